@@ -1,0 +1,99 @@
+#include "core/atomic_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pemo::core {
+
+namespace {
+
+std::string system_error(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+  int release_close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(system_error("write"));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::unexpected(system_error("open folder"));
+  if (::fsync(dir.get()) != 0) return std::unexpected(system_error("sync folder"));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                       const AtomicWriteOptions& options) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  for (unsigned attempt = 0; attempt < options.max_attempts; ++attempt) {
+    const std::filesystem::path temp = folder / options.temp_name(attempt);
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+      if (errno == EEXIST) continue;
+      return std::unexpected(system_error("create temporary file"));
+    }
+    auto fail = [&](std::string message) -> std::expected<void, std::string> {
+      ::unlink(temp.c_str());
+      return std::unexpected(std::move(message));
+    };
+    if (auto w = write_all(fd.get(), bytes); !w) return fail(w.error());
+    if (::fsync(fd.get()) != 0) return fail(system_error("sync"));
+    if (fd.release_close() != 0) return fail(system_error("close"));
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(system_error("rename"));
+    return sync_folder(folder);
+  }
+  return std::unexpected(std::string("create temporary file: every temporary name is taken"));
+}
+
+std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path, std::size_t cap) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(system_error("open"));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(system_error("stat"));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
+  std::string out;
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(system_error("read"));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > cap) return std::unexpected(std::string("file too large"));
+  }
+  return out;
+}
+
+}  // namespace pemo::core

@@ -1,0 +1,88 @@
+// Guarded<T>: the one lock of the program. A guard that is unwound by an exception marks the
+// lock poisoned for the rest of the run; the data keeps whatever value it had. Each use picks its
+// fallback: readers take a start value, writers skip, commands reject with kPoisonedLock.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <expected>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace pemo::core {
+
+inline constexpr std::string_view kPoisonedLock = "poisoned lock: another task failed inside";
+
+template <class T>
+class Guarded {
+ public:
+  class Guard {
+   public:
+    Guard(Guard&&) = delete;
+    Guard& operator=(Guard&&) = delete;
+    ~Guard() {
+      if (std::uncaught_exceptions() > exceptions_at_entry_) owner_.poisoned_.store(true);
+    }
+    T& operator*() { return owner_.value_; }
+    T* operator->() { return &owner_.value_; }
+
+   private:
+    friend class Guarded;
+    explicit Guard(Guarded& owner)
+        : owner_(owner), lock_(owner.mutex_), exceptions_at_entry_(std::uncaught_exceptions()) {}
+    Guarded& owner_;
+    std::unique_lock<std::mutex> lock_;
+    int exceptions_at_entry_;
+  };
+
+  Guarded() = default;
+  explicit Guarded(T value) : value_(std::move(value)) {}
+
+  // Locks unconditionally; check poisoned() before trusting the data.
+  [[nodiscard]] Guard lock() { return Guard(*this); }
+
+  // Reader: a copy of what `read` returns, or `fallback` when poisoned.
+  template <class F, class R = std::invoke_result_t<F, const T&>>
+  [[nodiscard]] R read_or(R fallback, F read) {
+    Guard g(*this);
+    if (poisoned()) return fallback;
+    return read(*g);
+  }
+
+  // Writer: runs `change` under the lock; skipped when poisoned. Returns whether it ran.
+  template <class F>
+  bool write_or_skip(F change) {
+    Guard g(*this);
+    if (poisoned()) return false;
+    change(*g);
+    return true;
+  }
+
+  // Command: the result of `body`, or the poisoned-lock rejection text.
+  template <class F, class R = std::invoke_result_t<F, T&>>
+  [[nodiscard]] std::expected<R, std::string> with_or_reject(F body) {
+    Guard g(*this);
+    if (poisoned()) return std::unexpected(std::string(kPoisonedLock));
+    if constexpr (std::is_void_v<R>) {
+      body(*g);
+      return {};
+    } else {
+      return body(*g);
+    }
+  }
+
+  [[nodiscard]] bool poisoned() const { return poisoned_.load(); }
+
+  // Test hook: as if a holder had failed.
+  void poison_for_test() { poisoned_.store(true); }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<bool> poisoned_{false};
+  T value_{};
+};
+
+}  // namespace pemo::core

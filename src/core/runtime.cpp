@@ -1,0 +1,251 @@
+#include "core/runtime.hpp"
+
+#include <asio.hpp>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/thread_name.hpp"
+
+namespace pemo::core {
+
+namespace {
+
+std::uint64_t next_multiple_after(std::uint64_t origin, std::uint64_t period, std::uint64_t now) {
+  const std::uint64_t elapsed = now - origin;
+  return origin + (elapsed / period + 1) * period;
+}
+
+class AsioRuntime final : public Runtime {
+ public:
+  AsioRuntime(const Clock& clock, RuntimeOptions options)
+      : clock_(clock), guard_(asio::make_work_guard(io_)), blocking_(options.blocking_threads) {
+    for (unsigned i = 0; i < options.workers; ++i) {
+      workers_.emplace_back([this] {
+        name_current_thread("pemo-runtime");
+        io_.run();
+      });
+    }
+  }
+  ~AsioRuntime() override {
+    guard_.reset();
+    io_.stop();
+    for (auto& t : workers_) t.join();
+    blocking_.stop();
+    blocking_.join();
+  }
+  AsioRuntime(const AsioRuntime&) = delete;
+  AsioRuntime& operator=(const AsioRuntime&) = delete;
+
+  [[nodiscard]] const Clock& clock() const override { return clock_; }
+  void spawn(std::function<void()> task) override { asio::post(io_, std::move(task)); }
+  void spawn_blocking(std::function<void()> work) override { asio::post(blocking_, std::move(work)); }
+
+  TimerId call_after(std::uint64_t delay_ms, std::function<void()> fn) override {
+    auto timer = make_timer();
+    timer.second->expires_after(std::chrono::milliseconds(delay_ms));
+    timer.second->async_wait([this, id = timer.first, fn = std::move(fn)](const asio::error_code& ec) {
+      forget(id);
+      if (!ec) fn();
+    });
+    return timer.first;
+  }
+
+  TimerId every(std::uint64_t period_ms, std::function<void()> fn) override {
+    auto interval = std::make_shared<Interval>(io_, std::chrono::steady_clock::now(), period_ms, std::move(fn));
+    TimerId id = 0;
+    {
+      std::lock_guard lock(mutex_);
+      id = ++next_id_;
+      intervals_[id] = interval;
+    }
+    arm(interval, 1);
+    return id;
+  }
+
+  void cancel(TimerId id) override {
+    std::lock_guard lock(mutex_);
+    if (auto it = timers_.find(id); it != timers_.end()) {
+      it->second->cancel();
+      timers_.erase(it);
+    }
+    if (auto it = intervals_.find(id); it != intervals_.end()) {
+      it->second->cancelled.store(true);
+      it->second->timer.cancel();
+      intervals_.erase(it);
+    }
+  }
+
+ private:
+  struct Interval {
+    Interval(asio::io_context& io, std::chrono::steady_clock::time_point o, std::uint64_t p, std::function<void()> f)
+        : timer(io), origin(o), period_ms(p), fn(std::move(f)) {}
+    asio::steady_timer timer;
+    std::chrono::steady_clock::time_point origin;
+    std::uint64_t period_ms;
+    std::function<void()> fn;
+    std::atomic<bool> cancelled{false};
+  };
+
+  static void arm(const std::shared_ptr<Interval>& iv, std::uint64_t index) {
+    iv->timer.expires_at(iv->origin + std::chrono::milliseconds(index * iv->period_ms));
+    iv->timer.async_wait([iv](const asio::error_code& ec) {
+      if (ec || iv->cancelled.load()) return;
+      iv->fn();
+      const auto elapsed = static_cast<std::uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - iv->origin).count());
+      arm(iv, elapsed / iv->period_ms + 1);
+    });
+  }
+
+  std::pair<TimerId, std::shared_ptr<asio::steady_timer>> make_timer() {
+    auto timer = std::make_shared<asio::steady_timer>(io_);
+    std::lock_guard lock(mutex_);
+    const TimerId id = ++next_id_;
+    timers_[id] = timer;
+    return {id, timer};
+  }
+  void forget(TimerId id) {
+    std::lock_guard lock(mutex_);
+    timers_.erase(id);
+  }
+
+  const Clock& clock_;
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> guard_;
+  asio::thread_pool blocking_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  TimerId next_id_ = 0;
+  std::map<TimerId, std::shared_ptr<asio::steady_timer>> timers_;
+  std::map<TimerId, std::shared_ptr<Interval>> intervals_;
+};
+
+}  // namespace
+
+std::unique_ptr<Runtime> make_asio_runtime(const Clock& clock, RuntimeOptions options) {
+  return std::make_unique<AsioRuntime>(clock, options);
+}
+
+struct VirtualRuntime::State {
+  explicit State(ManualClock& c, RuntimeOptions options) : clock(c), pool(options.workers + options.blocking_threads) {}
+  struct Timer {
+    std::uint64_t due_ms;
+    std::uint64_t period_ms;  // 0 for a one-off
+    std::uint64_t origin_ms;
+    std::shared_ptr<std::function<void()>> fn;
+  };
+  ManualClock& clock;
+  asio::thread_pool pool;
+  std::mutex mutex;
+  std::condition_variable idle_cv;
+  std::size_t running = 0;
+  TimerId next_id = 0;
+  std::map<TimerId, Timer> timers;
+
+  void run_tracked(std::function<void()> work) {
+    {
+      std::lock_guard lock(mutex);
+      ++running;
+    }
+    asio::post(pool, [this, work = std::move(work)] {
+      work();
+      std::lock_guard lock(mutex);
+      if (--running == 0) idle_cv.notify_all();
+    });
+  }
+
+  // The earliest timer due at or before `limit_ms`, removed or rescheduled, with its function.
+  std::shared_ptr<std::function<void()>> take_due(std::uint64_t limit_ms, std::uint64_t now_ms) {
+    std::lock_guard lock(mutex);
+    auto best = timers.end();
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+      if (it->second.due_ms <= limit_ms && (best == timers.end() || it->second.due_ms < best->second.due_ms)) {
+        best = it;
+      }
+    }
+    if (best == timers.end()) return nullptr;
+    auto fn = best->second.fn;
+    if (best->second.period_ms == 0) {
+      timers.erase(best);
+    } else {
+      best->second.due_ms = next_multiple_after(best->second.origin_ms, best->second.period_ms,
+                                                std::max(now_ms, best->second.due_ms));
+    }
+    return fn;
+  }
+
+  std::optional<std::uint64_t> earliest_due() {
+    std::lock_guard lock(mutex);
+    std::optional<std::uint64_t> best;
+    for (const auto& [id, t] : timers) {
+      if (!best || t.due_ms < *best) best = t.due_ms;
+    }
+    return best;
+  }
+};
+
+VirtualRuntime::VirtualRuntime(ManualClock& clock, RuntimeOptions options)
+    : state_(std::make_unique<State>(clock, options)) {}
+
+VirtualRuntime::~VirtualRuntime() {
+  state_->pool.join();
+}
+
+const Clock& VirtualRuntime::clock() const { return state_->clock; }
+
+void VirtualRuntime::spawn(std::function<void()> task) { state_->run_tracked(std::move(task)); }
+void VirtualRuntime::spawn_blocking(std::function<void()> work) { state_->run_tracked(std::move(work)); }
+
+TimerId VirtualRuntime::call_after(std::uint64_t delay_ms, std::function<void()> fn) {
+  std::lock_guard lock(state_->mutex);
+  const std::uint64_t now = state_->clock.monotonic_ms();
+  const TimerId id = ++state_->next_id;
+  state_->timers[id] = {now + delay_ms, 0, now, std::make_shared<std::function<void()>>(std::move(fn))};
+  return id;
+}
+
+TimerId VirtualRuntime::every(std::uint64_t period_ms, std::function<void()> fn) {
+  std::lock_guard lock(state_->mutex);
+  const std::uint64_t now = state_->clock.monotonic_ms();
+  const TimerId id = ++state_->next_id;
+  state_->timers[id] = {now + period_ms, period_ms, now, std::make_shared<std::function<void()>>(std::move(fn))};
+  return id;
+}
+
+void VirtualRuntime::cancel(TimerId id) {
+  std::lock_guard lock(state_->mutex);
+  state_->timers.erase(id);
+}
+
+void VirtualRuntime::advance_ms(std::uint64_t ms) {
+  const std::uint64_t target = state_->clock.monotonic_ms() + ms;
+  for (;;) {
+    const auto due = state_->earliest_due();
+    if (!due || *due > target) break;
+    const std::uint64_t now = state_->clock.monotonic_ms();
+    if (*due > now) state_->clock.advance_ms(*due - now);
+    if (auto fn = state_->take_due(*due, *due)) (*fn)();
+  }
+  const std::uint64_t now = state_->clock.monotonic_ms();
+  if (target > now) state_->clock.advance_ms(target - now);
+}
+
+void VirtualRuntime::jump_ms(std::uint64_t ms) {
+  state_->clock.advance_ms(ms);
+  const std::uint64_t now = state_->clock.monotonic_ms();
+  std::vector<std::shared_ptr<std::function<void()>>> due;
+  while (auto fn = state_->take_due(now, now)) due.push_back(std::move(fn));
+  for (auto& fn : due) (*fn)();
+}
+
+void VirtualRuntime::wait_idle() {
+  std::unique_lock lock(state_->mutex);
+  state_->idle_cv.wait(lock, [this] { return state_->running == 0; });
+}
+
+}  // namespace pemo::core

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "core/atomic_file.hpp"
+
+namespace fs = std::filesystem;
+using namespace pemo::core;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "pemo-test-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+AtomicWriteOptions numbered(std::string stem) {
+  return {[stem](unsigned attempt) { return stem + std::to_string(attempt) + ".tmp"; }, 4};
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(AtomicFile, replaces_the_target_whole_with_owner_only_mode) {
+  TempDir dir;
+  const auto target = dir.path / "prefs.json";
+  ASSERT_TRUE(write_file_atomically(target, "old", numbered(".t-")));
+  ASSERT_TRUE(write_file_atomically(target, "new content", numbered(".t-")));
+  EXPECT_EQ(slurp(target), "new content");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+}
+
+TEST(AtomicFile, a_taken_temporary_name_is_skipped) {
+  TempDir dir;
+  std::ofstream(dir.path / ".t-0.tmp") << "someone else's";
+  ASSERT_TRUE(write_file_atomically(dir.path / "f.json", "x", numbered(".t-")));
+  EXPECT_EQ(slurp(dir.path / ".t-0.tmp"), "someone else's");
+  EXPECT_EQ(slurp(dir.path / "f.json"), "x");
+}
+
+TEST(AtomicFile, failure_leaves_target_intact_and_no_temporary_file) {
+  TempDir dir;
+  // The parent "folder" is a regular file: creating the temporary file fails even as root.
+  std::ofstream(dir.path / "blocker") << "file";
+  const auto result = write_file_atomically(dir.path / "blocker" / "f.json", "x", numbered(".t-"));
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("create temporary file"), std::string::npos);
+  // A target that is a folder: the rename fails after the write and the temporary is removed.
+  fs::create_directory(dir.path / "target");
+  std::ofstream(dir.path / "target" / "inner") << "keep";
+  ASSERT_FALSE(write_file_atomically(dir.path / "target", "x", numbered(".t-")));
+  EXPECT_EQ(slurp(dir.path / "target" / "inner"), "keep");
+  EXPECT_FALSE(fs::exists(dir.path / ".t-0.tmp"));
+}
+
+TEST(AtomicFile, capped_reads) {
+  TempDir dir;
+  std::ofstream(dir.path / "f") << std::string(10, 'a');
+  EXPECT_EQ(*read_file_capped(dir.path / "f", 10), std::string(10, 'a'));
+  EXPECT_EQ(read_file_capped(dir.path / "f", 9).error(), "file too large");
+  EXPECT_FALSE(read_file_capped(dir.path / "missing", 9));
+  EXPECT_EQ(read_file_capped(dir.path, 9).error(), "not a regular file");
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "core/runtime.hpp"
+
+using namespace pemo::core;
+
+TEST(VirtualRuntime, interval_fires_at_each_period_when_time_steps_through) {
+  ManualClock clock;
+  VirtualRuntime rt(clock);
+  const auto t0 = clock.monotonic_ms();
+  std::vector<std::uint64_t> ticks;
+  rt.every(8, [&] { ticks.push_back(clock.monotonic_ms() - t0); });
+  rt.advance_ms(40);
+  EXPECT_EQ(ticks, (std::vector<std::uint64_t>{8, 16, 24, 32, 40}));
+}
+
+TEST(VirtualRuntime, interval_skips_missed_ticks_after_a_stall) {
+  ManualClock clock;
+  VirtualRuntime rt(clock);
+  const auto t0 = clock.monotonic_ms();
+  std::vector<std::uint64_t> ticks;
+  rt.every(8, [&] { ticks.push_back(clock.monotonic_ms() - t0); });
+  rt.jump_ms(100);                 // twelve ticks were missed: one fires, no burst
+  rt.advance_ms(8);                // the next is at the next multiple of the period: 104
+  EXPECT_EQ(ticks, (std::vector<std::uint64_t>{100, 104}));
+}
+
+TEST(VirtualRuntime, one_off_timers_fire_once_in_due_order_and_cancel_works) {
+  ManualClock clock;
+  VirtualRuntime rt(clock);
+  std::vector<int> order;
+  rt.call_after(450, [&] { order.push_back(450); });
+  rt.call_after(15, [&] { order.push_back(15); });
+  const auto cancelled = rt.call_after(100, [&] { order.push_back(100); });
+  rt.cancel(cancelled);
+  rt.advance_ms(449);
+  EXPECT_EQ(order, (std::vector<int>{15}));
+  rt.advance_ms(10'000);
+  EXPECT_EQ(order, (std::vector<int>{15, 450}));
+}
+
+TEST(VirtualRuntime, spawned_tasks_run_on_threads_and_can_be_awaited) {
+  ManualClock clock;
+  VirtualRuntime rt(clock);
+  std::atomic<int> done{0};
+  for (int i = 0; i < 20; ++i) rt.spawn([&] { done.fetch_add(1); });
+  rt.spawn_blocking([&] { done.fetch_add(100); });
+  rt.wait_idle();
+  EXPECT_EQ(done.load(), 120);
+}
+
+TEST(AsioRuntime, tasks_timers_and_one_shot_handover) {
+  SystemClock clock;
+  auto rt = make_asio_runtime(clock);
+  OneShot<int> from_task;
+  rt->spawn([&] { from_task.sender.set_value(7); });
+  EXPECT_EQ(from_task.receiver.get(), 7);
+  OneShot<bool> from_timer;
+  rt->call_after(5, [&] { from_timer.sender.set_value(true); });
+  EXPECT_TRUE(from_timer.receiver.get());
+  std::atomic<int> ticks{0};
+  OneShot<void> three;
+  const auto id = rt->every(2, [&] {
+    if (ticks.fetch_add(1) == 2) three.sender.set_value();
+  });
+  three.receiver.wait();
+  rt->cancel(id);
+  EXPECT_GE(ticks.load(), 3);
+}
