@@ -34,3 +34,35 @@ function(pemo_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
+
+# pemo_subsystem(<name> [DEPS ...]): the library of one src/ folder from every .cpp in it
+# (subfolders included); an empty folder builds an interface library.
+function(pemo_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    pemo_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  else()
+    add_library(pemo_${name} INTERFACE)
+    target_include_directories(pemo_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(pemo_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# pemo_subsystem_tests(<name> DEPS ...): one test program `<name>_tests` from every *_test.cpp here.
+function(pemo_subsystem_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(sources)
+    pemo_test(${name}_tests SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
+
+# pemo_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program placed at build/bench/<name>.
+function(pemo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
