@@ -1,0 +1,176 @@
+// Host: what the web-view framework gives the program. Windows by label, events to every page,
+// page calls to the command dispatcher, the main thread, tray and menus, global shortcuts,
+// launch at login, clipboard, URL opener and application-data folders. The Linux backend
+// (linux/) implements it with GTK and WebKitGTK; the simulated backend (sim/) records every call.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pemo::platform {
+
+// Result of a host operation: nothing, or the operation's display text.
+using Status = std::expected<void, std::string>;
+template <class T>
+using Result = std::expected<T, std::string>;
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+// One window of the application configuration.
+struct WindowSpec {
+  std::string label;
+  std::string page;  // e.g. "pet.html", served from the embedded assets
+  std::string title;
+  double width = 0;  // logical pixels
+  double height = 0;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  bool resizable = true;
+  bool focus_on_show = true;
+  bool focusable = true;
+  bool visible = true;
+  bool transparent = true;
+  bool decorations = false;
+  bool always_on_top = true;
+  bool skip_taskbar = true;
+  bool shadow = false;
+  bool accept_first_mouse = true;
+};
+
+enum class WindowEventKind : std::uint8_t { moved, resized, focused, unfocused, scale_changed, close_requested, destroyed };
+
+struct WindowEvent {
+  std::string label;
+  WindowEventKind kind = WindowEventKind::moved;
+  PhysicalPosition position;  // moved
+  PhysicalSize size;          // resized
+  double scale = 1.0;         // scale_changed
+};
+
+// A page call as the dispatcher sees it. `args_json` is the JSON object text of the arguments,
+// or nullopt when the page sent a raw bytes payload.
+struct PageCall {
+  std::string command;
+  std::optional<std::string> args_json;
+  std::string window_label;
+};
+
+// The answer to a page call: the result as JSON text, or a rejection message (sent to the page as a
+// JSON string).
+using PageAnswer = std::expected<std::string, std::string>;
+using Responder = std::function<void(PageAnswer)>;
+// Returns false when the command name is not handled; the host then rejects with its own text.
+using CommandHandler = std::function<bool(const PageCall&, Responder)>;
+
+enum class MenuItemKind : std::uint8_t { item, check, submenu, separator };
+
+struct MenuItem {
+  MenuItemKind kind = MenuItemKind::item;
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::vector<MenuItem> children;  // submenu
+};
+
+enum class TrayClick : std::uint8_t { left_up, left_down, right_up, right_down, double_click };
+
+struct TrayIcon {
+  std::vector<unsigned char> png;  // icon image
+  std::string tooltip;
+  std::vector<MenuItem> menu;
+};
+
+enum class ShortcutState : std::uint8_t { pressed, released };
+
+// Asset served to the pages: bytes already decompressed and its content type.
+struct ServedAsset {
+  std::string bytes;
+  std::string content_type;
+};
+using AssetResolver = std::function<std::optional<ServedAsset>(std::string_view path)>;
+
+struct HostHandlers {
+  CommandHandler command;
+  std::function<void(const WindowEvent&)> window_event;
+  std::function<void(std::string_view menu_id)> menu;
+  std::function<void(TrayClick)> tray;
+  std::function<void(std::string_view shortcut, ShortcutState)> shortcut;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Start-up: handlers and assets first, then the loop creates the windows in order and calls
+  // `on_ready` once on the main thread. Returns when the loop ends (exit code).
+  virtual void set_handlers(HostHandlers handlers) = 0;
+  virtual void set_assets(AssetResolver resolver) = 0;
+  [[nodiscard]] virtual Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) = 0;
+  // Ends the process's event loop and the process with `code`.
+  virtual void exit(int code) = 0;
+
+  // Main thread: run `fn` there and wait (inline when already on it); or post without waiting.
+  virtual void call_on_main(const std::function<void()>& fn) = 0;
+  virtual void post_to_main(std::function<void()> fn) = 0;
+  [[nodiscard]] virtual bool on_main_thread() const = 0;
+
+  // Windows by label.
+  [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;
+  virtual Status show(std::string_view label) = 0;
+  virtual Status hide(std::string_view label) = 0;
+  virtual Status set_focus(std::string_view label) = 0;
+  virtual Status set_position(std::string_view label, PhysicalPosition position) = 0;
+  virtual Status set_size(std::string_view label, PhysicalSize size) = 0;
+  virtual Status set_always_on_top(std::string_view label, bool on_top) = 0;
+  virtual Status set_ignore_cursor_events(std::string_view label, bool ignore) = 0;
+  [[nodiscard]] virtual Result<PhysicalPosition> outer_position(std::string_view label) const = 0;
+  [[nodiscard]] virtual Result<PhysicalSize> outer_size(std::string_view label) const = 0;
+  [[nodiscard]] virtual Result<double> scale_factor(std::string_view label) const = 0;
+  [[nodiscard]] virtual Result<bool> is_visible(std::string_view label) const = 0;
+  [[nodiscard]] virtual Result<bool> is_focused(std::string_view label) const = 0;
+  virtual Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) = 0;
+
+  // Events to every page of every window.
+  virtual Status emit(std::string_view event, const std::string& payload_json) = 0;
+
+  // Tray and its menu; entries changed in place by id.
+  virtual Status set_tray(const TrayIcon& icon) = 0;
+  virtual Status set_menu_text(std::string_view id, std::string_view text) = 0;
+  virtual Status set_menu_checked(std::string_view id, bool checked) = 0;
+
+  // Global shortcuts: parse and register one, or drop all of the program's.
+  virtual Status register_shortcut(std::string_view shortcut) = 0;
+  virtual Status unregister_all_shortcuts() = 0;
+
+  // Launch at login (the entry starts the program with "--autostart").
+  [[nodiscard]] virtual Result<bool> autostart_enabled() const = 0;
+  virtual Status set_autostart(bool enabled) = 0;
+
+  virtual Status write_clipboard(std::string_view text) = 0;
+  [[nodiscard]] virtual Result<std::string> read_clipboard() const = 0;
+  virtual Status open_url(std::string_view url) = 0;
+
+  // The roaming application-data folder of the program (created if missing).
+  [[nodiscard]] virtual Result<std::filesystem::path> app_data_dir() const = 0;
+  // The local (machine-specific) application-data folder.
+  [[nodiscard]] virtual Result<std::filesystem::path> local_data_dir() const = 0;
+};
+
+}  // namespace pemo::platform
