@@ -1,0 +1,463 @@
+#include "platform/sim/sim_host.hpp"
+
+#include <system_error>
+
+namespace pemo::platform::sim {
+
+namespace {
+
+std::string window_not_found(std::string_view label) { return "window not found: " + std::string(label); }
+
+}  // namespace
+
+SimHost::SimHost(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+Status SimHost::check(std::string_view operation, std::string_view argument) const {
+  std::lock_guard lock(mutex_);
+  std::string entry(operation);
+  if (!argument.empty()) entry += " " + std::string(argument);
+  calls_.push_back(std::move(entry));
+  if (const auto it = failures_.find(operation); it != failures_.end()) return std::unexpected(it->second);
+  return {};
+}
+
+void SimHost::set_handlers(HostHandlers handlers) {
+  std::lock_guard lock(mutex_);
+  handlers_ = std::move(handlers);
+}
+
+void SimHost::set_assets(AssetResolver resolver) {
+  std::lock_guard lock(mutex_);
+  assets_ = std::move(resolver);
+}
+
+Result<int> SimHost::run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) {
+  if (auto s = check("run", ""); !s) return std::unexpected(s.error());
+  for (const auto& spec : windows) {
+    if (auto s = check("create_window", spec.label); !s) return std::unexpected(s.error());
+    std::lock_guard lock(mutex_);
+    SimWindow w;
+    w.spec = spec;
+    w.visible = spec.visible;
+    w.size = {static_cast<std::uint32_t>(spec.width), static_cast<std::uint32_t>(spec.height)};
+    windows_[spec.label] = w;
+    window_order_.push_back(spec.label);
+  }
+  (void)check("setup", "");
+  if (on_ready) on_ready();
+  return 0;
+}
+
+void SimHost::exit(int code) {
+  (void)check("exit", std::to_string(code));
+  std::lock_guard lock(mutex_);
+  exit_code_ = code;
+}
+
+void SimHost::call_on_main(const std::function<void()>& fn) { fn(); }
+
+void SimHost::post_to_main(std::function<void()> fn) {
+  std::lock_guard lock(mutex_);
+  posted_.push_back(std::move(fn));
+}
+
+bool SimHost::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+
+void SimHost::run_posted() {
+  for (;;) {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard lock(mutex_);
+      batch.swap(posted_);
+    }
+    if (batch.empty()) return;
+    for (auto& fn : batch) fn();
+  }
+}
+
+Result<SimWindow*> SimHost::find(std::string_view label) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end()) return std::unexpected(window_not_found(label));
+  return &it->second;
+}
+
+Result<const SimWindow*> SimHost::find(std::string_view label) const {
+  const auto it = windows_.find(label);
+  if (it == windows_.end()) return std::unexpected(window_not_found(label));
+  return &it->second;
+}
+
+bool SimHost::has_window(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  return windows_.contains(label);
+}
+
+Status SimHost::show(std::string_view label) {
+  if (auto s = check("show", label); !s) return s;
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  (*w)->visible = true;
+  return {};
+}
+
+Status SimHost::hide(std::string_view label) {
+  if (auto s = check("hide", label); !s) return s;
+  bool lost_focus = false;
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    (*w)->visible = false;
+    lost_focus = (*w)->focused;
+    (*w)->focused = false;
+  }
+  if (lost_focus) deliver({std::string(label), WindowEventKind::unfocused, {}, {}, 1.0});
+  return {};
+}
+
+Status SimHost::set_focus(std::string_view label) {
+  if (auto s = check("set_focus", label); !s) return s;
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    if ((*w)->focused) return {};
+  }
+  user_focuses(label, true);
+  return {};
+}
+
+Status SimHost::set_position(std::string_view label, PhysicalPosition position) {
+  if (auto s = check("set_position", std::string(label) + " " + std::to_string(position.x) + "," +
+                                         std::to_string(position.y));
+      !s) {
+    return s;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    if ((*w)->position == position) return {};
+    (*w)->position = position;
+  }
+  deliver({std::string(label), WindowEventKind::moved, position, {}, 1.0});
+  return {};
+}
+
+Status SimHost::set_size(std::string_view label, PhysicalSize size) {
+  if (auto s = check("set_size", std::string(label) + " " + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height));
+      !s) {
+    return s;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return std::unexpected(w.error());
+    if ((*w)->size == size) return {};
+    (*w)->size = size;
+  }
+  deliver({std::string(label), WindowEventKind::resized, {}, size, 1.0});
+  return {};
+}
+
+Status SimHost::set_always_on_top(std::string_view label, bool on_top) {
+  if (auto s = check("set_always_on_top", std::string(label) + (on_top ? " true" : " false")); !s) return s;
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  (*w)->always_on_top = on_top;
+  return {};
+}
+
+Status SimHost::set_ignore_cursor_events(std::string_view label, bool ignore) {
+  if (auto s = check("set_ignore_cursor_events", std::string(label) + (ignore ? " true" : " false")); !s) return s;
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  (*w)->ignore_cursor = ignore;
+  return {};
+}
+
+Result<PhysicalPosition> SimHost::outer_position(std::string_view label) const {
+  if (auto s = check("outer_position", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->position;
+}
+
+Result<PhysicalSize> SimHost::outer_size(std::string_view label) const {
+  if (auto s = check("outer_size", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->size;
+}
+
+Result<double> SimHost::scale_factor(std::string_view label) const {
+  if (auto s = check("scale_factor", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->scale;
+}
+
+Result<bool> SimHost::is_visible(std::string_view label) const {
+  if (auto s = check("is_visible", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->visible;
+}
+
+Result<bool> SimHost::is_focused(std::string_view label) const {
+  if (auto s = check("is_focused", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->focused;
+}
+
+Status SimHost::popup_menu(std::string_view label, const std::vector<MenuItem>& items) {
+  return check("popup_menu", std::string(label) + " " + std::to_string(items.size()));
+}
+
+Status SimHost::emit(std::string_view event, const std::string& payload_json) {
+  if (auto s = check("emit", event); !s) return s;
+  EmittedEvent e{std::string(event), payload_json};
+  std::function<void(const EmittedEvent&)> sink;
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back(e);
+    sink = emit_sink_;
+  }
+  if (sink) sink(e);
+  return {};
+}
+
+Status SimHost::set_tray(const TrayIcon& icon) {
+  if (auto s = check("set_tray", ""); !s) return s;
+  std::lock_guard lock(mutex_);
+  tray_ = icon;
+  return {};
+}
+
+namespace {
+
+MenuItem* find_item(std::vector<MenuItem>& items, std::string_view id) {
+  for (auto& item : items) {
+    if (item.id == id) return &item;
+    if (auto* inner = find_item(item.children, id)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Status SimHost::set_menu_text(std::string_view id, std::string_view text) {
+  if (auto s = check("set_menu_text", std::string(id) + " " + std::string(text)); !s) return s;
+  std::lock_guard lock(mutex_);
+  if (!tray_) return std::unexpected(std::string("menu item not found: ") + std::string(id));
+  auto* item = find_item(tray_->menu, id);
+  if (item == nullptr) return std::unexpected(std::string("menu item not found: ") + std::string(id));
+  item->text = text;
+  return {};
+}
+
+Status SimHost::set_menu_checked(std::string_view id, bool checked) {
+  if (auto s = check("set_menu_checked", std::string(id) + (checked ? " true" : " false")); !s) return s;
+  std::lock_guard lock(mutex_);
+  if (!tray_) return std::unexpected(std::string("menu item not found: ") + std::string(id));
+  auto* item = find_item(tray_->menu, id);
+  if (item == nullptr) return std::unexpected(std::string("menu item not found: ") + std::string(id));
+  item->checked = checked;
+  return {};
+}
+
+Status SimHost::register_shortcut(std::string_view shortcut) {
+  if (auto s = check("register_shortcut", shortcut); !s) return s;
+  std::lock_guard lock(mutex_);
+  shortcuts_.insert(std::string(shortcut));
+  return {};
+}
+
+Status SimHost::unregister_all_shortcuts() {
+  if (auto s = check("unregister_all_shortcuts", ""); !s) return s;
+  std::lock_guard lock(mutex_);
+  shortcuts_.clear();
+  return {};
+}
+
+Result<bool> SimHost::autostart_enabled() const {
+  if (auto s = check("autostart_enabled", ""); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  return autostart_;
+}
+
+Status SimHost::set_autostart(bool enabled) {
+  if (auto s = check("set_autostart", enabled ? "true" : "false"); !s) return s;
+  std::lock_guard lock(mutex_);
+  autostart_ = enabled;
+  return {};
+}
+
+Status SimHost::write_clipboard(std::string_view text) {
+  if (auto s = check("write_clipboard", ""); !s) return s;
+  std::lock_guard lock(mutex_);
+  clipboard_ = text;
+  return {};
+}
+
+Result<std::string> SimHost::read_clipboard() const {
+  if (auto s = check("read_clipboard", ""); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+Status SimHost::open_url(std::string_view url) {
+  if (auto s = check("open_url", url); !s) return s;
+  std::lock_guard lock(mutex_);
+  urls_.emplace_back(url);
+  return {};
+}
+
+Result<std::filesystem::path> SimHost::app_data_dir() const {
+  if (auto s = check("app_data_dir", ""); !s) return std::unexpected(s.error());
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir_, ec);
+  if (ec) return std::unexpected(ec.message());
+  return data_dir_;
+}
+
+Result<std::filesystem::path> SimHost::local_data_dir() const {
+  if (auto s = check("local_data_dir", ""); !s) return std::unexpected(s.error());
+  const auto local = data_dir_ / "local";
+  std::error_code ec;
+  std::filesystem::create_directories(local, ec);
+  if (ec) return std::unexpected(ec.message());
+  return local;
+}
+
+void SimHost::fail(std::string_view operation, std::string error) {
+  std::lock_guard lock(mutex_);
+  if (error.empty()) {
+    failures_.erase(std::string(operation));
+  } else {
+    failures_[std::string(operation)] = std::move(error);
+  }
+}
+
+std::vector<std::string> SimHost::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<EmittedEvent> SimHost::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+void SimHost::on_emit(std::function<void(const EmittedEvent&)> sink) {
+  std::lock_guard lock(mutex_);
+  emit_sink_ = std::move(sink);
+}
+
+SimWindow SimHost::window(std::string_view label) const {
+  std::lock_guard lock(mutex_);
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? SimWindow{} : it->second;
+}
+
+std::set<std::string> SimHost::registered_shortcuts() const {
+  std::lock_guard lock(mutex_);
+  return shortcuts_;
+}
+
+std::vector<std::string> SimHost::opened_urls() const {
+  std::lock_guard lock(mutex_);
+  return urls_;
+}
+
+std::optional<TrayIcon> SimHost::tray() const {
+  std::lock_guard lock(mutex_);
+  return tray_;
+}
+
+std::optional<int> SimHost::exit_code() const {
+  std::lock_guard lock(mutex_);
+  return exit_code_;
+}
+
+bool SimHost::page_call(const PageCall& call, Responder respond) {
+  CommandHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handlers_.command;
+  }
+  return handler && handler(call, std::move(respond));
+}
+
+void SimHost::press_shortcut(std::string_view shortcut, ShortcutState state) {
+  if (handlers_.shortcut) handlers_.shortcut(shortcut, state);
+}
+
+void SimHost::choose_menu(std::string_view id) {
+  if (handlers_.menu) handlers_.menu(id);
+}
+
+void SimHost::click_tray(TrayClick click) {
+  if (handlers_.tray) handlers_.tray(click);
+}
+
+void SimHost::user_moves(std::string_view label, PhysicalPosition position) {
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return;
+    (*w)->position = position;
+  }
+  deliver({std::string(label), WindowEventKind::moved, position, {}, 1.0});
+}
+
+void SimHost::user_focuses(std::string_view label, bool focused) {
+  std::vector<std::string> lost;
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return;
+    if (focused) {
+      for (auto& [other_label, other] : windows_) {
+        if (other_label != label && other.focused) {
+          other.focused = false;
+          lost.push_back(other_label);
+        }
+      }
+    }
+    (*w)->focused = focused;
+  }
+  for (const auto& other : lost) deliver({other, WindowEventKind::unfocused, {}, {}, 1.0});
+  deliver({std::string(label), focused ? WindowEventKind::focused : WindowEventKind::unfocused, {}, {}, 1.0});
+}
+
+void SimHost::set_scale(std::string_view label, double scale) {
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return;
+    (*w)->scale = scale;
+  }
+  deliver({std::string(label), WindowEventKind::scale_changed, {}, {}, scale});
+}
+
+void SimHost::deliver(const WindowEvent& event) {
+  std::function<void(const WindowEvent&)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handlers_.window_event;
+  }
+  if (handler) handler(event);
+}
+
+}  // namespace pemo::platform::sim
