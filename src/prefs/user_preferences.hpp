@@ -1,0 +1,158 @@
+// The user's settings as one record, `StoredUserPreferences`, with its nested records and
+// enumerations, the default record, and the record's JSON forms: the strict readers (object and
+// positional array) and the compact and pretty writers. Readers only convert and fill defaults;
+// bringing values into range is normalisation's job (normalise.hpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.hpp"
+#include "core/json_read.hpp"
+#include "core/json_write.hpp"
+
+namespace pemo::prefs {
+
+// The application version recorded when the onboarding ends.
+inline constexpr std::string_view kAppVersion = "2.1.7";
+inline constexpr std::uint32_t kCurrentSchemaVersion = 2;
+inline constexpr float kDefaultTypingVolume = 0.42F;
+inline constexpr float kDefaultInteractionVolume = 0.58F;
+
+enum class OnboardingStatus : std::uint8_t { pending = 0, completed = 1, skipped = 2 };
+enum class ReleaseChannel : std::uint8_t { stable = 0, beta = 1 };
+enum class TypingToneMode : std::uint8_t { pebble = 0, piano = 1, music_box = 2, chord_flow = 3 };
+enum class PianoPieceId : std::uint8_t {
+  fur_elise = 0,
+  turkish_march = 1,
+  minuet_in_g = 2,
+  spring_vivaldi = 3,
+  la_campanella = 4,
+  moonlight = 5,
+  clair_de_lune = 6,
+  chopin_nocturne = 7,
+  gymnopedie_no1 = 8,
+  traumerei = 9,
+  canon_in_d = 10,
+  swan_lake = 11,
+  liebestraum = 12,
+  greensleeves = 13,
+  ode_to_joy = 14,
+  hungarian_dance_5 = 15,
+  twinkle_variations = 16,
+  auto_cycle = 17,
+};
+
+// JSON spellings, indexed by the enumeration's number.
+inline constexpr std::array<std::string_view, 3> kOnboardingStatusNames = {"pending", "completed", "skipped"};
+inline constexpr std::array<std::string_view, 2> kReleaseChannelNames = {"stable", "beta"};
+inline constexpr std::array<std::string_view, 4> kTypingToneModeNames = {"pebble", "piano", "music_box",
+                                                                         "chord_flow"};
+inline constexpr std::array<std::string_view, 18> kPianoPieceIdNames = {
+    "fur_elise",       "turkish_march", "minuet_in_g",        "spring_vivaldi", "la_campanella", "moonlight",
+    "clair_de_lune",   "chopin_nocturne", "gymnopedie_no1",   "traumerei",      "canon_in_d",    "swan_lake",
+    "liebestraum",     "greensleeves",  "ode_to_joy",         "hungarian_dance_5", "twinkle_variations",
+    "auto_cycle"};
+
+[[nodiscard]] std::string_view spelling(OnboardingStatus v);
+[[nodiscard]] std::string_view spelling(ReleaseChannel v);
+[[nodiscard]] std::string_view spelling(TypingToneMode v);
+[[nodiscard]] std::string_view spelling(PianoPieceId v);
+
+struct AudioSettings {
+  bool enabled = true;
+  bool typing_sound_enabled = true;
+  bool stream_sound_enabled = false;
+  TypingToneMode typing_tone_mode = TypingToneMode::pebble;
+  PianoPieceId piano_piece = PianoPieceId::fur_elise;
+  float typing_volume = kDefaultTypingVolume;
+  float interaction_volume = kDefaultInteractionVolume;
+  bool operator==(const AudioSettings&) const = default;
+};
+
+// The in-place optimizer's usage counters; they only grow, saturating at the 64-bit maximum.
+struct MagicOptimizeStats {
+  std::uint64_t exposures = 0;
+  std::uint64_t triggered = 0;
+  std::uint64_t succeeded = 0;
+  std::uint64_t fallback_copied = 0;
+  std::uint64_t undone = 0;
+  std::uint64_t auto_muted = 0;
+  bool operator==(const MagicOptimizeStats&) const = default;
+};
+
+struct MagicOptimizeSettings {
+  bool enabled = true;
+  bool consent_granted = false;
+  std::uint8_t idle_threshold_secs = 10;
+  std::string shortcut = "Alt+E";
+  std::string default_role = "auto";
+  std::string thinking_mode = "auto";
+  std::string triage_mode = "auto";
+  MagicOptimizeStats stats;
+  bool operator==(const MagicOptimizeSettings&) const = default;
+};
+
+struct OnboardingState {
+  OnboardingStatus status = OnboardingStatus::pending;
+  std::optional<std::string> completed_version;
+  std::uint64_t updated_at_ms = 0;  // milliseconds since the Unix epoch; 0 for never
+  bool operator==(const OnboardingState&) const = default;
+};
+
+// Per application, where along the input box's rim the character prefers to sit (0 to 1);
+// ordered by the byte order of the keys.
+using RimRatioMap = std::map<std::string, double>;
+
+struct StoredUserPreferences {
+  std::uint32_t schema_version = kCurrentSchemaVersion;
+  bool auto_clear_on_open = true;
+  bool agent_bridge_enabled = true;
+  bool auto_perch_enabled = true;
+  AudioSettings audio;
+  MagicOptimizeSettings magic_optimize;
+  OnboardingState onboarding;
+  ReleaseChannel release_channel = ReleaseChannel::stable;
+  std::string custom_update_endpoint;
+  std::string install_client_id;
+  RimRatioMap preferred_rim_ratios;
+  // The pages' own settings, kept as read; its objects are ordered by key at every depth.
+  core::json::Value client_profile;
+  bool operator==(const StoredUserPreferences&) const = default;
+};
+
+[[nodiscard]] MagicOptimizeSettings default_magic_optimize_settings();
+// The default record carrying the given install client id (see install_client_id.hpp).
+[[nodiscard]] StoredUserPreferences default_stored_user_preferences(std::string install_client_id);
+// The default record with a freshly generated install client id.
+[[nodiscard]] StoredUserPreferences default_stored_user_preferences(const core::Clock& clock);
+
+// The onboarding state written when the onboarding ends or is found already done.
+[[nodiscard]] OnboardingState completed_onboarding(std::uint64_t now_ms);
+
+// Readers: an object by key or an array by position. The clock feeds the install client id
+// generated for a record without `installClientId`.
+[[nodiscard]] core::json::Read<StoredUserPreferences> read_stored_user_preferences(const core::json::Value& v,
+                                                                                   const core::Clock& clock);
+[[nodiscard]] core::json::Read<AudioSettings> read_audio_settings(const core::json::Value& v);
+[[nodiscard]] core::json::Read<MagicOptimizeSettings> read_magic_optimize_settings(const core::json::Value& v);
+[[nodiscard]] core::json::Read<MagicOptimizeStats> read_magic_optimize_stats(const core::json::Value& v);
+[[nodiscard]] core::json::Read<OnboardingState> read_onboarding_state(const core::json::Value& v);
+
+// Writers. The compact form is for command results and event payloads, the pretty form is the
+// content of user_preferences.json.
+void write_audio_settings(core::json::Writer& w, const AudioSettings& v);
+void write_magic_optimize_stats(core::json::Writer& w, const MagicOptimizeStats& v);
+void write_magic_optimize_settings(core::json::Writer& w, const MagicOptimizeSettings& v);
+void write_onboarding_state(core::json::Writer& w, const OnboardingState& v);
+void write_stored_user_preferences(core::json::Writer& w, const StoredUserPreferences& v);
+
+[[nodiscard]] std::string serialize_onboarding_state(const OnboardingState& v);
+[[nodiscard]] std::string serialize_stored_user_preferences(const StoredUserPreferences& v);
+[[nodiscard]] std::string serialize_stored_user_preferences_pretty(const StoredUserPreferences& v);
+
+}  // namespace pemo::prefs
