@@ -1,0 +1,16 @@
+// Builds the dispatcher with every command body attached, bound to the running application.
+#pragma once
+
+#include <memory>
+
+#include "ipc/dispatcher.hpp"
+#include "shell/app.hpp"
+
+namespace pemo::ipc {
+
+[[nodiscard]] std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app);
+
+// The page-call handler the host is given: the dispatcher, kept alive by the handler.
+[[nodiscard]] platform::CommandHandler make_command_handler(shell::App& app);
+
+}  // namespace pemo::ipc

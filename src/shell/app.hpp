@@ -1,0 +1,20 @@
+// The application handle every command body, handler and task receives: the host, the runtime,
+// the clock and the shared state.
+#pragma once
+
+#include "core/clock.hpp"
+#include "core/runtime.hpp"
+#include "platform/host.hpp"
+#include "shell/app_state.hpp"
+
+namespace pemo::shell {
+
+struct App {
+  platform::Host& host;
+  core::Runtime& runtime;
+  const core::Clock& clock;
+  SharedAppState& state;
+  bool started_by_login = false;
+};
+
+}  // namespace pemo::shell

@@ -1,0 +1,54 @@
+// One harness run: the whole back end booted on the simulated desktop with a manual clock,
+// driven by JSON lines and printing results and events as JSON lines.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/json_write.hpp"
+#include "core/runtime.hpp"
+#include "platform/sim/sim_host.hpp"
+#include "shell/startup.hpp"
+
+namespace pemo::harness {
+
+struct HarnessOptions {
+  std::filesystem::path data_dir;
+};
+
+// A desktop stimulus handler: gets the stimulus object, answers the line to print.
+using Stimulus = std::function<std::string(const core::json::Value&)>;
+
+class HarnessSession {
+ public:
+  HarnessSession(HarnessOptions options, std::ostream& out);
+  ~HarnessSession();
+  HarnessSession(const HarnessSession&) = delete;
+  HarnessSession& operator=(const HarnessSession&) = delete;
+
+  // Handles one input line; returns false after a quit.
+  bool handle_line(std::string_view line);
+
+ private:
+  void print(const std::string& line);
+  void invoke(const core::json::Value& request);
+  void advance(const core::json::Value& ms);
+  void desktop(const core::json::Value& stimulus);
+  void register_stimuli();
+
+  HarnessOptions options_;
+  std::ostream& out_;
+  std::mutex out_mutex_;
+  core::ManualClock clock_;
+  core::VirtualRuntime runtime_{clock_};
+  platform::sim::SimHost host_;
+  shell::RunningApp running_;
+  std::map<std::string, Stimulus, std::less<>> stimuli_;
+};
+
+}  // namespace pemo::harness

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <set>
+
+#include "core/runtime.hpp"
+#include "ipc/command_table.hpp"
+#include "ipc/dispatcher.hpp"
+
+using namespace pemo;
+using ipc::Answer;
+using ipc::CallArgs;
+
+namespace {
+
+struct Fixture {
+  core::ManualClock clock;
+  core::VirtualRuntime runtime{clock};
+  ipc::Dispatcher dispatcher{runtime};
+  std::vector<std::string> ran;
+
+  platform::PageAnswer call(std::string name, std::optional<std::string> args = "{}") {
+    std::promise<platform::PageAnswer> p;
+    auto f = p.get_future();
+    dispatcher.dispatch({std::move(name), std::move(args), "optimizer"},
+                        [&p](platform::PageAnswer a) { p.set_value(std::move(a)); });
+    return f.get();
+  }
+
+  void attach_recorder(std::string_view name) {
+    dispatcher.attach(name, [this, name](const CallArgs&) -> Answer {
+      ran.emplace_back(name);
+      return std::string("null");
+    });
+  }
+};
+
+}  // namespace
+
+TEST(CommandTable, has_the_55_commands_once_each_with_five_async) {
+  std::set<std::string_view> names;
+  int async = 0;
+  for (const auto& c : ipc::command_table()) {
+    names.insert(c.name);
+    async += c.runs == ipc::Runs::async ? 1 : 0;
+  }
+  EXPECT_EQ(names.size(), 55U);
+  EXPECT_EQ(async, 5);
+  for (auto n : {"check_app_update", "download_and_install_update", "set_companion_enabled",
+                 "stream_optimize_prompt", "test_llm_connection"}) {
+    EXPECT_EQ(ipc::find_command(n)->runs, ipc::Runs::async) << n;
+  }
+}
+
+TEST(Dispatcher, names_not_in_the_table_are_rejected_without_effect) {
+  Fixture f;
+  f.attach_recorder("get_user_preferences");
+  for (const char* name : {"no_such", "Get_User_Preferences", "get_user_preference", "", "get_user_preferences "}) {
+    const auto answer = f.call(name);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), std::string("Command ") + name + " not found");
+  }
+  EXPECT_TRUE(f.ran.empty());
+}
+
+TEST(Dispatcher, argument_errors_use_the_framework_texts_and_stop_the_body) {
+  Fixture f;
+  for (auto n : {"fit_optimizer_height", "set_pinned_state", "resize_optimizer_from_grip", "update_alpha_mask",
+                 "save_user_preferences"}) {
+    f.attach_recorder(n);
+  }
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* rejection;
+  };
+  const Case cases[] = {
+      {"fit_optimizer_height", R"({"height":480.5})",
+       "invalid args `height` for command `fit_optimizer_height`: invalid type: floating point `480.5`, expected u32"},
+      {"fit_optimizer_height", R"({"height":-1})",
+       "invalid args `height` for command `fit_optimizer_height`: invalid value: integer `-1`, expected u32"},
+      {"fit_optimizer_height", R"({"height":"480"})",
+       "invalid args `height` for command `fit_optimizer_height`: invalid type: string \"480\", expected u32"},
+      {"set_pinned_state", "{}", "command set_pinned_state missing required key pinned"},
+      {"set_pinned_state", R"({"pinned":null})",
+       "invalid args `pinned` for command `set_pinned_state`: invalid type: null, expected a boolean"},
+      {"resize_optimizer_from_grip", R"({"x":1,"y":2,"width":"w","height":"h"})",
+       "invalid args `width` for command `resize_optimizer_from_grip`: invalid type: string \"w\", expected u32"},
+      {"resize_optimizer_from_grip", R"({"x":1,"y":2,"width":3})",
+       "command resize_optimizer_from_grip missing required key finished"},
+      {"update_alpha_mask", R"({"rows":[1,-2]})",
+       "invalid args `rows` for command `update_alpha_mask`: invalid value: integer `-2`, expected u32"},
+      {"save_user_preferences", R"({"preferences":"x"})",
+       "invalid args `preferences` for command `save_user_preferences`: invalid type: string \"x\", expected struct "
+       "StoredUserPreferences"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = f.call(c.command, c.args);
+    ASSERT_FALSE(answer) << c.args;
+    EXPECT_EQ(answer.error(), c.rejection);
+  }
+  EXPECT_TRUE(f.ran.empty());
+  EXPECT_TRUE(f.call("fit_optimizer_height", R"({"height":480})"));
+  EXPECT_TRUE(f.call("resize_optimizer_from_grip", R"({"x":-5,"y":2,"width":3,"finished":true})"));
+  EXPECT_EQ(f.ran.size(), 2U);
+}
+
+TEST(Dispatcher, optional_arguments_missing_or_null_read_as_absent) {
+  Fixture f;
+  std::vector<std::optional<bool>> seen;
+  f.dispatcher.attach("toggle_optimizer_window", [&](const CallArgs& a) -> Answer {
+    seen.push_back(a.opt_boolean(0));
+    return std::string("null");
+  });
+  ASSERT_TRUE(f.call("toggle_optimizer_window", "{}"));
+  ASSERT_TRUE(f.call("toggle_optimizer_window", R"({"forceOpen":null})"));
+  ASSERT_TRUE(f.call("toggle_optimizer_window", R"({"forceOpen":true})"));
+  EXPECT_EQ(seen, (std::vector<std::optional<bool>>{std::nullopt, std::nullopt, true}));
+}
+
+TEST(Dispatcher, bytes_payloads_name_the_first_key_and_bodies_answer_results_and_rejections) {
+  Fixture f;
+  EXPECT_EQ(f.call("set_pinned_state", std::nullopt).error(),
+            "command set_pinned_state expected a value for key pinned but the IPC call used a bytes payload");
+  f.dispatcher.attach("get_magic_state", [](const CallArgs&) -> Answer { return std::string("null"); });
+  EXPECT_EQ(*f.call("get_magic_state", std::nullopt), "null");
+  f.dispatcher.attach("copy_prompt_to_clipboard",
+                      [](const CallArgs&) -> Answer { return std::unexpected(std::string("复制内容为空")); });
+  EXPECT_EQ(f.call("copy_prompt_to_clipboard", R"({"text":" "})").error(), "复制内容为空");
+  EXPECT_EQ(f.call("get_perch_settings").error(), std::string(ipc::kNotAvailable));
+}
+
+TEST(Dispatcher, async_commands_run_as_independent_tasks) {
+  Fixture f;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<int> started{0};
+  f.dispatcher.attach("stream_optimize_prompt", [&](const CallArgs&) -> Answer {
+    started.fetch_add(1);
+    released.wait();
+    return std::string("null");
+  });
+  std::vector<std::future<platform::PageAnswer>> answers;
+  std::vector<std::promise<platform::PageAnswer>> promises(2);
+  for (auto& p : promises) {
+    answers.push_back(p.get_future());
+    // The dispatcher returns at once although the first task is still blocked.
+    EXPECT_TRUE(f.dispatcher.dispatch({"stream_optimize_prompt", R"({"request":{}})", "optimizer"},
+                                      [&p](platform::PageAnswer a) { p.set_value(std::move(a)); }));
+  }
+  while (started.load() < 2) std::this_thread::yield();
+  release.set_value();
+  for (auto& a : answers) EXPECT_EQ(*a.get(), "null");
+}
