@@ -1,0 +1,24 @@
+#include "sensing/raw_input_counters.hpp"
+
+namespace pemo::sensing {
+
+RawInputTotals RawInputCounters::totals() const {
+  return {
+      .physical_keystrokes = physical_keystrokes.load(),
+      .physical_actions = physical_actions.load(),
+      .pointer_moves = pointer_moves.load(),
+      .injected_inputs = injected_inputs.load(),
+      .pointer_buttons = pointer_buttons.load(),
+      .raw_input_registered = raw_input_registered.load(),
+      .last_left_press_injected = last_left_press_injected.load(),
+      .window_events = window_events.load(),
+      .tracked_pid = tracked_pid.load(),
+      .setup_started = setup_started.load(),
+  };
+}
+
+KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, bool modifier_held) {
+  return {counters.physical_keystrokes.load(), modifier_held ? ModifierReading::held : ModifierReading::up};
+}
+
+}  // namespace pemo::sensing

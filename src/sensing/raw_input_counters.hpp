@@ -1,0 +1,47 @@
+// The process-wide counters the raw-input and window-event threads raise and the companion loop
+// polls. They hold counts and flags only; consumers compare, subtract, or take and reset them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "sensing/input_sensor.hpp"
+
+namespace pemo::sensing {
+
+// A plain copy of the counters at one moment.
+struct RawInputTotals {
+  std::uint32_t physical_keystrokes = 0;
+  std::uint32_t physical_actions = 0;
+  std::uint32_t pointer_moves = 0;
+  std::uint32_t injected_inputs = 0;
+  std::uint32_t pointer_buttons = 0;
+  bool raw_input_registered = false;
+  bool last_left_press_injected = false;
+  std::uint64_t window_events = 0;
+  std::int32_t tracked_pid = 0;
+  bool setup_started = false;
+
+  bool operator==(const RawInputTotals&) const = default;
+};
+
+struct RawInputCounters {
+  std::atomic<std::uint32_t> physical_keystrokes{0};  // accepted physical key downs
+  std::atomic<std::uint32_t> physical_actions{0};     // plus physical left-button downs; taken every tick
+  std::atomic<std::uint32_t> pointer_moves{0};        // physical reports with motion
+  std::atomic<std::uint32_t> injected_inputs{0};      // injected key downs and left-button downs; taken every tick
+  std::atomic<std::uint32_t> pointer_buttons{0};      // physical button downs and wheel turns
+  std::atomic<bool> raw_input_registered{false};
+  std::atomic<bool> last_left_press_injected{false};
+  std::atomic<std::uint64_t> window_events{0};
+  std::atomic<std::int32_t> tracked_pid{0};  // below 1: no process's window moves are counted
+  std::atomic<bool> setup_started{false};
+
+  [[nodiscard]] RawInputTotals totals() const;
+};
+
+// The keystroke reading of one key-poll pass; `modifier_held` is the platform's answer to whether
+// Ctrl, Alt or a Windows/Super key is down right now.
+[[nodiscard]] KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, bool modifier_held);
+
+}  // namespace pemo::sensing
