@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "audio/audio_channel.hpp"
+#include "ipc/commands.hpp"
+#include "platform/sim/sim_host.hpp"
+#include "shell/startup.hpp"
+
+using namespace pemo;
+
+TEST(Startup, autostart_is_an_exact_whole_argument_anywhere_on_the_command_line) {
+  struct Case {
+    std::vector<std::string_view> argv;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{"pemo", "--autostart"}, true},
+      {{"pemo", "--verbose", "--autostart"}, true},
+      {{"pemo", "--autostart", "--autostart"}, true},
+      {{"--autostart"}, true},  // the program path is scanned as well
+      {{"pemo"}, false},
+      {{"pemo", "--AUTOSTART"}, false},
+      {{"pemo", "--autostart=1"}, false},
+      {{"pemo", "-autostart"}, false},
+      {{"pemo", "autostart"}, false},
+      {{"pemo", " --autostart"}, false},
+      {{"pemo", "\xff--autostart"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::started_by_login(c.argv), c.expected) << c.argv.back();
+}
+
+TEST(Startup, background_variable_is_set_only_when_unset) {
+  const char* name = "WEBVIEW2_DEFAULT_BACKGROUND_COLOR";
+  struct Case {
+    const char* before;  // nullptr: unset
+    const char* after;
+  };
+  const Case cases[] = {{nullptr, "0"}, {"0", "0"}, {"FF00FF00", "FF00FF00"}, {"", ""}};
+  for (const auto& c : cases) {
+    if (c.before == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, c.before, 1);
+    }
+    ASSERT_TRUE(shell::prepare_environment());
+    ASSERT_NE(std::getenv(name), nullptr);
+    EXPECT_STREQ(std::getenv(name), c.after);
+  }
+  ::unsetenv(name);
+}
+
+namespace {
+
+struct Boot {
+  core::ManualClock clock;
+  core::VirtualRuntime runtime{clock};
+  platform::sim::SimHost host{std::filesystem::temp_directory_path() / "pemo-startup-test"};
+  audio::AudioChannel channel = audio::make_audio_channel();
+  shell::RunningApp running;
+  int exit_code = -1;
+
+  explicit Boot(std::vector<std::string_view> argv = {"pemo"}) {
+    shell::StartupServices services{
+        host,
+        runtime,
+        clock,
+        [] {
+          platform::WindowSpec pet;
+          pet.label = "pet";
+          platform::WindowSpec optimizer;
+          optimizer.label = "optimizer";
+          optimizer.visible = false;
+          return std::expected<shell::AppConfiguration, std::string>(
+              shell::AppConfiguration{{pet, optimizer}, [](std::string_view) { return std::nullopt; }});
+        },
+        [](shell::App& app) { return ipc::make_command_handler(app); },
+        [this] { return channel.sender; },
+    };
+    exit_code = shell::run(std::move(services), argv, [this](shell::RunningApp& r) {
+      running.state = std::move(r.state);
+      running.app = std::move(r.app);
+      running.started_by_login = r.started_by_login;
+    });
+  }
+};
+
+}  // namespace
+
+TEST(Startup, windows_are_created_pet_first_then_setup_runs_once) {
+  Boot boot;
+  EXPECT_EQ(boot.exit_code, 0);
+  std::vector<std::string> lifecycle;
+  for (const auto& call : boot.host.calls()) {
+    if (call.starts_with("create_window") || call == "setup" || call == "run") lifecycle.push_back(call);
+  }
+  EXPECT_EQ(lifecycle, (std::vector<std::string>{"run", "create_window pet", "create_window optimizer", "setup"}));
+  EXPECT_TRUE(boot.host.window("pet").visible);
+  EXPECT_FALSE(boot.host.window("optimizer").visible);
+}
+
+TEST(Startup, shared_state_holds_every_start_value) {
+  Boot boot({"pemo", "--autostart"});
+  auto& s = *boot.running.state;
+  EXPECT_TRUE(boot.running.started_by_login);
+  EXPECT_EQ(*s.panel_shortcut.lock(), "Alt+S");
+  EXPECT_EQ(*s.magic_shortcut.lock(), "Alt+E");
+  EXPECT_FALSE(s.panel_shortcut_error.lock()->has_value());
+  EXPECT_FALSE(s.magic_shortcut_error.lock()->has_value());
+  EXPECT_FALSE(s.tray_menu.lock()->has_value());
+  EXPECT_FALSE(s.optimizer_bounds_path.lock()->has_value());
+  EXPECT_FALSE(s.pet_position.lock()->has_value());
+  EXPECT_EQ(*s.pet_stroll_range.lock(), (shell::StrollRange{16.0, 1244.0}));
+  EXPECT_EQ(*s.optimizer_rect.lock(), shell::LogicalRect{});
+  EXPECT_EQ(*s.pet_monitor_cache.lock(), (shell::MonitorCache{0, 25, 1920, 1055, 2.0}));
+  EXPECT_EQ(*s.optimizer_bounds.lock(), shell::OptimizerWindowBounds{});
+  const auto mask = *s.pet_alpha_mask.lock();
+  EXPECT_EQ(mask[3], 0U);
+  EXPECT_EQ(mask[4], 0x07FFFFE0U);
+  EXPECT_EQ(mask[28], 0x07FFFFE0U);
+  EXPECT_EQ(mask[29], 0U);
+  EXPECT_EQ(s.magic_runtime.lock()->phase, magic::MagicPhase::idle);
+  EXPECT_FALSE(*s.optimizer_pinned.lock());
+  EXPECT_EQ(s.bounds_generation->load(), 0U);
+  {
+    auto c = s.companion_controller.lock();
+    EXPECT_FALSE(c->companion_enabled);
+    EXPECT_TRUE(c->auto_perch);
+    EXPECT_FALSE(c->sensing);
+    EXPECT_FALSE(c->panel_hold || c->magic_hold);
+    EXPECT_FALSE(c->perch_keep_deadline_ms.has_value());
+    EXPECT_EQ(c->pending_pulses, 0U);
+    EXPECT_EQ(c->probe_epoch->load(), 0U);
+    EXPECT_NE(c->activity_shared, nullptr);
+    EXPECT_EQ(c->awake_until_ms, boot.clock.monotonic_ms() + 26'000);
+    // A manual clock does not move during start-up: elapsed 0, so the seed is the mixing constant.
+    EXPECT_EQ(c->seed, 0x9E3779B97F4A7C15ULL);
+  }
+  EXPECT_FALSE(s.prefs_on_disk.load());
+  EXPECT_FALSE(s.english_ui.load());
+  EXPECT_FALSE(s.optimizer_open.load());
+  EXPECT_TRUE(s.pet_shown.load());
+  EXPECT_FALSE(s.placing_optimizer.load() || s.moving_pet.load() || s.pet_hidden_for_fullscreen.load());
+  const auto prefs = *s.user_preferences.lock();
+  EXPECT_FALSE(prefs.install_client_id.empty());
+}
+
+TEST(Startup, seed_replaces_zero) {
+  EXPECT_EQ(companion::seed_from_elapsed(0x9E3779B97F4A7C15ULL), 0xCAFEBABE12345678ULL);
+  EXPECT_EQ(companion::seed_from_elapsed(1), 0x9E3779B97F4A7C14ULL);
+}
+
+TEST(Startup, a_poisoned_part_gives_each_use_its_fallback) {
+  Boot boot;
+  auto& s = *boot.running.state;
+  s.pet_monitor_cache.poison_for_test();
+  EXPECT_EQ(s.pet_monitor_cache.read_or(shell::MonitorCache{}, [](const shell::MonitorCache& m) { return m; }),
+            (shell::MonitorCache{0, 25, 1920, 1055, 2.0}));
+  s.user_preferences.poison_for_test();
+  const auto rejected = s.user_preferences.with_or_reject([](prefs::StoredUserPreferences& p) { return p.schema_version; });
+  ASSERT_FALSE(rejected);
+  EXPECT_EQ(rejected.error(), "poisoned lock: another task failed inside");
+}
+
+namespace {
+
+void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::ConfigurationBuilder build) {
+  core::ManualClock clock;
+  core::VirtualRuntime runtime{clock};
+  platform::sim::SimHost host{"/tmp/pemo-death"};
+  arrange(host);
+  auto channel = audio::make_audio_channel();
+  shell::StartupServices services{host, runtime, clock, std::move(build),
+                                  [](shell::App& app) { return ipc::make_command_handler(app); },
+                                  [&] { return channel.sender; }};
+  constexpr std::array<std::string_view, 1> argv{"pemo"};
+  std::exit(shell::run(std::move(services), argv));
+}
+
+std::expected<shell::AppConfiguration, std::string> empty_configuration() { return shell::AppConfiguration{}; }
+
+void host_cannot_start() {
+  run_with([](platform::sim::SimHost& h) { h.fail("run", "event loop could not start"); }, empty_configuration);
+}
+
+void configuration_fails() {
+  run_with([](platform::sim::SimHost&) {},
+           [] { return std::expected<shell::AppConfiguration, std::string>(std::unexpected("asset table damaged")); });
+}
+
+void starts_cleanly() { run_with([](platform::sim::SimHost&) {}, empty_configuration); }
+
+}  // namespace
+
+TEST(StartupDeathTest, failures_before_the_loop_exit_with_101_and_the_exact_message) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(shell::fail_startup(shell::kStartupFailureMessage, "no display"), ::testing::ExitedWithCode(101),
+              "启动 PemoDeskBuddy 时发生错误: no display");
+  EXPECT_EXIT(host_cannot_start(), ::testing::ExitedWithCode(101),
+              "启动 PemoDeskBuddy 时发生错误: event loop could not start");
+  EXPECT_EXIT(configuration_fails(), ::testing::ExitedWithCode(101),
+              "failed to build the application configuration: asset table damaged");
+  EXPECT_EXIT(starts_cleanly(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Startup, configuration_is_built_on_a_thread_with_an_8_mib_stack) {
+  std::size_t stack = 0;
+  const auto result = shell::build_configuration_on_startup_thread([&] {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    return std::expected<shell::AppConfiguration, std::string>(shell::AppConfiguration{});
+  });
+  EXPECT_TRUE(result);
+  EXPECT_GE(stack, 8'388'608U);
+}
