@@ -1,0 +1,71 @@
+#include "prefs/preferences_writer.hpp"
+
+#include <unistd.h>
+
+#include "core/atomic_file.hpp"
+#include "core/private_folder.hpp"
+#include "prefs/install_client_id.hpp"
+#include "prefs/normalise.hpp"
+#include "prefs/profile_keys.hpp"
+
+namespace pemo::prefs {
+
+namespace {
+
+// Each attempt draws a new number, so a stale temporary name is skipped, never reused.
+constexpr unsigned kMaxTempAttempts = 64;
+
+}  // namespace
+
+std::string preferences_temp_name(std::uint64_t counter) {
+  return ".pemo-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter) + ".tmp";
+}
+
+std::expected<StoredUserPreferences, std::string> write_user_preferences(const std::filesystem::path& folder,
+                                                                         StoredUserPreferences prefs,
+                                                                         const prompt::CredentialStore& vault,
+                                                                         const core::Clock& clock) {
+  prefs = normalise_stored_user_preferences(std::move(prefs), clock);
+  prompt::ApiKeyPair keys = vault.load_api_keys(folder);
+  if (model_settings_of(prefs.client_profile) != nullptr) {
+    // A key member the profile leaves out keeps the vault's key; only a present one (even
+    // empty) speaks for its slot. Pages and older clients that omit the members keep the keys.
+    keys = overlay_profile_api_keys(prefs.client_profile, std::move(keys));
+    if (auto saved = vault.save_api_keys(folder, keys); !saved) return std::unexpected(std::move(saved.error()));
+  }
+
+  StoredUserPreferences on_disk = prefs;
+  blank_profile_api_keys(on_disk.client_profile);
+  const std::string text = serialize_stored_user_preferences_pretty(on_disk);
+  if (text.size() > kMaxPreferencesFileBytes) return std::unexpected(std::string(kPreferencesTooLarge));
+
+  if (auto made = core::create_private_folders(folder); !made) return std::unexpected(std::move(made.error()));
+  core::AtomicWriteOptions options;
+  options.temp_name = [](unsigned) { return preferences_temp_name(next_preferences_sequence()); };
+  options.max_attempts = kMaxTempAttempts;
+  if (auto written = core::write_file_atomically(folder / kPreferencesFileName, text, options); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  merge_vault_keys_into_profile(prefs.client_profile, keys);
+  return prefs;
+}
+
+void save_user_preferences_in_background(const std::filesystem::path& folder, StoredUserPreferences prefs,
+                                         const prompt::CredentialStore& vault, const core::Clock& clock) {
+  (void)write_user_preferences(folder, std::move(prefs), vault, clock);
+}
+
+void schedule_preferences_save(PreferencesContext& ctx, const DataDir& data_dir, RimRatioMap ratios,
+                               core::Runtime& runtime) {
+  std::optional<StoredUserPreferences> copy;
+  ctx.preferences.write_or_skip([&](StoredUserPreferences& p) {
+    p.preferred_rim_ratios = std::move(ratios);
+    copy = p;
+  });
+  if (!copy || !data_dir) return;
+  runtime.spawn_blocking([folder = *data_dir, prefs = std::move(*copy), &vault = ctx.vault, &clock = ctx.clock] {
+    save_user_preferences_in_background(folder, prefs, vault, clock);
+  });
+}
+
+}  // namespace pemo::prefs

@@ -1,0 +1,41 @@
+// The one road by which user_preferences.json is written: normalised, the API keys handed to the
+// credential vault and blanked in the file, capped in size, written through a fresh temporary
+// file that is flushed and renamed over the old one. Also the background saves.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/clock.hpp"
+#include "core/runtime.hpp"
+#include "prefs/preferences_context.hpp"
+#include "prefs/user_preferences.hpp"
+#include "prompt/credential_store.hpp"
+
+namespace pemo::prefs {
+
+inline constexpr std::string_view kPreferencesFileName = "user_preferences.json";
+inline constexpr std::size_t kMaxPreferencesFileBytes = 262'144;
+inline constexpr std::string_view kPreferencesTooLarge = "user_preferences.json exceeds 256 KB safety limit";
+
+// ".pemo-prefs-{pid}-{counter}.tmp"
+[[nodiscard]] std::string preferences_temp_name(std::uint64_t counter);
+
+// The normalised record with its keys in place, or the failure text (the vault's, the size
+// limit's, or the system's). On failure the old file is untouched.
+[[nodiscard]] std::expected<StoredUserPreferences, std::string> write_user_preferences(
+    const std::filesystem::path& folder, StoredUserPreferences prefs, const prompt::CredentialStore& vault,
+    const core::Clock& clock);
+
+// Writes and drops the outcome; no event, no shared state.
+void save_user_preferences_in_background(const std::filesystem::path& folder, StoredUserPreferences prefs,
+                                         const prompt::CredentialStore& vault, const core::Clock& clock);
+
+// Stores new per-application rim ratios in the record in force and saves a copy on the
+// runtime's blocking pool. A poisoned lock or an unresolved folder drops the save.
+void schedule_preferences_save(PreferencesContext& ctx, const DataDir& data_dir, RimRatioMap ratios,
+                               core::Runtime& runtime);
+
+}  // namespace pemo::prefs
