@@ -1,0 +1,37 @@
+// Where this build comes from and what it runs on: the running version, the platform key that
+// picks a package from a manifest, and the release-hosting addresses the updater trusts.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "prefs/user_preferences.hpp"
+
+namespace pemo::updater {
+
+inline constexpr std::string_view kCurrentVersion = prefs::kAppVersion;
+
+inline constexpr std::string_view kTarget = "linux";
+#if defined(__x86_64__)
+inline constexpr std::string_view kArch = "x86_64";
+inline constexpr std::string_view kPlatformKey = "linux-x86_64";
+#elif defined(__aarch64__)
+inline constexpr std::string_view kArch = "aarch64";
+inline constexpr std::string_view kPlatformKey = "linux-aarch64";
+#else
+#error "no release packages are built for this architecture"
+#endif
+
+// Lower case, no trailing "/" on the two page addresses.
+inline constexpr std::string_view PROJECT_PAGE_URL = "https://pemo-desk.github.io/pemo-desk-buddy";
+inline constexpr std::string_view RELEASE_REPOSITORY_URL = "https://github.com/pemo-desk/pemo-desk-buddy";
+inline constexpr std::string_view RELEASE_HOST_ROOT = "https://github.com/";
+// Put in front of a whole release-download URL, which keeps its own "https://".
+inline constexpr std::array<std::string_view, 2> DOWNLOAD_MIRROR_PREFIXES = {
+    "https://mirror-a.pemo-desk.dev/", "https://mirror-b.pemo-desk.dev/"};
+
+// "PemoDeskBuddy/{version} ({platform key})", sent with every manifest request.
+[[nodiscard]] std::string updater_user_agent();
+
+}  // namespace pemo::updater

@@ -1,0 +1,102 @@
+#include "updater/updater_settings.hpp"
+
+#include "core/unicode.hpp"
+#include "prefs/install_client_id.hpp"
+#include "prefs/normalise.hpp"
+#include "updater/app_update_info.hpp"
+#include "updater/digests.hpp"
+#include "updater/install_location.hpp"
+#include "updater/update_hosting.hpp"
+#include "updater/updater_texts.hpp"
+
+namespace pemo::updater {
+
+namespace json = core::json;
+
+void write_updater_settings(json::Writer& w, const UpdaterSettings& v) {
+  w.begin_object();
+  w.key("currentVersion").string(v.current_version);
+  w.key("channel").string(prefs::spelling(v.channel));
+  w.key("customUpdateEndpoint").string(v.custom_update_endpoint);
+  w.key("installClientId").string(v.install_client_id);
+  w.key("rolloutBucket").u64(v.rollout_bucket);
+  w.key("primaryEndpoint").string(v.primary_endpoint);
+  w.key("fallbackEndpoint").string(v.fallback_endpoint);
+  w.key("canWriteAppBundle").boolean(v.can_write_app_bundle);
+  w.end_object();
+}
+
+std::string serialize_updater_settings(const UpdaterSettings& v) {
+  json::Writer w;
+  write_updater_settings(w, v);
+  return w.take();
+}
+
+json::Read<UpdaterSettings> read_updater_settings(const json::Value& v) {
+  UpdaterSettings out;
+  auto read = json::RecordReader(v, "UpdaterSettings")
+                  .required("currentVersion", out.current_version, json::read_string)
+                  .required("channel", out.channel, read_release_channel)
+                  .required("customUpdateEndpoint", out.custom_update_endpoint, json::read_string)
+                  .required("installClientId", out.install_client_id, json::read_string)
+                  .required("rolloutBucket", out.rollout_bucket, json::read_u8)
+                  .required("primaryEndpoint", out.primary_endpoint, json::read_string)
+                  .required("fallbackEndpoint", out.fallback_endpoint, json::read_string)
+                  .required("canWriteAppBundle", out.can_write_app_bundle, json::read_bool)
+                  .read();
+  if (!read) return std::unexpected(read.error());
+  return out;
+}
+
+std::uint8_t rollout_bucket(std::string_view install_client_id) {
+  const auto digest = sha256_digest(core::unicode::trim(install_client_id));
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) prefix = (prefix << 8U) | digest[i];
+  return static_cast<std::uint8_t>(prefix % 100U);
+}
+
+UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
+                                     std::string install_client_id, const EnvLookup& env,
+                                     const std::optional<std::filesystem::path>& bundle) {
+  auto [primary, fallback] = primary_and_fallback_endpoint(channel, custom_update_endpoint, env);
+  UpdaterSettings out;
+  out.current_version = std::string(kCurrentVersion);
+  out.channel = channel;
+  out.rollout_bucket = rollout_bucket(install_client_id);
+  out.custom_update_endpoint = std::move(custom_update_endpoint);
+  out.install_client_id = std::move(install_client_id);
+  out.primary_endpoint = std::move(primary);
+  out.fallback_endpoint = std::move(fallback);
+  out.can_write_app_bundle = can_write_install_location(bundle);
+  return out;
+}
+
+UpdaterSettings build_app_update_config(const UpdaterSettingsSources& sources) {
+  struct Fields {
+    ReleaseChannel channel = ReleaseChannel::stable;
+    std::string custom;
+    std::string id;
+  };
+  auto fields = sources.preferences.read_or(std::optional<Fields>{}, [](const prefs::StoredUserPreferences& p) {
+    return std::optional<Fields>{Fields{p.release_channel, p.custom_update_endpoint, p.install_client_id}};
+  });
+  if (!fields) fields = Fields{ReleaseChannel::stable, "", prefs::generate_install_client_id(sources.clock)};
+  return updater_settings_for(fields->channel, std::move(fields->custom), std::move(fields->id), sources.env,
+                              sources.bundle);
+}
+
+std::expected<UpdaterSettings, std::string> get_app_update_config(const UpdaterSettingsSources& sources) {
+  return build_app_update_config(sources);
+}
+
+std::expected<UpdaterSettings, std::string> set_release_channel(std::string_view channel,
+                                                                const ApplyPreferenceChange& apply,
+                                                                const UpdaterSettingsSources& sources) {
+  const auto parsed = prefs::parse_release_channel(channel);
+  if (!parsed) return std::unexpected(std::string(texts::kInvalidChannelPrefix) + std::string(channel));
+  const auto written = apply([&](prefs::StoredUserPreferences& record) { record.release_channel = *parsed; });
+  if (!written) return std::unexpected(written.error());
+  return build_app_update_config(sources);
+}
+
+}  // namespace pemo::updater
