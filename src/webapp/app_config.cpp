@@ -1,0 +1,78 @@
+#include "webapp/app_config.hpp"
+
+#include "core/diagnostics.hpp"
+
+namespace pemo::webapp {
+
+std::vector<platform::WindowSpec> window_definitions() {
+  platform::WindowSpec pet;
+  pet.label = "pet";
+  pet.page = "pet.html";
+  pet.title = "汀禾";
+  pet.width = 180;
+  pet.height = 220;
+  pet.resizable = false;
+  pet.focus_on_show = false;
+  pet.focusable = false;
+  pet.visible = true;
+
+  platform::WindowSpec optimizer;
+  optimizer.label = "optimizer";
+  optimizer.page = "optimizer.html";
+  optimizer.title = "汀禾 · 提示词优化";
+  optimizer.width = 412;
+  optimizer.height = 480;
+  optimizer.min_width = 340;
+  optimizer.min_height = 280;
+  optimizer.resizable = true;
+  optimizer.focus_on_show = true;
+  optimizer.focusable = true;
+  optimizer.visible = false;
+
+  for (platform::WindowSpec* w : {&pet, &optimizer}) {
+    w->transparent = true;
+    w->decorations = false;
+    w->always_on_top = true;
+    w->skip_taskbar = true;
+    w->shadow = false;
+    w->accept_first_mouse = true;
+  }
+  return {pet, optimizer};
+}
+
+AppConfiguration app_configuration() {
+  return AppConfiguration{
+      .product_name = std::string(kProductName),
+      .version = std::string(kVersion),
+      .identifier = std::string(kIdentifier),
+      .windows = window_definitions(),
+      .frontend_dist = "../dist",
+      .icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico"},
+  };
+}
+
+PackageInformation package_information() {
+  return PackageInformation{
+      .name = std::string(kProductName),
+      .version = SemanticVersion{.major = 2, .minor = 1, .patch = 7, .pre_release = {}, .build_metadata = {}},
+      .authors = {"pemo"},
+      .description = "汀禾 · 桌面伴侣与专业角色提示词优化助手",
+      .short_name = "pemo-desk-buddy",
+  };
+}
+
+AppContext build_app_context(EmbeddedAssetTable assets, const IconLoader& load_icon) {
+  AppContext context;
+  context.configuration = app_configuration();
+  context.assets = assets;
+  if (auto icon = load_icon ? load_icon() : std::unexpected(std::string("no icon resource"))) {
+    context.default_window_icon = std::move(*icon);
+  } else {
+    core::diagnostic("App", "failed to load the default window icon from the application icon resource: " + icon.error());
+  }
+  context.package = package_information();
+  context.access_list = &ipc_access_list();
+  return context;
+}
+
+}  // namespace pemo::webapp

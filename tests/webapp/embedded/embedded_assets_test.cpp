@@ -1,0 +1,51 @@
+// The table compiled into the program from the page build: every shell and module it names is
+// there and is served with the type a module script needs.
+#include "webapp/embedded_assets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace pemo::webapp {
+namespace {
+
+TEST(EmbeddedAssets, the_three_shells_are_served_with_their_titles) {
+  struct Case {
+    std::string_view request;
+    std::string_view title;
+  };
+  const Case cases[] = {
+      {"/", "<title>汀禾 · 提示词专业优化工作台</title>"},
+      {"/pet", "<title>汀禾</title>"},
+      {"/optimizer.html", "<title>汀禾 · 提示词专业优化</title>"},
+  };
+  for (const Case& c : cases) {
+    const auto served = serve_asset(embedded_assets(), c.request);
+    ASSERT_TRUE(served.has_value()) << c.request;
+    EXPECT_EQ(served->content_type, "text/html");
+    EXPECT_NE(served->bytes.find(c.title), std::string::npos) << c.request;
+  }
+}
+
+TEST(EmbeddedAssets, every_file_a_shell_names_is_embedded_with_a_module_or_style_type) {
+  const std::regex reference(R"re((?:src|href)="(/assets/[^"]+)")re");
+  for (const std::string_view shell : {"/index.html", "/pet.html", "/optimizer.html"}) {
+    const auto html = serve_asset(embedded_assets(), shell);
+    ASSERT_TRUE(html.has_value());
+    unsigned found = 0;
+    for (std::sregex_iterator it(html->bytes.begin(), html->bytes.end(), reference), end; it != end; ++it) {
+      const std::string key = (*it)[1].str();
+      const AssetEntry* entry = find_asset(embedded_assets(), key);
+      ASSERT_NE(entry, nullptr) << key;
+      const auto served = serve_asset(embedded_assets(), key);
+      ASSERT_TRUE(served.has_value());
+      EXPECT_EQ(served->content_type, key.ends_with(".css") ? "text/css" : "text/javascript") << key;
+      ++found;
+    }
+    EXPECT_GE(found, 4U) << shell;
+  }
+}
+
+}  // namespace
+}  // namespace pemo::webapp

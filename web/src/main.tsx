@@ -1,0 +1,22 @@
+// The workbench page: the character and the panel side by side; the page a plain browser opens.
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { PemoCharacter } from './PemoCharacter';
+import { PromptOptimizerPanel } from './PromptOptimizerPanel';
+import { useCompanion } from './useCompanion';
+
+function Workbench() {
+  const companion = useCompanion();
+  return (
+    <main className="workbench">
+      <PemoCharacter bubbleText={companion?.bubbleText} />
+      <PromptOptimizerPanel events={[]} />
+    </main>
+  );
+}
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <Workbench />
+  </StrictMode>,
+);

@@ -1,0 +1,52 @@
+import { resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+import { pageShells } from './pageShells';
+
+// One module per front-end part; the UI library rides in the shared module.
+const CHUNKS: Array<[RegExp, string]> = [
+  [/\/node_modules\//, 'userPreferences'],
+  [/vite\/preload-helper|commonjsHelpers/, 'userPreferences'],
+  [/\/src\/userPreferences\//, 'userPreferences'],
+  [/\/src\/useCompanion\//, 'useCompanion'],
+  [/\/src\/PemoCharacter\//, 'PemoCharacter'],
+  [/\/src\/PromptOptimizerPanel\//, 'PromptOptimizerPanel'],
+  [/\/src\/CompanionPreview\//, 'CompanionPreview'],
+  [/\/src\/host\/(core|ipc)\.ts$/, 'core'],
+  [/\/src\/host\/event\.ts$/, 'event'],
+];
+
+export default defineConfig({
+  plugins: [
+    react(),
+    pageShells({
+      'index.html': { entry: 'main', preloads: ['userPreferences', 'PromptOptimizerPanel', 'PemoCharacter', 'useCompanion'] },
+      'pet.html': { entry: 'pet', preloads: ['userPreferences', 'useCompanion', 'PemoCharacter'] },
+      'optimizer.html': { entry: 'optimizer', preloads: ['userPreferences', 'core', 'event', 'PromptOptimizerPanel'] },
+    }),
+  ],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: {
+        main: resolve(__dirname, 'index.html'),
+        pet: resolve(__dirname, 'pet.html'),
+        optimizer: resolve(__dirname, 'optimizer.html'),
+      },
+      output: {
+        entryFileNames: 'assets/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
+        manualChunks(id) {
+          return CHUNKS.find(([pattern]) => pattern.test(id))?.[1];
+        },
+      },
+    },
+  },
+  test: {
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'tests/unit/**/*.test.ts'],
+    environment: 'node',
+  },
+});
