@@ -1,0 +1,79 @@
+#include "audio/audio_engine.hpp"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "audio/audio_thread.hpp"
+#include "core/thread_name.hpp"
+
+namespace pemo::audio {
+
+namespace {
+
+void sleep_ms(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Starts a detached named thread; a thread that cannot be started is dropped silently.
+template <class Body>
+void spawn_detached(const char* name, Body body) {
+  try {
+    std::thread([name, body = std::move(body)]() mutable {
+      core::name_current_thread(name);
+      body();
+    }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+[[nodiscard]] std::vector<TimedCue> evenly_spaced(std::size_t steps, std::uint32_t gap_ms, const InteractionCue& cue) {
+  std::vector<TimedCue> out;
+  for (std::size_t i = 0; i < steps; ++i) {
+    InteractionCue step = cue;
+    step.arg = static_cast<std::uint8_t>(i);
+    out.push_back({i == 0 ? 0 : gap_ms, step});
+  }
+  return out;
+}
+
+}  // namespace
+
+AudioSender start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
+                               std::shared_ptr<platform::AudioOutput> device, const core::Clock& clock) {
+  AudioChannel channel = make_audio_channel();
+  AudioSender sender = std::move(channel.sender);
+  spawn_detached("pemo-audio", [receiver = std::move(channel.receiver), start = sanitize_volumes(settings),
+                                companion_active, device = std::move(device), &clock]() mutable {
+    AudioThread thread(start, companion_active, init_audio_output(*device, clock), clock);
+    run_audio_loop(receiver, thread);
+  });
+  return sender;
+}
+
+std::vector<TimedCue> tone_preview_steps(TypingToneMode mode, std::optional<PianoPieceId> piece) {
+  const bool melodic = mode == TypingToneMode::piano || mode == TypingToneMode::music_box;
+  const auto piece_byte = static_cast<std::uint8_t>(piece.value_or(PianoPieceId::fur_elise));
+  const InteractionCue cue{CueId::tone_preview_step, 0, pack_param(piece_byte, static_cast<std::uint8_t>(mode)), 0};
+  return melodic ? evenly_spaced(6, 108, cue) : evenly_spaced(4, 88, cue);
+}
+
+std::vector<TimedCue> magic_chime_steps() { return evenly_spaced(4, 56, {CueId::magic_chime_step, 0, 0, 0}); }
+
+void send_timed_cues(const AudioSender& sender, const std::vector<TimedCue>& steps, const Pause& pause) {
+  for (const TimedCue& step : steps) {
+    if (step.pause_before_ms > 0) pause(step.pause_before_ms);
+    sender.send(PlayCue{step.cue});
+  }
+}
+
+void spawn_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece) {
+  spawn_detached("pemo-sfx-preview", [sender, steps = tone_preview_steps(mode, piece)] {
+    send_timed_cues(sender, steps, sleep_ms);
+  });
+}
+
+void spawn_magic_chime(const AudioSender& sender) {
+  spawn_detached("pemo-magic-chime", [sender] { send_timed_cues(sender, magic_chime_steps(), sleep_ms); });
+}
+
+}  // namespace pemo::audio

@@ -1,0 +1,47 @@
+// Starting the audio engine, and the short-lived threads that play multi-step sounds by sending
+// timed cues into its channel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/audio_channel.hpp"
+#include "audio/audio_settings.hpp"
+#include "core/clock.hpp"
+#include "platform/audio_output.hpp"
+
+namespace pemo::audio {
+
+// Sanitises the volumes, creates the channel and starts the detached thread `pemo-audio`, which
+// renders the note banks, opens the output and serves the channel until every sender is gone.
+// The thread shares `device`; `clock` must outlive it (the process clock does). A thread that
+// cannot be started is not reported: the sender is returned and its sends go nowhere.
+[[nodiscard]] AudioSender start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
+                                             std::shared_ptr<platform::AudioOutput> device, const core::Clock& clock);
+
+// One timed send of a multi-step sound.
+struct TimedCue {
+  std::uint32_t pause_before_ms = 0;
+  InteractionCue cue;
+  bool operator==(const TimedCue&) const = default;
+};
+
+// Preview of a tone mode: 6 steps 108 ms apart for piano and music_box, else 4 steps 88 ms apart.
+// No piece means the first piece.
+[[nodiscard]] std::vector<TimedCue> tone_preview_steps(TypingToneMode mode, std::optional<PianoPieceId> piece);
+// The magic chime: steps 0..3, 56 ms apart.
+[[nodiscard]] std::vector<TimedCue> magic_chime_steps();
+
+using Pause = std::function<void(std::uint32_t ms)>;
+
+// Sends the steps in order, pausing before each as it says.
+void send_timed_cues(const AudioSender& sender, const std::vector<TimedCue>& steps, const Pause& pause);
+
+// Start the detached threads `pemo-sfx-preview` and `pemo-magic-chime`; failure to start is ignored.
+void spawn_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece);
+void spawn_magic_chime(const AudioSender& sender);
+
+}  // namespace pemo::audio

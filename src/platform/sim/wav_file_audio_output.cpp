@@ -1,0 +1,22 @@
+#include "platform/sim/wav_file_audio_output.hpp"
+
+#include <vector>
+
+#include "audio/wav_format.hpp"
+#include "core/atomic_file.hpp"
+
+namespace pemo::platform::sim {
+
+std::expected<void, std::string> WavFileAudioOutput::save() const {
+  const PcmFormat format = device_.stream_format().value_or(PcmFormat{});
+  const std::vector<std::int16_t> frames = device_.recorded();
+  const std::vector<std::uint8_t> wav = audio::pcm16_wav(frames, format.sample_rate, format.channels);
+  const std::string bytes(wav.begin(), wav.end());
+  core::AtomicWriteOptions options;
+  options.temp_name = [name = target_.filename().string()](unsigned attempt) {
+    return "." + name + "." + std::to_string(attempt) + ".tmp";
+  };
+  return core::write_file_atomically(target_, bytes, options);
+}
+
+}  // namespace pemo::platform::sim
