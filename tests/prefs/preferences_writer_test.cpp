@@ -1,0 +1,206 @@
+#include "prefs/preferences_writer.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "core/json_parse.hpp"
+#include "core/runtime.hpp"
+#include "prefs/install_client_id.hpp"
+#include "prefs/prefs_fixture.hpp"
+
+namespace pemo::prefs {
+namespace {
+
+namespace fs = std::filesystem;
+namespace json = core::json;
+using testing::put;
+using testing::slurp;
+
+class Writer : public testing::PrefsFolder {
+ protected:
+  std::expected<StoredUserPreferences, std::string> write(StoredUserPreferences p) {
+    return write_user_preferences(dir_, std::move(p), vault_, clock_);
+  }
+  [[nodiscard]] json::Value on_disk() const { return json::parse(slurp(file())).value(); }
+  static StoredUserPreferences with_profile(const char* profile) {
+    StoredUserPreferences p = default_stored_user_preferences("install-client-id");
+    p.client_profile = json::Value::parse(profile);
+    return p;
+  }
+};
+
+TEST_F(Writer, keys_are_blanked_in_the_file_and_kept_in_the_returned_record) {
+  auto w = write(with_profile(R"({"modelSettings":{"deepseekApiKey":" sk-d ","customApiKey":"sk-c","x":1}})"));
+  ASSERT_TRUE(w) << w.error();
+  EXPECT_EQ(on_disk()["clientProfile"], json::Value::parse(R"({"modelSettings":{"deepseekApiKey":"","customApiKey":"","x":1}})"));
+  EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
+  EXPECT_EQ(w->client_profile["modelSettings"]["customApiKey"], "sk-c");
+  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", "sk-c"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777U, 0600U);
+}
+
+TEST_F(Writer, key_members_left_out_keep_the_stored_keys_and_empty_ones_clear_them) {
+  ASSERT_TRUE(vault_.save_api_keys(dir_, {"sk-d", "sk-c"}));
+  auto w = write(with_profile(R"({"modelSettings":{"providerMode":"deepseek"}})"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", "sk-c"}));
+  EXPECT_EQ(on_disk()["clientProfile"], json::Value::parse(R"({"modelSettings":{"providerMode":"deepseek"}})"));
+  EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
+
+  w = write(with_profile(R"({"modelSettings":{"customApiKey":""}})"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", ""}));
+}
+
+TEST_F(Writer, a_profile_without_model_settings_leaves_the_vault_alone) {
+  ASSERT_TRUE(vault_.save_api_keys(dir_, {"sk-d", ""}));
+  auto w = write(with_profile("null"));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(on_disk()["clientProfile"].is_null());
+  EXPECT_EQ(w->client_profile["modelSettings"].size(), 5U);
+  EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
+  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", ""}));
+}
+
+TEST_F(Writer, the_returned_and_written_record_is_normalised) {
+  StoredUserPreferences p = with_profile("null");
+  p.schema_version = 1;
+  p.custom_update_endpoint = "http://plain";
+  auto w = write(p);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->schema_version, 2U);
+  EXPECT_EQ(w->custom_update_endpoint, "");
+  EXPECT_EQ(on_disk()["schemaVersion"], 2);
+}
+
+TEST_F(Writer, size_limit_is_checked_before_any_file_is_created) {
+  // Pad a text member so the pretty text lands exactly on the limit, then one byte over.
+  StoredUserPreferences p = with_profile(R"({"pad":""})");
+  const std::size_t base = serialize_stored_user_preferences_pretty(p).size();
+  p.client_profile["pad"] = std::string(kMaxPreferencesFileBytes - base, 'x');
+  ASSERT_EQ(serialize_stored_user_preferences_pretty(p).size(), kMaxPreferencesFileBytes);
+  ASSERT_TRUE(write(p));
+  EXPECT_EQ(slurp(file()).size(), kMaxPreferencesFileBytes);
+
+  const fs::path fresh = dir_ / "fresh";
+  p.client_profile["pad"] = std::string(kMaxPreferencesFileBytes - base + 1, 'x');
+  auto refused = write_user_preferences(fresh, p, vault_, clock_);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kPreferencesTooLarge);
+  EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(Writer, missing_folders_are_created_and_a_stale_temporary_name_is_skipped) {
+  const fs::path nested = dir_ / "a" / "b";
+  fs::create_directories(nested);
+  const std::string stale = preferences_temp_name(PREFERENCES_SEQUENCE.load());
+  put(nested / stale, "stale");
+  ASSERT_TRUE(write_user_preferences(nested, with_profile("null"), vault_, clock_));
+  EXPECT_EQ(slurp(nested / stale), "stale");
+  EXPECT_TRUE(fs::exists(nested / "user_preferences.json"));
+
+  ASSERT_TRUE(write_user_preferences(dir_ / "c" / "d", with_profile("null"), vault_, clock_));
+  EXPECT_TRUE(fs::exists(dir_ / "c" / "d" / "user_preferences.json"));
+}
+
+TEST_F(Writer, failures_leave_the_old_file_untouched) {
+  ASSERT_TRUE(write(with_profile(R"({"old":true})")));
+  const std::string before = slurp(file());
+  // The vault cannot save: its fixed temporary name is taken by a folder.
+  fs::create_directory(dir_ / prompt::kVaultTempFileName);
+  auto w = write(with_profile(R"({"modelSettings":{"deepseekApiKey":"k"}})"));
+  ASSERT_FALSE(w);
+  EXPECT_TRUE(w.error().starts_with("Failed to open temp credential vault: ")) << w.error();
+  EXPECT_EQ(slurp(file()), before);
+  // The folder is reached through a regular file.
+  put(dir_ / "plain", "");
+  w = write_user_preferences(dir_ / "plain" / "data", with_profile("null"), vault_, clock_);
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.error(), "Not a directory");
+}
+
+TEST_F(Writer, concurrent_writes_leave_one_whole_file) {
+  std::vector<std::string> texts;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    StoredUserPreferences p = with_profile("null");
+    p.client_profile = std::string(1000 * (t + 1), static_cast<char>('a' + t));
+    texts.push_back(serialize_stored_user_preferences_pretty(p));
+    threads.emplace_back([this, p] { EXPECT_TRUE(write(p)); });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), slurp(file())), texts.end());
+  EXPECT_EQ(entries(), 1U);  // no temporary file is left behind
+}
+
+// A process killed at any moment of a save loop leaves either no file or one whole text.
+TEST_F(Writer, kill_during_a_save_loop_never_leaves_a_partial_file) {
+  StoredUserPreferences small = with_profile("null");
+  StoredUserPreferences large = with_profile("null");
+  large.client_profile = std::string(200'000, 'z');
+  const std::string texts[] = {serialize_stored_user_preferences_pretty(small),
+                               serialize_stored_user_preferences_pretty(large)};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  int rounds = 0;
+  for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      for (unsigned i = 0;; ++i) {
+        (void)write_user_preferences(dir_, i % 2 == 0 ? large : small, vault_, clock_);
+        if (::write(ready[1], "s", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(ready[1]);
+    // Let the child finish a varying number of saves so the kill lands at varying points.
+    char buf[4];
+    const auto wanted = static_cast<std::size_t>(1 + rounds % 3);
+    std::size_t got = 0;
+    while (got < wanted) {
+      const ssize_t n = ::read(ready[0], buf, wanted - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    const std::string now = slurp(file());
+    ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << rounds << ": " << now.size() << " bytes";
+  }
+  RecordProperty("rounds", rounds);
+  EXPECT_GT(rounds, 0);
+}
+
+TEST_F(Writer, scheduled_save_stores_the_ratios_and_writes_in_the_background) {
+  testing::SharedPrefs shared;
+  shared.preferences.lock()->install_client_id = "install-client-id";
+  core::ManualClock clock;
+  core::VirtualRuntime runtime(clock);
+  PreferencesContext ctx = shared.context(vault_, clock_);
+  schedule_preferences_save(ctx, dir_, {{"code", 0.25}, {" code ", 3.0}}, runtime);
+  runtime.wait_idle();
+  EXPECT_EQ(shared.preferences.lock()->preferred_rim_ratios.size(), 2U);
+  EXPECT_EQ(on_disk()["preferredRimRatios"], json::Value::parse(R"({"code":0.25})"));
+  EXPECT_TRUE(shared.events.empty());
+  EXPECT_FALSE(shared.on_disk.load());
+
+  fs::remove(file());
+  shared.preferences.poison_for_test();
+  schedule_preferences_save(ctx, dir_, {{"x", 0.5}}, runtime);
+  runtime.wait_idle();
+  EXPECT_FALSE(fs::exists(file()));
+}
+
+}  // namespace
+}  // namespace pemo::prefs
