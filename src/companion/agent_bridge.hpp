@@ -1,0 +1,56 @@
+// The agent bridge: a loopback HTTP/1.1 endpoint where coding agents on this machine report their
+// status. One request per connection, connections served one after another on the thread
+// "pemo-agent-tcp", each bounded by one read deadline and one write deadline so that no client
+// can hold the bridge for longer than that.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "companion/agent_bridge_request.hpp"
+#include "companion/agent_status.hpp"
+#include "companion/agent_status_delivery.hpp"
+#include "core/clock.hpp"
+
+namespace pemo::companion {
+
+inline constexpr std::uint16_t kAgentBridgePort = 27431;
+inline constexpr std::string_view kAgentBridgeThreadName = "pemo-agent-tcp";
+// Whole-request and whole-answer budgets of one connection.
+inline constexpr std::uint64_t kAgentBridgeReadDeadlineMs = 1800;
+inline constexpr std::uint64_t kAgentBridgeWriteDeadlineMs = 1800;
+
+struct AgentBridgeConfig {
+  std::uint16_t port = kAgentBridgePort;  // 0 takes any free port
+  AgentBridgeAccess access;
+};
+
+class AgentBridge {
+ public:
+  AgentBridge(const AgentBridge&) = delete;
+  AgentBridge& operator=(const AgentBridge&) = delete;
+  // Stops serving: a connection in progress is dropped without an answer and the port is released.
+  ~AgentBridge();
+
+  [[nodiscard]] std::uint16_t port() const;
+
+ private:
+  struct Impl;
+  friend std::expected<std::unique_ptr<AgentBridge>, std::string> spawn_agent_bridge(AgentBridgeConfig config,
+                                                                                     AgentStatusDelivery delivery,
+                                                                                     const core::Clock& clock);
+  explicit AgentBridge(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Listens on 127.0.0.1 at the configured port and starts the thread "pemo-agent-tcp". When the
+// port cannot be bound, one line "[AgentBridge] …" goes to standard error and the error text is
+// returned; there is no retry, and the program runs on without a bridge. `clock` times the
+// deadlines and must outlive the bridge.
+[[nodiscard]] std::expected<std::unique_ptr<AgentBridge>, std::string> spawn_agent_bridge(
+    AgentBridgeConfig config, AgentStatusDelivery delivery, const core::Clock& clock);
+
+}  // namespace pemo::companion

@@ -1,0 +1,120 @@
+// Clients that misbehave: trickling, bursting, vanishing. The bridge must keep answering, and no
+// client may hold it for longer than one connection's deadline.
+
+#include <dirent.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "companion/agent_bridge_test_client.hpp"
+
+namespace pemo::companion {
+namespace {
+
+using testing::BridgeFixture;
+using testing::RawClient;
+using testing::exchange;
+
+constexpr std::string_view kHealthRequest = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+bool is_health_answer(const std::optional<std::string>& answer) {
+  return answer && answer->starts_with("HTTP/1.1 200 OK\r\n") && answer->ends_with("\"pemo-agent-bridge\"}");
+}
+
+class AbuseTest : public BridgeFixture {};
+
+TEST_F(AbuseTest, a_dripping_client_is_cut_at_its_deadline_and_a_waiting_health_check_is_answered_next) {
+  RawClient dripper(port());
+  ASSERT_TRUE(dripper.send("GET /health HTTP/1.1\r\nX-Drip: "));
+  RawClient health(port());
+  ASSERT_TRUE(health.send(kHealthRequest));
+
+  // One byte per 100 ms of bridge time, for ever: a per-read time-out would never end this.
+  const std::uint64_t start = clock.monotonic_ms();
+  std::string cut_answer;
+  bool still_dripping = true;
+  ASSERT_TRUE(step_clock_until([&] {
+    if (dripper.poll_closed(cut_answer)) return true;
+    still_dripping = dripper.send("x");
+    return false;
+  }));
+  EXPECT_TRUE(still_dripping);
+  EXPECT_GE(clock.monotonic_ms() - start, kAgentBridgeReadDeadlineMs);
+  EXPECT_TRUE(cut_answer.ends_with("{\"ok\":false,\"error\":\"incomplete http header\"}")) << cut_answer;
+  dripper.close();
+
+  // The health check needs no more bridge time: it only waited for the dripper's deadline.
+  EXPECT_TRUE(is_health_answer(health.read_to_end()));
+}
+
+TEST_F(AbuseTest, a_burst_of_dropped_connections_leaves_the_bridge_answering) {
+  for (int i = 0; i < 500; ++i) {
+    RawClient client(port());
+    ASSERT_TRUE(client.connected()) << i;
+    if (i % 2 == 0) client.reset();
+  }
+  EXPECT_TRUE(is_health_answer(exchange(port(), kHealthRequest)));
+}
+
+TEST_F(AbuseTest, clients_that_vanish_before_reading_do_not_end_the_process) {
+  for (int i = 0; i < 20; ++i) {
+    {
+      // Part of a head, then a reset: the bridge reads, meets the reset and answers into a dead
+      // connection, which raises SIGPIPE unless every send suppresses it.
+      RawClient partial(port());
+      ASSERT_TRUE(partial.send("GET /health HTTP/1.1\r\n"));
+      partial.reset();
+    }
+    {
+      RawClient whole(port());
+      ASSERT_TRUE(whole.send(kHealthRequest));
+      whole.close();
+    }
+  }
+  EXPECT_TRUE(is_health_answer(exchange(port(), kHealthRequest)));
+}
+
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir("/proc/self/task");
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+TEST_F(AbuseTest, the_bridge_serves_on_its_named_thread) {
+  // The thread names itself as it starts; a request answered proves it has started.
+  ASSERT_TRUE(is_health_answer(exchange(port(), kHealthRequest)));
+  EXPECT_EQ(std::ranges::count(thread_names(), std::string(kAgentBridgeThreadName)), 1);
+}
+
+TEST_F(AbuseTest, a_taken_port_leaves_no_bridge_and_one_diagnostic_line) {
+  ::testing::internal::CaptureStderr();
+  auto second = spawn_agent_bridge(AgentBridgeConfig{.port = port(), .access = {}}, {}, clock);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(second.has_value());
+  EXPECT_TRUE(err.starts_with("[AgentBridge] cannot listen on 127.0.0.1:" + std::to_string(port()) + ": ")) << err;
+  EXPECT_EQ(std::ranges::count(err, '\n'), 1);
+  EXPECT_TRUE(is_health_answer(exchange(port(), kHealthRequest)));
+}
+
+TEST_F(AbuseTest, a_restarted_bridge_binds_its_port_again_at_once) {
+  // After an answered request the bridge's side of the connection lingers in TIME_WAIT.
+  ASSERT_TRUE(is_health_answer(exchange(port(), kHealthRequest)));
+  const std::uint16_t taken = port();
+  bridge.reset();
+  auto again = spawn_agent_bridge(AgentBridgeConfig{.port = taken, .access = {}}, delivery.callbacks(), clock);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_TRUE(is_health_answer(exchange(taken, kHealthRequest)));
+}
+
+}  // namespace
+}  // namespace pemo::companion
