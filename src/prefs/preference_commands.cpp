@@ -103,9 +103,9 @@ std::expected<OnboardingState, std::string> set_onboarding_status(PreferencesCon
   auto copy = ctx.preferences.with_or_reject([](StoredUserPreferences& p) { return p; });
   if (!copy) return std::unexpected(std::move(copy.error()));
 
-  copy->onboarding = *parsed == OnboardingStatus::pending ? OnboardingState{*parsed, std::nullopt, ctx.clock.wall_ms()}
-                                                          : completed_onboarding(ctx.clock.wall_ms());
-  copy->onboarding.status = *parsed;
+  std::optional<std::string> version;
+  if (*parsed != OnboardingStatus::pending) version = std::string(kAppVersion);
+  copy->onboarding = {*parsed, std::move(version), ctx.clock.wall_ms()};
   auto written = write_user_preferences(*data_dir, std::move(*copy), ctx.vault, ctx.clock);
   if (!written) return std::unexpected(std::move(written.error()));
   ctx.prefs_on_disk.store(true);
