@@ -3,6 +3,7 @@
 #include "core/unicode.hpp"
 #include "prefs/install_client_id.hpp"
 #include "prefs/normalise.hpp"
+#include "prefs/preferences_writer.hpp"
 #include "updater/app_update_info.hpp"
 #include "updater/digests.hpp"
 #include "updater/install_location.hpp"
@@ -56,9 +57,8 @@ std::uint8_t rollout_bucket(std::string_view install_client_id) {
 }
 
 UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
-                                     std::string install_client_id, const EnvLookup& env,
-                                     const std::optional<std::filesystem::path>& bundle) {
-  auto [primary, fallback] = primary_and_fallback_endpoint(channel, custom_update_endpoint, env);
+                                     std::string install_client_id, const SettingsEnvironment& where) {
+  auto [primary, fallback] = primary_and_fallback_endpoint(channel, custom_update_endpoint, where.env);
   UpdaterSettings out;
   out.current_version = std::string(kCurrentVersion);
   out.channel = channel;
@@ -67,36 +67,44 @@ UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_
   out.install_client_id = std::move(install_client_id);
   out.primary_endpoint = std::move(primary);
   out.fallback_endpoint = std::move(fallback);
-  out.can_write_app_bundle = can_write_install_location(bundle);
+  out.can_write_app_bundle = can_write_install_location(where.bundle);
   return out;
 }
 
-UpdaterSettings build_app_update_config(const UpdaterSettingsSources& sources) {
+UpdaterSettings build_app_update_config(prefs::PreferencesContext& ctx, const SettingsEnvironment& where) {
   struct Fields {
     ReleaseChannel channel = ReleaseChannel::stable;
     std::string custom;
     std::string id;
   };
-  auto fields = sources.preferences.read_or(std::optional<Fields>{}, [](const prefs::StoredUserPreferences& p) {
+  auto fields = ctx.preferences.read_or(std::optional<Fields>{}, [](const prefs::StoredUserPreferences& p) {
     return std::optional<Fields>{Fields{p.release_channel, p.custom_update_endpoint, p.install_client_id}};
   });
-  if (!fields) fields = Fields{ReleaseChannel::stable, "", prefs::generate_install_client_id(sources.clock)};
-  return updater_settings_for(fields->channel, std::move(fields->custom), std::move(fields->id), sources.env,
-                              sources.bundle);
+  if (!fields) fields = Fields{ReleaseChannel::stable, "", prefs::generate_install_client_id(ctx.clock)};
+  return updater_settings_for(fields->channel, std::move(fields->custom), std::move(fields->id), where);
 }
 
-std::expected<UpdaterSettings, std::string> get_app_update_config(const UpdaterSettingsSources& sources) {
-  return build_app_update_config(sources);
+std::expected<UpdaterSettings, std::string> get_app_update_config(prefs::PreferencesContext& ctx,
+                                                                  const SettingsEnvironment& where) {
+  return build_app_update_config(ctx, where);
 }
 
-std::expected<UpdaterSettings, std::string> set_release_channel(std::string_view channel,
-                                                                const ApplyPreferenceChange& apply,
-                                                                const UpdaterSettingsSources& sources) {
+std::expected<UpdaterSettings, std::string> set_release_channel(prefs::PreferencesContext& ctx,
+                                                                const prefs::DataDir& data_dir,
+                                                                std::string_view channel,
+                                                                const SettingsEnvironment& where) {
   const auto parsed = prefs::parse_release_channel(channel);
   if (!parsed) return std::unexpected(std::string(texts::kInvalidChannelPrefix) + std::string(channel));
-  const auto written = apply([&](prefs::StoredUserPreferences& record) { record.release_channel = *parsed; });
+  if (!data_dir) return std::unexpected(data_dir.error());
+  auto copy = ctx.preferences.with_or_reject([](prefs::StoredUserPreferences& p) { return p; });
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  copy->release_channel = *parsed;
+  const auto written = prefs::write_user_preferences(*data_dir, std::move(*copy), ctx.vault, ctx.clock);
   if (!written) return std::unexpected(written.error());
-  return build_app_update_config(sources);
+  ctx.prefs_on_disk.store(true);
+  prefs::store_preferences(ctx, *written);
+  prefs::broadcast_preferences(ctx, *written);
+  return build_app_update_config(ctx, where);
 }
 
 }  // namespace pemo::updater

@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/clock.hpp"
-#include "core/guarded.hpp"
 #include "core/json_read.hpp"
 #include "core/json_write.hpp"
+#include "prefs/preferences_context.hpp"
 #include "prefs/user_preferences.hpp"
 #include "updater/update_endpoints.hpp"
 
@@ -39,36 +37,29 @@ void write_updater_settings(core::json::Writer& w, const UpdaterSettings& v);
 // the same bucket, so the screen shows what the next check will use.
 [[nodiscard]] std::uint8_t rollout_bucket(std::string_view install_client_id);
 
-// Everything the settings are computed from, apart from the preferences record itself.
-struct UpdaterSettingsSources {
-  core::Guarded<prefs::StoredUserPreferences>& preferences;  // the record in force
-  const core::Clock& clock;  // feeds the stand-in install id when the preferences lock is poisoned
-  EnvLookup env;
+// What the settings read besides the preferences: the environment (for the endpoint overrides)
+// and where the program is installed.
+struct SettingsEnvironment {
+  EnvLookup env = process_environment;
   std::optional<std::filesystem::path> bundle;  // app_bundle_location()
 };
 
 [[nodiscard]] UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
-                                                   std::string install_client_id, const EnvLookup& env,
-                                                   const std::optional<std::filesystem::path>& bundle);
-// Copies the three fields under the lock; a poisoned lock gives stable, no custom endpoint and a
-// fresh install id that is not kept anywhere.
-[[nodiscard]] UpdaterSettings build_app_update_config(const UpdaterSettingsSources& sources);
-
-// One change of the record in force, carried out as every preference command does it: resolve
-// the data folder, copy the record under its lock (rejecting on a poisoned lock), change the
-// copy, write it, then mark the file present, store and broadcast the record as written.
-// Gives that record or the rejection text. Supplied by the command layer.
-using PreferenceChange = std::function<void(prefs::StoredUserPreferences&)>;
-using ApplyPreferenceChange =
-    std::function<std::expected<prefs::StoredUserPreferences, std::string>(const PreferenceChange&)>;
+                                                   std::string install_client_id, const SettingsEnvironment& where);
+// Copies the three fields under the preferences lock; a poisoned lock gives stable, no custom
+// endpoint and a fresh install id (from the context's clock) that is not kept anywhere.
+[[nodiscard]] UpdaterSettings build_app_update_config(prefs::PreferencesContext& ctx, const SettingsEnvironment& where);
 
 // Command `get_app_update_config`; never rejects.
-[[nodiscard]] std::expected<UpdaterSettings, std::string> get_app_update_config(const UpdaterSettingsSources& sources);
-// Command `set_release_channel`: "无效的更新通道: " + the argument as received for a word other
-// than stable or beta (trimmed, any letter case); otherwise the rejection of `apply`, or the
-// settings after the change.
-[[nodiscard]] std::expected<UpdaterSettings, std::string> set_release_channel(std::string_view channel,
-                                                                              const ApplyPreferenceChange& apply,
-                                                                              const UpdaterSettingsSources& sources);
+[[nodiscard]] std::expected<UpdaterSettings, std::string> get_app_update_config(prefs::PreferencesContext& ctx,
+                                                                                const SettingsEnvironment& where);
+// Command `set_release_channel`: "无效的更新通道: " + the argument as received unless it is stable
+// or beta (trimmed, any letter case); then the data folder's error, the poisoned-lock text or
+// the writer's error; on success the record as written is stored and broadcast, and the answer
+// is the settings after the change.
+[[nodiscard]] std::expected<UpdaterSettings, std::string> set_release_channel(prefs::PreferencesContext& ctx,
+                                                                              const prefs::DataDir& data_dir,
+                                                                              std::string_view channel,
+                                                                              const SettingsEnvironment& where);
 
 }  // namespace pemo::updater

@@ -275,6 +275,8 @@ TEST(MinisignVerify, crafted_inputs_fail_with_the_first_failing_check) {
     return b64(r);
   };
   const std::string l1 = "untrusted comment: x\n";
+  auto short_key_record = signer.key_record();
+  short_key_record.pop_back();
   struct Case {
     std::string name;
     std::string key;
@@ -286,7 +288,7 @@ TEST(MinisignVerify, crafted_inputs_fail_with_the_first_failing_check) {
       {"blank key", " \n\t", b64(record), F::InvalidPublicKey},
       {"key line not base64 in a key file", "untrusted comment: k\nRW!!\n", b64(record), F::InvalidPublicKey},
       {"one-line key not base64", "RW!!", b64(record), F::InvalidBase64},
-      {"key record of 41 bytes", b64(Bytes(signer.key_record().begin(), signer.key_record().end() - 1)), b64(record),
+      {"key record of 41 bytes", b64(short_key_record), b64(record),
        F::InvalidPublicKey},
       {"key file with only its comment", "untrusted comment: minisign public key", b64(record), F::InvalidPublicKey},
       {"base64 of a key file whose first line is no comment", b64("comment\n" + b64(signer.key_record())), b64(record),
