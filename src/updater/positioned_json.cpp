@@ -163,7 +163,7 @@ class Parser {
     char32_t cp = *unit;
     if (cp >= 0xDC00U && cp <= 0xDFFFU) return fail_at("lone trailing surrogate in hex escape", pos_);
     if (cp >= 0xD800U && cp <= 0xDBFFU) {
-      if (text_.substr(pos_, 2) != "\\u") return fail_at("unexpected end of hex escape", pos_);
+      if (text_.substr(pos_, 2) != "\\u") return fail_here("unexpected end of hex escape");
       pos_ += 2;
       auto low = hex_unit();
       if (!low) return std::unexpected(std::move(low.error()));
