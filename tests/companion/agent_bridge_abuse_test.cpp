@@ -32,16 +32,19 @@ TEST_F(AbuseTest, a_dripping_client_is_cut_at_its_deadline_and_a_waiting_health_
   RawClient health(port());
   ASSERT_TRUE(health.send(kHealthRequest));
 
-  // One byte per 100 ms of bridge time, for ever: a per-read time-out would never end this.
+  // One byte per 100 ms of bridge time, for ever: a per-read time-out would never end this, and
+  // only a full buffer (thousands of bytes later) would.
   const std::uint64_t start = clock.monotonic_ms();
   std::string cut_answer;
   bool still_dripping = true;
+  int drips = 0;
   ASSERT_TRUE(step_clock_until([&] {
     if (dripper.poll_closed(cut_answer)) return true;
     still_dripping = dripper.send("x");
-    return false;
+    return ++drips > 1000;
   }));
   EXPECT_TRUE(still_dripping);
+  EXPECT_LE(drips, 1000);
   EXPECT_GE(clock.monotonic_ms() - start, kAgentBridgeReadDeadlineMs);
   EXPECT_TRUE(cut_answer.ends_with("{\"ok\":false,\"error\":\"incomplete http header\"}")) << cut_answer;
   dripper.close();

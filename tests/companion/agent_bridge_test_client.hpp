@@ -54,7 +54,7 @@ class RawClient {
   }
   void shut_write() { ::shutdown(fd_, SHUT_WR); }
 
-  // Everything until the bridge closes the connection; none when the safety limit passes first.
+  // Everything until the bridge ends the connection in order; none on a reset or at the safety limit.
   std::optional<std::string> read_to_end(int limit_ms = kSafetyMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     std::string out;
@@ -65,7 +65,8 @@ class RawClient {
       if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
       char buffer[2048];
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return out;
+      if (n < 0) return std::nullopt;  // a reset instead of an orderly end
+      if (n == 0) return out;
       out.append(buffer, static_cast<std::size_t>(n));
     }
   }
