@@ -9,6 +9,7 @@ namespace pemo::assets::sounds {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kOnsetS = 0.002;
 
 // SplitMix64 mapped to -1..1.
 struct Noise {
@@ -39,7 +40,9 @@ void add_partial(Buffer& out, const Partial& p) {
     double f = p.f0 * std::pow(p.f1 / p.f0, glide);
     if (p.vibrato_hz > 0) f *= 1.0 + p.vibrato_depth * std::sin(kTwoPi * p.vibrato_hz * t);
     phase += kTwoPi * f / kRate;
-    const double level = p.tau_s > 0 ? std::exp(-t / p.tau_s) : 1.0;
+    double level = p.tau_s > 0 ? std::exp(-t / p.tau_s) : 1.0;
+    // A partial entering mid-clip fades in over 2 ms, so it never starts with a click.
+    if (t < kOnsetS) level *= 0.5 * (1.0 - std::cos(std::numbers::pi * t / kOnsetS));
     out[i] += p.gain * level * std::sin(phase);
   }
 }
