@@ -41,7 +41,10 @@ class LoopReplay {
 
   void click(std::uint32_t n = 1) { pointer_.buttons += n; }
   void move_pointer() { pointer_.moves += 1; }
-  void copy_to_clipboard() { clipboard_ = clipboard_.value_or(0) + 1; }
+  void copy_to_clipboard() {
+    ++clipboard_seq_;
+    clipboard_read_ = true;
+  }
   void hold_modifier(bool held) { modifier_held_ = held; }
   void add_keys(std::uint32_t n) { keystrokes_ += n; }
 
@@ -66,7 +69,8 @@ class LoopReplay {
       if (odd_slow_) {
         const float dt = seconds_between(now_, last_tick_);
         last_tick_ = now_;
-        samples_.push_back(sensor_.tick_activity(clipboard_, now_, dt < 0.05F ? 0.05F : (dt > 1.0F ? 1.0F : dt)));
+        const auto clip = clipboard_read_ ? std::optional<std::uint64_t>(clipboard_seq_) : std::nullopt;
+        samples_.push_back(sensor_.tick_activity(clip, now_, dt < 0.05F ? 0.05F : (dt > 1.0F ? 1.0F : dt)));
       }
     }
     if (sensor_.state() != last_state_) {
@@ -84,7 +88,8 @@ class LoopReplay {
   std::uint32_t keystrokes_ = 0;
   bool modifier_held_ = false;
   PointerCounts pointer_;
-  std::optional<std::uint64_t> clipboard_;
+  std::uint64_t clipboard_seq_ = 0;
+  bool clipboard_read_ = false;  // the loop reads the clipboard once it has one
   std::vector<Transition> transitions_;
   std::vector<ActivitySample> samples_;
 };
