@@ -1,7 +1,6 @@
 #include "prefs/user_preferences.hpp"
 
 #include <cmath>
-#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -21,18 +20,28 @@ json::Read<StoredUserPreferences> read_text(std::string_view text, const core::C
   return read_stored_user_preferences(*v, clock);
 }
 
+// 8-4-4-4-12 lower-case hex digits, "4" opening the third group, one of 8, 9, a, b the fourth.
+bool has_uuid_v4_layout(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen != (id[i] == '-')) return false;
+    if (!hyphen && std::string_view("0123456789abcdef").find(id[i]) == std::string_view::npos) return false;
+  }
+  return id[14] == '4' && std::string_view("89ab").find(id[19]) != std::string_view::npos;
+}
+
 TEST(InstallClientId, ids_have_the_uuid_v4_layout_and_differ_under_a_frozen_clock) {
   const core::ManualClock clock;
-  const std::regex layout("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     const std::string id = generate_install_client_id(clock);
-    EXPECT_TRUE(std::regex_match(id, layout)) << id;
+    EXPECT_TRUE(has_uuid_v4_layout(id)) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 200U);
   const core::ManualClock before_epoch(0, 0);
-  EXPECT_TRUE(std::regex_match(generate_install_client_id(before_epoch), layout));
+  EXPECT_TRUE(has_uuid_v4_layout(generate_install_client_id(before_epoch)));
 }
 
 TEST(PreferencesReader, empty_object_gives_defaults_with_a_fresh_id_each_time) {
