@@ -88,10 +88,16 @@ Wait wait_for(const Server& server, int fd, short events, std::uint64_t deadline
   }
 }
 
+struct Request {
+  std::string bytes;
+  bool cut_at_deadline = false;  // the peer was still expected to send
+};
+
 // The request bytes, or none when the peer sent nothing (or the bridge stopped) before the end.
-std::optional<std::string> read_request(const Server& server, int fd, std::uint64_t deadline_ns) {
+std::optional<Request> read_request(const Server& server, int fd, std::uint64_t deadline_ns) {
   std::array<char, kAgentBridgeBufferBytes> buffer{};
   std::size_t fill = 0;
+  bool timed_out = false;
   while (true) {
     const Wait wait = wait_for(server, fd, POLLIN, deadline_ns);
     if (wait == Wait::stopped) return std::nullopt;
@@ -100,13 +106,14 @@ std::optional<std::string> read_request(const Server& server, int fd, std::uint6
       got = ::recv(fd, buffer.data() + fill, buffer.size() - fill, MSG_DONTWAIT);
       if (got < 0 && interrupted_or_retry()) continue;
     }
-    if (wait == Wait::timed_out || got <= 0) break;
+    timed_out = wait == Wait::timed_out;
+    if (timed_out || got <= 0) break;
     fill += static_cast<std::size_t>(got);
     if (fill == buffer.size()) break;
     if (agent_bridge_request_complete(std::string_view(buffer.data(), fill))) break;
   }
   if (fill == 0) return std::nullopt;
-  return std::string(buffer.data(), fill);
+  return Request{.bytes = std::string(buffer.data(), fill), .cut_at_deadline = timed_out};
 }
 
 // Sends the whole answer unless the peer goes away or the deadline passes; never raises SIGPIPE.
@@ -143,17 +150,18 @@ void handle_agent_bridge_connection(const Server& server, UniqueFd connection) {
   const std::uint64_t read_deadline = server.clock.monotonic_ns() + kAgentBridgeReadDeadlineMs * kNsPerMs;
   const auto request = read_request(server, connection.get(), read_deadline);
   if (!request) return;
-  const AgentBridgeOutcome outcome = parse_agent_bridge_request(*request, server.access);
+  const AgentBridgeOutcome outcome = parse_agent_bridge_request(request->bytes, server.access);
   bool delivered = false;
   if (const auto* event = std::get_if<bridge_outcome::Event>(&outcome)) {
     delivered = deliver_agent_status(server.delivery, event->payload);
   }
   const AgentBridgeAnswer answer = agent_bridge_answer(outcome, delivered);
   const std::uint64_t write_deadline = server.clock.monotonic_ns() + kAgentBridgeWriteDeadlineMs * kNsPerMs;
-  if (write_answer(server, connection.get(), format_agent_bridge_response(answer.status, answer.body),
-                   write_deadline)) {
-    drain_after_answer(server, connection.get(), write_deadline);
-  }
+  const bool written = write_answer(server, connection.get(),
+                                    format_agent_bridge_response(answer.status, answer.body), write_deadline);
+  // A peer cut at its deadline gets no more of the bridge's time: whoever waits behind it has
+  // waited one read deadline already.
+  if (written && !request->cut_at_deadline) drain_after_answer(server, connection.get(), write_deadline);
 }
 
 void run_agent_bridge_listener(const Server& server, int listen_fd) {

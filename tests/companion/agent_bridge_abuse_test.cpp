@@ -47,9 +47,9 @@ TEST_F(AbuseTest, a_dripping_client_is_cut_at_its_deadline_and_a_waiting_health_
   EXPECT_LE(drips, 1000);
   EXPECT_GE(clock.monotonic_ms() - start, kAgentBridgeReadDeadlineMs);
   EXPECT_TRUE(cut_answer.ends_with("{\"ok\":false,\"error\":\"incomplete http header\"}")) << cut_answer;
-  dripper.close();
 
-  // The health check needs no more bridge time: it only waited for the dripper's deadline.
+  // The health check needs no more bridge time, though the dripper is still connected: it only
+  // waited for the dripper's deadline.
   EXPECT_TRUE(is_health_answer(health.read_to_end()));
 }
 
