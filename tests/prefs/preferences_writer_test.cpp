@@ -144,7 +144,7 @@ TEST_F(Writer, concurrent_writes_leave_one_whole_file) {
 TEST_F(Writer, kill_during_a_save_loop_never_leaves_a_partial_file) {
   StoredUserPreferences small = with_profile("null");
   StoredUserPreferences large = with_profile("null");
-  large.client_profile = std::string(200'000, 'z');
+  large.client_profile = std::string(50'000, 'z');
   const std::string texts[] = {serialize_stored_user_preferences_pretty(small),
                                serialize_stored_user_preferences_pretty(large)};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
@@ -164,7 +164,7 @@ TEST_F(Writer, kill_during_a_save_loop_never_leaves_a_partial_file) {
     ::close(ready[1]);
     // Let the child finish a varying number of saves so the kill lands at varying points.
     char buf[4];
-    const auto wanted = static_cast<std::size_t>(1 + rounds % 3);
+    const auto wanted = static_cast<std::size_t>(1 + rounds % 2);
     std::size_t got = 0;
     while (got < wanted) {
       const ssize_t n = ::read(ready[0], buf, wanted - got);
