@@ -38,7 +38,9 @@ std::string updater_user_agent() {
 }
 
 std::optional<std::string> process_environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());  // NOLINT(concurrency-mt-unsafe): read-only use
+  // The program sets its environment only at entry, before any thread starts, so reading it
+  // from any thread later is safe.
+  const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }

@@ -56,6 +56,8 @@ std::uint8_t rollout_bucket(std::string_view install_client_id) {
   return static_cast<std::uint8_t>(prefix % 100U);
 }
 
+SettingsEnvironment running_program_environment() { return {process_environment, app_bundle_location()}; }
+
 UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
                                      std::string install_client_id, const SettingsEnvironment& where) {
   auto [primary, fallback] = primary_and_fallback_endpoint(channel, custom_update_endpoint, where.env);

@@ -43,6 +43,8 @@ struct SettingsEnvironment {
   EnvLookup env = process_environment;
   std::optional<std::filesystem::path> bundle;  // app_bundle_location()
 };
+// The running program's: the process environment and its own bundle location.
+[[nodiscard]] SettingsEnvironment running_program_environment();
 
 [[nodiscard]] UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
                                                    std::string install_client_id, const SettingsEnvironment& where);
