@@ -14,9 +14,9 @@ Pose lifted() {
     p.base_y = 190.0;
     p.squash = -0.06;
     p.foot_lx = 87.0;
-    p.foot_ly = 196.0;
+    p.foot_ly = 194.0;
     p.foot_rx = 101.0;
-    p.foot_ry = 196.0;
+    p.foot_ry = 194.0;
     p.paw_lx = 84.0;
     p.paw_ly = 134.0;
     p.paw_rx = 104.0;
@@ -28,8 +28,8 @@ Pose lifted() {
     p.blush = 0.7;
     p.droop_l = 0.3;
     p.droop_r = 0.3;
-    p.tail_angle = -12.0;
-    p.tail_curl = -0.2;
+    p.tail_angle = -4.0;
+    p.tail_curl = -0.1;
     p.tail_len = 0.92;
   });
 }
@@ -322,7 +322,7 @@ Motion combo_cheer_single(int n) {
     p.eyes = EyeStyle::happy;
   });
   const Pose cheer = with(free_stand(), [](Pose& p) {
-    shift(p, 0, -7);
+    shift(p, 0, -5);
     p.squash = -0.04;
     p.paw_lx = 66.0;
     p.paw_ly = 96.0;
@@ -339,13 +339,13 @@ Motion combo_cheer_single(int n) {
     p.foot_ry = 178.0;
   });
   const Pose land = with(cheer, [](Pose& p) {
-    shift(p, 0, 7);
+    shift(p, 0, 5);
     p.squash = 0.06;
     p.foot_ly = 186.0;
     p.foot_ry = 186.0;
   });
   return {{Key{0, stand()}, Key{2, crouch}, Key{5, cheer, Ease::out}, Key{8, cheer, Ease::in}, Key{11, land},
-           Key{13, with(cheer, [](Pose& p) { shift(p, 0, 4); })}, Key{16, land}, Key{19, stand()}},
+           Key{13, with(cheer, [](Pose& p) { shift(p, 0, 2.5); })}, Key{16, land}, Key{19, stand()}},
           [n](Pose& p, double f) { sway_tail(p, f, n, 3, 10.0 * (1.0 - bump(f, 0, 2)) * (1.0 - bump(f, 19, 3))); }};
 }
 

@@ -29,7 +29,7 @@ Pt bezier(const Spine& s, double t) {
 Spine spine_of(const Pose& p) {
   const double c = p.tail_curl;
   const double l = p.tail_len;
-  return {{0, 0}, {-30 * l, 3 * l}, {(-50 + 8 * c) * l, (-30 - 6 * c) * l}, {(-32 + 30 * c) * l, (-74 + 8 * c) * l}};
+  return {{0, 0}, {-28 * l, 3 * l}, {(-45 + 8 * c) * l, (-30 - 6 * c) * l}, {(-28 + 30 * c) * l, (-74 + 8 * c) * l}};
 }
 
 // Narrow where it leaves the body, fullest past the middle, a round tip.
