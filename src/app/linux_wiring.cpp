@@ -67,10 +67,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
       [channel] { return channel->sender; },
   };
   shell::RunningApp running;
-  const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) {
-    running.state = std::move(r.state);
-    running.app = std::move(r.app);
-  });
+  const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
   if (code != 0) return code;
   wait_for_stop_signal();
   core::diagnostic("Startup", "stopped");

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "companion/companion_activity_shared.hpp"
+#include "sensing/input_sensor.hpp"
 
 namespace pemo::companion {
 
@@ -35,6 +36,8 @@ struct CompanionController {
   std::uint32_t pending_pulses = 0;
   ProbeEpoch probe_epoch = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::shared_ptr<CompanionActivityShared> activity_shared;
+  // The input sensor behind its own lock, replaced whole when the companion wakes.
+  std::shared_ptr<sensing::SensorCell> sensor;
   std::uint64_t awake_until_ms = 0;  // monotonic
   std::uint64_t seed = kZeroSeedReplacement;
 };

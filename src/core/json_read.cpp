@@ -190,7 +190,7 @@ Read<void> RecordReader::read_array() {
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (i >= n) {
       if (fields_[i].presence == Presence::defaulted) continue;
-      return std::unexpected("invalid length " + std::to_string(n) + ", expected struct " + name_ + " with " +
+      return std::unexpected("invalid length " + std::to_string(i) + ", expected struct " + name_ + " with " +
                              std::to_string(fields_.size()) + (fields_.size() == 1 ? " element" : " elements"));
     }
     if (auto r = fields_[i].apply(value_[i]); !r) return r;

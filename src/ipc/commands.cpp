@@ -1,9 +1,13 @@
 #include "ipc/commands.hpp"
 
+#include "ipc/bodies.hpp"
+
 namespace pemo::ipc {
 
 std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app) {
   auto dispatcher = std::make_shared<Dispatcher>(app.runtime);
+  attach_activity_bodies(*dispatcher, app);
+  attach_preference_bodies(*dispatcher, app);
   return dispatcher;
 }
 

@@ -5,6 +5,7 @@
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/host.hpp"
+#include "prompt/credential_store.hpp"
 #include "shell/app_state.hpp"
 
 namespace pemo::shell {
@@ -14,6 +15,7 @@ struct App {
   core::Runtime& runtime;
   const core::Clock& clock;
   SharedAppState& state;
+  const prompt::CredentialStore& vault;
   bool started_by_login = false;
 };
 

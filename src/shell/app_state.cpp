@@ -16,6 +16,7 @@ std::unique_ptr<SharedAppState> build_shared_app_state(const core::Clock& clock,
   *state->magic_runtime.lock() = magic::new_magic_runtime();
   auto controller = state->companion_controller.lock();
   controller->activity_shared = std::move(activity_shared);
+  controller->sensor = std::make_shared<sensing::SensorCell>(sensing::InputSensorState::fresh(start_ns, clock));
   controller->awake_until_ms = start_ns / 1'000'000U + companion::kAwakeAfterStartMs;
   controller->seed = companion::seed_from_elapsed(clock.monotonic_ns() - start_ns);
   return state;

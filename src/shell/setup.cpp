@@ -1,9 +1,28 @@
 #include "shell/setup.hpp"
 
+#include "prefs/preferences_loader.hpp"
+#include "shell/audio_link.hpp"
+
 namespace pemo::shell {
 
+namespace {
+
+// Loads the preferences, tells the audio thread and the perch, and puts the record in force.
+void load_preferences_into_state(App& app, const std::filesystem::path& folder) {
+  auto loaded = prefs::load_user_preferences(folder, app.vault, app.clock);
+  send_audio_settings(app, loaded.preferences.audio);
+  app.state.companion_controller.write_or_skip(
+      [&](companion::CompanionController& c) { c.auto_perch = loaded.preferences.auto_perch_enabled; });
+  if (loaded.exists_on_disk) app.state.prefs_on_disk.store(true, std::memory_order_relaxed);
+  app.state.user_preferences.write_or_skip(
+      [&](prefs::StoredUserPreferences& p) { p = std::move(loaded.preferences); });
+}
+
+}  // namespace
+
 void setup_app(App& app) {
-  (void)app.host.app_data_dir();
+  // A folder that cannot be resolved skips the start-up files, as if none existed.
+  if (const auto folder = app.host.app_data_dir()) load_preferences_into_state(app, *folder);
 }
 
 }  // namespace pemo::shell

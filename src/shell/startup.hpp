@@ -12,6 +12,7 @@
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/host.hpp"
+#include "platform/secret_store.hpp"
 #include "shell/app.hpp"
 
 namespace pemo::shell {
@@ -48,11 +49,14 @@ struct StartupServices {
   std::function<platform::CommandHandler(App&)> make_command_handler;
   // Starts the audio engine with the default settings; returns its sender.
   std::function<audio::AudioSender()> start_audio_engine;
+  // The desktop's secret store for the API keys; null when there is none.
+  platform::SecretStore* secrets = nullptr;
 };
 
 // Everything `run` assembled, kept alive for the whole run.
 struct RunningApp {
   std::unique_ptr<SharedAppState> state;
+  std::unique_ptr<prompt::CredentialStore> vault;
   std::unique_ptr<App> app;
   bool started_by_login = false;
 };

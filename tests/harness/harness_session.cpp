@@ -50,12 +50,10 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
       [](shell::App& app) { return ipc::make_command_handler(app); },
       [channel] { return channel->sender; },
+      &secrets_,
   };
   constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
-  (void)shell::run(std::move(services), argv, [this](shell::RunningApp& r) {
-    running_.app = std::move(r.app);
-    running_.state = std::move(r.state);
-  });
+  (void)shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running_ = std::move(r); });
   register_stimuli();
 }
 

@@ -13,6 +13,7 @@
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "platform/sim/sim_secret_store.hpp"
 #include "shell/startup.hpp"
 
 namespace pemo::harness {
@@ -47,6 +48,7 @@ class HarnessSession {
   core::ManualClock clock_;
   core::VirtualRuntime runtime_{clock_};
   platform::sim::SimHost host_;
+  platform::sim::SimSecretStore secrets_;
   shell::RunningApp running_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
 };

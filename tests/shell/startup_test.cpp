@@ -78,11 +78,7 @@ struct Boot {
         [](shell::App& app) { return ipc::make_command_handler(app); },
         [this] { return channel.sender; },
     };
-    exit_code = shell::run(std::move(services), argv, [this](shell::RunningApp& r) {
-      running.state = std::move(r.state);
-      running.app = std::move(r.app);
-      running.started_by_login = r.started_by_login;
-    });
+    exit_code = shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running = std::move(r); });
   }
 };
 

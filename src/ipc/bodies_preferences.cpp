@@ -1,0 +1,64 @@
+// Commands over the preferences: reading and saving the record and the onboarding state.
+#include "ipc/bodies.hpp"
+
+#include "ipc/events.hpp"
+#include "prefs/preference_commands.hpp"
+#include "shell/audio_link.hpp"
+
+namespace pemo::ipc {
+
+namespace {
+
+prefs::PreferencesContext preferences_context(shell::App& app) {
+  return {app.state.user_preferences, app.state.prefs_on_disk, app.vault, app.clock,
+          [&app](std::string_view name, std::string payload) { event::emit(app.host, name, payload); }};
+}
+
+prefs::SoundSink sound_sink(shell::App& app) {
+  return [&app](const prefs::AudioSettings& s) { shell::send_audio_settings(app, s); };
+}
+
+prefs::SaveEffects save_effects(shell::App& app) {
+  return {sound_sink(app),
+          [&app](const prefs::StoredUserPreferences& p) {
+            app.state.companion_controller.write_or_skip(
+                [&](companion::CompanionController& c) { c.auto_perch = p.auto_perch_enabled; });
+          },
+          [](const prefs::StoredUserPreferences&) {}};
+}
+
+}  // namespace
+
+void attach_preference_bodies(Dispatcher& d, shell::App& app) {
+  d.attach_record_reader("StoredUserPreferences", [&app](const core::json::Value& v) -> core::json::Read<void> {
+    auto r = prefs::read_save_preferences_argument(v, app.clock);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return {};
+  });
+  d.attach("get_user_preferences", [&app](const CallArgs&) -> Answer {
+    auto ctx = preferences_context(app);
+    auto r = prefs::get_user_preferences(ctx, app.host.app_data_dir(), sound_sink(app));
+    if (!r) return std::unexpected(r.error());
+    return prefs::serialize_user_preferences_response(*r);
+  });
+  d.attach("save_user_preferences", [&app](const CallArgs& args) -> Answer {
+    auto sent = prefs::read_save_preferences_argument(args.value(0), app.clock);
+    if (!sent) return std::unexpected(sent.error());
+    auto ctx = preferences_context(app);
+    auto r = prefs::save_user_preferences(ctx, app.host.app_data_dir(), std::move(*sent), save_effects(app));
+    if (!r) return std::unexpected(r.error());
+    return prefs::serialize_stored_user_preferences(*r);
+  });
+  d.attach("get_onboarding_state", [&app](const CallArgs&) -> Answer {
+    auto ctx = preferences_context(app);
+    return prefs::serialize_onboarding_state(prefs::get_onboarding_state(ctx));
+  });
+  d.attach("set_onboarding_status", [&app](const CallArgs& args) -> Answer {
+    auto ctx = preferences_context(app);
+    auto r = prefs::set_onboarding_status(ctx, app.host.app_data_dir(), args.text(0));
+    if (!r) return std::unexpected(r.error());
+    return prefs::serialize_onboarding_state(*r);
+  });
+}
+
+}  // namespace pemo::ipc
