@@ -1,0 +1,439 @@
+#include "gtk_host.hpp"
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <gdk/gdkx.h>
+#undef Status  // Xlib's macro; ours is platform::Status
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "core/diagnostics.hpp"
+#include "core/json_parse.hpp"
+#include "core/json_write.hpp"
+#include "gtk_clipboard.hpp"
+#include "gtk_menu.hpp"
+#include "gtk_tray.hpp"
+#include "gtk_window.hpp"
+#include "main_context.hpp"
+#include "url_opener.hpp"
+#include "webkit_scheme.hpp"
+#include "x11_shortcuts.hpp"
+#include "xdg_autostart.hpp"
+#include "xdg_paths.hpp"
+
+namespace pemo::platform::gtk {
+namespace {
+
+const std::string kStopped = "the desktop host has stopped";
+
+// A caller waiting for its closure on the main thread; cancelled when the loop ends first.
+struct Completion {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  bool cancelled = false;
+  void finish(bool cancel) {
+    {
+      const std::lock_guard lock(mutex);
+      done = true;
+      cancelled = cancel;
+    }
+    cv.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [this] { return done; });
+  }
+  bool is_cancelled() {
+    const std::lock_guard lock(mutex);
+    return cancelled;
+  }
+};
+
+bool valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+                    c == ':' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+class GtkHostImpl final : public GtkHost {
+ public:
+  explicit GtkHostImpl(GtkHostOptions options)
+      : options_(std::move(options)),
+        main_thread_(std::this_thread::get_id()),
+        menus_(std::make_unique<MenuRegistry>([this](std::string_view id) {
+          if (handlers_.menu) handlers_.menu(id);
+        })) {}
+
+  ~GtkHostImpl() override { stop_waiters(); }
+
+  void set_handlers(HostHandlers handlers) override { handlers_ = std::move(handlers); }
+  void set_assets(AssetResolver resolver) override { assets_ = std::move(resolver); }
+
+  Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override {
+    if (!on_main_thread()) return std::unexpected(std::string("run must be called on the thread that created the host"));
+    context_ = make_context();
+    register_app_scheme(context_.get(), &assets_);
+    for (const WindowSpec& spec : windows) {
+      windows_.push_back(std::make_unique<PageWindow>(spec, context_.get(), bridge_callbacks(spec.label),
+                                                      [this](const WindowEvent& e) {
+                                                        if (handlers_.window_event) handlers_.window_event(e);
+                                                      }));
+    }
+    if (!quit_requested_) {
+      post_to_main([on_ready = std::move(on_ready)] {
+        if (on_ready) on_ready();
+      });
+      running_ = true;
+      gtk_main();
+      running_ = false;
+    }
+    stop_waiters();
+    shortcuts_.reset();
+    tray_.reset();
+    windows_.clear();
+    return exit_code_;
+  }
+
+  void exit(int code) override {
+    post_to_main([this, code] {
+      exit_code_ = code;
+      quit_requested_ = true;
+      if (running_) gtk_main_quit();
+    });
+  }
+
+  void call_on_main(const std::function<void()>& fn) override {
+    if (on_main_thread()) {
+      fn();
+      return;
+    }
+    auto completion = std::make_shared<Completion>();
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      waiting_.insert(completion);
+    }
+    post_to_main_context([fn, completion] {
+      if (completion->is_cancelled()) return;
+      fn();
+      completion->finish(false);
+    });
+    completion->wait();
+    const std::lock_guard lock(mutex_);
+    waiting_.erase(completion);
+  }
+
+  void post_to_main(std::function<void()> fn) override { post_to_main_context(std::move(fn)); }
+
+  [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+
+  [[nodiscard]] bool has_window(std::string_view label) const override {
+    return on_main([&]() -> Result<bool> { return find(label) != nullptr; }).value_or(false);
+  }
+
+  Status show(std::string_view label) override {
+    return with_window(label, [](PageWindow& w) { w.show(); });
+  }
+  Status hide(std::string_view label) override {
+    return with_window(label, [](PageWindow& w) { w.hide(); });
+  }
+  Status set_focus(std::string_view label) override {
+    return with_window(label, [](PageWindow& w) { w.focus(); });
+  }
+  Status set_position(std::string_view label, PhysicalPosition position) override {
+    return with_window(label, [&](PageWindow& w) { w.move(position); });
+  }
+  Status set_size(std::string_view label, PhysicalSize size) override {
+    return with_window(label, [&](PageWindow& w) { w.resize(size); });
+  }
+  Status set_always_on_top(std::string_view label, bool on_top) override {
+    return with_window(label, [&](PageWindow& w) { w.set_keep_above(on_top); });
+  }
+  Status set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return with_window(label, [&](PageWindow& w) { w.set_click_through(ignore); });
+  }
+  [[nodiscard]] Result<PhysicalPosition> outer_position(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.outer_position(); });
+  }
+  [[nodiscard]] Result<PhysicalSize> outer_size(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.outer_size(); });
+  }
+  [[nodiscard]] Result<double> scale_factor(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return static_cast<double>(w.scale()); });
+  }
+  [[nodiscard]] Result<bool> is_visible(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.visible(); });
+  }
+  [[nodiscard]] Result<bool> is_focused(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.focused(); });
+  }
+
+  Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) override {
+    return with_window(label, [&](PageWindow& w) {
+      GtkWidget* menu = menus_->build(items);
+      // The chosen entry is activated after the menu closes, so the menu goes one turn later.
+      g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                         g_idle_add(
+                             [](gpointer m) -> gboolean {
+                               gtk_widget_destroy(GTK_WIDGET(m));
+                               return G_SOURCE_REMOVE;
+                             },
+                             shell);
+                       }),
+                       nullptr);
+      w.popup(menu);
+    });
+  }
+
+  Status emit(std::string_view event, const std::string& payload_json) override {
+    return on_main([&]() -> Status {
+      for (const auto& window : windows_) window->bridge().emit(event, payload_json);
+      return {};
+    });
+  }
+
+  Status set_tray(const TrayIcon& icon) override {
+    return on_main([&]() -> Status {
+      if (!tray_) {
+        auto cache = xdg_cache_dir(options_.identifier);
+        if (!cache) return std::unexpected(cache.error());
+        tray_ = std::make_unique<Tray>(options_.identifier, *cache / "tray", *menus_);
+      }
+      return tray_->set(icon);
+    });
+  }
+  Status set_menu_text(std::string_view id, std::string_view text) override {
+    return on_main([&]() -> Status { return menus_->set_text(id, text); });
+  }
+  Status set_menu_checked(std::string_view id, bool checked) override {
+    return on_main([&]() -> Status { return menus_->set_checked(id, checked); });
+  }
+
+  Status register_shortcut(std::string_view shortcut) override {
+    return on_main([&]() -> Status { return shortcuts().register_shortcut(shortcut); });
+  }
+  Status unregister_all_shortcuts() override {
+    return on_main([&]() -> Status { return shortcuts().unregister_all(); });
+  }
+
+  [[nodiscard]] Result<bool> autostart_enabled() const override { return autostart().enabled(); }
+  Status set_autostart(bool enabled) override { return autostart().set(enabled); }
+
+  Status write_clipboard(std::string_view text) override {
+    return on_main([&]() -> Status { return write_clipboard_text(text); });
+  }
+  [[nodiscard]] Result<std::string> read_clipboard() const override {
+    return on_main([]() -> Result<std::string> { return read_clipboard_text(); });
+  }
+  Status open_url(std::string_view url) override { return open_url_with_default_app(url); }
+
+  [[nodiscard]] Result<std::filesystem::path> app_data_dir() const override { return xdg_app_data_dir(options_.identifier); }
+  [[nodiscard]] Result<std::filesystem::path> local_data_dir() const override {
+    return xdg_app_data_dir(options_.identifier);
+  }
+
+  void evaluate_script(std::string_view label, std::string body, std::function<void(Result<std::string>)> done) override {
+    post_to_main([this, label = std::string(label), body = std::move(body), done = std::move(done)]() mutable {
+      PageWindow* window = find(label);
+      if (window == nullptr) {
+        done(std::unexpected("no window " + label));
+        return;
+      }
+      window->bridge().evaluate(body, std::move(done));
+    });
+  }
+
+  [[nodiscard]] Result<unsigned long> x_window(std::string_view label) const override {
+    return on_main([&]() -> Result<unsigned long> {
+      const PageWindow* window = find(label);
+      if (window == nullptr) return std::unexpected("no window " + std::string(label));
+      GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->window()));
+      if (gdk == nullptr) return std::unexpected("the window " + std::string(label) + " has never been shown");
+      return static_cast<unsigned long>(gdk_x11_window_get_xid(gdk));
+    });
+  }
+
+ private:
+  GObjectPtr<WebKitWebContext> make_context() {
+    auto data = xdg_app_data_dir(options_.identifier);
+    auto cache = xdg_cache_dir(options_.identifier);
+    if (!data || !cache) {
+      core::diagnostic("Host", "no application-data folder; page storage lasts only for this run");
+      return adopt(webkit_web_context_new_ephemeral());
+    }
+    const std::string data_dir = (*data / "webview").string();
+    const std::string cache_dir = (*cache / "webview").string();
+    const auto manager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                                        data_dir.c_str(), "base-cache-directory",
+                                                                        cache_dir.c_str(), nullptr)));
+    auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+  }
+
+  PageBridge::Callbacks bridge_callbacks(const std::string& label) {
+    return PageBridge::Callbacks{
+        .invoke = [this, label](std::string command, std::optional<std::string> args, Responder respond) {
+          handle_page_call(label, std::move(command), std::move(args), std::move(respond));
+        },
+        .ready =
+            [this, label] {
+              if (options_.on_page_ready) options_.on_page_ready(label);
+            },
+    };
+  }
+
+  void handle_page_call(const std::string& label, std::string command, std::optional<std::string> args, Responder respond) {
+    if (command.starts_with("plugin:")) {
+      framework_command(label, command, args.value_or("{}"), respond);
+      return;
+    }
+    const bool handled = handlers_.command && handlers_.command(PageCall{command, std::move(args), label}, respond);
+    if (!handled) respond(std::unexpected("Command " + command + " not found"));
+  }
+
+  // The framework's own commands that the pages use, after the access check.
+  void framework_command(const std::string& label, const std::string& key, const std::string& args_json,
+                         const Responder& respond) {
+    if (options_.check_framework_command) {
+      if (auto allowed = options_.check_framework_command(key, label); !allowed) {
+        respond(std::unexpected(allowed.error()));
+        return;
+      }
+    }
+    auto args = core::json::parse(args_json);
+    if (!args || !args->is_object()) {
+      respond(std::unexpected("invalid args for command " + key + ": expected an object"));
+      return;
+    }
+    PageWindow* window = find(label);
+    if (key == "plugin:event|listen" || key == "plugin:event|unlisten" || key == "plugin:event|emit") {
+      const auto event = args->find("event");
+      if (event == args->end() || !event->is_string() || !valid_event_name(event->get<std::string>())) {
+        respond(std::unexpected(
+            std::string("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.")));
+        return;
+      }
+      if (key == "plugin:event|emit") {
+        const auto payload = args->find("payload");
+        const std::string text = payload == args->end() ? std::string("null") : core::json::to_compact(*payload);
+        for (const auto& w : windows_) w->bridge().emit(event->get<std::string>(), text);
+      }
+      respond(std::string("null"));
+    } else if (key == "plugin:window|hide" && window != nullptr) {
+      window->hide();
+      respond(std::string("null"));
+    } else if (key == "plugin:window|start_dragging" && window != nullptr) {
+      window->start_dragging();
+      respond(std::string("null"));
+    } else if (key == "plugin:window|outer_position" && window != nullptr) {
+      const PhysicalPosition p = window->outer_position();
+      respond(core::json::Writer().begin_object().key("x").i64(p.x).key("y").i64(p.y).end_object().take());
+    } else {
+      respond(std::unexpected("Command " + key + " not found"));
+    }
+  }
+
+  [[nodiscard]] PageWindow* find(std::string_view label) const {
+    for (const auto& w : windows_) {
+      if (w->spec().label == label) return w.get();
+    }
+    return nullptr;
+  }
+
+  template <class F>
+  auto on_main(F f) const -> decltype(f()) {
+    std::optional<decltype(f())> out;
+    const_cast<GtkHostImpl*>(this)->call_on_main([&] { out.emplace(f()); });
+    if (!out) return std::unexpected(kStopped);
+    return std::move(*out);
+  }
+
+  template <class F>
+  Status with_window(std::string_view label, F f) {
+    return on_main([&]() -> Status {
+      PageWindow* window = find(label);
+      if (window == nullptr) return std::unexpected("no window " + std::string(label));
+      f(*window);
+      return {};
+    });
+  }
+
+  template <class F>
+  auto query(std::string_view label, F f) const -> Result<decltype(f(std::declval<const PageWindow&>()))> {
+    using T = decltype(f(std::declval<const PageWindow&>()));
+    return on_main([&]() -> Result<T> {
+      const PageWindow* window = find(label);
+      if (window == nullptr) return std::unexpected("no window " + std::string(label));
+      return f(*window);
+    });
+  }
+
+  X11Shortcuts& shortcuts() {
+    if (!shortcuts_) {
+      shortcuts_ = std::make_unique<X11Shortcuts>([this](std::string_view text, ShortcutState state) {
+        if (handlers_.shortcut) handlers_.shortcut(text, state);
+      });
+    }
+    return *shortcuts_;
+  }
+
+  [[nodiscard]] XdgAutostart autostart() const {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return XdgAutostart(xdg_autostart_dir() / (options_.identifier + ".desktop"), options_.product_name, exe);
+  }
+
+  void stop_waiters() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    for (const auto& waiting : waiting_) waiting->finish(true);
+    waiting_.clear();
+  }
+
+  GtkHostOptions options_;
+  std::thread::id main_thread_;
+  HostHandlers handlers_;
+  AssetResolver assets_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::vector<std::unique_ptr<PageWindow>> windows_;
+  std::unique_ptr<MenuRegistry> menus_;
+  std::unique_ptr<Tray> tray_;
+  std::unique_ptr<X11Shortcuts> shortcuts_;
+  int exit_code_ = 0;
+  bool running_ = false;
+  bool quit_requested_ = false;
+  std::mutex mutex_;
+  bool stopped_ = false;
+  std::set<std::shared_ptr<Completion>> waiting_;
+};
+
+}  // namespace
+
+GtkHost::~GtkHost() = default;
+
+Result<std::unique_ptr<GtkHost>> GtkHost::create(GtkHostOptions options) {
+  // Global shortcuts, window positions and input counts need X11; on Wayland this runs on XWayland.
+  gdk_set_allowed_backends("x11");
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    const char* display = g_getenv("DISPLAY");
+    return std::unexpected(std::string("cannot open the X11 display") + (display != nullptr ? std::string(" ") + display : ""));
+  }
+  return std::unique_ptr<GtkHost>(new GtkHostImpl(std::move(options)));
+}
+
+Result<std::unique_ptr<Host>> make_gtk_host(GtkHostOptions options) {
+  auto host = GtkHost::create(std::move(options));
+  if (!host) return std::unexpected(host.error());
+  return std::unique_ptr<Host>(std::move(*host));
+}
+
+}  // namespace pemo::platform::gtk

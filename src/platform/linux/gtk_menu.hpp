@@ -1,0 +1,41 @@
+// Native menus built from the host's menu records (tray menu and the character's quick menu); an
+// entry's text and check mark are changed in place by its id.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "platform/host.hpp"
+
+namespace pemo::platform::gtk {
+
+class MenuRegistry {
+ public:
+  using Activate = std::function<void(std::string_view id)>;
+  explicit MenuRegistry(Activate activate) : activate_(std::move(activate)) {}
+  MenuRegistry(const MenuRegistry&) = delete;
+  MenuRegistry& operator=(const MenuRegistry&) = delete;
+  ~MenuRegistry();
+
+  // A new GtkMenu (floating reference) whose entries report their id when chosen.
+  [[nodiscard]] GtkWidget* build(const std::vector<MenuItem>& items);
+  Status set_text(std::string_view id, std::string_view text);
+  Status set_checked(std::string_view id, bool checked);
+
+ private:
+  void add_items(GtkWidget* menu, const std::vector<MenuItem>& items);
+  void track(const std::string& id, GtkWidget* item);
+  static void on_activate(GtkMenuItem* item, gpointer self);
+  static void on_destroy(GtkWidget* item, gpointer self);
+
+  Activate activate_;
+  std::multimap<std::string, GtkWidget*, std::less<>> items_;
+  bool updating_ = false;  // setting a check mark activates the entry; that is not a choice
+};
+
+}  // namespace pemo::platform::gtk

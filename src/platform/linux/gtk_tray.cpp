@@ -1,0 +1,51 @@
+#include "gtk_tray.hpp"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include "core/atomic_file.hpp"
+
+namespace pemo::platform::gtk {
+
+Tray::Tray(std::string id, std::filesystem::path icon_dir, MenuRegistry& menus)
+    : id_(std::move(id)), icon_dir_(std::move(icon_dir)), menus_(menus) {}
+
+Tray::~Tray() {
+  if (indicator_) {
+    g_signal_handlers_disconnect_by_data(indicator_.get(), this);
+    app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE);
+  }
+}
+
+void Tray::on_connection_changed(AppIndicator*, gboolean connected, gpointer self) {
+  static_cast<Tray*>(self)->connected_ = connected != FALSE;
+}
+
+Status Tray::set(const TrayIcon& icon) {
+  std::error_code ec;
+  std::filesystem::create_directories(icon_dir_, ec);
+  if (ec) return std::unexpected("cannot create the tray icon folder: " + ec.message());
+  // A new name per icon: indicator hosts cache icons by name.
+  const std::string name = "pemo-tray-" + std::to_string(++icon_serial_);
+  const std::filesystem::path file = icon_dir_ / (name + ".png");
+  core::AtomicWriteOptions options;
+  options.temp_name = [&](unsigned attempt) { return "." + name + ".tmp" + std::to_string(attempt); };
+  const std::string png(icon.png.begin(), icon.png.end());
+  if (auto written = core::write_file_atomically(file, png, options); !written) return written;
+  if (icon_serial_ > 1) {
+    std::filesystem::remove(icon_dir_ / ("pemo-tray-" + std::to_string(icon_serial_ - 1) + ".png"), ec);
+  }
+
+  if (!indicator_) {
+    indicator_ = adopt(app_indicator_new(id_.c_str(), name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+    g_signal_connect(indicator_.get(), APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(&Tray::on_connection_changed), this);
+  }
+  app_indicator_set_icon_theme_path(indicator_.get(), icon_dir_.c_str());
+  app_indicator_set_icon_full(indicator_.get(), name.c_str(), icon.tooltip.c_str());
+  app_indicator_set_title(indicator_.get(), icon.tooltip.c_str());
+  menu_ = menus_.build(icon.menu);
+  app_indicator_set_menu(indicator_.get(), GTK_MENU(menu_));
+  app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+  return {};
+}
+
+}  // namespace pemo::platform::gtk

@@ -1,0 +1,255 @@
+#include "gtk_window.hpp"
+
+#include <cmath>
+
+#include "x11_shape.hpp"
+
+namespace pemo::platform::gtk {
+namespace {
+
+constexpr guint kMaskRefreshMs = 250;
+
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, PageBridge::Callbacks bridge, EventSink on_event)
+    : spec_(std::move(spec)),
+      on_event_(std::move(on_event)),
+      bridge_(std::make_unique<PageBridge>(spec_.label, context, std::move(bridge))),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      cancel_(adopt(g_cancellable_new())) {
+  configure_window();
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(bridge_->view()));
+  gtk_widget_show(GTK_WIDGET(bridge_->view()));
+  g_signal_connect(window_, "composited-changed", G_CALLBACK(&PageWindow::on_composited_changed), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&PageWindow::on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&PageWindow::on_focus), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&PageWindow::on_focus), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&PageWindow::on_delete), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&PageWindow::on_scale), this);
+  g_signal_connect(window_, "map", G_CALLBACK(&PageWindow::on_map), this);
+  update_transparency();
+  bridge_->load(spec_.page);
+  if (spec_.visible) show();
+}
+
+PageWindow::~PageWindow() {
+  g_cancellable_cancel(cancel_.get());
+  if (mask_timer_ != 0) g_source_remove(mask_timer_);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
+  if (on_event_) on_event_(WindowEvent{.label = spec_.label, .kind = WindowEventKind::destroyed, .position = {}, .size = {}, .scale = 1.0});
+}
+
+void PageWindow::configure_window() {
+  GtkWindow* win = window();
+  gtk_window_set_title(win, spec_.title.c_str());
+  gtk_window_set_decorated(win, spec_.decorations ? TRUE : FALSE);
+  gtk_window_set_keep_above(win, spec_.always_on_top ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(win, spec_.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_skip_pager_hint(win, spec_.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_accept_focus(win, spec_.focusable ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(win, spec_.focusable && spec_.focus_on_show ? TRUE : FALSE);
+  gtk_window_set_resizable(win, spec_.resizable ? TRUE : FALSE);
+  if (spec_.resizable) {
+    gtk_window_set_default_size(win, logical(spec_.width), logical(spec_.height));
+  } else {
+    // A window that cannot be resized ignores its default size: its size request is its size.
+    gtk_widget_set_size_request(window_, logical(spec_.width), logical(spec_.height));
+  }
+  if (spec_.min_width || spec_.min_height) {
+    GdkGeometry geometry{};
+    geometry.min_width = logical(spec_.min_width.value_or(0));
+    geometry.min_height = logical(spec_.min_height.value_or(0));
+    gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (spec_.transparent) {
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) gtk_widget_set_visual(window_, rgba);
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+}
+
+void PageWindow::update_transparency() {
+  if (!spec_.transparent) return;
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(window_)) != FALSE;
+  if (composited) {
+    if (mask_timer_ != 0) g_source_remove(mask_timer_);
+    mask_timer_ = 0;
+    painted_.reset();
+    set_x_shape(gtk_widget_get_window(window_), nullptr, ShapeKind::bounding);
+    apply_input_shape(nullptr);
+    return;
+  }
+  if (mask_timer_ == 0) {
+    mask_timer_ = g_timeout_add(
+        kMaskRefreshMs,
+        [](gpointer self) -> gboolean {
+          static_cast<PageWindow*>(self)->refresh_mask();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  refresh_mask();
+}
+
+// Without a compositor the RGBA visual shows black where the page is clear, so the window is cut
+// to the pixels the page painted.
+void PageWindow::refresh_mask() {
+  if (!visible()) return;
+  webkit_web_view_get_snapshot(
+      bridge_->view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, cancel_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer self) {
+        GError* raw = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+        const GErrorPtr error(raw);
+        if (surface == nullptr) return;  // cancelled with the window, or nothing drawn yet
+        auto* window = static_cast<PageWindow*>(self);
+        window->painted_.reset(gdk_cairo_region_create_from_surface(surface));
+        cairo_surface_destroy(surface);
+        if (window->mask_timer_ == 0) return;
+        set_x_shape(gtk_widget_get_window(window->window_), window->painted_.get(), ShapeKind::bounding);
+        window->apply_input_shape(window->painted_.get());
+      },
+      this);
+}
+
+void PageWindow::apply_input_shape(const cairo_region_t* painted) {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (click_through_) {
+    const std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> empty(cairo_region_create());
+    set_x_shape(gdk, empty.get(), ShapeKind::input);
+    return;
+  }
+  set_x_shape(gdk, painted, ShapeKind::input);
+}
+
+void PageWindow::show() {
+  gtk_widget_show(window_);
+  if (mask_timer_ != 0) refresh_mask();
+}
+
+void PageWindow::hide() { gtk_widget_hide(window_); }
+
+void PageWindow::focus() {
+  if (!spec_.focusable) return;
+  gtk_window_present_with_time(window(), static_cast<guint32>(g_get_monotonic_time() / 1000));
+}
+
+void PageWindow::move(PhysicalPosition position) {
+  const int s = scale();
+  gtk_window_move(window(), position.x / s, position.y / s);
+}
+
+void PageWindow::resize(PhysicalSize size) {
+  const int s = scale();
+  const int w = static_cast<int>(size.width) / s;
+  const int h = static_cast<int>(size.height) / s;
+  if (!spec_.resizable) gtk_widget_set_size_request(window_, w, h);
+  gtk_window_resize(window(), w, h);
+}
+
+void PageWindow::set_keep_above(bool above) { gtk_window_set_keep_above(window(), above ? TRUE : FALSE); }
+
+void PageWindow::set_click_through(bool ignore) {
+  click_through_ = ignore;
+  apply_input_shape(painted_.get());
+}
+
+void PageWindow::start_dragging() {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  gint x = 0;
+  gint y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window(), 1, x, y, gtk_get_current_event_time());
+}
+
+void PageWindow::popup(GtkWidget* menu) {
+  gtk_menu_attach_to_widget(GTK_MENU(menu), window_, nullptr);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+}
+
+PhysicalPosition PageWindow::outer_position() const {
+  const int s = scale();
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk != nullptr) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    return {frame.x * s, frame.y * s};
+  }
+  gint x = 0;
+  gint y = 0;
+  gtk_window_get_position(window(), &x, &y);
+  return {x * s, y * s};
+}
+
+PhysicalSize PageWindow::outer_size() const {
+  const int s = scale();
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  gint w = 0;
+  gint h = 0;
+  if (gdk != nullptr) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    w = frame.width;
+    h = frame.height;
+  } else {
+    gtk_window_get_size(window(), &w, &h);
+  }
+  return {static_cast<std::uint32_t>(w * s), static_cast<std::uint32_t>(h * s)};
+}
+
+int PageWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(window_)); }
+bool PageWindow::visible() const { return gtk_widget_get_visible(window_) != FALSE; }
+bool PageWindow::focused() const { return gtk_window_is_active(window()) != FALSE; }
+
+void PageWindow::on_composited_changed(GtkWidget*, gpointer self) { static_cast<PageWindow*>(self)->update_transparency(); }
+
+void PageWindow::on_map(GtkWidget*, gpointer self) {
+  auto* window = static_cast<PageWindow*>(self);
+  window->apply_input_shape(window->painted_.get());
+  if (window->mask_timer_ != 0) window->refresh_mask();
+}
+
+gboolean PageWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+  auto* window = static_cast<PageWindow*>(self);
+  const int s = window->scale();
+  const PhysicalPosition position{event->x * s, event->y * s};
+  const PhysicalSize size{static_cast<std::uint32_t>(event->width * s), static_cast<std::uint32_t>(event->height * s)};
+  if (window->on_event_ && position != window->last_position_) {
+    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::moved, .position = position, .size = {}, .scale = 1.0});
+  }
+  if (window->on_event_ && size != window->last_size_) {
+    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::resized, .position = {}, .size = size, .scale = 1.0});
+  }
+  window->last_position_ = position;
+  window->last_size_ = size;
+  return FALSE;
+}
+
+gboolean PageWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
+  auto* window = static_cast<PageWindow*>(self);
+  const auto kind = event->in != 0 ? WindowEventKind::focused : WindowEventKind::unfocused;
+  if (window->on_event_) window->on_event_(WindowEvent{.label = window->spec_.label, .kind = kind, .position = {}, .size = {}, .scale = 1.0});
+  return FALSE;
+}
+
+// The shell decides what closing means (the windows are hidden, never destroyed by the user).
+gboolean PageWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<PageWindow*>(self);
+  if (window->on_event_) {
+    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::close_requested, .position = {}, .size = {}, .scale = 1.0});
+  }
+  return TRUE;
+}
+
+void PageWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<PageWindow*>(self);
+  if (window->on_event_) {
+    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::scale_changed, .position = {}, .size = {},
+                                  .scale = static_cast<double>(window->scale())});
+  }
+}
+
+}  // namespace pemo::platform::gtk

@@ -1,0 +1,71 @@
+// One window of the program: an undecorated GTK window holding its page, transparent where the
+// page paints nothing. With a compositing manager the RGBA visual does it; without one the window
+// is cut to the page's painted pixels with an X shape mask, refreshed while it is shown.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "gobject_ptr.hpp"
+#include "platform/host.hpp"
+#include "webkit_bridge.hpp"
+
+namespace pemo::platform::gtk {
+
+class PageWindow {
+ public:
+  using EventSink = std::function<void(const WindowEvent&)>;
+  PageWindow(WindowSpec spec, WebKitWebContext* context, PageBridge::Callbacks bridge, EventSink on_event);
+  PageWindow(const PageWindow&) = delete;
+  PageWindow& operator=(const PageWindow&) = delete;
+  ~PageWindow();
+
+  [[nodiscard]] const WindowSpec& spec() const { return spec_; }
+  [[nodiscard]] PageBridge& bridge() { return *bridge_; }
+  [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
+
+  void show();
+  void hide();
+  void focus();
+  void move(PhysicalPosition position);
+  void resize(PhysicalSize size);
+  void set_keep_above(bool above);
+  void set_click_through(bool ignore);
+  void start_dragging();
+  void popup(GtkWidget* menu);
+
+  [[nodiscard]] PhysicalPosition outer_position() const;
+  [[nodiscard]] PhysicalSize outer_size() const;
+  [[nodiscard]] int scale() const;
+  [[nodiscard]] bool visible() const;
+  [[nodiscard]] bool focused() const;
+  [[nodiscard]] bool shape_masked() const { return mask_timer_ != 0; }
+
+ private:
+  void configure_window();
+  void update_transparency();
+  void refresh_mask();
+  void apply_input_shape(const cairo_region_t* painted);
+  static void on_composited_changed(GtkWidget* widget, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_scale(GObject* object, GParamSpec* spec, gpointer self);
+  static void on_map(GtkWidget* widget, gpointer self);
+
+  WindowSpec spec_;
+  EventSink on_event_;
+  std::unique_ptr<PageBridge> bridge_;
+  GtkWidget* window_ = nullptr;
+  GObjectPtr<GCancellable> cancel_;
+  guint mask_timer_ = 0;
+  bool click_through_ = false;
+  std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> painted_;
+  PhysicalPosition last_position_{};
+  PhysicalSize last_size_{};
+};
+
+}  // namespace pemo::platform::gtk

@@ -1,0 +1,265 @@
+#include "webkit_bridge.hpp"
+
+#include <memory>
+#include <mutex>
+
+#include "core/diagnostics.hpp"
+#include "core/json_parse.hpp"
+#include "core/json_write.hpp"
+#include "core/unicode.hpp"
+#include "main_context.hpp"
+#include "webkit_scheme.hpp"
+
+namespace pemo::platform::gtk {
+
+extern const std::string_view kIpcBridgeScript;
+
+namespace {
+
+constexpr std::size_t kMaxQueuedEvents = 4096;
+constexpr const char* kDeliverBody = "const ipc = window.__PEMO_IPC__; if (ipc) ipc.__deliver(event, payload);";
+
+// The page's pending promise for one command. It is answered and released on the main thread,
+// even when the command's responder is dropped unanswered on another thread.
+class ReplySlot {
+ public:
+  ReplySlot(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+  ReplySlot(const ReplySlot&) = delete;
+  ReplySlot& operator=(const ReplySlot&) = delete;
+  ~ReplySlot() {
+    if (reply_ == nullptr) return;
+    auto* reply = reply_;
+    auto* context = context_.release();
+    post_to_main_context([reply, context] {
+      send_on_main(reply, context, std::unexpected(std::string("the command ended without an answer")));
+      g_object_unref(context);
+    });
+  }
+
+  void answer(PageAnswer answer) {
+    WebKitScriptMessageReply* reply = nullptr;
+    {
+      const std::lock_guard lock(mutex_);
+      reply = std::exchange(reply_, nullptr);
+    }
+    if (reply == nullptr) return;
+    auto context = std::shared_ptr<JSCContext>(context_.release(), [](JSCContext* c) { post_unref(c); });
+    post_to_main_context([reply, context, answer = std::move(answer)]() mutable {
+      send_on_main(reply, context.get(), std::move(answer));
+    });
+  }
+
+ private:
+  static void post_unref(JSCContext* c) {
+    post_to_main_context([c] { g_object_unref(c); });
+  }
+  static void send_on_main(WebKitScriptMessageReply* reply, JSCContext* context, PageAnswer answer) {
+    std::string envelope;
+    if (answer) {
+      envelope = "{\"ok\":" + (answer->empty() ? std::string("null") : *answer) + "}";
+    } else {
+      envelope = "{\"err\":";
+      core::json::append_quoted(envelope, answer.error());
+      envelope += "}";
+    }
+    if (g_utf8_validate(envelope.data(), static_cast<gssize>(envelope.size()), nullptr) == FALSE) {
+      envelope = core::unicode::to_valid_utf8(envelope);
+    }
+    const auto value = adopt(jsc_value_new_string(context, envelope.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+    webkit_script_message_reply_unref(reply);
+  }
+
+  std::mutex mutex_;
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
+std::string injected_script(std::string_view label) {
+  std::string quoted;
+  core::json::append_quoted(quoted, label);
+  std::string script(kIpcBridgeScript);
+  const std::string token = "__PEMO_WINDOW_LABEL__";
+  script.replace(script.find(token), token.size(), quoted);
+  return script;
+}
+
+}  // namespace
+
+PageBridge::PageBridge(std::string label, WebKitWebContext* context, Callbacks callbacks)
+    : label_(std::move(label)),
+      callbacks_(std::move(callbacks)),
+      content_(adopt(webkit_user_content_manager_new())),
+      cancel_(adopt(g_cancellable_new())) {
+  const std::string script = injected_script(label_);
+  const std::string pattern = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), user_script);
+  webkit_user_script_unref(user_script);
+  g_signal_connect(content_.get(), "script-message-with-reply-received::pemo", G_CALLBACK(&PageBridge::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "pemo", nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(), nullptr));
+  view_ = GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  const GdkRGBA clear{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view_.get(), &clear);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(&PageBridge::on_decide_policy), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(&PageBridge::on_load_changed), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(&PageBridge::on_web_process_terminated), this);
+}
+
+PageBridge::~PageBridge() {
+  g_cancellable_cancel(cancel_.get());
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(content_.get(), this);
+  webkit_user_content_manager_unregister_script_message_handler(content_.get(), "pemo");
+}
+
+void PageBridge::load(std::string_view page) {
+  const std::string uri = std::string(kAppOrigin) + "/" + std::string(page);
+  webkit_web_view_load_uri(view_.get(), uri.c_str());
+}
+
+gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
+  Responder respond = [slot](PageAnswer answer) { slot->answer(std::move(answer)); };
+  const char* uri = webkit_web_view_get_uri(bridge->view_.get());
+  if (uri == nullptr || !is_app_url(uri)) {
+    respond(std::unexpected(std::string("IPC is accepted only from the application's own pages")));
+    return TRUE;
+  }
+  if (!jsc_value_is_string(value)) {
+    respond(std::unexpected(std::string("malformed IPC message")));
+    return TRUE;
+  }
+  const GCharPtr text(jsc_value_to_string(value));
+  bridge->handle_message(text ? text.get() : "", std::move(respond));
+  return TRUE;
+}
+
+void PageBridge::handle_message(std::string_view text, Responder respond) {
+  auto message = core::json::parse(text);
+  if (!message || !message->is_object()) {
+    respond(std::unexpected(std::string("malformed IPC message")));
+    return;
+  }
+  const auto kind = message->find("kind");
+  if (kind != message->end() && *kind == "ready") {
+    mark_ready();
+    respond(std::string("null"));
+    return;
+  }
+  const auto command = message->find("command");
+  const auto args = message->find("args");
+  if (kind == message->end() || *kind != "invoke" || command == message->end() || !command->is_string() ||
+      args == message->end() || !args->is_string()) {
+    respond(std::unexpected(std::string("malformed IPC message")));
+    return;
+  }
+  callbacks_.invoke(command->get<std::string>(), args->get<std::string>(), std::move(respond));
+}
+
+void PageBridge::mark_ready() {
+  ready_ = true;
+  while (!queue_.empty()) {
+    auto [event, payload] = std::move(queue_.front());
+    queue_.pop_front();
+    deliver(event, payload);
+  }
+  if (callbacks_.ready) callbacks_.ready();
+}
+
+void PageBridge::emit(std::string_view event, std::string_view payload_json) {
+  if (ready_) {
+    deliver(event, payload_json);
+    return;
+  }
+  if (queue_.size() == kMaxQueuedEvents) {
+    queue_.pop_front();
+    if (!overflow_reported_) core::diagnostic("Host", "the " + label_ + " page is not ready; dropping its oldest events");
+    overflow_reported_ = true;
+  }
+  queue_.emplace_back(event, payload_json);
+}
+
+void PageBridge::deliver(std::string_view event, std::string_view payload_json) {
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  if (uri == nullptr || !is_app_url(uri)) return;
+  const std::string name = core::unicode::to_valid_utf8(event);
+  const std::string payload = core::unicode::to_valid_utf8(payload_json.empty() ? std::string_view("null") : payload_json);
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert_value(&args, "event", g_variant_new_string(name.c_str()));
+  g_variant_dict_insert_value(&args, "payload", g_variant_new_string(payload.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_.get(), kDeliverBody, -1, g_variant_dict_end(&args), nullptr, nullptr, cancel_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+          g_object_unref(value);
+        }
+        if (error != nullptr) g_error_free(error);
+      },
+      nullptr);
+}
+
+void PageBridge::evaluate(const std::string& body, std::function<void(Result<std::string>)> done) {
+  auto* pending = new std::function<void(Result<std::string>)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_.get(), body.c_str(), -1, nullptr, nullptr, nullptr, cancel_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<std::function<void(Result<std::string>)>> finish(
+            static_cast<std::function<void(Result<std::string>)>*>(data));
+        GError* raw = nullptr;
+        const auto value = adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
+        const GErrorPtr error(raw);
+        if (error) {
+          (*finish)(std::unexpected(std::string(error->message)));
+          return;
+        }
+        const GCharPtr json(value ? jsc_value_to_json(value.get(), 0) : nullptr);
+        (*finish)(std::string(json ? json.get() : "undefined"));
+      },
+      pending);
+}
+
+gboolean PageBridge::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri != nullptr && is_app_url(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    // Links, scripts and dropped files alike: the window stays on the program's own pages.
+    core::diagnostic("Host", "refused a navigation of the " + bridge->label_ + " window away from the application");
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+void PageBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // A new document has to subscribe again before it receives events.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageBridge*>(self)->ready_ = false;
+}
+
+void PageBridge::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+  core::diagnostic("Host", "the " + static_cast<PageBridge*>(self)->label_ + " page's web process ended; reloading it");
+  webkit_web_view_reload(view);
+}
+
+}  // namespace pemo::platform::gtk

@@ -1,0 +1,64 @@
+// One window's page and its bridge to the back end: the web view with its own content manager,
+// the injected IPC script, the reply-capable message handler for commands, event delivery to a
+// fixed page function (queued until the page says its bridge is ready), and the navigation policy
+// that keeps the view on the program's own origin.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <webkit2/webkit2.h>
+
+#include "gobject_ptr.hpp"
+#include "platform/host.hpp"
+
+namespace pemo::platform::gtk {
+
+class PageBridge {
+ public:
+  struct Callbacks {
+    // A command from the program's own page; the responder may be called once, from any thread.
+    std::function<void(std::string command, std::optional<std::string> args_json, Responder respond)> invoke;
+    // The page has subscribed what it needs; queued events have been handed over.
+    std::function<void()> ready;
+  };
+
+  PageBridge(std::string label, WebKitWebContext* context, Callbacks callbacks);
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+  ~PageBridge();
+
+  [[nodiscard]] WebKitWebView* view() const { return view_.get(); }
+  void load(std::string_view page);
+  // Hands the event to the page now, or keeps it until the page's ready signal.
+  void emit(std::string_view event, std::string_view payload_json);
+  [[nodiscard]] bool ready() const { return ready_; }
+  // Runs an async function body in the page and answers with its result as JSON text.
+  void evaluate(const std::string& body, std::function<void(Result<std::string>)> done);
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  void handle_message(std::string_view text, Responder respond);
+  void deliver(std::string_view event, std::string_view payload_json);
+  void mark_ready();
+
+  std::string label_;
+  Callbacks callbacks_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<GCancellable> cancel_;
+  bool ready_ = false;
+  std::deque<std::pair<std::string, std::string>> queue_;
+  bool overflow_reported_ = false;
+};
+
+}  // namespace pemo::platform::gtk

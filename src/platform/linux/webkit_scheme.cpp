@@ -1,0 +1,59 @@
+#include "webkit_scheme.hpp"
+
+#include <string>
+
+#include "gobject_ptr.hpp"
+
+namespace pemo::platform::gtk {
+namespace {
+
+void fail(WebKitURISchemeRequest* request, const char* message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* resolver = static_cast<const AssetResolver*>(data);
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_app_url(uri)) {
+    fail(request, "not an address of this application");
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = (*resolver)(path != nullptr ? path : "");
+  if (!asset) {
+    fail(request, "no such file");
+    return;
+  }
+  auto* served = new ServedAsset(std::move(*asset));
+  GInputStream* raw =
+      g_memory_input_stream_new_from_data(served->bytes.data(), static_cast<gssize>(served->bytes.size()), nullptr);
+  // The bytes live as long as the stream that reads them.
+  g_object_set_data_full(G_OBJECT(raw), "pemo-served", served, [](gpointer p) { delete static_cast<ServedAsset*>(p); });
+  const auto stream = adopt(raw);
+  const auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(served->bytes.size())));
+  webkit_uri_scheme_response_set_content_type(response.get(), served->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+bool is_app_url(std::string_view uri) {
+  const std::string prefix = std::string(kAppOrigin) + "/";
+  return uri.starts_with(prefix) || uri == kAppOrigin;
+}
+
+void register_app_scheme(WebKitWebContext* context, const AssetResolver* resolver) {
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &serve, const_cast<AssetResolver*>(resolver), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace pemo::platform::gtk

@@ -1,0 +1,99 @@
+#include "x11_shortcuts.hpp"
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#undef Status  // Xlib's macro; ours is platform::Status
+
+namespace pemo::platform::gtk {
+namespace {
+
+constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+unsigned x_modifiers(std::uint8_t modifiers) {
+  unsigned mask = 0;
+  if ((modifiers & static_cast<std::uint8_t>(HotkeyModifier::alt)) != 0) mask |= Mod1Mask;
+  if ((modifiers & static_cast<std::uint8_t>(HotkeyModifier::control)) != 0) mask |= ControlMask;
+  if ((modifiers & static_cast<std::uint8_t>(HotkeyModifier::shift)) != 0) mask |= ShiftMask;
+  if ((modifiers & static_cast<std::uint8_t>(HotkeyModifier::super)) != 0) mask |= Mod4Mask;
+  return mask;
+}
+
+}  // namespace
+
+X11Shortcuts::X11Shortcuts(Handler handler) : handler_(std::move(handler)) {
+  gdk_window_add_filter(nullptr, &X11Shortcuts::filter, this);
+}
+
+X11Shortcuts::~X11Shortcuts() {
+  gdk_window_remove_filter(nullptr, &X11Shortcuts::filter, this);
+  (void)unregister_all();
+}
+
+Status X11Shortcuts::register_shortcut(std::string_view text) {
+  auto hotkey = parse_hotkey(text);
+  if (!hotkey) return std::unexpected(hotkey.error());
+  if (std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.hotkey == *hotkey; })) {
+    return std::unexpected("the hotkey is already registered: " + std::string(text));
+  }
+  Display* display = x_display();
+  const KeyCode keycode = XKeysymToKeycode(display, hotkey->keysym);
+  if (keycode == 0) return std::unexpected("no key on this keyboard produces " + std::string(text));
+
+  Grab grab{std::string(text), *hotkey, keycode, x_modifiers(hotkey->modifiers)};
+  const Window root = DefaultRootWindow(display);
+  // The trap syncs with the server, so a grab that another client holds is known here as BadAccess
+  // instead of reaching the default handler, which would end the process.
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk_display);
+  for (const unsigned lock : kLockVariants) {
+    XGrabKey(display, keycode, grab.modifiers | lock, root, False, GrabModeAsync, GrabModeAsync);
+  }
+  const int error = gdk_x11_display_error_trap_pop(gdk_display);
+  if (error != 0) {
+    ungrab(grab);
+    if (error == BadAccess) return std::unexpected("the key combination is taken by another application");
+    return std::unexpected("the X server refused the key grab (error " + std::to_string(error) + ")");
+  }
+  grabs_.push_back(std::move(grab));
+  return {};
+}
+
+void X11Shortcuts::ungrab(const Grab& grab) {
+  Display* display = x_display();
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk_display);
+  for (const unsigned lock : kLockVariants) {
+    XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | lock, DefaultRootWindow(display));
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk_display);
+}
+
+Status X11Shortcuts::unregister_all() {
+  for (const Grab& grab : grabs_) ungrab(grab);
+  grabs_.clear();
+  return {};
+}
+
+GdkFilterReturn X11Shortcuts::filter(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+  auto* shortcuts = static_cast<X11Shortcuts*>(self);
+  const auto* event = static_cast<const XEvent*>(static_cast<void*>(xevent));
+  if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
+  const XKeyEvent& key = event->xkey;
+  if (key.window != DefaultRootWindow(key.display)) return GDK_FILTER_CONTINUE;
+  const unsigned state = key.state & ~static_cast<unsigned>(LockMask | Mod2Mask) &
+                         static_cast<unsigned>(ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+  for (const Grab& grab : shortcuts->grabs_) {
+    if (grab.keycode == key.keycode && grab.modifiers == state) {
+      const std::string text = grab.text;  // the handler may change the grabs
+      shortcuts->handler_(text, event->type == KeyPress ? ShortcutState::pressed : ShortcutState::released);
+      return GDK_FILTER_REMOVE;
+    }
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace pemo::platform::gtk

@@ -1,0 +1,331 @@
+// Desktop smoke test: boots the GTK host with the real embedded pages and a tiny command handler,
+// then checks from outside what a user would see and what the pages receive. Run it through
+// run_desktop.sh (Xvfb, a D-Bus session, a compositing manager).
+//
+// host_smoke --out <folder> --compositor-pid <pid>     the checks; "N passed, N failed" at the end
+// host_smoke --bench                                    prints "ready <label> <ms>" and runs 20 s
+#include <sys/types.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <future>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "core/json_parse.hpp"
+#include "e2e/smoke_checks.hpp"
+#include "platform/linux/gtk_host.hpp"
+#include "webapp/access_list.hpp"
+#include "webapp/app_config.hpp"
+#include "webapp/embedded_assets.hpp"
+
+namespace pemo::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Args {
+  std::filesystem::path out = ".";
+  pid_t compositor = 0;
+  bool bench = false;
+};
+
+class Smoke {
+ public:
+  Smoke(platform::gtk::GtkHost& host, Args args) : host_(host), args_(std::move(args)) {}
+
+  void page_ready(std::string_view label) {
+    const std::lock_guard lock(mutex_);
+    ++ready_[std::string(label)];
+  }
+  int ready_count(const std::string& label) {
+    const std::lock_guard lock(mutex_);
+    return ready_[label];
+  }
+
+  bool command(const platform::PageCall& call, const platform::Responder& respond) {
+    if (call.command == "echo") {
+      respond(call.args_json.value_or("null"));
+      return true;
+    }
+    if (call.command == "smoke_fail") {
+      respond(std::unexpected(std::string("refused: 汀禾 \"quoted\"")));
+      return true;
+    }
+    return false;
+  }
+
+  int run_checks() {
+    wait_until("both pages signal ready", [&] { return ready_count("pet") > 0 && ready_count("optimizer") > 0; }, 60s);
+    check_windows();
+    check_commands();
+    check_events();
+    check_bus();
+    check_storage();
+    check_navigation();
+    check_transparency();
+    std::cout << passed_ << " passed, " << failed_ << " failed\n";
+    return failed_ == 0 ? 0 : 1;
+  }
+
+ private:
+  void report(bool ok, const std::string& name, const std::string& detail = {}) {
+    (ok ? passed_ : failed_)++;
+    std::cout << (ok ? "ok - " : "not ok - ") << name << (ok || detail.empty() ? "" : ": " + detail) << std::endl;
+  }
+
+  template <class F>
+  bool wait_until(const std::string& name, F done, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      if (done()) {
+        report(true, name);
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    report(false, name, "timed out");
+    return false;
+  }
+
+  platform::Result<std::string> eval(const std::string& label, const std::string& body) {
+    auto promise = std::make_shared<std::promise<platform::Result<std::string>>>();
+    auto future = promise->get_future();
+    host_.evaluate_script(label, body, [promise](platform::Result<std::string> r) { promise->set_value(std::move(r)); });
+    if (future.wait_for(15s) != std::future_status::ready) return std::unexpected(std::string("no answer from the page"));
+    return future.get();
+  }
+
+  void expect_eval(const std::string& name, const std::string& label, const std::string& body, const std::string& expected) {
+    auto result = eval(label, body);
+    report(result && *result == expected, name, result ? "got " + *result : result.error());
+  }
+
+  std::string count_of(const std::string& label, const std::string& event) {
+    auto r = eval(label, "const li = document.querySelector('[data-event=\"" + event + "\"]'); return li ? Number(li.dataset.count) : 0;");
+    return r ? *r : "error: " + r.error();
+  }
+
+  void check_windows() {
+    auto pet = host_.x_window("pet");
+    if (!pet) return report(false, "pet window exists", pet.error());
+    auto state = query_x_window(*pet);
+    if (!state) return report(false, "pet window state", state.error());
+    report(state->viewable, "pet window is mapped");
+    report(state->width == 180 && state->height == 220, "pet window is 180 x 220",
+           std::to_string(state->width) + " x " + std::to_string(state->height));
+    const auto has = [&](const char* atom) {
+      return std::find(state->net_wm_state.begin(), state->net_wm_state.end(), atom) != state->net_wm_state.end();
+    };
+    report(has("_NET_WM_STATE_ABOVE") && has("_NET_WM_STATE_SKIP_TASKBAR") && has("_NET_WM_STATE_SKIP_PAGER"),
+           "pet window is kept above and out of taskbar and pager");
+    report(!state->accepts_input, "pet window never takes keyboard focus");
+    report(state->title == "汀禾", "pet window title", state->title);
+    auto visible = host_.is_visible("optimizer");
+    report(visible && !*visible, "optimizer window is not shown");
+    auto opt = host_.x_window("optimizer");
+    report(!opt || !query_x_window(*opt).value_or(XWindowState{}).viewable, "optimizer window is not mapped");
+    expect_eval("pages run in host mode", "pet", "return document.querySelector('.bridge-probe').dataset.mode;", "\"host\"");
+  }
+
+  void check_commands() {
+    expect_eval("a command round-trips with its arguments", "pet",
+                "return await window.__PEMO_IPC__.invoke('echo', {text: '汀禾 \"q\" \\\\ ok', n: 7});",
+                R"({"text":"汀禾 \"q\" \\ ok","n":7})");
+    expect_eval("a rejection reaches the page as its text", "optimizer",
+                "try { await window.__PEMO_IPC__.invoke('smoke_fail'); return 'resolved'; } catch (e) { return e; }",
+                R"("refused: 汀禾 \"quoted\"")");
+    expect_eval("an unknown command is rejected", "pet",
+                "try { await window.__PEMO_IPC__.invoke('no_such_command'); return 'resolved'; } catch (e) { return e; }",
+                R"("Command no_such_command not found")");
+    expect_eval("a framework command outside the access list is refused", "optimizer",
+                "try { await window.__PEMO_IPC__.invoke('plugin:window|set_size', {}); return 'resolved'; } catch (e) { return e; }",
+                R"("Command plugin:window|set_size not allowed by ACL")");
+    expect_eval("the outer position is answered in pixels", "pet",
+                "const p = await window.__PEMO_IPC__.invoke('plugin:window|outer_position'); return typeof p.x + typeof p.y;",
+                R"("numbernumber")");
+  }
+
+  void check_events() {
+    // Sent from on_ready, before either page had subscribed.
+    wait_until("an event sent before the page was ready is delivered", [&] { return count_of("pet", "pemo://magic-state") == "1"; });
+    (void)host_.emit("pemo://optimizer-opened", R"({"pointerSide":"left"})");
+    wait_until("a back-end event reaches the pet page",
+               [&] { return count_of("pet", "pemo://optimizer-opened") != "0"; });
+    wait_until("a back-end event reaches the optimizer page",
+               [&] { return count_of("optimizer", "pemo://optimizer-opened") != "0"; });
+    std::this_thread::sleep_for(300ms);
+    report(count_of("pet", "pemo://optimizer-opened") == "1" && count_of("optimizer", "pemo://optimizer-opened") == "1",
+           "each page receives the event once");
+    expect_eval("the optimizer shell reads the payload", "optimizer",
+                "return document.querySelector('.panel-shell').dataset.pointerSide;", "\"left\"");
+  }
+
+  void check_bus() {
+    // The shell's close button announces OPTIMIZER_CLOSED on the page bus, then asks to be dismissed.
+    auto clicked = eval("optimizer", "document.querySelector('.panel-header button').click(); return true;");
+    report(clicked.has_value(), "the panel's close button is clicked");
+    wait_until("a page bus message reaches both pages", [&] {
+      return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0";
+    });
+    std::this_thread::sleep_for(300ms);
+    report(count_of("pet", "pemo://bus") == "1" && count_of("optimizer", "pemo://bus") == "1",
+           "each page receives the bus message exactly once",
+           count_of("pet", "pemo://bus") + "/" + count_of("optimizer", "pemo://bus"));
+  }
+
+  void check_storage() {
+    expect_eval("the pet page writes local storage", "pet",
+                "localStorage.setItem('pemo_smoke_v1', 'written by pet'); return true;", "true");
+    expect_eval("the pages share one origin", "optimizer", "return location.origin;", "\"pemo://app\"");
+    wait_until("the optimizer page reads what the pet page wrote", [&] {
+      return eval("optimizer", "return localStorage.getItem('pemo_smoke_v1');").value_or("") == "\"written by pet\"";
+    });
+  }
+
+  void check_navigation() {
+    (void)eval("pet", "location.href = 'https://example.invalid/'; return true;");
+    (void)eval("pet", "location.href = 'file:///etc/hostname'; return true;");
+    expect_eval("a new window is refused", "pet", "return window.open('https://example.invalid/') === null;", "true");
+    std::this_thread::sleep_for(500ms);
+    expect_eval("the pet page stays on its own origin", "pet", "return location.href;", "\"pemo://app/pet.html\"");
+  }
+
+  void check_transparency() {
+    (void)host_.set_position("pet", {200, 150});
+    std::this_thread::sleep_for(800ms);
+    auto pet = host_.x_window("pet");
+    if (!pet) return report(false, "pet window for the screenshot", pet.error());
+    screen_check("composited", *pet);
+    auto window_shot = on_main([&] { return capture_window(*pet, args_.out / "pet-window.png"); });
+    if (window_shot && window_shot->has_alpha) {
+      report(window_shot->at(2, 2)[3] == 0 && window_shot->at(90, 110)[3] == 255,
+             "the pet window's own pixels are clear outside the character");
+    }
+    if (args_.compositor > 0) {
+      set_root_background(0x3366cc);
+      kill(args_.compositor, SIGTERM);
+      wait_until("without a compositor the pet window is cut to its painted pixels", [&] {
+        auto rects = bounding_shape_rectangles(*pet);
+        return rects && *rects > 1;
+      });
+      std::this_thread::sleep_for(500ms);
+      screen_check("uncomposited", *pet);
+    }
+  }
+
+  // The pet page over the desktop: around the character the desktop shows through; the middle is
+  // the character.
+  void screen_check(const std::string& name, unsigned long pet) {
+    (void)pet;
+    const int x = 200 - 20;
+    const int y = 150 - 20;
+    auto shot = on_main([&] { return capture_root(x, y, 220, 260, args_.out / ("pet-" + name + ".png")); });
+    if (!shot) return report(false, "screenshot " + name, shot.error());
+    const Rgba outside = shot->at(5, 5);
+    const Rgba corner = shot->at(20 + 3, 20 + 3);
+    const Rgba middle = shot->at(20 + 90, 20 + 110);
+    const auto same = [](const Rgba& a, const Rgba& b) {
+      for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]) > 6) return false;
+      }
+      return true;
+    };
+    report(same(outside, corner), "screenshot " + name + ": the desktop shows through the pet window's corner");
+    report(!same(outside, middle), "screenshot " + name + ": the character is drawn in the middle");
+  }
+
+  template <class F>
+  auto on_main(F f) -> decltype(f()) {
+    std::optional<decltype(f())> out;
+    host_.call_on_main([&] { out.emplace(f()); });
+    if (!out) return std::unexpected(std::string("the host stopped"));
+    return std::move(*out);
+  }
+
+  platform::gtk::GtkHost& host_;
+  Args args_;
+  std::mutex mutex_;
+  std::map<std::string, int> ready_;
+  int passed_ = 0;
+  int failed_ = 0;
+};
+
+Args parse_args(int argc, char** argv) {
+  Args args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--bench") args.bench = true;
+    if (a == "--out" && i + 1 < argc) args.out = argv[++i];
+    if (a == "--compositor-pid" && i + 1 < argc) args.compositor = static_cast<pid_t>(std::stoi(argv[++i]));
+  }
+  return args;
+}
+
+}  // namespace
+}  // namespace pemo::e2e
+
+int main(int argc, char** argv) {
+  using namespace pemo;
+  const auto started = std::chrono::steady_clock::now();
+  const e2e::Args args = e2e::parse_args(argc, argv);
+  e2e::Smoke* smoke = nullptr;
+  platform::gtk::GtkHostOptions options{
+      .identifier = std::string(webapp::kIdentifier),
+      .product_name = std::string(webapp::kProductName),
+      .check_framework_command =
+          [](std::string_view key, std::string_view label) {
+            return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
+          },
+      .on_page_ready =
+          [&](std::string_view label) {
+            if (args.bench) {
+              const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+              std::cout << "ready " << label << " " << ms.count() << std::endl;
+            }
+            if (smoke != nullptr) smoke->page_ready(label);
+          },
+  };
+  auto created = platform::gtk::GtkHost::create(std::move(options));
+  if (!created) {
+    std::cerr << "host_smoke: " << created.error() << "\n";
+    return 2;
+  }
+  platform::gtk::GtkHost& host = **created;
+  e2e::Smoke checks(host, args);
+  smoke = &checks;
+  host.set_assets(webapp::make_asset_resolver(webapp::embedded_assets()));
+  host.set_handlers(platform::HostHandlers{
+      .command = [&](const platform::PageCall& call, platform::Responder respond) { return checks.command(call, respond); },
+      .window_event = {},
+      .menu = {},
+      .tray = {},
+      .shortcut = {},
+  });
+  std::thread scenario;
+  std::atomic<int> code{1};
+  auto result = host.run(webapp::window_definitions(), [&] {
+    (void)host.emit("pemo://magic-state", R"({"phase":"idle"})");
+    scenario = std::thread([&] {
+      if (args.bench) {
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        code = 0;
+      } else {
+        code = checks.run_checks();
+      }
+      host.exit(code);
+    });
+  });
+  if (scenario.joinable()) scenario.join();
+  if (!result) {
+    std::cerr << "host_smoke: " << result.error() << "\n";
+    return 2;
+  }
+  return *result;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a desktop test program on a virtual X display with its own D-Bus session and a compositing
+# manager started here (and stopped by its process id): run_desktop.sh <program> <output folder> [args]
+set -euo pipefail
+program=$1; out=$2; shift 2
+rm -rf "$out"; mkdir -p "$out"
+exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
+  set -u
+  program=$1; out=$2; shift 2
+  export XDG_DATA_HOME=$out/xdg/data XDG_CONFIG_HOME=$out/xdg/config XDG_CACHE_HOME=$out/xdg/cache
+  export NO_AT_BRIDGE=1
+  xcompmgr -n >"$out/xcompmgr.log" 2>&1 &
+  compositor=$!
+  sleep 0.5
+  status=0
+  "$program" --out "$out" --compositor-pid "$compositor" "$@" || status=$?
+  kill "$compositor" 2>/dev/null || true
+  wait "$compositor" 2>/dev/null || true
+  exit $status
+' run-desktop "$program" "$out" "$@"

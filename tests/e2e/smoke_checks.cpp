@@ -1,0 +1,141 @@
+#include "smoke_checks.hpp"
+
+#include <memory>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+namespace pemo::e2e {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+std::vector<std::string> atom_list(Display* d, Window w, const char* property) {
+  std::vector<std::string> names;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type, &format, &count, &rest,
+                         &data) != Success ||
+      data == nullptr) {
+    return names;
+  }
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  for (unsigned long i = 0; i < count; ++i) {
+    char* name = XGetAtomName(d, atoms[i]);
+    names.emplace_back(name);
+    XFree(name);
+  }
+  XFree(data);
+  return names;
+}
+
+std::string utf8_property(Display* d, Window w, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 1024, False, XInternAtom(d, "UTF8_STRING", False),
+                         &type, &format, &count, &rest, &data) != Success ||
+      data == nullptr) {
+    return {};
+  }
+  std::string text(reinterpret_cast<const char*>(data), count);
+  XFree(data);
+  return text;
+}
+
+Screenshot from_pixbuf(GdkPixbuf* pixbuf) {
+  Screenshot shot;
+  shot.width = gdk_pixbuf_get_width(pixbuf);
+  shot.height = gdk_pixbuf_get_height(pixbuf);
+  shot.has_alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* bytes = gdk_pixbuf_read_pixels(pixbuf);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const guchar* p = bytes + y * stride + x * channels;
+      shot.pixels.push_back({p[0], p[1], p[2], channels == 4 ? p[3] : 255});
+    }
+  }
+  return shot;
+}
+
+std::expected<Screenshot, std::string> save(GdkPixbuf* pixbuf, const std::filesystem::path& png) {
+  if (pixbuf == nullptr) return std::unexpected(std::string("nothing captured"));
+  GError* error = nullptr;
+  gdk_pixbuf_save(pixbuf, png.c_str(), "png", &error, nullptr);
+  if (error != nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    g_object_unref(pixbuf);
+    return std::unexpected(message);
+  }
+  Screenshot shot = from_pixbuf(pixbuf);
+  g_object_unref(pixbuf);
+  return shot;
+}
+
+}  // namespace
+
+std::expected<XWindowState, std::string> query_x_window(unsigned long xid) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::unexpected(std::string("cannot open the display"));
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(d.get(), xid, &attributes) == 0) return std::unexpected(std::string("no such window"));
+  XWindowState state;
+  state.viewable = attributes.map_state == IsViewable;
+  state.width = attributes.width;
+  state.height = attributes.height;
+  state.net_wm_state = atom_list(d.get(), xid, "_NET_WM_STATE");
+  if (XWMHints* hints = XGetWMHints(d.get(), xid)) {
+    if ((hints->flags & InputHint) != 0) state.accepts_input = hints->input != False;
+    XFree(hints);
+  }
+  state.title = utf8_property(d.get(), xid, "_NET_WM_NAME");
+  return state;
+}
+
+void set_root_background(unsigned long rgb) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return;
+  const Window root = DefaultRootWindow(d.get());
+  XSetWindowBackground(d.get(), root, rgb);
+  XClearWindow(d.get(), root);
+  XSync(d.get(), False);
+}
+
+std::expected<int, std::string> bounding_shape_rectangles(unsigned long xid) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::unexpected(std::string("cannot open the display"));
+  int count = 0;
+  int ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(d.get(), xid, ShapeBounding, &count, &ordering);
+  if (rects != nullptr) XFree(rects);
+  return count;
+}
+
+std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height, const std::filesystem::path& png) {
+  return save(gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, width, height), png);
+}
+
+std::expected<Screenshot, std::string> capture_window(unsigned long xid, const std::filesystem::path& png) {
+  GdkWindow* window = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), xid);
+  if (window == nullptr) return std::unexpected(std::string("no such window"));
+  auto result = save(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)), png);
+  g_object_unref(window);
+  return result;
+}
+
+}  // namespace pemo::e2e

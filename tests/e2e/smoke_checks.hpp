@@ -1,0 +1,43 @@
+// What the desktop smoke test reads from the X server and the screen, outside the host.
+#pragma once
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pemo::e2e {
+
+struct XWindowState {
+  bool viewable = false;
+  int width = 0;
+  int height = 0;
+  std::vector<std::string> net_wm_state;
+  bool accepts_input = true;  // WM_HINTS input field
+  std::string title;
+};
+
+[[nodiscard]] std::expected<XWindowState, std::string> query_x_window(unsigned long xid);
+// Number of rectangles of the window's bounding shape (1 when it is not shaped).
+[[nodiscard]] std::expected<int, std::string> bounding_shape_rectangles(unsigned long xid);
+
+// Paints the desktop behind every window in one colour (0xRRGGBB), so what shows through is known.
+void set_root_background(unsigned long rgb);
+
+using Rgba = std::array<int, 4>;
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  bool has_alpha = false;
+  std::vector<Rgba> pixels;
+  [[nodiscard]] Rgba at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Both need the GTK main thread.
+[[nodiscard]] std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height,
+                                                                  const std::filesystem::path& png);
+[[nodiscard]] std::expected<Screenshot, std::string> capture_window(unsigned long xid, const std::filesystem::path& png);
+
+}  // namespace pemo::e2e
