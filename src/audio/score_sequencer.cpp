@@ -18,10 +18,7 @@ PianoPieceId actual_piece(PianoPieceId chosen, std::uint64_t cycle_count) {
 }
 
 std::optional<ScoreNote> advance_score_sequencer(ScoreSequencerState& state, PianoPieceId chosen, Instant now) {
-  if (chosen != state.piece) {
-    state.piece = chosen;
-    rewind_score_sequencer(state);
-  }
+  follow_score_piece(state, chosen);
   expire_score_sequencer(state, now);
   const std::vector<ScoreNote>& notes = piano_piece(actual_piece(chosen, state.cycle_count)).notes;
   if (notes.empty()) return std::nullopt;
@@ -48,6 +45,12 @@ void rewind_score_sequencer(ScoreSequencerState& state) {
   state.pause_deadline.reset();
 }
 
+void follow_score_piece(ScoreSequencerState& state, PianoPieceId piece) {
+  if (piece == state.piece) return;
+  state.piece = piece;
+  rewind_score_sequencer(state);
+}
+
 void expire_score_sequencer(ScoreSequencerState& state, Instant now) {
   if (pause_reached(state, now)) rewind_score_sequencer(state);
 }
@@ -58,11 +61,7 @@ std::optional<ScoreNote> ScoreSequencer::advance(PianoPieceId chosen, Instant no
 
 void ScoreSequencer::rewind() { rewind_score_sequencer(state_); }
 
-void ScoreSequencer::follow_piece(PianoPieceId piece) {
-  if (piece == state_.piece) return;
-  state_.piece = piece;
-  rewind_score_sequencer(state_);
-}
+void ScoreSequencer::follow_piece(PianoPieceId piece) { follow_score_piece(state_, piece); }
 
 void ScoreSequencer::expire(Instant now) { expire_score_sequencer(state_, now); }
 

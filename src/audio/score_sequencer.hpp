@@ -33,6 +33,8 @@ struct ScoreSequencerState {
                                                                Instant now);
 // Back to the first note; the piece and the cycle count stay.
 void rewind_score_sequencer(ScoreSequencerState& state);
+// A different piece is taken and rewound; the same piece keeps walking.
+void follow_score_piece(ScoreSequencerState& state, PianoPieceId piece);
 // Rewinds a sequencer whose last note is 2 s or more old.
 void expire_score_sequencer(ScoreSequencerState& state, Instant now);
 
