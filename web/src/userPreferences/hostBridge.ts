@@ -2,7 +2,10 @@
 // framework's modules are loaded on the first call that needs them, never at page start, so a
 // plain browser never requests them.
 import type { Event, UnlistenFn } from '../host/event';
-import { IPC_GLOBAL } from '../host/ipc';
+
+// The name the host injects its IPC object under (host/ipc.ts); spelled here so that this module
+// never loads the framework's modules by itself.
+const IPC_GLOBAL = '__PEMO_IPC__';
 
 export type { Event, UnlistenFn };
 
