@@ -11,7 +11,8 @@ namespace pemo::platform::gtk {
 bool is_openable_url(std::string_view url) {
   const GCharPtr scheme(g_uri_parse_scheme(std::string(url).c_str()));
   if (!scheme) return false;
-  const std::string_view s(scheme.get());
+  const GCharPtr lower(g_ascii_strdown(scheme.get(), -1));  // schemes are case-insensitive
+  const std::string_view s(lower.get());
   return s == "http" || s == "https" || s == "mailto" || s == "tel";
 }
 
