@@ -65,6 +65,9 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
       [] { return std::expected<shell::AppConfiguration, std::string>(simulated_configuration()); },
       [](shell::App& app) { return ipc::make_command_handler(app); },
       [channel] { return channel->sender; },
+      nullptr,
+      companion::kAgentBridgePort,
+      {},
   };
   shell::RunningApp running;
   const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });

@@ -2,11 +2,17 @@
 #pragma once
 
 #include "ipc/dispatcher.hpp"
+#include "prefs/preferences_context.hpp"
 #include "shell/app.hpp"
 
 namespace pemo::ipc {
 
 void attach_activity_bodies(Dispatcher& d, shell::App& app);
 void attach_preference_bodies(Dispatcher& d, shell::App& app);
+void attach_update_settings_bodies(Dispatcher& d, shell::App& app);
+void attach_agent_bodies(Dispatcher& d, shell::App& app);
+
+// The preferences as the preference commands see them: record, on-disk flag, vault, clock, events.
+[[nodiscard]] prefs::PreferencesContext preferences_context(shell::App& app);
 
 }  // namespace pemo::ipc

@@ -9,11 +9,6 @@ namespace pemo::ipc {
 
 namespace {
 
-prefs::PreferencesContext preferences_context(shell::App& app) {
-  return {app.state.user_preferences, app.state.prefs_on_disk, app.vault, app.clock,
-          [&app](std::string_view name, std::string payload) { event::emit(app.host, name, payload); }};
-}
-
 prefs::SoundSink sound_sink(shell::App& app) {
   return [&app](const prefs::AudioSettings& s) { shell::send_audio_settings(app, s); };
 }
@@ -28,6 +23,11 @@ prefs::SaveEffects save_effects(shell::App& app) {
 }
 
 }  // namespace
+
+prefs::PreferencesContext preferences_context(shell::App& app) {
+  return {app.state.user_preferences, app.state.prefs_on_disk, app.vault, app.clock,
+          [&app](std::string_view name, std::string payload) { event::emit(app.host, name, payload); }};
+}
 
 void attach_preference_bodies(Dispatcher& d, shell::App& app) {
   d.attach_record_reader("StoredUserPreferences", [&app](const core::json::Value& v) -> core::json::Read<void> {

@@ -8,6 +8,8 @@ std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app) {
   auto dispatcher = std::make_shared<Dispatcher>(app.runtime);
   attach_activity_bodies(*dispatcher, app);
   attach_preference_bodies(*dispatcher, app);
+  attach_update_settings_bodies(*dispatcher, app);
+  attach_agent_bodies(*dispatcher, app);
   return dispatcher;
 }
 

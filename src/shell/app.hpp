@@ -2,6 +2,13 @@
 // the clock and the shared state.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "companion/agent_bridge.hpp"
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/host.hpp"
@@ -17,6 +24,10 @@ struct App {
   SharedAppState& state;
   const prompt::CredentialStore& vault;
   bool started_by_login = false;
+  // Where the agent bridge listens (none: no bridge) and the page origins it trusts.
+  std::optional<std::uint16_t> agent_bridge_port;
+  std::vector<std::string> own_origins;
+  std::unique_ptr<companion::AgentBridge> agent_bridge;
 };
 
 }  // namespace pemo::shell

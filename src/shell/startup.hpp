@@ -51,6 +51,8 @@ struct StartupServices {
   std::function<audio::AudioSender()> start_audio_engine;
   // The desktop's secret store for the API keys; null when there is none.
   platform::SecretStore* secrets = nullptr;
+  std::optional<std::uint16_t> agent_bridge_port = companion::kAgentBridgePort;
+  std::vector<std::string> own_origins;
 };
 
 // Everything `run` assembled, kept alive for the whole run.

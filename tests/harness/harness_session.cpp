@@ -51,6 +51,8 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       [](shell::App& app) { return ipc::make_command_handler(app); },
       [channel] { return channel->sender; },
       &secrets_,
+      options_.bridge_port,
+      {},
   };
   constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
   (void)shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running_ = std::move(r); });
@@ -136,6 +138,13 @@ void HarnessSession::desktop(const json::Value& stimulus) {
 }
 
 void HarnessSession::register_stimuli() {
+  // Switches the harness can flip so both delivery branches of the agent bridge can be driven.
+  stimuli_["companion"] = [this](const json::Value& v) {
+    if (!v.is_boolean()) return error_line("companion: expected true or false");
+    running_.state->companion_controller.write_or_skip(
+        [&](companion::CompanionController& c) { c.companion_enabled = v.get<bool>(); });
+    return std::string("{\"desktop\":\"companion\"}");
+  };
   stimuli_["focus"] = [this](const json::Value& v) {
     if (!v.is_object() || !v.contains("window") || !v["window"].is_string()) {
       return error_line("focus: expected {\"window\":label,\"focused\":bool}");

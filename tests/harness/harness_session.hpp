@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/json_write.hpp"
@@ -20,6 +21,7 @@ namespace pemo::harness {
 
 struct HarnessOptions {
   std::filesystem::path data_dir;
+  std::optional<std::uint16_t> bridge_port;
 };
 
 // A desktop stimulus handler: gets the stimulus object, answers the line to print.

@@ -19,14 +19,22 @@ std::filesystem::path fresh_temp_dir() {
 
 int main(int argc, char** argv) {
   pemo::harness::HarnessOptions options;
+  options.bridge_port = 27431;
   bool temporary = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--data-dir" && i + 1 < argc) {
       options.data_dir = argv[++i];
       temporary = false;
+    } else if (arg == "--bridge-port" && i + 1 < argc) {
+      const int port = std::atoi(argv[++i]);
+      if (port < 0 || port > 65535) {
+        std::cerr << "pemo-harness: --bridge-port takes 0 to 65535\n";
+        return 2;
+      }
+      options.bridge_port = port == 0 ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(port));
     } else {
-      std::cerr << "usage: pemo-harness [--data-dir DIR]\n";
+      std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N]\n";
       return 2;
     }
   }

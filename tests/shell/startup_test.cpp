@@ -77,6 +77,9 @@ struct Boot {
         },
         [](shell::App& app) { return ipc::make_command_handler(app); },
         [this] { return channel.sender; },
+        nullptr,
+        std::nullopt,
+        {},
     };
     exit_code = shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running = std::move(r); });
   }
@@ -169,7 +172,7 @@ void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::Confi
   auto channel = audio::make_audio_channel();
   shell::StartupServices services{host, runtime, clock, std::move(build),
                                   [](shell::App& app) { return ipc::make_command_handler(app); },
-                                  [&] { return channel.sender; }};
+                                  [&] { return channel.sender; }, nullptr, std::nullopt, {}};
   constexpr std::array<std::string_view, 1> argv{"pemo"};
   std::exit(shell::run(std::move(services), argv));
 }

@@ -1,0 +1,12 @@
+// How an agent's status reaches the character: the companion and bridge switches, the cue to the
+// audio thread and the `pemo://agent-status` event.
+#pragma once
+
+#include "companion/agent_status_delivery.hpp"
+#include "shell/app.hpp"
+
+namespace pemo::shell {
+
+[[nodiscard]] companion::AgentStatusDelivery agent_status_delivery(App& app);
+
+}  // namespace pemo::shell
