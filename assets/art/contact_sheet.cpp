@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <fontconfig/fontconfig.h>
+
 #include "clip_catalogue.hpp"
 #include "face_sheet.hpp"
 #include "skin.hpp"
@@ -94,6 +96,10 @@ std::expected<void, std::string> write_contact_sheet(const std::filesystem::path
   cairo_destroy(cr);
   const cairo_status_t status = cairo_surface_write_to_png(sheet, png.c_str());
   cairo_surface_destroy(sheet);
+  // The labels made cairo load fonts; hand its and fontconfig's caches back so leak checks
+  // stay quiet (the sheet is written last, nothing draws text after it).
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS) {
     return std::unexpected("cannot write " + png.string() + ": " + cairo_status_to_string(status));
   }

@@ -60,8 +60,9 @@ Pose perched() {
   p.paw_ry = 172.5;
   p.foot_ly = 234.0;
   p.foot_ry = 234.0;
-  p.tail_angle = -4.0;
-  p.tail_curl = 0.25;
+  p.tail_angle = -6.0;
+  p.tail_curl = 0.35;
+  p.tail_len = 1.12;
   p.cut_y = 178.0;
   return p;
 }

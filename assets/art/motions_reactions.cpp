@@ -143,8 +143,9 @@ Motion tail_flick_single(int) {
   });
   const Pose hug = with(free_stand(), [](Pose& p) {
     p.tail_front = true;
-    p.tail_angle = 62.0;
-    p.tail_curl = 0.2;
+    p.tail_angle = 58.0;
+    p.tail_curl = 0.55;
+    p.tail_len = 0.85;
     p.paw_lx = 86.0;
     p.paw_ly = 150.0;
     p.paw_rx = 110.0;
