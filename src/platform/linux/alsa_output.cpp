@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -127,6 +128,8 @@ struct AlsaOutput::ClipPlayer {
       samples[i] = static_cast<std::int16_t>(wav[kCanonicalHeader + 2 * i] | (wav[kCanonicalHeader + 2 * i + 1] << 8U));
     }
     const std::size_t frames = samples.size() / format.channels;
+    const auto ends = std::chrono::steady_clock::now() +
+                      std::chrono::microseconds(frames * 1'000'000 / format.sample_rate + kClipLatencyUs);
     for (std::size_t at = 0; at < frames; at += kPeriodFrames) {
       if (replaced()) {
         snd_pcm_drop(pcm->get());
@@ -136,6 +139,10 @@ struct AlsaOutput::ClipPlayer {
       if (!write_frames(pcm->get(), samples.data() + at * format.channels, count, format.channels)) return;
     }
     snd_pcm_drain(pcm->get());
+    // Some plugins (the sound server's among them) return from a drain while the server still
+    // holds the tail; closing then would cut it off. A newer clip still cuts in at once.
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, ends, [this] { return stop_ || next_; });
   }
 
   [[nodiscard]] bool replaced() {
