@@ -1,40 +1,49 @@
 #include "app/linux_wiring.hpp"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "audio/audio_channel.hpp"
 #include "core/clock.hpp"
 #include "core/diagnostics.hpp"
 #include "core/runtime.hpp"
 #include "ipc/commands.hpp"
+#include "platform/linux/gtk_host.hpp"
+#include "platform/linux/libsecret_store.hpp"
+#include "platform/linux/webkit_scheme.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "shell/startup.hpp"
+#include "webapp/app_config.hpp"
+#include "webapp/embedded_assets.hpp"
 
 namespace pemo::app {
 
 namespace {
 
-std::filesystem::path user_data_dir() {
+shell::AppConfiguration desktop_configuration() {
+  return {webapp::window_definitions(), webapp::make_asset_resolver(webapp::embedded_assets())};
+}
+
+std::filesystem::path fallback_data_dir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-    return std::filesystem::path(xdg) / "pemo-desk-buddy";
+    return std::filesystem::path(xdg) / webapp::app_configuration().identifier;
   }
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" / "pemo-desk-buddy";
+  return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" /
+         webapp::app_configuration().identifier;
 }
 
-shell::AppConfiguration simulated_configuration() {
-  platform::WindowSpec pet;
-  pet.label = "pet";
-  platform::WindowSpec optimizer;
-  optimizer.label = "optimizer";
-  optimizer.visible = false;
-  return {{pet, optimizer}, [](std::string_view) { return std::nullopt; }};
+void block_stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-// Waits for Ctrl+C or a termination request.
+// Waits for Ctrl+C or a termination request (the simulated host has no event loop of its own).
 void wait_for_stop_signal() {
   sigset_t set;
   sigemptyset(&set);
@@ -44,34 +53,39 @@ void wait_for_stop_signal() {
   sigwait(&set, &signal);
 }
 
-}  // namespace
-
-int run_on_this_desktop(std::span<const std::string_view> argv) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // threads started from here leave the signals to us
-
-  core::diagnostic("Startup", "running on the simulated desktop host (no window is shown); press Ctrl+C to quit");
+int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv) {
   core::SystemClock clock;
   auto runtime = core::make_asio_runtime(clock);
-  platform::sim::SimHost host(user_data_dir());
   auto channel = std::make_shared<audio::AudioChannel>(audio::make_audio_channel());
   shell::StartupServices services{
       host,
       *runtime,
       clock,
-      [] { return std::expected<shell::AppConfiguration, std::string>(simulated_configuration()); },
+      [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
       [](shell::App& app) { return ipc::make_command_handler(app); },
       [channel] { return channel->sender; },
-      nullptr,
+      secrets,
       companion::kAgentBridgePort,
-      {},
+      {std::string(platform::gtk::kAppOrigin)},
   };
   shell::RunningApp running;
-  const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
-  if (code != 0) return code;
+  return shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
+}
+
+}  // namespace
+
+int run_on_this_desktop(std::span<const std::string_view> argv) {
+  const auto config = webapp::app_configuration();
+  auto host = platform::gtk::make_gtk_host({config.identifier, config.product_name, {}, {}});
+  platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
+  if (host) return run_with(**host, &secrets, argv);
+
+  // Without a display the back end still runs (the agent bridge, the commands' state), headless.
+  block_stop_signals();
+  core::diagnostic("Startup", "no X11 display (" + (host.error()) +
+                                  "); running on the simulated desktop host, no window is shown; press Ctrl+C to quit");
+  platform::sim::SimHost sim(fallback_data_dir());
+  if (const int code = run_with(sim, &secrets, argv); code != 0) return code;
   wait_for_stop_signal();
   core::diagnostic("Startup", "stopped");
   return 0;
