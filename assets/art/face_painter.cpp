@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "rig_geometry.hpp"
@@ -182,17 +183,21 @@ void mouth(cairo_t* cr, MouthStyle style, double open) {
     }
     case MouthStyle::grin: {
       const double depth = 3.2 + 2.0 * open;
-      cairo_move_to(cr, mx - 4.2, my + 0.3);
-      cairo_curve_to(cr, mx - 3.0, my + depth + 1.2, mx + 3.0, my + depth + 1.2, mx + 4.2, my + 0.3);
-      cairo_close_path(cr);
+      const auto outline = [&] {
+        cairo_move_to(cr, mx - 4.2, my + 0.3);
+        cairo_curve_to(cr, mx - 3.0, my + depth + 1.2, mx + 3.0, my + depth + 1.2, mx + 4.2, my + 0.3);
+        cairo_close_path(cr);
+      };
+      outline();
       set_colour(cr, kMouthIn);
-      cairo_fill_preserve(cr);
       cairo_save(cr);
-      cairo_clip_preserve(cr);
+      cairo_fill_preserve(cr);
+      cairo_clip(cr);
       ellipse_path(cr, mx, my + depth + 0.6, 2.8, 1.9);
       set_colour(cr, kTongue);
       cairo_fill(cr);
       cairo_restore(cr);
+      outline();
       ink_stroke(cr, 0.9);
       break;
     }
@@ -215,18 +220,18 @@ void blush(cairo_t* cr, double amount) {
   if (amount <= 0.01) return;
   for (const double side : {-1.0, 1.0}) {
     const double cx = side * 18.6;
-    ellipse_path(cr, cx, 19.0, 4.6, 2.6);
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx, 19.0, 0.5, cx, 19.0, 4.6);
+    cairo_save(cr);
+    cairo_translate(cr, cx, 19.0);
+    cairo_scale(cr, 1.0, 2.6 / 4.6);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 4.6, 0, 2 * std::numbers::pi);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0.5, 0, 0, 4.6);
     cairo_pattern_add_color_stop_rgba(g, 0.0, kBlush.r, kBlush.g, kBlush.b, 0.75 * amount);
     cairo_pattern_add_color_stop_rgba(g, 1.0, kBlush.r, kBlush.g, kBlush.b, 0.0);
-    cairo_save(cr);
-    cairo_translate(cr, 0, 19.0);
-    cairo_scale(cr, 1.0, 0.6);
-    cairo_translate(cr, 0, -19.0);
     cairo_set_source(cr, g);
-    cairo_restore(cr);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+    cairo_restore(cr);
     if (amount > 0.75) {
       for (int i = 0; i < 3; ++i) {
         const double x = cx - 2.6 + i * 2.2;

@@ -403,10 +403,10 @@ Motion stretch_break_single(int) {
   const Pose reach = with(free_stand(), [](Pose& p) {
     p.arm_l_front = false;
     p.arm_r_front = false;
-    p.paw_lx = 76.0;
-    p.paw_ly = 46.0;
-    p.paw_rx = 112.0;
-    p.paw_ry = 46.0;
+    p.paw_lx = 55.0;
+    p.paw_ly = 54.0;
+    p.paw_rx = 133.0;
+    p.paw_ry = 54.0;
     p.squash = -0.07;
     p.head_y = 87.5;
     p.eyes = EyeStyle::asleep;
