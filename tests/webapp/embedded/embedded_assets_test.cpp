@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace pemo::webapp {
@@ -29,13 +28,14 @@ TEST(EmbeddedAssets, the_three_shells_are_served_with_their_titles) {
 }
 
 TEST(EmbeddedAssets, every_file_a_shell_names_is_embedded_with_a_module_or_style_type) {
-  const std::regex reference(R"re((?:src|href)="(/assets/[^"]+)")re");
   for (const std::string_view shell : {"/index.html", "/pet.html", "/optimizer.html"}) {
     const auto html = serve_asset(embedded_assets(), shell);
     ASSERT_TRUE(html.has_value());
     unsigned found = 0;
-    for (std::sregex_iterator it(html->bytes.begin(), html->bytes.end(), reference), end; it != end; ++it) {
-      const std::string key = (*it)[1].str();
+    const std::string& text = html->bytes;
+    for (std::size_t at = text.find("=\"/assets/"); at != std::string::npos; at = text.find("=\"/assets/", at + 1)) {
+      const std::size_t start = at + 2;
+      const std::string key = text.substr(start, text.find('"', start) - start);
       const AssetEntry* entry = find_asset(embedded_assets(), key);
       ASSERT_NE(entry, nullptr) << key;
       const auto served = serve_asset(embedded_assets(), key);
