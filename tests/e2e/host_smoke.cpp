@@ -17,7 +17,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/json_parse.hpp"
+#include <gdk/gdk.h>
+
 #include "e2e/smoke_checks.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "webapp/access_list.hpp"
@@ -198,6 +199,10 @@ class Smoke {
   }
 
   void check_transparency() {
+    wait_until("the compositing manager is running", [&] {
+      return on_main([]() -> platform::Result<bool> { return gdk_screen_is_composited(gdk_screen_get_default()) != FALSE; })
+          .value_or(false);
+    });
     (void)host_.set_position("pet", {200, 150});
     std::this_thread::sleep_for(800ms);
     auto pet = host_.x_window("pet");
