@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "audio/audio_names.hpp"
+#include "audio/score_player.hpp"
 #include "core/diagnostics.hpp"
 
 namespace pemo::audio {
@@ -220,5 +221,7 @@ const PianoPiece& piano_piece(PianoPieceId piece) {
   const auto index = static_cast<std::size_t>(piece);
   return library()[index < kPieceCount ? index : 0];
 }
+
+std::span<const ScoreNote> library_piece(PianoPieceId piece) { return piano_piece(piece).notes; }
 
 }  // namespace pemo::audio

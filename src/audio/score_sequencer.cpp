@@ -69,4 +69,6 @@ std::unique_ptr<ScorePlayer> make_score_sequencer(PianoPieceId start_piece) {
   return std::make_unique<ScoreSequencer>(start_piece);
 }
 
+std::unique_ptr<ScorePlayer> make_score_player(PianoPieceId start_piece) { return make_score_sequencer(start_piece); }
+
 }  // namespace pemo::audio
