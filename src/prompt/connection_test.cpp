@@ -1,0 +1,83 @@
+#include "prompt/connection_test.hpp"
+
+#include <optional>
+
+#include "core/unicode.hpp"
+#include "prompt/model_service_texts.hpp"
+#include "prompt/reply_text_decoding.hpp"
+
+namespace pemo::prompt {
+namespace {
+
+namespace http = core::http;
+namespace json = core::json;
+
+[[nodiscard]] std::string connected_message(std::uint64_t latency_ms, bool english) {
+  return std::string(service_text(ServiceText::test_connected_open, english)) + std::to_string(latency_ms) +
+         std::string(service_text(ServiceText::test_connected_close, english));
+}
+
+[[nodiscard]] std::string send_failure(const http::Error& error, bool english) {
+  if (error.kind == http::ErrorKind::timed_out) return std::string(service_text(ServiceText::test_timeout, english));
+  return std::string(service_text(ServiceText::test_connect_failed, english)) + send_failure_detail(error, english);
+}
+
+}  // namespace
+
+void write_connection_test_result(json::Writer& w, const ConnectionTestResult& result) {
+  w.begin_object().key("ok").boolean(result.ok).key("latencyMs").u64(result.latencyMs);
+  w.key("message").string(result.message).end_object();
+}
+
+std::string serialize_connection_test_result(const ConnectionTestResult& result) {
+  json::Writer w;
+  write_connection_test_result(w, result);
+  return w.take();
+}
+
+json::Read<ConnectionTestResult> read_connection_test_result(const json::Value& v) {
+  ConnectionTestResult result;
+  json::RecordReader reader(v, "ConnectionTestResult");
+  reader.required("ok", result.ok, json::read_bool)
+      .required("latencyMs", result.latencyMs, json::read_u64)
+      .required("message", result.message, json::read_string);
+  if (auto r = reader.read(); !r) return std::unexpected(std::move(r.error()));
+  return result;
+}
+
+std::expected<ConnectionTestResult, std::string> test_llm_connection(const ConnectionTestRequest& req,
+                                                                     const ChatClientOptions& options) {
+  const bool english = req.uiLocale == "en";
+  const auto key = core::unicode::trim(req.apiKey);
+  if (key.empty()) return std::unexpected(std::string(service_text(ServiceText::test_key_missing, english)));
+  const auto endpoint = chat_completions_endpoint(req.apiBaseUrl, options.builtin_base_url);
+  const auto model = core::unicode::trim(req.modelName);
+  if (model.empty()) return std::unexpected(std::string(service_text(ServiceText::test_model_missing, english)));
+  const core::Clock& clock = options_clock(options);
+  auto client = http::Client::create(
+      {.timeouts = options.connection_test_timeouts, .proxy = options.proxy, .ca_bundle_file = options.ca_bundle_file},
+      clock);
+  if (!client) return std::unexpected(client.error().description);
+
+  const std::uint64_t start_ns = clock.monotonic_ns();
+  std::uint16_t status = 0;
+  std::uint64_t latency_ms = 0;
+  http::CappedBody error_body(http::kMaxBodyBytes);
+  const auto sent = client->send(
+      chat_request(endpoint, key, connection_test_request_body(model)),
+      [&](const http::ResponseHead& head) {
+        status = head.status;
+        latency_ms = (clock.monotonic_ns() - start_ns) / 1'000'000U;
+      },
+      // A 2xx body is never read: the head alone says the service answered.
+      [&](std::string_view chunk) { return status >= 200 && status <= 299 ? false : error_body.add(chunk); },
+      options.stop);
+  if (!sent && !sent.error().head_received) return std::unexpected(send_failure(sent.error(), english));
+  if (status >= 200 && status <= 299) {
+    return ConnectionTestResult{.ok = true, .latencyMs = latency_ms, .message = connected_message(latency_ms, english)};
+  }
+  const bool readable = sent.has_value() && !error_body.overflowed();
+  return std::unexpected(describe_api_error(status, readable ? decode_body_text(error_body.text()) : "", english));
+}
+
+}  // namespace pemo::prompt
