@@ -1,0 +1,332 @@
+// Optimize runs against the mock model service: the relayed event sequence of streamed and whole
+// replies, the request on the wire, and every way a run fails.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "client_test_support.hpp"
+#include "core/json_parse.hpp"
+#include "prompt/prompt_templates.hpp"
+
+namespace pemo::prompt {
+namespace {
+
+using namespace testing;
+using test::BodyStep;
+using test::MockHttpServer;
+using test::ReplyEnd;
+using test::ScriptedReply;
+
+std::vector<std::string> as_json(const std::vector<OptimizeStreamEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events) out.push_back(optimize_stream_event_json(e));
+  return out;
+}
+
+constexpr auto kGap = std::chrono::milliseconds{5};
+
+TEST(OptimizeStreamClient, streamed_reply_split_at_awkward_places_gives_the_exact_events) {
+  MockHttpServer server;
+  const std::string l1 = sse_data("@role:software_archi");
+  const std::string l2 = sse_data("tect|软件架构师\n@tri");
+  const std::size_t mid_char = l2.find("软") + 1;  // inside the three bytes of one character
+  server.push(sse_reply({
+      {": keep-alive\nevent: message\nid: 1\n" + l1.substr(0, 20), kGap},
+      {l1.substr(20) + l2.substr(0, mid_char), kGap},
+      {l2.substr(mid_char) + "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\n\n" + sse_data("\xEF\xBF\xBD") +
+           sse_data("age:整理需求|无\n# 角色\n"),
+       kGap},
+      {sse_data("写成纪要。") + "data: [DONE] \n\n" + sse_data("AFTER") + "garbage\n", kGap},
+  }));
+  OptimizeRequest request = simple_request(server.base_url() + "/v1//");
+  request.rawInput = "帮我把今天会议上大家说的那些事情整理一下然后写成一份纪要";
+  request.isAutoRole = true;
+  request.roleId = "";
+  request.triageMode = "always";
+
+  const RunRecord run = run_optimize(request, fast_options());
+
+  ASSERT_TRUE(run.result.has_value()) << run.result.error();
+  EXPECT_EQ(as_json(run.events),
+            (std::vector<std::string>{
+                R"({"delta":"","done":false,"error":null,"matchedRoleId":"software_architect","matchedRoleTitle":"软件架构师"})",
+                R"({"delta":"# 角色\n","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":true,"triageIntent":"整理需求"})",
+                R"({"delta":"写成纪要。","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null})",
+                R"({"delta":"","done":true,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":true})",
+            }));
+}
+
+TEST(OptimizeStreamClient, request_carries_the_path_headers_and_body_in_order) {
+  MockHttpServer server;
+  server.push(sse_reply({{sse_data("ok"), {}}}));
+  OptimizeRequest request = simple_request(" " + server.base_url() + "/api/ ");
+  request.modelName = "  ";
+
+  ASSERT_TRUE(run_optimize(request, fast_options()).result.has_value());
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1U);
+  const auto& req = requests[0];
+  EXPECT_EQ(req.method, "POST");
+  EXPECT_EQ(req.target, "/api/chat/completions");
+  EXPECT_EQ(req.header("Authorization"), "Bearer sk-test");
+  EXPECT_EQ(req.header("Content-Type"), "application/json");
+  EXPECT_TRUE(req.body.starts_with(R"({"messages":[{"content":")")) << req.body;
+  EXPECT_TRUE(req.body.ends_with(R"("role":"user"}],"model":"deepseek-flash","stream":true,"temperature":0.35})"));
+  const auto body = core::json::parse(req.body);
+  ASSERT_TRUE(body.has_value());
+  EXPECT_EQ((*body)["messages"][0]["role"], "system");
+  EXPECT_EQ((*body)["messages"][0]["content"], build_system_prompt(false, "general_structurer", false, false));
+  EXPECT_NE((*body)["messages"][1]["content"].get<std::string>().find("写一首关于春天的诗"), std::string::npos);
+}
+
+TEST(OptimizeStreamClient, stream_ending_without_done_still_uses_its_last_line) {
+  MockHttpServer server;
+  std::string last = sse_data("春天");
+  last.resize(last.size() - 2);  // no line feed at the end
+  server.push(sse_reply({{sse_data("写"), kGap}, {last, kGap}}));
+
+  const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+
+  ASSERT_TRUE(run.result.has_value()) << run.result.error();
+  EXPECT_EQ(run.events, (std::vector{chunk_event("写"), chunk_event("春天"), final_event(false)}));
+}
+
+TEST(OptimizeStreamClient, deep_mode_appendix_follows_the_body_unless_present_or_a_generator_role) {
+  struct Case {
+    std::string role_id;
+    std::string body;
+    bool appendix;
+  };
+  const std::vector<Case> cases{
+      {"general_structurer", "# 角色\n诗人", true},
+      {"general_structurer", "# 角色\n# Execution & Alignment Protocol\n", false},
+      {"image_generator", "一只狐狸", false},
+  };
+  for (const auto& c : cases) {
+    MockHttpServer server;
+    server.push(sse_reply({{sse_data(c.body) + "data: [DONE]\n", {}}}));
+    OptimizeRequest request = simple_request(server.base_url());
+    request.thinkingMode = " deep ";
+    request.roleId = c.role_id;
+    const RunRecord run = run_optimize(request, fast_options());
+    ASSERT_TRUE(run.result.has_value()) << run.result.error();
+    std::vector<OptimizeStreamEvent> want{chunk_event(c.body)};
+    if (c.appendix) want.push_back(chunk_event(std::string(protocol_appendix(false))));
+    want.push_back(final_event(false));
+    EXPECT_EQ(run.events, want) << c.role_id << " / " << c.body;
+  }
+}
+
+TEST(OptimizeStreamClient, whole_json_reply_gives_one_event_and_the_final_one) {
+  MockHttpServer server;
+  server.push(ScriptedReply::text(
+      200, "Application/JSON; charset=utf-8",
+      "\xEF\xBB\xBF" R"({"choices":[{"message":{"content":"@role:poet|诗人\n# 角色\n春\uFFFD天"}}]})"));
+  OptimizeRequest request = simple_request(server.base_url());
+  request.isAutoRole = true;
+
+  const RunRecord run = run_optimize(request, fast_options());
+
+  ASSERT_TRUE(run.result.has_value()) << run.result.error();
+  OptimizeStreamEvent whole = chunk_event("# 角色\n春天");
+  whole.matchedRoleId = "poet";
+  whole.matchedRoleTitle = "诗人";
+  EXPECT_EQ(run.events, (std::vector{whole, final_event(false)}));
+}
+
+TEST(OptimizeStreamClient, replies_without_content_end_with_only_the_final_event) {
+  const std::vector<ScriptedReply> replies{
+      ScriptedReply::text(200, "text/plain", R"({"choices":[{"message":{"content":"x"}}]})"),
+      ScriptedReply::text(200, "application/json", "not json"),
+      ScriptedReply::text(200, "application/json", R"({"choices":[{"message":{"content":7}}]})"),
+      ScriptedReply::text(200, "application/json, text/event-stream", R"({"choices":[]})"),
+  };
+  for (const auto& reply : replies) {
+    MockHttpServer server;
+    server.push(reply);
+    const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+    ASSERT_TRUE(run.result.has_value()) << run.result.error();
+    EXPECT_EQ(run.events, std::vector{final_event(false)}) << reply.headers[0].second;
+  }
+}
+
+TEST(OptimizeStreamClient, missing_must_keep_tokens_are_named_in_the_final_event) {
+  MockHttpServer server;
+  server.push(sse_reply({{sse_data("画一张图") + "data: [DONE]\n", {}}}));
+  OptimizeRequest request = simple_request(server.base_url());
+  request.rawInput = "画一张图，比例 16:9";
+
+  const RunRecord run = run_optimize(request, fast_options());
+
+  ASSERT_TRUE(run.result.has_value());
+  EXPECT_EQ(run.events.back(), final_event(false, std::vector<std::string>{"16:9"}));
+}
+
+TEST(OptimizeStreamClient, error_statuses_reject_with_the_service_texts) {
+  const std::string long_plain(300, 'x');
+  const std::string long_message(400, 'm');
+  struct Case {
+    ScriptedReply reply;
+    std::string locale;
+    std::string want;
+  };
+  auto cut = ScriptedReply::text(503, "application/json", R"({"error":{"mess)");
+  cut.end = ReplyEnd::close;
+  const std::vector<Case> cases{
+      {ScriptedReply::text(401, "application/json", R"({"error":{"message":"bad key"}})"), "en",
+       "Invalid API Key or mismatched Base URL (401)."},
+      {ScriptedReply::text(402, "text/plain", "pay"), "zh-CN", "账户 API 余额不足 (402)，请前往平台充值或切换自定义接口。"},
+      {ScriptedReply::text(400, "text/plain", "Insufficient Balance"), "en",
+       "Insufficient API balance (402). Please top up your account or switch to Custom API."},
+      {ScriptedReply::text(404, "text/html", "<h1>nope</h1>"), "en", "Endpoint or Model ID not found (404)."},
+      {ScriptedReply::text(429, "text/plain", ""), "en", "Rate limit reached (429). Please retry shortly."},
+      {ScriptedReply::text(500, "application/json", R"({"error":{"message":"bad key"}})"), "en",
+       "API error (500): bad key"},
+      {ScriptedReply::text(500, "application/json", R"({"error":{"message":"bad key"}})"), "en-US",
+       "接口错误 (500)：bad key"},
+      {ScriptedReply::text(500, "text/plain", long_plain), "en", "API error (500): " + long_plain.substr(0, 160)},
+      {ScriptedReply::text(500, "application/json", R"({"error":{"message":")" + long_message + "\"}}"), "en",
+       "API error (500): " + long_message.substr(0, 300)},
+      {cut, "en", "API error (503): "},
+  };
+  for (const auto& c : cases) {
+    MockHttpServer server;
+    server.push(c.reply);
+    OptimizeRequest request = simple_request(server.base_url());
+    request.uiLocale = c.locale;
+    const RunRecord run = run_optimize(request, fast_options());
+    ASSERT_FALSE(run.result.has_value()) << c.want;
+    EXPECT_EQ(run.result.error(), c.want);
+    EXPECT_TRUE(run.events.empty()) << c.want;
+  }
+}
+
+TEST(OptimizeStreamClient, no_head_within_the_bound_rejects_with_the_timeout_text) {
+  MockHttpServer server;
+  ScriptedReply hang;
+  hang.hang_before_head = true;
+  server.push(hang);
+  OptimizeRequest request = simple_request(server.base_url());
+  request.uiLocale = "zh";
+
+  const RunRecord run = run_optimize(request, fast_options());
+
+  EXPECT_EQ(run.result, std::unexpected(std::string("模型响应超时（14s），请检查网络或接口配置。")));
+  EXPECT_TRUE(run.events.empty());
+}
+
+TEST(OptimizeStreamClient, body_stall_keeps_the_events_so_far_and_gives_no_final_event) {
+  MockHttpServer server;
+  auto reply = sse_reply({{sse_data("春"), {}}});
+  reply.end = ReplyEnd::stall;
+  server.push(reply);
+
+  const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+
+  EXPECT_EQ(run.result, std::unexpected(std::string("reply stalled: no data for 250 ms")));
+  EXPECT_EQ(run.events, std::vector{chunk_event("春")});
+}
+
+TEST(OptimizeStreamClient, broken_stream_rejects_with_the_client_description) {
+  MockHttpServer server;
+  auto reply = sse_reply({{sse_data("春"), {}}});
+  reply.end = ReplyEnd::close;
+  server.push(reply);
+
+  const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+
+  ASSERT_FALSE(run.result.has_value());
+  EXPECT_FALSE(run.result.error().starts_with("Connection failed")) << run.result.error();
+  EXPECT_EQ(run.events, std::vector{chunk_event("春")});
+}
+
+TEST(OptimizeStreamClient, refused_port_rejects_with_connection_failed) {
+  std::string base;
+  {
+    MockHttpServer gone;
+    base = gone.base_url();
+  }
+  const RunRecord run = run_optimize(simple_request(base), fast_options());
+  ASSERT_FALSE(run.result.has_value());
+  EXPECT_TRUE(run.result.error().starts_with("Connection failed: ")) << run.result.error();
+  EXPECT_GT(run.result.error().size(), std::string_view("Connection failed: ").size());
+}
+
+TEST(OptimizeStreamClient, blank_key_rejects_before_anything_is_sent) {
+  MockHttpServer server;
+  for (const auto& [locale, want] : {std::pair{"en", "Please enter your API Key first."}, std::pair{"en-US", "请先填写 API Key。"}}) {
+    OptimizeRequest request = simple_request(server.base_url());
+    request.apiKey = " \t ";
+    request.uiLocale = locale;
+    const RunRecord run = run_optimize(request, fast_options());
+    EXPECT_EQ(run.result, std::unexpected(std::string(want)));
+    EXPECT_TRUE(run.events.empty());
+  }
+  EXPECT_EQ(server.connections(), 0U);
+}
+
+TEST(OptimizeStreamClient, oversized_replies_fail_with_the_client_text) {
+  struct Case {
+    std::string content_type;
+    std::string piece;
+    std::string want;
+  };
+  const std::vector<Case> cases{
+      {"application/json", std::string(1 << 20, ' '), "reply body exceeds the 16 MiB limit"},
+      {"text/event-stream", "data: " + std::string(1 << 16, 'x'), "reply line exceeds the 1 MiB limit"},
+  };
+  for (const auto& c : cases) {
+    MockHttpServer server;
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", c.content_type}};
+    int left = 40 * (1 << 20) / static_cast<int>(c.piece.size());
+    reply.generator = [&c, left]() mutable -> std::optional<std::string> {
+      if (left-- <= 0) return std::nullopt;
+      return c.piece;
+    };
+    server.push(std::move(reply));
+    const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+    EXPECT_EQ(run.result, std::unexpected(c.want));
+    EXPECT_TRUE(run.events.empty());
+  }
+}
+
+TEST(OptimizeStreamClient, overlapping_runs_each_get_their_whole_sequence) {
+  MockHttpServer server;
+  for (int i = 0; i < 2; ++i) server.push(sse_reply({{sse_data("春"), 40ms}, {sse_data("天"), 40ms}}));
+  RunRecord a;
+  RunRecord b;
+  std::thread first([&] { a = run_optimize(simple_request(server.base_url()), fast_options()); });
+  std::thread second([&] { b = run_optimize(simple_request(server.base_url()), fast_options()); });
+  first.join();
+  second.join();
+  const std::vector want{chunk_event("春"), chunk_event("天"), final_event(false)};
+  EXPECT_EQ(a.events, want);
+  EXPECT_EQ(b.events, want);
+  EXPECT_TRUE(a.result.has_value() && b.result.has_value());
+  EXPECT_EQ(server.connections(), 2U);
+}
+
+TEST(OptimizeStreamClient, stop_request_cancels_a_run_mid_stream) {
+  MockHttpServer server;
+  auto reply = sse_reply({{sse_data("春"), {}}});
+  reply.end = ReplyEnd::stall;
+  server.push(reply);
+  std::stop_source stop;
+  ChatClientOptions options = fast_options();
+  options.optimize_timeouts.read_gap = 0ms;
+  options.stop = stop.get_token();
+  std::vector<OptimizeStreamEvent> events;
+
+  const auto result = optimize_prompt_stream(simple_request(server.base_url()), options, [&](const OptimizeStreamEvent& e) {
+    events.push_back(e);
+    stop.request_stop();
+  });
+
+  EXPECT_EQ(result, std::unexpected(std::string("request cancelled")));
+  EXPECT_EQ(events, std::vector{chunk_event("春")});
+}
+
+}  // namespace
+}  // namespace pemo::prompt
