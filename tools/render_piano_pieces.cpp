@@ -32,7 +32,6 @@ constexpr std::uint64_t kKeyMs = 180;
 constexpr std::size_t kKeyFrames = pemo::audio::kClipSampleRate * kKeyMs / 1000;
 constexpr std::size_t kTailFrames = pemo::audio::kClipSampleRate / 2;
 constexpr std::size_t kCheckedKeys = 24;
-constexpr float kTypingVolume = 0.8F;
 
 // The pitch window of a key: past the attack, before the next key.
 constexpr std::size_t kWindowDelay = 441;
@@ -52,7 +51,6 @@ struct Rendered {
   pemo::core::ManualClock clock;
   pemo::platform::sim::WavFileAudioOutput device(file);
   pemo::audio::AudioRuntimeSettings settings;
-  settings.typing_volume = kTypingVolume;
   settings.typing_tone_mode = pemo::audio::TypingToneMode::piano;
   settings.piano_piece = piece;
   pemo::audio::AudioThread thread(settings, true, pemo::audio::init_audio_output(device, clock), clock);
