@@ -72,20 +72,25 @@ struct Exchange {
   std::uint64_t last_read_ns = 0;
 };
 
-void end_header_block(Exchange& ex) {
+void complete_head(Exchange& ex) {
   long code = 0;
   curl_easy_getinfo(ex.easy, CURLINFO_RESPONSE_CODE, &code);
-  if (code < 200) return;  // an interim reply; the real head follows
-  char* next = nullptr;
-  curl_easy_getinfo(ex.easy, CURLINFO_REDIRECT_URL, &next);
-  if (code >= 300 && code < 400 && next != nullptr) {
-    ex.redirect_seen = true;
-    return;
-  }
   ex.head.status = static_cast<std::uint16_t>(std::clamp<long>(code, 0, 65535));
   ex.head_done = true;
   ex.last_read_ns = ex.clock->monotonic_ns();
   (*ex.on_head)(ex.head);
+}
+
+void end_header_block(Exchange& ex) {
+  long code = 0;
+  curl_easy_getinfo(ex.easy, CURLINFO_RESPONSE_CODE, &code);
+  if (code < 200) return;  // an interim reply; the real head follows
+  // A redirect is followed or refused by curl after this; either way this head is not the reply.
+  if (code >= 300 && code < 400 && code != 304 && ex.head.header("Location")) {
+    ex.redirect_seen = true;
+    return;
+  }
+  complete_head(ex);
 }
 
 std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
@@ -310,7 +315,10 @@ std::expected<void, Error> Client::send(const Request& request, const HeadHandle
   }
   curl_multi_remove_handle(impl_->multi, impl_->easy);
   if (!outcome) return outcome;
-  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && ex.declined)) return {};
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && ex.declined)) {
+    if (!ex.head_done) complete_head(ex);  // a redirect head that curl chose not to follow
+    return {};
+  }
   std::string description = error_buffer[0] != '\0' ? std::string(error_buffer.data()) : curl_easy_strerror(code);
   if (code == CURLE_UNSUPPORTED_PROTOCOL && ex.redirect_seen) description = "redirect to a non-https address refused";
   const auto kind = code == CURLE_OPERATION_TIMEDOUT ? ErrorKind::timed_out : ErrorKind::transport;
