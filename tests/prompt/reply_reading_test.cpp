@@ -1,0 +1,137 @@
+// The pure parts of reading a model reply: the UTF-8 carry across network chunks, data lines of a
+// streamed reply, endpoints, request bodies and the wording of error replies.
+#include <gtest/gtest.h>
+
+#include "core/json_parse.hpp"
+#include "core/unicode.hpp"
+#include "prompt/chat_client.hpp"
+#include "prompt/model_service_texts.hpp"
+#include "prompt/reply_text_decoding.hpp"
+#include "prompt/sse_reader.hpp"
+
+namespace pemo::prompt {
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+TEST(ReplyTextDecoding, chunks_are_joined_across_split_sequences_and_bad_bytes_replaced) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::string text;   // after the chunks
+    std::string carry;  // left for the next chunk
+  };
+  const std::vector<Case> cases{
+      {{"ab", "", "c"}, "abc", ""},
+      {{"\xE6\x98", "\xA5x"}, "春x", ""},
+      {{"\xE6", "\x98", "\xA5"}, "春", ""},
+      {{"a\xF0\x9F\x98"}, "a", "\xF0\x9F\x98"},
+      {{"a\xFF" "b"}, "a" + kFffd + "b", ""},
+      {{"\xE6\x98", "x"}, kFffd + "x", ""},
+      {{"a\xED\xA0"}, "a" + kFffd + kFffd, ""},  // a surrogate's start is no sequence to wait for
+      {{"\xC3"}, "", "\xC3"},
+  };
+  for (const auto& c : cases) {
+    Utf8Carry carry = new_utf8_carry();
+    std::string buffer;
+    for (const auto& chunk : c.chunks) decode_utf8_chunk(carry, chunk, buffer);
+    EXPECT_EQ(buffer, c.text);
+    EXPECT_EQ(std::string(carry.view()), c.carry);
+    flush_utf8_carry(carry, buffer);
+    EXPECT_EQ(carry.size, 0U);
+    EXPECT_EQ(buffer, c.text + (c.carry.empty() ? "" : kFffd));
+  }
+}
+
+TEST(ReplyTextDecoding, replacement_characters_and_byte_order_marks) {
+  EXPECT_EQ(strip_replacement_chars("春" + kFffd + "天" + kFffd), "春天");
+  EXPECT_EQ(strip_replacement_chars(kFffd), "");
+  EXPECT_EQ(decode_body_text("\xEF\xBB\xBF{}"), "{}");
+  EXPECT_EQ(decode_body_text("\xEF\xBB\xBF\xEF\xBB\xBFx\xFF"), "\xEF\xBB\xBFx" + kFffd);
+}
+
+TEST(SseReader, only_lower_case_data_lines_with_content_become_pieces) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\r\n", "a"},
+      {"data:{\"choices\":[{\"delta\":{\"content\":\" b \"}}]}\n", " b "},
+      {"  data: {\"choices\":[{\"delta\":{\"content\":\"c\"}}]}  \n", "c"},
+      {"DATA: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n", ""},
+      {"data {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n", ""},
+      {"data: {\"choices\":[{\"delta\":{\"content\":null}}]}\n", ""},
+      {"data: {\"choices\":[{\"delta\":{\"content\":5}}]}\n", ""},
+      {"data: {\"choices\":[{\"delta\":{}}]}\n", ""},
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"\\ufffd\"}}]}\n", ""},
+      {"data: [done]\n", ""},
+      {": comment\nevent: x\nid: 3\n\n", ""},
+  };
+  for (const auto& [input, want] : cases) {
+    SseReader reader;
+    std::string got;
+    const auto progress = reader.feed(input, [&](std::string_view p) { got += p; });
+    EXPECT_EQ(progress, SseProgress::more) << input;
+    EXPECT_EQ(got, want) << input;
+  }
+}
+
+TEST(SseReader, done_ends_the_reply_and_nothing_after_it_is_read) {
+  for (const std::string done : {"data:[DONE]\n", "data: [DONE] \n"}) {
+    SseReader reader;
+    std::string got;
+    const auto on_piece = [&](std::string_view p) { got += p; };
+    EXPECT_EQ(reader.feed(done + "data: {\"choices\":[{\"delta\":{\"content\":\"late\"}}]}\n", on_piece), SseProgress::done);
+    EXPECT_EQ(reader.feed("data: {\"choices\":[{\"delta\":{\"content\":\"later\"}}]}\n", on_piece), SseProgress::done);
+    reader.finish(on_piece);
+    EXPECT_EQ(got, "");
+  }
+}
+
+TEST(Endpoint, base_urls_become_chat_endpoints) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", "https://api.deepseek.com/chat/completions"},
+      {" \t ", "https://api.deepseek.com/chat/completions"},
+      {"https://h.example/api//", "https://h.example/api/chat/completions"},
+      {"https://h.example/api/chat/completions/", "https://h.example/api/chat/completions"},
+      {"/chat/completions", "/chat/completions"},
+      {" https://h.example/v1 ", "https://h.example/v1/chat/completions"},
+      {"https://h.example/CHAT/COMPLETIONS", "https://h.example/CHAT/COMPLETIONS/chat/completions"},
+  };
+  for (const auto& [base, want] : cases) EXPECT_EQ(chat_completions_endpoint(base), want) << base;
+}
+
+TEST(RequestBodies, keys_are_written_in_ascending_order) {
+  EXPECT_EQ(optimize_request_body("m", "sys \"q\"", "用户"),
+            R"({"messages":[{"content":"sys \"q\"","role":"system"},{"content":"用户","role":"user"}],"model":"m","stream":true,"temperature":0.35})");
+  EXPECT_EQ(connection_test_request_body("m"),
+            R"({"max_tokens":1,"messages":[{"content":"ping","role":"user"}],"model":"m","stream":false})");
+}
+
+TEST(ApiErrorText, rules_in_order_with_their_details) {
+  struct Case {
+    std::uint16_t status;
+    std::string body;
+    std::string want;
+  };
+  const std::vector<Case> cases{
+      {401, R"({"error":{"message":"bad key"}})", "Invalid API Key or mismatched Base URL (401)."},
+      {500, R"({"error":{"message":"bad key"}})", "API error (500): bad key"},
+      {500, R"({"error":{"message":""}})", "API error (500): "},
+      {500, R"({"error":"flat"})", R"(API error (500): {"error":"flat"})"},
+      {503, "", "API error (503): "},
+      {400, R"({"error":{"type":"Authentication_Error"}})", "Invalid API Key or mismatched Base URL (401)."},
+      {429, "insufficient_balance", "Insufficient API balance (402). Please top up your account or switch to Custom API."},
+      {500, std::string(200, 'z') + "春", "API error (500): " + std::string(160, 'z')},
+      {502, std::string(150, 'z') + std::string(20, '\xE6'), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string body = decode_body_text(c.body);
+    const std::string got = describe_api_error(c.status, body, true);
+    if (c.want.empty()) {
+      EXPECT_EQ(core::unicode::count_scalars(got), std::string_view("API error (502): ").size() + 160);
+    } else {
+      EXPECT_EQ(got, c.want);
+    }
+  }
+  EXPECT_EQ(describe_api_error(418, "teapot", false), "接口错误 (418)：teapot");
+}
+
+}  // namespace
+}  // namespace pemo::prompt
