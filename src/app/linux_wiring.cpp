@@ -3,18 +3,23 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
-#include "audio/audio_channel.hpp"
+#include "audio/audio_engine.hpp"
 #include "core/clock.hpp"
 #include "core/diagnostics.hpp"
 #include "core/runtime.hpp"
 #include "ipc/commands.hpp"
+#include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/libsecret_store.hpp"
+#include "platform/linux/pulse_output.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "shell/audio_link.hpp"
 #include "shell/startup.hpp"
+#include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
 
@@ -53,42 +58,56 @@ void wait_for_stop_signal() {
   sigwait(&set, &signal);
 }
 
-int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv) {
+// Runs the application on `host`; `after_loop` runs while everything is still alive (the
+// simulated host returns from its loop at once and waits there instead).
+int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv,
+             const std::function<void()>& after_loop = {}) {
   core::SystemClock clock;
   auto runtime = core::make_asio_runtime(clock);
-  auto channel = std::make_shared<audio::AudioChannel>(audio::make_audio_channel());
   shell::StartupServices services{
       host,
       *runtime,
       clock,
       [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
       [](shell::App& app) { return ipc::make_command_handler(app); },
-      [channel] { return channel->sender; },
+      [&clock] {
+        // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
+        auto device = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{},
+                                                                     std::make_shared<platform::alsa::AlsaOutput>());
+        return audio::start_audio_engine(shell::runtime_audio_settings(prefs::AudioSettings{}), true, device, clock);
+      },
       secrets,
       companion::kAgentBridgePort,
       {std::string(platform::gtk::kAppOrigin)},
   };
   shell::RunningApp running;
-  return shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
+  const int code =
+      shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
+  if (code == 0 && after_loop) after_loop();
+  return code;
 }
 
 }  // namespace
 
 int run_on_this_desktop(std::span<const std::string_view> argv) {
   const auto config = webapp::app_configuration();
-  auto host = platform::gtk::make_gtk_host({config.identifier, config.product_name, {}, {}});
+  auto host = platform::gtk::make_gtk_host(
+      {config.identifier, config.product_name,
+       [](std::string_view key, std::string_view label) {
+         return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
+       },
+       {}});
   platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
-  if (host) return run_with(**host, &secrets, argv);
+  if (host) return run_with(**host, &secrets, argv);  // the host ends its loop on Ctrl+C
 
   // Without a display the back end still runs (the agent bridge, the commands' state), headless.
-  block_stop_signals();
+  block_stop_signals();  // before any thread starts, so only the waiting main thread takes them
   core::diagnostic("Startup", "no X11 display (" + (host.error()) +
                                   "); running on the simulated desktop host, no window is shown; press Ctrl+C to quit");
   platform::sim::SimHost sim(fallback_data_dir());
-  if (const int code = run_with(sim, &secrets, argv); code != 0) return code;
-  wait_for_stop_signal();
+  const int code = run_with(sim, &secrets, argv, wait_for_stop_signal);
   core::diagnostic("Startup", "stopped");
-  return 0;
+  return code;
 }
 
 }  // namespace pemo::app

@@ -10,6 +10,7 @@ std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app) {
   attach_preference_bodies(*dispatcher, app);
   attach_update_settings_bodies(*dispatcher, app);
   attach_agent_bodies(*dispatcher, app);
+  attach_sound_bodies(*dispatcher, app);
   return dispatcher;
 }
 

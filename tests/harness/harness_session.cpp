@@ -3,9 +3,10 @@
 #include <future>
 #include <ostream>
 
-#include "audio/audio_channel.hpp"
+#include "audio/audio_engine.hpp"
 #include "core/json_parse.hpp"
 #include "ipc/commands.hpp"
+#include "shell/audio_link.hpp"
 
 namespace pemo::harness {
 
@@ -42,14 +43,16 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   host_.on_emit([this](const platform::sim::EmittedEvent& e) {
     print("{\"event\":" + json::Writer().string(e.name).take() + ",\"payload\":" + e.payload + "}");
   });
-  auto channel = std::make_shared<audio::AudioChannel>(audio::make_audio_channel());
   shell::StartupServices services{
       host_,
       runtime_,
       clock_,
       [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
       [](shell::App& app) { return ipc::make_command_handler(app); },
-      [channel] { return channel->sender; },
+      [this] {
+        return audio::start_audio_engine(shell::runtime_audio_settings(prefs::AudioSettings{}), true, audio_device_,
+                                         audio_clock_);
+      },
       &secrets_,
       options_.bridge_port,
       {},

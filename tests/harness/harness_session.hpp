@@ -13,6 +13,7 @@
 
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
+#include "platform/sim/recording_audio_output.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_secret_store.hpp"
 #include "shell/startup.hpp"
@@ -51,6 +52,11 @@ class HarnessSession {
   core::VirtualRuntime runtime_{clock_};
   platform::sim::SimHost host_;
   platform::sim::SimSecretStore secrets_;
+  // The audio thread runs on real time into a device that nothing plays: cues are accepted and
+  // rendered, nothing is heard.
+  core::SystemClock audio_clock_;
+  std::shared_ptr<platform::sim::RecordingAudioOutput> audio_device_ =
+      std::make_shared<platform::sim::RecordingAudioOutput>();
   shell::RunningApp running_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
 };

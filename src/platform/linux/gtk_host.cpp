@@ -7,6 +7,7 @@
 
 #include <gdk/gdkx.h>
 #undef Status  // Xlib's macro; ours is platform::Status
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -92,7 +93,11 @@ class GtkHostImpl final : public GtkHost {
         if (on_ready) on_ready();
       });
       running_ = true;
+      const guint interrupt = g_unix_signal_add(SIGINT, &GtkHostImpl::quit_on_signal, this);
+      const guint terminate = g_unix_signal_add(SIGTERM, &GtkHostImpl::quit_on_signal, this);
       gtk_main();
+      g_source_remove(interrupt);
+      g_source_remove(terminate);
       running_ = false;
     }
     stop_waiters();
@@ -100,6 +105,12 @@ class GtkHostImpl final : public GtkHost {
     tray_.reset();
     windows_.clear();
     return exit_code_;
+  }
+
+  // Ctrl+C or a termination request ends the loop like a normal quit.
+  static gboolean quit_on_signal(gpointer self) {
+    static_cast<GtkHostImpl*>(self)->exit(0);
+    return G_SOURCE_CONTINUE;
   }
 
   void exit(int code) override {
