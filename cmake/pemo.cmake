@@ -9,6 +9,9 @@ set(PEMO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-sty
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror)
 
 if(PEMO_SANITIZE)
+  # The sanitizers' instrumentation makes g++ 12 report uninitialised reads inside the standard
+  # library (std::regex, std::function) that do not exist; the normal build keeps the warning.
+  list(APPEND PEMO_WARNINGS -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
