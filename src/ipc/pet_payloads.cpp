@@ -25,6 +25,14 @@ std::string serialize_pet_gaze(const PetGaze& v) {
   return Writer().begin_object().key("gx").f64(v.gx).key("gy").f64(v.gy).end_object().take();
 }
 
+std::string serialize_activity_tick(const ActivityTick& v) {
+  Writer w;
+  w.begin_object();
+  sensing::write_activity_sample_members(w, v.sample);
+  w.key("observedAtMs").u64(v.observed_at_ms).end_object();
+  return w.take();
+}
+
 namespace {
 
 void write_companion_sample(Writer& w, const CompanionSample& v) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "sensing/activity_sample.hpp"
+
 namespace pemo::ipc {
 
 struct PetDragMotion {
@@ -18,6 +20,12 @@ struct PetDragMotion {
 struct PetStroll {
   std::string phase;  // "walking", "stopped" or "edge_peek"
   std::int8_t dir = 1;
+};
+
+// An activity sample with the wall-clock time it was observed at.
+struct ActivityTick {
+  sensing::ActivitySample sample;
+  std::uint64_t observed_at_ms = 0;
 };
 
 struct PetGaze {
@@ -58,6 +66,7 @@ struct PersonaSwitchedEvent {
 [[nodiscard]] std::string serialize_pet_drag_motion(const PetDragMotion& v);
 [[nodiscard]] std::string serialize_pet_stroll(const PetStroll& v);
 [[nodiscard]] std::string serialize_pet_gaze(const PetGaze& v);
+[[nodiscard]] std::string serialize_activity_tick(const ActivityTick& v);
 [[nodiscard]] std::string serialize_companion_sample(const CompanionSample& v);
 [[nodiscard]] std::string serialize_companion_sample_event(const CompanionSampleEvent& v);
 [[nodiscard]] std::string_view pat_zone_name(PatZone zone);
