@@ -59,7 +59,9 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   };
   constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
   (void)shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running_ = std::move(r); });
+  raw_input_.raw_input_registered.store(true);
   register_stimuli();
+  register_input_stimuli();
 }
 
 HarnessSession::~HarnessSession() { runtime_.wait_idle(); }
@@ -155,6 +157,58 @@ void HarnessSession::register_stimuli() {
     host_.user_focuses(v["window"].get<std::string>(), v.value("focused", true));
     return std::string("{\"desktop\":\"focus\"}");
   };
+}
+
+}  // namespace pemo::harness
+
+namespace pemo::harness {
+
+std::string HarnessSession::counters_line(std::string_view stimulus) const {
+  const auto t = raw_input_.totals();
+  return json::Writer()
+      .begin_object()
+      .key("desktop").string(stimulus)
+      .key("counters").begin_object()
+      .key("physicalKeystrokes").u64(t.physical_keystrokes)
+      .key("physicalActions").u64(t.physical_actions)
+      .key("pointerMoves").u64(t.pointer_moves)
+      .key("injectedInputs").u64(t.injected_inputs)
+      .key("pointerButtons").u64(t.pointer_buttons)
+      .end_object()
+      .end_object()
+      .take();
+}
+
+void HarnessSession::register_input_stimuli() {
+  // {"keys":N} or {"keys":{"count":N,"injected":true}}: N key presses, 30 ms apart on the clock.
+  stimuli_["keys"] = [this](const json::Value& v) {
+    const json::Value& count_value = v.is_object() ? v.value("count", json::Value()) : v;
+    auto count = json::read_u32(count_value);
+    if (!count || *count > 10'000) return error_line("keys: expected a count from 0 to 10000");
+    const bool injected = v.is_object() && v.value("injected", false);
+    const auto origin = injected ? sensing::InputOrigin::injected : sensing::InputOrigin::physical;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      const auto tick = static_cast<std::uint32_t>(clock_.monotonic_ms() + i * 30U);
+      const auto key = sensing::KeyCode::from_virtual_key(0x41);
+      key_decoder_.decode({key, sensing::KeyTransition::down, origin, tick});
+      key_decoder_.decode({key, sensing::KeyTransition::up, origin, tick + 10U});
+    }
+    return counters_line("keys");
+  };
+  const auto mouse = [this](std::string name, std::uint16_t down, std::uint16_t up, std::int32_t dx) {
+    stimuli_[name] = [this, name, down, up, dx](const json::Value& v) {
+      auto count = json::read_u32(v);
+      if (!count || *count > 10'000) return error_line(name + ": expected a count from 0 to 10000");
+      for (std::uint32_t i = 0; i < *count; ++i) {
+        sensing::decode_mouse_report(raw_input_, {down, dx, 0, sensing::InputOrigin::physical});
+        if (up != 0) sensing::decode_mouse_report(raw_input_, {up, 0, 0, sensing::InputOrigin::physical});
+      }
+      return counters_line(name);
+    };
+  };
+  mouse("clicks", sensing::mouse_flags::kLeftDown, sensing::mouse_flags::kLeftUp, 0);
+  mouse("wheel", sensing::mouse_flags::kWheel, 0, 0);
+  mouse("move", 0, 0, 1);
 }
 
 }  // namespace pemo::harness

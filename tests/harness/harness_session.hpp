@@ -16,6 +16,7 @@
 #include "platform/sim/recording_audio_output.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_secret_store.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "shell/startup.hpp"
 
 namespace pemo::harness {
@@ -44,6 +45,8 @@ class HarnessSession {
   void advance(const core::json::Value& ms);
   void desktop(const core::json::Value& stimulus);
   void register_stimuli();
+  void register_input_stimuli();
+  [[nodiscard]] std::string counters_line(std::string_view stimulus) const;
 
   HarnessOptions options_;
   std::ostream& out_;
@@ -59,6 +62,9 @@ class HarnessSession {
       std::make_shared<platform::sim::RecordingAudioOutput>();
   shell::RunningApp running_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
+  // What the raw-input backend would publish: counts only, fed by the typing stimuli.
+  sensing::RawInputCounters raw_input_;
+  sensing::KeyDecoder key_decoder_{raw_input_};
 };
 
 }  // namespace pemo::harness
