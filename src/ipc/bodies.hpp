@@ -12,6 +12,7 @@ void attach_preference_bodies(Dispatcher& d, shell::App& app);
 void attach_update_settings_bodies(Dispatcher& d, shell::App& app);
 void attach_agent_bodies(Dispatcher& d, shell::App& app);
 void attach_sound_bodies(Dispatcher& d, shell::App& app);
+void attach_prompt_bodies(Dispatcher& d, shell::App& app);
 
 // The preferences as the preference commands see them: record, on-disk flag, vault, clock, events.
 [[nodiscard]] prefs::PreferencesContext preferences_context(shell::App& app);

@@ -11,6 +11,7 @@ std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app) {
   attach_update_settings_bodies(*dispatcher, app);
   attach_agent_bodies(*dispatcher, app);
   attach_sound_bodies(*dispatcher, app);
+  attach_prompt_bodies(*dispatcher, app);
   return dispatcher;
 }
 

@@ -15,8 +15,6 @@
 
 namespace pemo::prompt {
 
-inline constexpr std::string_view kOptimizeStreamEventName = "pemo://optimize-stream";
-
 // Takes each event in order; must not throw (a failed delivery is the sink's to ignore).
 using OptimizeStreamSink = std::function<void(const OptimizeStreamEvent&)>;
 
