@@ -1,10 +1,19 @@
-// The character on its 180 x 220 stage. A stand-in mark until the sprite renderer arrives.
+import { isDesktopHost } from '../userPreferences';
+
+// The character on its 180 x 220 stage. Until the sprite renderer arrives it shows the first frame
+// of the idle strip (frames are drawn at 2x, 360 x 440); a plain browser has no sprites to serve,
+// so it shows a name mark instead.
 export function PemoCharacter({ bubbleText }: { bubbleText?: string | null }) {
+  const title = bubbleText ?? undefined;
   return (
     <div className="pet-stage">
-      <div className="character-placeholder" title={bubbleText ?? undefined}>
-        汀禾
-      </div>
+      {isDesktopHost() ? (
+        <div className="character-still" role="img" aria-label="汀禾" title={title} />
+      ) : (
+        <div className="character-placeholder" title={title}>
+          汀禾
+        </div>
+      )}
     </div>
   );
 }
