@@ -1,5 +1,7 @@
 #include "core/atomic_file.hpp"
 
+#include "core/unique_fd.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,24 +14,6 @@ namespace {
 
 std::string system_error(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  int release_close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -44,7 +28,7 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
 }
 
 std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return std::unexpected(system_error("open folder"));
   if (::fsync(dir.get()) != 0) return std::unexpected(system_error("sync folder"));
   return {};
@@ -57,7 +41,7 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   for (unsigned attempt = 0; attempt < options.max_attempts; ++attempt) {
     const std::filesystem::path temp = folder / options.temp_name(attempt);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
       if (errno == EEXIST) continue;
       return std::unexpected(system_error("create temporary file"));
@@ -68,7 +52,7 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
     };
     if (auto w = write_all(fd.get(), bytes); !w) return fail(w.error());
     if (::fsync(fd.get()) != 0) return fail(system_error("sync"));
-    if (fd.release_close() != 0) return fail(system_error("close"));
+    if (fd.close_now() != 0) return fail(system_error("close"));
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(system_error("rename"));
     return sync_folder(folder);
   }
@@ -76,7 +60,7 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
 }
 
 std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path, std::size_t cap) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(system_error("open"));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(system_error("stat"));

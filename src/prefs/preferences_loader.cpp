@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/json_parse.hpp"
+#include "core/unique_fd.hpp"
 #include "prefs/normalise.hpp"
 #include "prefs/preferences_writer.hpp"
 #include "prefs/profile_keys.hpp"
@@ -25,23 +26,10 @@ struct FileRead {
   std::string bytes;
 };
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // One bounded read: a file that is, or grows, past the limit is never held in memory.
 FileRead read_preferences_file(const fs::path& path) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const core::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return {ReadOutcome::cannot_open, {}};
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {ReadOutcome::unusable, {}};
@@ -62,7 +50,7 @@ FileRead read_preferences_file(const fs::path& path) {
 
 // Backups may hold the user's settings: readable by the user alone. The outcome is ignored.
 void write_backup(const fs::path& path, std::string_view bytes) {
-  const Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const core::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
