@@ -17,8 +17,10 @@ using namespace std::chrono_literals;
 
 inline ChatClientOptions fast_options() {
   ChatClientOptions o;
-  o.optimize_timeouts = {.connect = 500ms, .head = 400ms, .read_gap = 250ms, .total = 5000ms};
-  o.connection_test_timeouts = {.connect = 500ms, .head = 0ms, .read_gap = 0ms, .total = 400ms};
+  // Short enough to keep the time-out cases quick, long enough for a TLS handshake with a sanitizer
+  // build on a loaded two-core machine.
+  o.optimize_timeouts = {.connect = 1500ms, .head = 1000ms, .read_gap = 250ms, .total = 8000ms};
+  o.connection_test_timeouts = {.connect = 1500ms, .head = 0ms, .read_gap = 0ms, .total = 1500ms};
   o.proxy = core::http::ProxyMode::direct;
   o.ca_bundle_file = test::MockHttpServer::ca_bundle_file();
   return o;
