@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
     }
     const PitchCheck check = check_melody(piece, *rendered);
     std::printf("%-20s keys %4zu  melody pitch %2zu/%zu (%3.0f%%), octave off %zu%s\n", name.c_str(), rendered->keys,
-                check.exact, check.checked, 100.0 * static_cast<double>(check.exact) / static_cast<double>(check.checked),
-                check.octave_off, check.misses.c_str());
+                check.exact, check.checked,
+                100.0 * static_cast<double>(check.exact) / static_cast<double>(check.checked), check.octave_off,
+                check.misses.c_str());
   }
   return status;
 }

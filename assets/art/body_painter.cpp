@@ -25,8 +25,8 @@ Pt rotate_pt(Pt p, Pt pivot, double degrees) {
 
 // Ear outline in the ear frame (base centre at the origin, tip up); side -1 left, +1 right.
 std::vector<Pt> ear_shape(double side, double droop, double scale) {
-  std::vector<Pt> pts{{-10.8, 5}, {-10, -9}, {-6.8, -25}, {-2.4, -36.5}, {0.6, -38.5},
-                      {4.6, -31}, {9.2, -15}, {10.8, 5}};
+  std::vector<Pt> pts{{-10.8, 5},   {-10, -9},  {-6.8, -25}, {-2.4, -36.5},
+                      {0.6, -38.5}, {4.6, -31}, {9.2, -15},  {10.8, 5}};
   const Pt pivot{0, -17};
   for (auto& pt : pts) {
     pt.x *= side * scale;

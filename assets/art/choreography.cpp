@@ -17,9 +17,7 @@ void sway_tail(Pose& p, double f, int frames, double cycles, double degrees, dou
   p.tail_angle += degrees * wave(f, frames, cycles, phase);
 }
 
-void blink(Pose& p, double f, double at) {
-  p.eye_open *= std::clamp(std::abs(f - at) / 1.5, 0.0, 1.0);
-}
+void blink(Pose& p, double f, double at) { p.eye_open *= std::clamp(std::abs(f - at) / 1.5, 0.0, 1.0); }
 
 double bump(double f, double at, double width) {
   const double d = std::abs(f - at) / width;

@@ -25,8 +25,9 @@ cairo_surface_t* to_surface(const Raster& r) {
   const int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < r.height; ++y) {
     for (int x = 0; x < r.width; ++x) {
-      const std::uint8_t* px = r.rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) +
-                                                static_cast<std::size_t>(x)) * 4;
+      const std::uint8_t* px =
+          r.rgba.data() +
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)) * 4;
       const std::uint32_t a = px[3];
       const auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
       const std::uint32_t v = (a << 24) | (pre(px[0]) << 16) | (pre(px[1]) << 8) | pre(px[2]);

@@ -50,9 +50,9 @@ void round_collar(cairo_t* cr, const Skin& skin) {
 // Moonlit Academy: a short navy cape open at the front, cream collar, gold star brooch.
 void classic_garment(cairo_t* cr, const Skin& skin) {
   for (const double side : {-1.0, 1.0}) {
-    const std::vector<Pt> flap{{side * 3, -69},  {side * 15, -67}, {side * 24, -54}, {side * 28.5, -37},
-                               {side * 24, -33}, {side * 18, -36}, {side * 12, -33}, {side * 6.5, -40},
-                               {side * 4, -55}};
+    const std::vector<Pt> flap{{side * 3, -69},    {side * 15, -67},  {side * 24, -54},
+                               {side * 28.5, -37}, {side * 24, -33},  {side * 18, -36},
+                               {side * 12, -33},   {side * 6.5, -40}, {side * 4, -55}};
     smooth_closed_path(cr, flap);
     fill_cloth(cr, skin);
     // Gold piping along the hem.
@@ -148,8 +148,8 @@ void koi(cairo_t* cr, double x, double y, double angle, const Skin& skin) {
 // Koi Lantern: a short festival jacket with gold trim, koi swimming on the red cloth.
 void jinli_garment(cairo_t* cr, const Skin& skin) {
   for (const double side : {-1.0, 1.0}) {
-    const std::vector<Pt> panel{{side * 2.5, -70}, {side * 15, -67}, {side * 21.5, -52},
-                                {side * 25, -32}, {side * 19, -27.5}, {side * 8, -29}, {side * 3.5, -45}};
+    const std::vector<Pt> panel{{side * 2.5, -70},  {side * 15, -67}, {side * 21.5, -52}, {side * 25, -32},
+                                {side * 19, -27.5}, {side * 8, -29},  {side * 3.5, -45}};
     smooth_closed_path(cr, panel);
     fill_cloth(cr, skin);
     cairo_move_to(cr, side * 2.8, -69);
@@ -175,8 +175,8 @@ void jinli_garment(cairo_t* cr, const Skin& skin) {
 // Shanhai Star Atlas: a long open cloak with a parchment border and faint constellations.
 void shanhai_garment(cairo_t* cr, const Skin& skin) {
   for (const double side : {-1.0, 1.0}) {
-    const std::vector<Pt> half{{side * 3, -70}, {side * 16, -67}, {side * 23, -50}, {side * 27, -26},
-                               {side * 28.5, -8}, {side * 19, -6}, {side * 11, -8}, {side * 6, -36}};
+    const std::vector<Pt> half{{side * 3, -70},   {side * 16, -67}, {side * 23, -50}, {side * 27, -26},
+                               {side * 28.5, -8}, {side * 19, -6},  {side * 11, -8},  {side * 6, -36}};
     smooth_closed_path(cr, half);
     fill_cloth(cr, skin);
     cairo_save(cr);

@@ -285,9 +285,8 @@ FaceParams mood_face(std::size_t mood) {
 
 void head_path(cairo_t* cr) {
   static const std::vector<Pt> kOutline = [] {
-    const std::vector<Pt> right{{0, -31},  {13, -30.2}, {23.5, -25}, {29.6, -14}, {31.4, -1},
-                                {31, 9},   {35.2, 14.6}, {30.6, 17.4}, {33.2, 22.4}, {26.6, 23.8},
-                                {18, 27.6}, {8, 29.6}};
+    const std::vector<Pt> right{{0, -31},     {13, -30.2},  {23.5, -25},  {29.6, -14},  {31.4, -1}, {31, 9},
+                                {35.2, 14.6}, {30.6, 17.4}, {33.2, 22.4}, {26.6, 23.8}, {18, 27.6}, {8, 29.6}};
     std::vector<Pt> pts = right;
     pts.push_back({0, 30});
     for (auto it = right.rbegin(); it != right.rend() - 1; ++it) pts.push_back({-it->x, it->y});

@@ -3,8 +3,8 @@
 // tile hide the baked face.
 #pragma once
 
-#include <array>
 #include <cairo.h>
+#include <array>
 #include <string_view>
 
 #include "pose.hpp"

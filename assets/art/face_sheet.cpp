@@ -161,7 +161,8 @@ Raster render_face_sheet(const FaceLayoutData& layout) {
     for (int y = 0; y < m.h; ++y) {
       for (int x = 0; x < m.w; ++x) {
         const std::uint8_t a = m.alpha[static_cast<std::size_t>(y * m.w + x)];
-        const auto at = (static_cast<std::size_t>(m.sheet_y + y) * kFaceSheetWidth + static_cast<std::size_t>(m.sheet_x + x)) * 4;
+        const auto at =
+            (static_cast<std::size_t>(m.sheet_y + y) * kFaceSheetWidth + static_cast<std::size_t>(m.sheet_x + x)) * 4;
         sheet.rgba[at + 0] = a ? 255 : 0;
         sheet.rgba[at + 1] = a ? 255 : 0;
         sheet.rgba[at + 2] = a ? 255 : 0;

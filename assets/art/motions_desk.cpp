@@ -47,9 +47,9 @@ Pose bob(double dy) {
 }
 
 Motion typing_loop(int n) {
-  return {{Key{0, typing()}, Key{1, tap(true, 6)}, Key{2, tap(true, -1.2)}, Key{3, tap(true, 1)},
-           Key{4, typing()}, Key{6, bob(0.8)}, Key{8, typing()}, Key{9, tap(false, 6)},
-           Key{10, tap(false, -1.2)}, Key{11, tap(false, 1)}, Key{12, typing()}, Key{14, bob(0.8)}},
+  return {{Key{0, typing()}, Key{1, tap(true, 6)}, Key{2, tap(true, -1.2)}, Key{3, tap(true, 1)}, Key{4, typing()},
+           Key{6, bob(0.8)}, Key{8, typing()}, Key{9, tap(false, 6)}, Key{10, tap(false, -1.2)}, Key{11, tap(false, 1)},
+           Key{12, typing()}, Key{14, bob(0.8)}},
           [n](Pose& p, double f) {
             sway_tail(p, f, n, 2, 4.0);
             p.ear_l += 3.0 * wave(f, n, 4);
@@ -110,16 +110,16 @@ Motion peeking_start(int) {
 }
 
 Motion peeking_loop(int n) {
-  return {{Key{0, perched()}, Key{1, perch_tap(true, false, 3)}, Key{3, perch_tap(true, false, 7)},
-           Key{5, perch_tap(true, false, -1)}, Key{7, perched()}, Key{9, perch_tap(false, true, 3)},
-           Key{11, perch_tap(false, true, 7)}, Key{13, perch_tap(false, true, -1)}, Key{15, perched()},
-           Key{17, perch_tap(true, true, 3)}, Key{19, perch_tap(true, true, 7)},
-           Key{21, perch_tap(true, true, -1)}, Key{23, perched()}, Key{25.25, perch_sway(2.5, 0.4)},
-           Key{27.5, perched()}, Key{29.75, perch_sway(-2.0, -0.4)}},
-          [n](Pose& p, double f) {
-            sway_tail(p, f, n, 2, 7.0);
-            blink(p, f, 27.5);
-          }};
+  return {
+      {Key{0, perched()}, Key{1, perch_tap(true, false, 3)}, Key{3, perch_tap(true, false, 7)},
+       Key{5, perch_tap(true, false, -1)}, Key{7, perched()}, Key{9, perch_tap(false, true, 3)},
+       Key{11, perch_tap(false, true, 7)}, Key{13, perch_tap(false, true, -1)}, Key{15, perched()},
+       Key{17, perch_tap(true, true, 3)}, Key{19, perch_tap(true, true, 7)}, Key{21, perch_tap(true, true, -1)},
+       Key{23, perched()}, Key{25.25, perch_sway(2.5, 0.4)}, Key{27.5, perched()}, Key{29.75, perch_sway(-2.0, -0.4)}},
+      [n](Pose& p, double f) {
+        sway_tail(p, f, n, 2, 7.0);
+        blink(p, f, 27.5);
+      }};
 }
 
 Motion peeking_end(int) {
@@ -252,37 +252,40 @@ Pose climbing(double rise, double cut) {
 
 Motion peeking_to_dancing(int) {
   return {{Key{0, perched()}, Key{1, climbing(12, 179)}, Key{2, climbing(28, 192.5)},
-           Key{3, with(dancing(), [](Pose& p) {
-             shift(p, 0, -6);
-             p.cut_y = 210.0;
-           })},
+           Key{3, with(dancing(),
+                       [](Pose& p) {
+                         shift(p, 0, -6);
+                         p.cut_y = 210.0;
+                       })},
            Key{4, with(dancing(), [](Pose& p) { p.squash = 0.05; })}, Key{6, dancing()}},
           {}};
 }
 
 Motion typing_to_dancing(int) {
-  return {{Key{0, typing()}, Key{2, with(typing(), [](Pose& p) {
-                               p.squash = 0.05;
-                               p.eyes = EyeStyle::sparkle;
-                             })},
+  return {{Key{0, typing()},
+           Key{2, with(typing(),
+                       [](Pose& p) {
+                         p.squash = 0.05;
+                         p.eyes = EyeStyle::sparkle;
+                       })},
            Key{4, with(dancing(), [](Pose& p) { shift(p, 0, -4); }), Ease::out}, Key{6, dancing()}},
           {}};
 }
 
 Motion typing_to_cooldown(int) {
-  return {{Key{0, typing()}, Key{2, with(typing(), [](Pose& p) {
-                               p.head_y -= 2.0;
-                               p.paw_ly -= 6.0;
-                               p.paw_ry -= 6.0;
-                             })},
+  return {{Key{0, typing()},
+           Key{2, with(typing(),
+                       [](Pose& p) {
+                         p.head_y -= 2.0;
+                         p.paw_ly -= 6.0;
+                         p.paw_ry -= 6.0;
+                       })},
            Key{5, cooling()}},
           {}};
 }
 
 Motion dancing_to_cooldown(int) {
-  return {{Key{0, dancing()}, Key{3, with(cooling(), [](Pose& p) { p.squash = 0.04; })},
-           Key{6, cooling()}},
-          {}};
+  return {{Key{0, dancing()}, Key{3, with(cooling(), [](Pose& p) { p.squash = 0.04; })}, Key{6, cooling()}}, {}};
 }
 
 }  // namespace

@@ -140,16 +140,16 @@ Pose dance_mirror() {
 }
 
 Motion dancing_start(int) {
-  return {{Key{0, with(stand(), [](Pose& p) { p.squash = 0.03; })}, Key{3, hop(dancing(), 3, -0.02)},
-           Key{6, dancing()}},
-          {}};
+  return {
+      {Key{0, with(stand(), [](Pose& p) { p.squash = 0.03; })}, Key{3, hop(dancing(), 3, -0.02)}, Key{6, dancing()}},
+      {}};
 }
 
 Motion dancing_loop(int n) {
   const Pose a = dancing();
   const Pose b = dance_mirror();
-  return {{Key{0, a}, Key{2, hop(a, -1, 0.05)}, Key{4, hop(a, 4, -0.03)}, Key{6, hop(a, -1, 0.05)},
-           Key{8, b}, Key{10, hop(b, -1, 0.05)}, Key{12, hop(b, 4, -0.03)}, Key{14, hop(b, -1, 0.05)}},
+  return {{Key{0, a}, Key{2, hop(a, -1, 0.05)}, Key{4, hop(a, 4, -0.03)}, Key{6, hop(a, -1, 0.05)}, Key{8, b},
+           Key{10, hop(b, -1, 0.05)}, Key{12, hop(b, 4, -0.03)}, Key{14, hop(b, -1, 0.05)}},
           [n](Pose& p, double f) {
             sway_tail(p, f, n, 2, 14.0);
             p.tail_curl += 0.15 * wave(f, n, 4);
@@ -297,8 +297,7 @@ Motion magic_cast_loop(int n) {
 }
 
 Motion magic_cast_end(int) {
-  return {{Key{0, casting()}, Key{3, with(free_stand(), [](Pose& p) { p.eyes = EyeStyle::happy; })},
-           Key{5, stand()}},
+  return {{Key{0, casting()}, Key{3, with(free_stand(), [](Pose& p) { p.eyes = EyeStyle::happy; })}, Key{5, stand()}},
           {}};
 }
 
@@ -319,8 +318,7 @@ Motion happy_loop(int n) {
     p.paw_ly -= 4.0;
     p.paw_ry -= 4.0;
   });
-  return {{Key{0, happy()}, Key{4, up}, Key{8, hop(happy(), 0, 0.035)}, Key{12, up}},
-          [n](Pose& p, double f) {
+  return {{Key{0, happy()}, Key{4, up}, Key{8, hop(happy(), 0, 0.035)}, Key{12, up}}, [n](Pose& p, double f) {
             sway_tail(p, f, n, 2, 14.0);
             p.head_angle += 3.0 * wave(f, n, 1);
           }};

@@ -75,10 +75,11 @@ Motion fidget_single(int n) {
     p.eyes = EyeStyle::happy;
   });
   return {{Key{0, stand()}, Key{3, left}, Key{6, right}, Key{9, bounce},
-           Key{11, with(stand(), [](Pose& p) {
-             p.ear_r = -12.0;
-             p.eyes = EyeStyle::sparkle;
-           })},
+           Key{11, with(stand(),
+                        [](Pose& p) {
+                          p.ear_r = -12.0;
+                          p.eyes = EyeStyle::sparkle;
+                        })},
            Key{15, stand()}},
           [n](Pose& p, double f) { sway_tail(p, f, n, 2, 12.0 * (1.0 - bump(f, 15, 4))); }};
 }
@@ -156,9 +157,10 @@ Motion tail_flick_single(int) {
     p.head_angle = -5.0;
     p.head_x = 92.0;
   });
-  return {{Key{0, stand()}, Key{3, notice, Ease::out}, Key{6, hug}, Key{8, with(hug, [](Pose& p) { p.head_angle = -1.0; })},
-           Key{10, hug}, Key{12, with(notice, [](Pose& p) { p.eyes = EyeStyle::happy; })}, Key{15, stand()}},
-          {}};
+  return {
+      {Key{0, stand()}, Key{3, notice, Ease::out}, Key{6, hug}, Key{8, with(hug, [](Pose& p) { p.head_angle = -1.0; })},
+       Key{10, hug}, Key{12, with(notice, [](Pose& p) { p.eyes = EyeStyle::happy; })}, Key{15, stand()}},
+      {}};
 }
 
 Motion dizzy_single(int) {
@@ -179,11 +181,13 @@ Motion dizzy_single(int) {
     p.eyes = EyeStyle::happy;
     p.mouth = MouthStyle::flat;
   });
-  return {{Key{0, stand()}, Key{2, woozy}, Key{12, woozy}, Key{14, shake}, Key{15, with(shake, [](Pose& p) {
-                                                                         p.eyes = EyeStyle::open;
-                                                                         p.droop_l = 0.1;
-                                                                         p.droop_r = 0.1;
-                                                                       })},
+  return {{Key{0, stand()}, Key{2, woozy}, Key{12, woozy}, Key{14, shake},
+           Key{15, with(shake,
+                        [](Pose& p) {
+                          p.eyes = EyeStyle::open;
+                          p.droop_l = 0.1;
+                          p.droop_r = 0.1;
+                        })},
            Key{17, stand()}},
           [](Pose& p, double f) {
             const double env = f < 2 ? f / 2 : (f > 12 ? std::max(0.0, (14 - f) / 2) : 1.0);
@@ -428,14 +432,16 @@ Motion stretch_break_single(int) {
     p.mouth = MouthStyle::smile;
     p.squash = 0.03;
   });
-  return {{Key{0, stand()}, Key{3, with(free_stand(), [](Pose& p) {
-                              p.arm_l_front = false;
-                              p.arm_r_front = false;
-                              p.paw_ly = 128.0;
-                              p.paw_ry = 128.0;
-                            })},
-           Key{8, reach, Ease::out}, Key{12, sway(-4)}, Key{16, sway(4)}, Key{19, reach},
-           Key{23, relax, Ease::out}, Key{27, stand()}},
+  return {{Key{0, stand()},
+           Key{3, with(free_stand(),
+                       [](Pose& p) {
+                         p.arm_l_front = false;
+                         p.arm_r_front = false;
+                         p.paw_ly = 128.0;
+                         p.paw_ry = 128.0;
+                       })},
+           Key{8, reach, Ease::out}, Key{12, sway(-4)}, Key{16, sway(4)}, Key{19, reach}, Key{23, relax, Ease::out},
+           Key{27, stand()}},
           {}};
 }
 
@@ -502,10 +508,11 @@ Motion groom_ear_single(int) {
   };
   return {{Key{0, stand()}, Key{4, reach}, Key{6, stroke(-10, 0.6)}, Key{8, reach}, Key{10, stroke(-10, 0.6)},
            Key{12, reach}, Key{14, stroke(-10, 0.6)}, Key{16, reach},
-           Key{18, with(stand(), [](Pose& p) {
-             p.ear_r = -10.0;
-             p.eyes = EyeStyle::happy;
-           })},
+           Key{18, with(stand(),
+                        [](Pose& p) {
+                          p.ear_r = -10.0;
+                          p.eyes = EyeStyle::happy;
+                        })},
            Key{21, stand()}},
           {}};
 }
@@ -543,8 +550,8 @@ Motion console_concern_single(int) {
   });
   return {{Key{0, stand()}, Key{4, worry}, Key{8, with(worry, [](Pose& p) { p.head_angle = -3.0; })},
            Key{11, with(worry, [](Pose& p) { p.head_angle = 1.0; })}, Key{14, worry},
-           Key{16, with(worry, [](Pose& p) { p.squash = 0.03; })}, Key{18, with(brave, [](Pose& p) { p.head_y = 93.0; })},
-           Key{20, brave}, Key{23, stand()}},
+           Key{16, with(worry, [](Pose& p) { p.squash = 0.03; })},
+           Key{18, with(brave, [](Pose& p) { p.head_y = 93.0; })}, Key{20, brave}, Key{23, stand()}},
           {}};
 }
 

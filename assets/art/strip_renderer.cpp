@@ -32,7 +32,8 @@ Raster frame_of(const Raster& strip, int index) {
   const auto row_bytes = static_cast<std::size_t>(kFrameWidth) * 4;
   for (int y = 0; y < kFrameHeight; ++y) {
     const auto src = (static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.width) +
-                      static_cast<std::size_t>(index) * kFrameWidth) * 4;
+                      static_cast<std::size_t>(index) * kFrameWidth) *
+                     4;
     std::copy_n(strip.rgba.begin() + static_cast<std::ptrdiff_t>(src), row_bytes,
                 out.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row_bytes));
   }

@@ -191,8 +191,10 @@ std::vector<ClipDesign> design_all_clips() {
   clips.push_back({"cues", "panel_open", panel_open()});
   clips.push_back({"cues", "optimize_done", optimize_done()});
   clips.push_back({"cues", "prompt_copied", prompt_copied()});
-  constexpr std::array<std::array<unsigned, 2>, 6> kPiano = {{{48, 275}, {55, 255}, {62, 240}, {69, 225}, {76, 210}, {83, 195}}};
-  for (const auto& [note, ms] : kPiano) clips.push_back({"piano_roots", "piano_" + std::to_string(note), piano_root(note, ms)});
+  constexpr std::array<std::array<unsigned, 2>, 6> kPiano = {
+      {{48, 275}, {55, 255}, {62, 240}, {69, 225}, {76, 210}, {83, 195}}};
+  for (const auto& [note, ms] : kPiano)
+    clips.push_back({"piano_roots", "piano_" + std::to_string(note), piano_root(note, ms)});
   for (const unsigned note : {60U, 67U, 72U, 79U}) {
     clips.push_back({"bell_roots", "bell_" + std::to_string(note), bell_root(note)});
   }

@@ -72,7 +72,8 @@ void apply_edges(Buffer& out, double attack_s, double release_s) {
   const auto release = static_cast<std::size_t>(release_s * kRate);
   for (std::size_t i = 0; i < out.size(); ++i) {
     double g = 1.0;
-    if (i < attack) g *= 0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(attack)));
+    if (i < attack)
+      g *= 0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(attack)));
     const std::size_t from_end = out.size() - 1 - i;
     if (from_end < release) {
       g *= 0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(from_end) / static_cast<double>(release)));

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "audio/audio_engine.hpp"
-#include "audio/planner_rng.hpp"
 #include "audio/device/sound_server.hpp"
+#include "audio/planner_rng.hpp"
 #include "core/clock.hpp"
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/pulse_output.hpp"
@@ -27,7 +27,7 @@ using namespace pemo;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<std::int64_t> key_sent_ns{0};  // 0: no key waiting for its first sample
-std::vector<double> latencies_ms;         // written by the stream thread only while a key waits
+std::vector<double> latencies_ms;          // written by the stream thread only while a key waits
 std::atomic<int> measured{0};
 
 std::int64_t now_ns() {
@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   static const core::SystemClock clock;
-  auto pulse = std::make_shared<platform::pulse::PulseOutput>(
-      platform::pulse::PulseOptions{.server = server.address()}, std::make_shared<platform::alsa::AlsaOutput>("null"));
-  audio::AudioSender sender = audio::start_audio_engine(audio::AudioRuntimeSettings{}, true,
-                                                        std::make_shared<TimedOutput>(pulse), clock);
+  auto pulse = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server.address()},
+                                                              std::make_shared<platform::alsa::AlsaOutput>("null"));
+  audio::AudioSender sender =
+      audio::start_audio_engine(audio::AudioRuntimeSettings{}, true, std::make_shared<TimedOutput>(pulse), clock);
   // A null sink holds a new stream back for its first block (about 1.7 s here): start typing after it.
   std::this_thread::sleep_for(std::chrono::seconds(3));
 

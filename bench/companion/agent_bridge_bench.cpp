@@ -21,11 +21,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kNotifyBody = R"({"status":"running","agent":"Claude Code","message":"editing src/main"})";
-const std::string kNotify = "POST /notify HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-                            std::to_string(kNotifyBody.size()) + "\r\n\r\n" + kNotifyBody;
+const std::string kNotify =
+    "POST /notify HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+    std::to_string(kNotifyBody.size()) + "\r\n\r\n" + kNotifyBody;
 
 AgentStatusDelivery quiet_delivery() {
-  return {.delivery_enabled = [] { return true; }, .play_cue = [](AgentCue) {},
+  return {.delivery_enabled = [] { return true; },
+          .play_cue = [](AgentCue) {},
           .emit_agent_status = [](const AgentStatusPayload& p) { benchmark::DoNotOptimize(p); }};
 }
 

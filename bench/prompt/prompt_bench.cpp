@@ -56,10 +56,30 @@ constexpr std::int64_t k10KB = 10 * 1024;
 constexpr std::int64_t k100KB = 100 * 1024;
 constexpr std::int64_t k1MB = 1024 * 1024;
 
-BENCHMARK_CAPTURE(BM_Preprocess, with_tokens, true)->Arg(k10KB)->Arg(k100KB)->Arg(k1MB)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Preprocess, few_tokens, false)->Arg(k10KB)->Arg(k100KB)->Arg(k1MB)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ExtractTokens, with_tokens, true)->Arg(k10KB)->Arg(k100KB)->Arg(k1MB)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ExtractTokens, few_tokens, false)->Arg(k10KB)->Arg(k100KB)->Arg(k1MB)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Preprocess, with_tokens, true)
+    ->Arg(k10KB)
+    ->Arg(k100KB)
+    ->Arg(k1MB)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Preprocess, few_tokens, false)
+    ->Arg(k10KB)
+    ->Arg(k100KB)
+    ->Arg(k1MB)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ExtractTokens, with_tokens, true)
+    ->Arg(k10KB)
+    ->Arg(k100KB)
+    ->Arg(k1MB)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ExtractTokens, few_tokens, false)
+    ->Arg(k10KB)
+    ->Arg(k100KB)
+    ->Arg(k1MB)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

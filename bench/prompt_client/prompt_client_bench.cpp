@@ -104,11 +104,12 @@ void memory_over_long_reply() {
   std::size_t events = 0;
   std::size_t output = 0;
   const long before = resident_kib("VmRSS:");
-  const auto result = pemo::prompt::optimize_prompt_stream(
-      bench_request(server.base_url()), bench_options(), [&](const OptimizeStreamEvent& e) {
-        output += e.delta.size();
-        if (++events % 640 == 0) samples.push_back(resident_kib("VmRSS:"));
-      });
+  const auto result = pemo::prompt::optimize_prompt_stream(bench_request(server.base_url()), bench_options(),
+                                                           [&](const OptimizeStreamEvent& e) {
+                                                             output += e.delta.size();
+                                                             if (++events % 640 == 0)
+                                                               samples.push_back(resident_kib("VmRSS:"));
+                                                           });
   std::printf("50 MB streamed reply: %s, %zu events; RSS before %ld KiB, while streaming (KiB):",
               result ? "ok" : result.error().c_str(), events, before);
   for (long s : samples) std::printf(" %ld", s);

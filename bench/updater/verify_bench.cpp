@@ -52,8 +52,8 @@ struct Fixture {
     prehashed = signature("ED", blake2b_512(package), id, sk);
     legacy = signature("Ed", package, id, sk);
     file = std::filesystem::temp_directory_path() / ("pemo-verify-bench-" + std::to_string(::getpid()) + ".bin");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(package.data()),
-                                                static_cast<std::streamsize>(package.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
   }
   ~Fixture() { std::filesystem::remove(file); }
   Fixture(const Fixture&) = delete;

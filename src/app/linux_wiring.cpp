@@ -81,8 +81,7 @@ int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<con
       {std::string(platform::gtk::kAppOrigin)},
   };
   shell::RunningApp running;
-  const int code =
-      shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
+  const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
   if (code == 0 && after_loop) after_loop();
   return code;
 }
@@ -91,12 +90,13 @@ int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<con
 
 int run_on_this_desktop(std::span<const std::string_view> argv) {
   const auto config = webapp::app_configuration();
-  auto host = platform::gtk::make_gtk_host(
-      {config.identifier, config.product_name,
-       [](std::string_view key, std::string_view label) {
-         return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
-       },
-       {}});
+  auto host = platform::gtk::make_gtk_host({config.identifier,
+                                            config.product_name,
+                                            [](std::string_view key, std::string_view label) {
+                                              return webapp::check_framework_command(webapp::ipc_access_list(), key,
+                                                                                     label, true);
+                                            },
+                                            {}});
   platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
   if (host) return run_with(**host, &secrets, argv);  // the host ends its loop on Ctrl+C
 

@@ -50,7 +50,8 @@ struct InteractionCue {
 [[nodiscard]] constexpr std::uint8_t param_high(std::uint16_t param) { return static_cast<std::uint8_t>(param >> 8U); }
 
 // A typing key as the companion loop sends it: up to 4 keys, the perched flag, its strike number.
-[[nodiscard]] constexpr InteractionCue typing_key_cue(std::uint8_t count, bool perched, bool local, std::uint64_t sequence) {
+[[nodiscard]] constexpr InteractionCue typing_key_cue(std::uint8_t count, bool perched, bool local,
+                                                      std::uint64_t sequence) {
   return {CueId::typing_key, count, pack_param(perched ? 1 : 0, local ? 1 : 0), sequence};
 }
 

@@ -22,8 +22,7 @@ void spawn_detached(const char* name, Body body) {
       core::name_current_thread(name);
       body();
     }).detach();
-  } catch (const std::system_error&) {
-  }
+  } catch (const std::system_error&) {}
 }
 
 [[nodiscard]] std::vector<TimedCue> evenly_spaced(std::size_t steps, std::uint32_t gap_ms, const InteractionCue& cue) {
@@ -67,9 +66,8 @@ void send_timed_cues(const AudioSender& sender, const std::vector<TimedCue>& ste
 }
 
 void spawn_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece) {
-  spawn_detached("pemo-sfx-preview", [sender, steps = tone_preview_steps(mode, piece)] {
-    send_timed_cues(sender, steps, sleep_ms);
-  });
+  spawn_detached("pemo-sfx-preview",
+                 [sender, steps = tone_preview_steps(mode, piece)] { send_timed_cues(sender, steps, sleep_ms); });
 }
 
 void spawn_magic_chime(const AudioSender& sender) {

@@ -39,8 +39,8 @@ Nanos AudioThread::drain_due_notes() {
     const ScheduledNote note = queue_.front();
     if (note.due > now) return std::min(note.due - now, kLongestWait);
     queue_.erase(queue_.begin());
-    const VoicePlan plan = plan_typing_voices(typing_, {note.perched, note.sequence, note.local}, settings_,
-                                              companion_active_, now);
+    const VoicePlan plan =
+        plan_typing_voices(typing_, {note.perched, note.sequence, note.local}, settings_, companion_active_, now);
     play_plan(plan, settings_.typing_volume);
   }
   return kLongestWait;

@@ -17,11 +17,11 @@ namespace pemo::audio {
 
 // The order in which auto_cycle plays the pieces.
 inline constexpr std::array<PianoPieceId, kPieceCount> kAutoCycleOrder = {
-    PianoPieceId::fur_elise,      PianoPieceId::canon_in_d,       PianoPieceId::turkish_march,
-    PianoPieceId::clair_de_lune,  PianoPieceId::chopin_nocturne,  PianoPieceId::minuet_in_g,
-    PianoPieceId::ode_to_joy,     PianoPieceId::swan_lake,        PianoPieceId::moonlight,
-    PianoPieceId::spring_vivaldi, PianoPieceId::gymnopedie_no1,   PianoPieceId::la_campanella,
-    PianoPieceId::traumerei,      PianoPieceId::liebestraum,      PianoPieceId::greensleeves,
+    PianoPieceId::fur_elise,         PianoPieceId::canon_in_d,        PianoPieceId::turkish_march,
+    PianoPieceId::clair_de_lune,     PianoPieceId::chopin_nocturne,   PianoPieceId::minuet_in_g,
+    PianoPieceId::ode_to_joy,        PianoPieceId::swan_lake,         PianoPieceId::moonlight,
+    PianoPieceId::spring_vivaldi,    PianoPieceId::gymnopedie_no1,    PianoPieceId::la_campanella,
+    PianoPieceId::traumerei,         PianoPieceId::liebestraum,       PianoPieceId::greensleeves,
     PianoPieceId::hungarian_dance_5, PianoPieceId::twinkle_variations};
 
 // Appends one step: the first note sounds at the velocity, the second a little over half as

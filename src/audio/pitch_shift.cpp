@@ -42,8 +42,10 @@ constexpr std::size_t kMinOutput = 64;
 [[nodiscard]] std::int64_t floor_index(double pos) {
   if (std::isnan(pos)) return 0;
   const double f = std::floor(pos);
-  if (f >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
-  if (f <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
+  if (f >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+    return std::numeric_limits<std::int64_t>::max();
+  if (f <= static_cast<double>(std::numeric_limits<std::int64_t>::min()))
+    return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(f);
 }
 
@@ -118,7 +120,8 @@ std::vector<float> pcm16_frames_to_f32(std::span<const std::uint8_t> pcm, std::s
 
 std::vector<std::uint8_t> pitch_shift_wav(std::span<const std::uint8_t> clip, double ratio) {
   const std::vector<std::uint8_t> copy(clip.begin(), clip.end());
-  if (clip.size() <= kPassThroughMaxBytes || std::fabs(ratio - 1.0) < 0.000001 || !(ratio > 0) || !std::isfinite(ratio)) {
+  if (clip.size() <= kPassThroughMaxBytes || std::fabs(ratio - 1.0) < 0.000001 || !(ratio > 0) ||
+      !std::isfinite(ratio)) {
     return copy;
   }
   const std::uint32_t rate = read_u32_le(clip, 24);

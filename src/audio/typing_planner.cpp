@@ -37,8 +37,8 @@ struct KeyContext {
   std::optional<Nanos> since_voice;
 };
 
-[[nodiscard]] bool gate_open(const TypingPlannerState& state, const TypingKey& key, const AudioRuntimeSettings& settings,
-                             bool companion_active, Instant now) {
+[[nodiscard]] bool gate_open(const TypingPlannerState& state, const TypingKey& key,
+                             const AudioRuntimeSettings& settings, bool companion_active, Instant now) {
   return settings.enabled && (key.local || companion_active) && settings.typing_sound_enabled &&
          settings.typing_volume > 0.001F && unset_or_older(state.last_voice_at, now, kMinVoiceGap);
 }
@@ -70,8 +70,8 @@ void count_key(TypingPlannerState& state, Instant now) {
 }
 
 [[nodiscard]] bool take_accent(TypingPlannerState& state, const std::optional<Nanos>& since_voice) {
-  const bool quiet_before = since_voice && *since_voice >= kAccentQuietMin && *since_voice <= kAccentQuietMax &&
-                            state.accent_counter >= 3;
+  const bool quiet_before =
+      since_voice && *since_voice >= kAccentQuietMin && *since_voice <= kAccentQuietMax && state.accent_counter >= 3;
   if (state.accent_counter < state.accent_threshold && !quiet_before) return false;
   state.accent_counter = 0;
   state.accent_threshold = static_cast<std::uint8_t>(5 + (state.rng.draw() & 3U));
@@ -116,7 +116,8 @@ void count_key(TypingPlannerState& state, Instant now) {
   return static_cast<std::uint64_t>(std::clamp(note, kPianoLowestNote, kHighestNote) - kPianoLowestNote);
 }
 
-[[nodiscard]] VoicePlan piano_voices(TypingPlannerState& state, const KeyContext& key, const ScoreNote& note, Instant now) {
+[[nodiscard]] VoicePlan piano_voices(TypingPlannerState& state, const KeyContext& key, const ScoreNote& note,
+                                     Instant now) {
   const float shade = key.perch_factor * key.calm;
   const float primary_gain =
       std::clamp((0.94F + 0.12F * fraction(key.z1, 24)) * shade * gain_or(note, 0, 0.95F) * 1.08F, 0.30F, 1.38F);

@@ -44,9 +44,8 @@ void VoiceMixer::render(std::span<std::int16_t> frames) {
   const std::size_t channels = std::max<std::size_t>(format_.channels, 1);
   const std::size_t count = frames.size() / channels;
   std::vector<float> mix(count, 0.0F);
-  (void)voices_.write_or_skip([&](std::vector<Voice>& voices) {
-    std::erase_if(voices, [&](Voice& voice) { return !mix_voice(voice, mix); });
-  });
+  (void)voices_.write_or_skip(
+      [&](std::vector<Voice>& voices) { std::erase_if(voices, [&](Voice& voice) { return !mix_voice(voice, mix); }); });
   for (std::size_t i = 0; i < count; ++i) {
     const auto value = static_cast<std::int16_t>(std::lround(std::clamp(mix[i], -1.0F, 1.0F) * 32767.0F));
     for (std::size_t c = 0; c < channels; ++c) frames[i * channels + c] = value;

@@ -28,7 +28,9 @@ class VoiceMixer {
   void add(const MixSource& source);
   // Fills whole frames of the output format; silence when nothing sounds.
   void render(std::span<std::int16_t> frames);
-  [[nodiscard]] std::size_t sounding() { return voices_.read_or(std::size_t{0}, [](const auto& v) { return v.size(); }); }
+  [[nodiscard]] std::size_t sounding() {
+    return voices_.read_or(std::size_t{0}, [](const auto& v) { return v.size(); });
+  }
   [[nodiscard]] const platform::PcmFormat& format() const { return format_; }
 
  private:

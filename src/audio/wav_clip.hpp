@@ -14,7 +14,7 @@ namespace pemo::audio {
 
 struct DecodedClip {
   std::shared_ptr<const std::vector<float>> samples;  // interleaved by channel
-  platform::WavBytes wav;                              // as stored, for the fallback player
+  platform::WavBytes wav;                             // as stored, for the fallback player
   std::uint32_t sample_rate = 0;
   std::uint16_t channels = 0;
 };

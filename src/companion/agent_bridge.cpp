@@ -157,8 +157,8 @@ void handle_agent_bridge_connection(const Server& server, UniqueFd connection) {
   }
   const AgentBridgeAnswer answer = agent_bridge_answer(outcome, delivered);
   const std::uint64_t write_deadline = server.clock.monotonic_ns() + kAgentBridgeWriteDeadlineMs * kNsPerMs;
-  const bool written = write_answer(server, connection.get(),
-                                    format_agent_bridge_response(answer.status, answer.body), write_deadline);
+  const bool written =
+      write_answer(server, connection.get(), format_agent_bridge_response(answer.status, answer.body), write_deadline);
   // A peer cut at its deadline gets no more of the bridge's time: whoever waits behind it has
   // waited one read deadline already.
   if (written && !request->cut_at_deadline) drain_after_answer(server, connection.get(), write_deadline);

@@ -50,7 +50,8 @@ class AgentBridge {
 // port cannot be bound, one line "[AgentBridge] …" goes to standard error and the error text is
 // returned; there is no retry, and the program runs on without a bridge. `clock` times the
 // deadlines and must outlive the bridge.
-[[nodiscard]] std::expected<std::unique_ptr<AgentBridge>, std::string> spawn_agent_bridge(
-    AgentBridgeConfig config, AgentStatusDelivery delivery, const core::Clock& clock);
+[[nodiscard]] std::expected<std::unique_ptr<AgentBridge>, std::string> spawn_agent_bridge(AgentBridgeConfig config,
+                                                                                          AgentStatusDelivery delivery,
+                                                                                          const core::Clock& clock);
 
 }  // namespace pemo::companion

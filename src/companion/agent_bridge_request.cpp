@@ -215,9 +215,12 @@ IncomingAgentEvent parse_agent_event_query(std::string_view query) {
     const std::size_t eq = piece.find('=');
     const std::string key = percent_decode_query_value(piece.substr(0, eq));
     std::string value = eq == std::string_view::npos ? std::string() : percent_decode_query_value(piece.substr(eq + 1));
-    if (key == "status" || key == "state") event.status = std::move(value);
-    else if (key == "agent" || key == "source") event.agent = std::move(value);
-    else if (key == "message" || key == "msg" || key == "text") event.message = std::move(value);
+    if (key == "status" || key == "state")
+      event.status = std::move(value);
+    else if (key == "agent" || key == "source")
+      event.agent = std::move(value);
+    else if (key == "message" || key == "msg" || key == "text")
+      event.message = std::move(value);
   }
   return event;
 }

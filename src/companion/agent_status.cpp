@@ -20,18 +20,29 @@ struct StatusWord {
 };
 
 constexpr std::array<StatusWord, 24> kStatusWords = {{
-    {"start", AgentStatus::thinking},      {"thinking", AgentStatus::thinking},
-    {"coding", AgentStatus::thinking},     {"running", AgentStatus::thinking},
-    {"working", AgentStatus::thinking},    {"input", AgentStatus::waiting},
-    {"waiting", AgentStatus::waiting},     {"confirm", AgentStatus::waiting},
-    {"permission", AgentStatus::waiting},  {"notification", AgentStatus::waiting},
+    {"start", AgentStatus::thinking},
+    {"thinking", AgentStatus::thinking},
+    {"coding", AgentStatus::thinking},
+    {"running", AgentStatus::thinking},
+    {"working", AgentStatus::thinking},
+    {"input", AgentStatus::waiting},
+    {"waiting", AgentStatus::waiting},
+    {"confirm", AgentStatus::waiting},
+    {"permission", AgentStatus::waiting},
+    {"notification", AgentStatus::waiting},
     {"awaiting_confirmation", AgentStatus::waiting},
-    {"happy", AgentStatus::done},          {"done", AgentStatus::done},
-    {"stop", AgentStatus::done},           {"complete", AgentStatus::done},
-    {"completed", AgentStatus::done},      {"success", AgentStatus::done},
-    {"err", AgentStatus::error},           {"error", AgentStatus::error},
-    {"fail", AgentStatus::error},          {"failed", AgentStatus::error},
-    {"clear", AgentStatus::idle},          {"reset", AgentStatus::idle},
+    {"happy", AgentStatus::done},
+    {"done", AgentStatus::done},
+    {"stop", AgentStatus::done},
+    {"complete", AgentStatus::done},
+    {"completed", AgentStatus::done},
+    {"success", AgentStatus::done},
+    {"err", AgentStatus::error},
+    {"error", AgentStatus::error},
+    {"fail", AgentStatus::error},
+    {"failed", AgentStatus::error},
+    {"clear", AgentStatus::idle},
+    {"reset", AgentStatus::idle},
     {"idle", AgentStatus::idle},
 }};
 
@@ -158,12 +169,12 @@ std::string serialize_agent_status_payload(const AgentStatusPayload& payload) {
 json::Read<AgentStatusPayload> read_agent_status_payload(const json::Value& v) {
   AgentStatusPayload payload;
   std::size_t status_index = 0;
-  auto read = json::RecordReader(v, "AgentStatusPayload")
-                  .required("status", status_index,
-                            [](const json::Value& s) { return json::read_enum(s, kAgentStatusNames); })
-                  .optional("agent", payload.agent, json::read_string)
-                  .optional("message", payload.message, json::read_string)
-                  .read();
+  auto read =
+      json::RecordReader(v, "AgentStatusPayload")
+          .required("status", status_index, [](const json::Value& s) { return json::read_enum(s, kAgentStatusNames); })
+          .optional("agent", payload.agent, json::read_string)
+          .optional("message", payload.message, json::read_string)
+          .read();
   if (!read) return std::unexpected(std::move(read.error()));
   payload.status = static_cast<AgentStatus>(status_index);
   return payload;

@@ -17,8 +17,7 @@ namespace pemo::companion {
 
 enum class AgentStatus : std::uint8_t { thinking = 0, waiting = 1, done = 2, error = 3, idle = 4 };
 
-inline constexpr std::array<std::string_view, 5> kAgentStatusNames = {"thinking", "waiting", "done", "error",
-                                                                      "idle"};
+inline constexpr std::array<std::string_view, 5> kAgentStatusNames = {"thinking", "waiting", "done", "error", "idle"};
 
 // An agent's report as it arrived, before mapping.
 struct IncomingAgentEvent {

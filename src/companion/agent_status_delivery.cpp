@@ -6,11 +6,15 @@ namespace pemo::companion {
 
 std::optional<AgentCue> agent_status_cue(AgentStatus status) {
   switch (status) {
-    case AgentStatus::waiting: return AgentCue{6, "pet_pat"};
-    case AgentStatus::done: return AgentCue{15, "optimize_done"};
-    case AgentStatus::error: return AgentCue{14, "panel_open"};
+    case AgentStatus::waiting:
+      return AgentCue{6, "pet_pat"};
+    case AgentStatus::done:
+      return AgentCue{15, "optimize_done"};
+    case AgentStatus::error:
+      return AgentCue{14, "panel_open"};
     case AgentStatus::thinking:
-    case AgentStatus::idle: return std::nullopt;
+    case AgentStatus::idle:
+      return std::nullopt;
   }
   return std::nullopt;
 }

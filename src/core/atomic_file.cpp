@@ -2,18 +2,17 @@
 
 #include "core/unique_fd.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace pemo::core {
 
 namespace {
 
 std::string system_error(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
-
 
 std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

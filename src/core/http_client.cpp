@@ -46,11 +46,14 @@ std::once_flag g_curl_init;
 
 std::string url_problem_description(UrlProblem p) {
   switch (p) {
-    case UrlProblem::not_a_url: return "URL using bad/illegal format or missing URL";
-    case UrlProblem::unsupported_scheme: return "only http and https addresses are supported";
+    case UrlProblem::not_a_url:
+      return "URL using bad/illegal format or missing URL";
+    case UrlProblem::unsupported_scheme:
+      return "only http and https addresses are supported";
     case UrlProblem::plain_http_public_host:
       return "plain http is only allowed to this computer or a private network; use https";
-    case UrlProblem::none: break;
+    case UrlProblem::none:
+      break;
   }
   return {};
 }
@@ -244,8 +247,8 @@ std::expected<void, Error> Client::Impl::run(Exchange& ex, std::stop_token stop)
     if (!ex.head_done && t.head.count() > 0) {
       const auto left = t.head.count() - elapsed_ms(*clock, start_ns);
       if (left <= 0) {
-        return std::unexpected(make_error(ErrorKind::head_timeout, ex,
-                                          "no reply head within " + std::to_string(t.head.count()) + " ms"));
+        return std::unexpected(
+            make_error(ErrorKind::head_timeout, ex, "no reply head within " + std::to_string(t.head.count()) + " ms"));
       }
       wait = std::min(wait, left);
     }

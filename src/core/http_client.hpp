@@ -58,11 +58,11 @@ struct ResponseHead {
 };
 
 enum class ErrorKind : std::uint8_t {
-  setup,          // the client could not be built
-  refused_url,    // no http(s) URL, or plain http to a public host: nothing was sent
-  invalid_header, // a header value with a line break or another control character: nothing was sent
-  transport,      // resolution, connection, TLS, redirect, broken connection
-  timed_out,      // the connect or total bound
+  setup,           // the client could not be built
+  refused_url,     // no http(s) URL, or plain http to a public host: nothing was sent
+  invalid_header,  // a header value with a line break or another control character: nothing was sent
+  transport,       // resolution, connection, TLS, redirect, broken connection
+  timed_out,       // the connect or total bound
   head_timeout,
   read_gap_timeout,
   cancelled,

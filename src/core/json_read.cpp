@@ -16,12 +16,24 @@ std::string debug_quoted(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t cp = unicode::decode_next(text, pos);
     switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (cp < 0x20U || cp == 0x7FU) {
           static constexpr std::string_view kHex = "0123456789abcdef";
@@ -39,8 +51,8 @@ std::string debug_quoted(std::string_view text) {
 }
 
 std::string invalid_value_integer(const Value& v, std::string_view expected) {
-  const std::string shown = v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
-                                                   : std::to_string(v.get<std::int64_t>());
+  const std::string shown =
+      v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>()) : std::to_string(v.get<std::int64_t>());
   return "invalid value: integer `" + shown + "`, expected " + std::string(expected);
 }
 
@@ -74,15 +86,24 @@ Read<T> read_integer(const Value& v, std::string_view expected) {
 
 std::string describe_unexpected(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::null: return "null";
-    case Value::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Value::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Value::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Value::value_t::number_float: return "floating point `" + format_f64(v.get<double>()) + "`";
-    case Value::value_t::string: return "string " + debug_quoted(v.get_ref<const std::string&>());
-    case Value::value_t::array: return "sequence";
-    case Value::value_t::object: return "map";
-    default: return "unit value";
+    case Value::value_t::null:
+      return "null";
+    case Value::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Value::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Value::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Value::value_t::number_float:
+      return "floating point `" + format_f64(v.get<double>()) + "`";
+    case Value::value_t::string:
+      return "string " + debug_quoted(v.get_ref<const std::string&>());
+    case Value::value_t::array:
+      return "sequence";
+    case Value::value_t::object:
+      return "map";
+    default:
+      return "unit value";
   }
 }
 

@@ -37,7 +37,8 @@ using Read = std::expected<T, std::string>;
 
 // null → absent; anything else through `inner`.
 template <class F>
-auto read_optional(const Value& v, F inner) -> Read<std::optional<typename std::invoke_result_t<F, const Value&>::value_type>> {
+auto read_optional(const Value& v, F inner)
+    -> Read<std::optional<typename std::invoke_result_t<F, const Value&>::value_type>> {
   using T = typename std::invoke_result_t<F, const Value&>::value_type;
   if (v.is_null()) return std::optional<T>{};
   auto r = inner(v);
@@ -46,7 +47,8 @@ auto read_optional(const Value& v, F inner) -> Read<std::optional<typename std::
 }
 
 template <class F>
-auto read_list(const Value& v, F inner) -> Read<std::vector<typename std::invoke_result_t<F, const Value&>::value_type>> {
+auto read_list(const Value& v, F inner)
+    -> Read<std::vector<typename std::invoke_result_t<F, const Value&>::value_type>> {
   using T = typename std::invoke_result_t<F, const Value&>::value_type;
   if (!v.is_array()) return std::unexpected(invalid_type(v, "a sequence"));
   std::vector<T> out;

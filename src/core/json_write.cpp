@@ -75,13 +75,27 @@ void append_quoted(std::string& out, std::string_view text) {
     }
     ++pos;
     switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (b < 0x20U) {
           out += "\\u00";
@@ -196,12 +210,18 @@ Writer& Writer::f64(double v) {
 
 Writer& Writer::value(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::null: return null();
-    case Value::value_t::boolean: return boolean(v.get<bool>());
-    case Value::value_t::number_unsigned: return u64(v.get<std::uint64_t>());
-    case Value::value_t::number_integer: return i64(v.get<std::int64_t>());
-    case Value::value_t::number_float: return f64(v.get<double>());
-    case Value::value_t::string: return string(v.get_ref<const std::string&>());
+    case Value::value_t::null:
+      return null();
+    case Value::value_t::boolean:
+      return boolean(v.get<bool>());
+    case Value::value_t::number_unsigned:
+      return u64(v.get<std::uint64_t>());
+    case Value::value_t::number_integer:
+      return i64(v.get<std::int64_t>());
+    case Value::value_t::number_float:
+      return f64(v.get<double>());
+    case Value::value_t::string:
+      return string(v.get_ref<const std::string&>());
     case Value::value_t::array:
       begin_array();
       for (const auto& item : v) value(item);
@@ -213,7 +233,8 @@ Writer& Writer::value(const Value& v) {
         value(item);
       }
       return end_object();
-    default: return null();  // binary and discarded values never come from our parser
+    default:
+      return null();  // binary and discarded values never come from our parser
   }
 }
 

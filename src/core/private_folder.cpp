@@ -1,8 +1,8 @@
 #include "core/private_folder.hpp"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace pemo::core {
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -173,8 +173,8 @@ struct VirtualRuntime::State {
     if (best->second.period_ms == 0) {
       timers.erase(best);
     } else {
-      best->second.due_ms = next_multiple_after(best->second.origin_ms, best->second.period_ms,
-                                                std::max(now_ms, best->second.due_ms));
+      best->second.due_ms =
+          next_multiple_after(best->second.origin_ms, best->second.period_ms, std::max(now_ms, best->second.due_ms));
     }
     return fn;
   }
@@ -192,9 +192,7 @@ struct VirtualRuntime::State {
 VirtualRuntime::VirtualRuntime(ManualClock& clock, RuntimeOptions options)
     : state_(std::make_unique<State>(clock, options)) {}
 
-VirtualRuntime::~VirtualRuntime() {
-  state_->pool.join();
-}
+VirtualRuntime::~VirtualRuntime() { state_->pool.join(); }
 
 const Clock& VirtualRuntime::clock() const { return state_->clock; }
 

@@ -110,8 +110,20 @@ std::string_view take_scalars(std::string_view text, std::size_t n) {
 
 bool is_white_space(char32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -146,9 +158,8 @@ std::string_view trim(std::string_view text) { return trim_end(trim_start(text))
 bool is_blank(std::string_view text) { return trim(text).empty(); }
 
 bool is_cjk_ideograph(char32_t cp) {
-  return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-         (cp >= 0x20000 && cp <= 0x2A6DF) || (cp >= 0x2A700 && cp <= 0x2EBEF) ||
-         (cp >= 0x30000 && cp <= 0x323AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+  return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x20000 && cp <= 0x2A6DF) ||
+         (cp >= 0x2A700 && cp <= 0x2EBEF) || (cp >= 0x30000 && cp <= 0x323AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
          (cp >= 0x2F800 && cp <= 0x2FA1F);
 }
 
@@ -163,8 +174,8 @@ std::string to_lower(std::string_view text) {
   if (U_FAILURE(status)) return to_ascii_lower(valid);
   std::u16string lower(static_cast<std::size_t>(wide_len) * 3 + 1, u'\0');
   status = U_ZERO_ERROR;
-  const int32_t lower_len = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
-                                         wide_len, "", &status);
+  const int32_t lower_len =
+      u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_len, "", &status);
   if (U_FAILURE(status)) return to_ascii_lower(valid);
   std::string out(static_cast<std::size_t>(lower_len) * 3 + 1, '\0');
   int32_t out_len = 0;

@@ -21,8 +21,8 @@ void attach_update_settings_bodies(Dispatcher& d, shell::App& app) {
   });
   d.attach("set_release_channel", [&app](const CallArgs& args) -> Answer {
     auto ctx = preferences_context(app);
-    return settings_answer(
-        updater::set_release_channel(ctx, app.host.app_data_dir(), args.text(0), updater::running_program_environment()));
+    return settings_answer(updater::set_release_channel(ctx, app.host.app_data_dir(), args.text(0),
+                                                        updater::running_program_environment()));
   });
 }
 

@@ -42,9 +42,8 @@ std::optional<std::uint32_t> CallArgs::opt_u32(std::size_t i) const {
 
 Dispatcher::Dispatcher(core::Runtime& runtime) : runtime_(runtime) {
   for (const auto& spec : command_table()) {
-    bodies_.emplace(std::string(spec.name), [](const CallArgs&) -> Answer {
-      return std::unexpected(std::string(kNotAvailable));
-    });
+    bodies_.emplace(std::string(spec.name),
+                    [](const CallArgs&) -> Answer { return std::unexpected(std::string(kNotAvailable)); });
   }
 }
 
@@ -67,14 +66,20 @@ json::Read<void> check_kind(const ArgSpec& arg, const json::Value& v,
     return {};
   };
   switch (arg.kind) {
-    case ArgKind::text: return as_void(json::read_string(v));
-    case ArgKind::boolean: return as_void(json::read_bool(v));
-    case ArgKind::u32: return as_void(json::read_u32(v));
-    case ArgKind::i32: return as_void(json::read_i32(v));
-    case ArgKind::list_u32: return as_void(json::read_list(v, json::read_u32));
+    case ArgKind::text:
+      return as_void(json::read_string(v));
+    case ArgKind::boolean:
+      return as_void(json::read_bool(v));
+    case ArgKind::u32:
+      return as_void(json::read_u32(v));
+    case ArgKind::i32:
+      return as_void(json::read_i32(v));
+    case ArgKind::list_u32:
+      return as_void(json::read_list(v, json::read_u32));
     case ArgKind::record: {
       if (const auto it = readers.find(arg.record); it != readers.end()) return it->second(v);
-      if (!v.is_object() && !v.is_array()) return std::unexpected(json::invalid_type(v, "struct " + std::string(arg.record)));
+      if (!v.is_object() && !v.is_array())
+        return std::unexpected(json::invalid_type(v, "struct " + std::string(arg.record)));
       return {};
     }
   }

@@ -37,14 +37,32 @@ inline constexpr std::string_view kUpdateAvailable = "pemo://update-available";
 inline constexpr std::string_view kUpdateProgress = "pemo://update-progress";
 inline constexpr std::string_view kUserPreferencesUpdated = "pemo://user-preferences-updated";
 
-inline constexpr std::array<std::string_view, 26> kAll{
-    kPetDragMotion,   kPetDragEnded,      kPetStroll,           kPetGaze,
-    kPetDizzy,        kKeyStrike,         kActivityTick,        kCompanionSample,
-    kCompanionInterrupt, kMagicState,     kPetTouchFeedback,    kPetPatFeedback,
-    kPetFarewell,     kCompanionEnabledChanged, kCompanionPersonaSwitched, kCompanionOverlayUpdated,
-    kOpenCompanionSettings, kAgentStatus, kOpenOnboarding,      kOptimizerOpened,
-    kPopupPlacement,  kOptimizerManualHeight, kOptimizeStream,  kUpdateAvailable,
-    kUpdateProgress,  kUserPreferencesUpdated};
+inline constexpr std::array<std::string_view, 26> kAll{kPetDragMotion,
+                                                       kPetDragEnded,
+                                                       kPetStroll,
+                                                       kPetGaze,
+                                                       kPetDizzy,
+                                                       kKeyStrike,
+                                                       kActivityTick,
+                                                       kCompanionSample,
+                                                       kCompanionInterrupt,
+                                                       kMagicState,
+                                                       kPetTouchFeedback,
+                                                       kPetPatFeedback,
+                                                       kPetFarewell,
+                                                       kCompanionEnabledChanged,
+                                                       kCompanionPersonaSwitched,
+                                                       kCompanionOverlayUpdated,
+                                                       kOpenCompanionSettings,
+                                                       kAgentStatus,
+                                                       kOpenOnboarding,
+                                                       kOptimizerOpened,
+                                                       kPopupPlacement,
+                                                       kOptimizerManualHeight,
+                                                       kOptimizeStream,
+                                                       kUpdateAvailable,
+                                                       kUpdateProgress,
+                                                       kUserPreferencesUpdated};
 
 // Letters, digits, '-', '/', ':' and '_' only.
 [[nodiscard]] bool is_valid_name(std::string_view name);

@@ -9,10 +9,14 @@ using core::json::Writer;
 std::string serialize_pet_drag_motion(const PetDragMotion& v) {
   return Writer()
       .begin_object()
-      .key("phase").string(v.phase)
-      .key("vx").f64(v.vx)
-      .key("vy").f64(v.vy)
-      .key("railSliding").boolean(v.rail_sliding)
+      .key("phase")
+      .string(v.phase)
+      .key("vx")
+      .f64(v.vx)
+      .key("vy")
+      .f64(v.vy)
+      .key("railSliding")
+      .boolean(v.rail_sliding)
       .end_object()
       .take();
 }
@@ -37,13 +41,20 @@ namespace {
 
 void write_companion_sample(Writer& w, const CompanionSample& v) {
   w.begin_object()
-      .key("seq").u64(v.seq)
-      .key("count").u64(v.count)
-      .key("elapsedMs").u64(v.elapsed_ms)
-      .key("idleMs").u64(v.idle_ms)
-      .key("perched").boolean(v.perched)
-      .key("targetChanged").boolean(v.target_changed)
-      .key("enabled").boolean(v.enabled)
+      .key("seq")
+      .u64(v.seq)
+      .key("count")
+      .u64(v.count)
+      .key("elapsedMs")
+      .u64(v.elapsed_ms)
+      .key("idleMs")
+      .u64(v.idle_ms)
+      .key("perched")
+      .boolean(v.perched)
+      .key("targetChanged")
+      .boolean(v.target_changed)
+      .key("enabled")
+      .boolean(v.enabled)
       .end_object();
 }
 
@@ -65,9 +76,12 @@ std::string serialize_companion_sample_event(const CompanionSampleEvent& v) {
 
 std::string_view pat_zone_name(PatZone zone) {
   switch (zone) {
-    case PatZone::head: return "head";
-    case PatZone::cheek: return "cheek";
-    case PatZone::tail: return "tail";
+    case PatZone::head:
+      return "head";
+    case PatZone::cheek:
+      return "cheek";
+    case PatZone::tail:
+      return "tail";
   }
   return "head";
 }
@@ -75,9 +89,12 @@ std::string_view pat_zone_name(PatZone zone) {
 std::string serialize_pet_touch_feedback(const PetTouchFeedback& v) {
   return Writer()
       .begin_object()
-      .key("zone").string(pat_zone_name(v.zone))
-      .key("comboCount").u64(v.combo_count)
-      .key("comboTriggered").boolean(v.combo_triggered)
+      .key("zone")
+      .string(pat_zone_name(v.zone))
+      .key("comboCount")
+      .u64(v.combo_count)
+      .key("comboTriggered")
+      .boolean(v.combo_triggered)
       .end_object()
       .take();
 }

@@ -39,8 +39,8 @@ class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
   // Opens a stream on the current default device; the error's text otherwise.
-  [[nodiscard]] virtual std::expected<std::unique_ptr<AudioStream>, std::string> open_default(
-      const PcmFormat& format, PcmRender render) = 0;
+  [[nodiscard]] virtual std::expected<std::unique_ptr<AudioStream>, std::string> open_default(const PcmFormat& format,
+                                                                                              PcmRender render) = 0;
   // The id of the current default output device, none when there is none or it cannot be read.
   [[nodiscard]] virtual std::optional<std::string> default_device_id() = 0;
   // The fallback path: plays one whole WAV clip as stored, without waiting; a newer clip

@@ -53,7 +53,15 @@ struct WindowSpec {
   bool accept_first_mouse = true;
 };
 
-enum class WindowEventKind : std::uint8_t { moved, resized, focused, unfocused, scale_changed, close_requested, destroyed };
+enum class WindowEventKind : std::uint8_t {
+  moved,
+  resized,
+  focused,
+  unfocused,
+  scale_changed,
+  close_requested,
+  destroyed
+};
 
 struct WindowEvent {
   std::string label;

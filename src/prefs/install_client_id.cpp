@@ -1,8 +1,8 @@
 #include "prefs/install_client_id.hpp"
 
+#include <unistd.h>
 #include <bit>
 #include <cstdio>
-#include <unistd.h>
 
 namespace pemo::prefs {
 

@@ -11,11 +11,16 @@ namespace {
 
 std::uint64_t& counter_of(MagicOptimizeStats& stats, MagicStat stat) {
   switch (stat) {
-    case MagicStat::exposures: return stats.exposures;
-    case MagicStat::triggered: return stats.triggered;
-    case MagicStat::succeeded: return stats.succeeded;
-    case MagicStat::fallback_copied: return stats.fallback_copied;
-    case MagicStat::auto_muted: return stats.auto_muted;
+    case MagicStat::exposures:
+      return stats.exposures;
+    case MagicStat::triggered:
+      return stats.triggered;
+    case MagicStat::succeeded:
+      return stats.succeeded;
+    case MagicStat::fallback_copied:
+      return stats.fallback_copied;
+    case MagicStat::auto_muted:
+      return stats.auto_muted;
   }
   return stats.exposures;
 }

@@ -1,10 +1,10 @@
 #include "prefs/preferences_loader.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <optional>
 
 #include "core/json_parse.hpp"
 #include "core/unique_fd.hpp"
@@ -25,7 +25,6 @@ struct FileRead {
   ReadOutcome outcome = ReadOutcome::cannot_open;
   std::string bytes;
 };
-
 
 // One bounded read: a file that is, or grows, past the limit is never held in memory.
 FileRead read_preferences_file(const fs::path& path) {
@@ -105,15 +104,18 @@ LoadedPreferences load_user_preferences(const fs::path& folder, const prompt::Cr
   const fs::path path = folder / kPreferencesFileName;
   FileRead file = read_preferences_file(path);
   switch (file.outcome) {
-    case ReadOutcome::cannot_open: return defaults_with_vault_keys(folder, vault, clock);
-    case ReadOutcome::unusable: return defaults(clock);
+    case ReadOutcome::cannot_open:
+      return defaults_with_vault_keys(folder, vault, clock);
+    case ReadOutcome::unusable:
+      return defaults(clock);
     case ReadOutcome::oversized: {
       // Set aside rather than left in place, so the next save cannot silently discard it.
       std::error_code ignored;
       fs::rename(path, folder / kDamagedBackupFileName, ignored);
       return defaults(clock);
     }
-    case ReadOutcome::read: break;
+    case ReadOutcome::read:
+      break;
   }
 
   auto parsed = json::parse(file.bytes);

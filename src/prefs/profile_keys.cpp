@@ -41,7 +41,9 @@ prompt::ApiKeyPair overlay_profile_api_keys(const json::Value& profile, prompt::
   return base;
 }
 
-prompt::ApiKeyPair extract_profile_api_keys(const json::Value& profile) { return overlay_profile_api_keys(profile, {}); }
+prompt::ApiKeyPair extract_profile_api_keys(const json::Value& profile) {
+  return overlay_profile_api_keys(profile, {});
+}
 
 void merge_vault_keys_into_profile(json::Value& profile, const prompt::ApiKeyPair& keys) {
   if (!prompt::has_any_api_key(keys)) return;

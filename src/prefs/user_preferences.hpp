@@ -50,13 +50,11 @@ enum class PianoPieceId : std::uint8_t {
 // JSON spellings, indexed by the enumeration's number.
 inline constexpr std::array<std::string_view, 3> kOnboardingStatusNames = {"pending", "completed", "skipped"};
 inline constexpr std::array<std::string_view, 2> kReleaseChannelNames = {"stable", "beta"};
-inline constexpr std::array<std::string_view, 4> kTypingToneModeNames = {"pebble", "piano", "music_box",
-                                                                         "chord_flow"};
+inline constexpr std::array<std::string_view, 4> kTypingToneModeNames = {"pebble", "piano", "music_box", "chord_flow"};
 inline constexpr std::array<std::string_view, 18> kPianoPieceIdNames = {
-    "fur_elise",       "turkish_march", "minuet_in_g",        "spring_vivaldi", "la_campanella", "moonlight",
-    "clair_de_lune",   "chopin_nocturne", "gymnopedie_no1",   "traumerei",      "canon_in_d",    "swan_lake",
-    "liebestraum",     "greensleeves",  "ode_to_joy",         "hungarian_dance_5", "twinkle_variations",
-    "auto_cycle"};
+    "fur_elise",     "turkish_march",   "minuet_in_g",    "spring_vivaldi",    "la_campanella",      "moonlight",
+    "clair_de_lune", "chopin_nocturne", "gymnopedie_no1", "traumerei",         "canon_in_d",         "swan_lake",
+    "liebestraum",   "greensleeves",    "ode_to_joy",     "hungarian_dance_5", "twinkle_variations", "auto_cycle"};
 
 [[nodiscard]] std::string_view spelling(OnboardingStatus v);
 [[nodiscard]] std::string_view spelling(ReleaseChannel v);

@@ -1,10 +1,10 @@
 #include "prompt/credential_store.hpp"
 
+#include <unistd.h>
 #include <array>
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/atomic_file.hpp"
 #include "core/json_parse.hpp"
@@ -13,8 +13,8 @@
 
 // The mask settings are build settings (src/prompt/CMakeLists.txt). They only keep the keys from
 // standing in the file as readable text; a build with other values cannot read older vaults.
-#if !defined(PEMO_VAULT_MASK_KEY) || !defined(PEMO_VAULT_MASK_ROTATION) || \
-    !defined(PEMO_VAULT_MASK_MULTIPLIER) || !defined(PEMO_VAULT_MASK_XOR)
+#if !defined(PEMO_VAULT_MASK_KEY) || !defined(PEMO_VAULT_MASK_ROTATION) || !defined(PEMO_VAULT_MASK_MULTIPLIER) || \
+    !defined(PEMO_VAULT_MASK_XOR)
 #error "the vault mask settings must come from the build"
 #endif
 
@@ -140,8 +140,8 @@ std::expected<void, std::string> write_vault_file(const fs::path& folder, const 
   if (auto made = core::create_private_folders(folder); !made) {
     return std::unexpected("Failed to create credential vault directory: " + made.error());
   }
-  const std::string text =
-      serialize_vault_envelope_pretty({kVaultVersion, mask_api_key(keys.deepseek_api_key), mask_api_key(keys.custom_api_key)});
+  const std::string text = serialize_vault_envelope_pretty(
+      {kVaultVersion, mask_api_key(keys.deepseek_api_key), mask_api_key(keys.custom_api_key)});
   // A temporary file left by an interrupted save is ours to replace.
   ::unlink((folder / kVaultTempFileName).c_str());
   core::AtomicWriteOptions options;
@@ -153,7 +153,8 @@ std::expected<void, std::string> write_vault_file(const fs::path& folder, const 
 }
 
 ApiKeyPair trimmed(const ApiKeyPair& keys) {
-  return {std::string(core::unicode::trim(keys.deepseek_api_key)), std::string(core::unicode::trim(keys.custom_api_key))};
+  return {std::string(core::unicode::trim(keys.deepseek_api_key)),
+          std::string(core::unicode::trim(keys.custom_api_key))};
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 std::span<const ExpertRole> builtin_expert_roles() { return kExpertRoles; }
 
 std::optional<ExpertRole> find_builtin_role(std::string_view id) {
-  const auto it = std::find_if(kExpertRoles.begin(), kExpertRoles.end(), [id](const ExpertRole& r) { return r.id == id; });
+  const auto it =
+      std::find_if(kExpertRoles.begin(), kExpertRoles.end(), [id](const ExpertRole& r) { return r.id == id; });
   if (it == kExpertRoles.end()) return std::nullopt;
   return *it;
 }

@@ -25,13 +25,19 @@ constexpr std::size_t kMaxFlagValueChars = 32;
 bool all_of(std::string_view s, auto pred) { return std::all_of(s.begin(), s.end(), pred); }
 
 bool is_digit_or_dot(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-bool has_digit(std::string_view s) { return std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); }
+bool has_digit(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 bool is_number_text(std::string_view s) { return all_of(s, is_digit_or_dot) && has_digit(s); }
 bool is_alnum(char c) { return scan::is_ascii_alnum(static_cast<unsigned char>(c)); }
 bool is_ident_char(char c) { return is_alnum(c) || c == '-' || c == '_'; }
 bool is_path_char(char c) { return is_ident_char(c) || c == '.' || c == '/'; }
-bool is_word_char(char32_t c) { return scan::is_ascii_alnum(c) || c == '%' || c == '-' || c == '.' || c == '/' || c == '_'; }
-bool is_value_char(char32_t c) { return scan::is_ascii_alnum(c) || c == '-' || c == '.' || c == '/' || c == ':' || c == '_'; }
+bool is_word_char(char32_t c) {
+  return scan::is_ascii_alnum(c) || c == '%' || c == '-' || c == '.' || c == '/' || c == '_';
+}
+bool is_value_char(char32_t c) {
+  return scan::is_ascii_alnum(c) || c == '-' || c == '.' || c == '/' || c == ':' || c == '_';
+}
 bool is_flag_name_char(char32_t c) { return scan::is_ascii_alnum(c) || c == '-' || c == '_'; }
 
 std::string_view cut_trailing(std::string_view s, std::string_view chars) {
@@ -185,8 +191,7 @@ bool accepts_word(std::string_view c) {
          scan::is_one_of(l, kRatiosAndResolutions) ||
          (c.size() > 3 && c.starts_with("--") && all_of(c.substr(2), is_ident_char)) ||
          (c.starts_with('/') && slashes >= 2 && all_of(c, is_path_char)) ||
-         (slashes >= 1 && all_of(c, is_path_char) && ends_with_extension(c, ext)) ||
-         is_file_name(c) ||
+         (slashes >= 1 && all_of(c, is_path_char) && ends_with_extension(c, ext)) || is_file_name(c) ||
          (c.starts_with('v') && c.find('.') != std::string_view::npos && all_of(c.substr(1), is_digit_or_dot)) ||
          (c.size() == 5 && c[0] == 'E' && all_of(c.substr(1), [](char ch) { return ch >= '0' && ch <= '9'; })) ||
          scan::is_one_of(c, kStatusCodes) || is_number_with_unit(c) || is_identifier(c);
@@ -195,7 +200,8 @@ bool accepts_word(std::string_view c) {
 // Classifies one word of rule set C and offers it when a rule accepts it.
 void keep_hard_token(std::string& word, std::size_t start, std::u32string_view suffix, const std::vector<Span>& spans,
                      TokenCollector& out) {
-  const bool in_flag = std::any_of(spans.begin(), spans.end(), [start](Span s) { return start >= s.start && start < s.end; });
+  const bool in_flag =
+      std::any_of(spans.begin(), spans.end(), [start](Span s) { return start >= s.start && start < s.end; });
   if (!word.empty() && !in_flag) {
     std::string candidate = word;
     if (!suffix.empty() && all_of(word, is_digit_or_dot)) candidate += scan::to_utf8(suffix);

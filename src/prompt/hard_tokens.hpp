@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxHardTokens = 16;
 
 // The output with the tokens put back: a bulleted section under a heading for a Markdown output,
 // bare tokens at the end (flags last) for a one-paragraph prompt. The caller passes a non-blank output.
-[[nodiscard]] std::string append_preserved_constraints(std::string_view output,
-                                                       const std::vector<std::string>& tokens, bool english);
+[[nodiscard]] std::string append_preserved_constraints(std::string_view output, const std::vector<std::string>& tokens,
+                                                       bool english);
 
 }  // namespace pemo::prompt

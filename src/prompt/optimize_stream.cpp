@@ -22,7 +22,8 @@ enum class ReplyKind : std::uint8_t { error, whole, stream };
 
 [[nodiscard]] bool is_json_reply(const http::ResponseHead& head) {
   std::string type(head.header("Content-Type").value_or(""));
-  const bool printable = std::all_of(type.begin(), type.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
+  const bool printable =
+      std::all_of(type.begin(), type.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
   if (!printable) return false;
   type = uni::to_ascii_lower(type);
   return type.find("application/json") != std::string::npos && type.find("event-stream") == std::string::npos;
@@ -106,8 +107,8 @@ class ReplyRelay {
   void on_head(const http::ResponseHead& head) {
     status_ = head.status;
     kind_ = head.status < 200 || head.status > 299 ? ReplyKind::error
-            : is_json_reply(head)                   ? ReplyKind::whole
-                                                    : ReplyKind::stream;
+            : is_json_reply(head)                  ? ReplyKind::whole
+                                                   : ReplyKind::stream;
   }
 
   [[nodiscard]] bool on_chunk(std::string_view chunk) {
@@ -164,7 +165,8 @@ std::expected<void, std::string> ReplyRelay::conclude_stream(const OptimizeReque
   if (stream_failure_) return std::unexpected(*stream_failure_);
   if (!stream_done_) sse_.finish(piece_handler());
   emit_optimize_stream_chunk(parser_.finish_stream_text(), run_, sink_);
-  if (const auto appendix = protocol_appendix_for_role(r.thinkingMode, run_.current_role_id, p.user_input, run_.output)) {
+  if (const auto appendix =
+          protocol_appendix_for_role(r.thinkingMode, run_.current_role_id, p.user_input, run_.output)) {
     run_.output += *appendix;
     OptimizeStreamEvent event;
     event.delta = std::string(*appendix);
@@ -181,7 +183,8 @@ std::expected<void, std::string> ReplyRelay::conclude_whole(const OptimizeReques
     if (merged.role) run_.current_role_id = merged.role->id;
     OptimizeStreamEvent event;
     event.delta = merged.delta;
-    if (const auto appendix = protocol_appendix_for_role(r.thinkingMode, run_.current_role_id, p.user_input, merged.delta)) {
+    if (const auto appendix =
+            protocol_appendix_for_role(r.thinkingMode, run_.current_role_id, p.user_input, merged.delta)) {
       event.delta += *appendix;
     }
     set_role_fields(event, merged.role);

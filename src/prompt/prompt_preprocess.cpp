@@ -184,11 +184,16 @@ bool decide(TriageMode mode, std::optional<TriageExemption> exempt, float score,
 
 std::string_view triage_exemption_name(TriageExemption e) {
   switch (e) {
-    case TriageExemption::short_clear: return "short_clear";
-    case TriageExemption::proofread_or_translate: return "proofread_or_translate";
-    case TriageExemption::code_or_regex_heavy: return "code_or_regex_heavy";
-    case TriageExemption::style_mimicry: return "style_mimicry";
-    case TriageExemption::oversized: return "oversized";
+    case TriageExemption::short_clear:
+      return "short_clear";
+    case TriageExemption::proofread_or_translate:
+      return "proofread_or_translate";
+    case TriageExemption::code_or_regex_heavy:
+      return "code_or_regex_heavy";
+    case TriageExemption::style_mimicry:
+      return "style_mimicry";
+    case TriageExemption::oversized:
+      return "oversized";
   }
   return "";
 }
@@ -270,7 +275,8 @@ bool is_code_like_line(std::string_view line) {
   if (t.empty()) return false;
   if (scan::starts_with_any(uni::to_ascii_lower(t), kCodeLineStarts)) return true;
   std::size_t symbols = 0;
-  for (const char c : t) symbols += kCodeSymbols.find(static_cast<unsigned char>(c)) != std::u32string_view::npos ? 1U : 0U;
+  for (const char c : t)
+    symbols += kCodeSymbols.find(static_cast<unsigned char>(c)) != std::u32string_view::npos ? 1U : 0U;
   return symbols >= 3 && scan::count_ideographs(t) < 4;
 }
 

@@ -25,7 +25,8 @@ enum class SseProgress : std::uint8_t { more, done };
 class SseReader {
  public:
   // `done` once "[DONE]" was read; nothing more is read after that. A line past the cap fails.
-  [[nodiscard]] std::expected<SseProgress, std::string> feed(std::string_view chunk, const ContentPieceHandler& on_piece);
+  [[nodiscard]] std::expected<SseProgress, std::string> feed(std::string_view chunk,
+                                                             const ContentPieceHandler& on_piece);
   // The body ended without "[DONE]": the unfinished last line still counts.
   void finish(const ContentPieceHandler& on_piece);
 

@@ -19,8 +19,8 @@ std::expected<ActivitySample, std::string> get_activity_snapshot(SensingGate gat
 }
 
 std::expected<ActivitySample, std::string> record_activity_pulse(SensingGate gate, std::uint32_t& pending_pulses,
-                                                                 std::optional<std::uint32_t> count,
-                                                                 SensorCell& sensor, const core::Clock& clock) {
+                                                                 std::optional<std::uint32_t> count, SensorCell& sensor,
+                                                                 const core::Clock& clock) {
   if (gate.sensor_engaged) {
     const std::uint32_t add = count.value_or(1);
     const std::uint32_t room = std::numeric_limits<std::uint32_t>::max() - pending_pulses;

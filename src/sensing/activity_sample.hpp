@@ -23,8 +23,8 @@ enum class ActivityState : std::uint8_t {
   sleepy = 7,
 };
 
-inline constexpr std::array<std::string_view, 8> kActivityStateNames = {
-    "idle", "typing", "peeking", "dancing", "cooldown", "browsing", "fidget", "sleepy"};
+inline constexpr std::array<std::string_view, 8> kActivityStateNames = {"idle",     "typing",   "peeking", "dancing",
+                                                                        "cooldown", "browsing", "fidget",  "sleepy"};
 
 [[nodiscard]] std::string_view activity_state_name(ActivityState state);
 [[nodiscard]] core::json::Read<ActivityState> read_activity_state(const core::json::Value& v);

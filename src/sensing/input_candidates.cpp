@@ -37,11 +37,16 @@ constexpr std::array<int, 4> kCaretEvidenceScore = {0, 10, 18, 25};
 
 [[nodiscard]] int origin_priority(CandidateOrigin o) {
   switch (o) {
-    case CandidateOrigin::hint_point: return 5;
-    case CandidateOrigin::focused_element: return 4;
-    case CandidateOrigin::focus_window: return 3;
-    case CandidateOrigin::caret: return 2;
-    case CandidateOrigin::cursor_point: return 1;
+    case CandidateOrigin::hint_point:
+      return 5;
+    case CandidateOrigin::focused_element:
+      return 4;
+    case CandidateOrigin::focus_window:
+      return 3;
+    case CandidateOrigin::caret:
+      return 2;
+    case CandidateOrigin::cursor_point:
+      return 1;
   }
   return 0;
 }

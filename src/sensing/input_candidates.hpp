@@ -44,7 +44,7 @@ struct InputCandidate {
   bool offscreen = false;
   bool climbed_from_unusable = false;
   bool hint_given = false;
-  bool near_hint = false;  // the hint point lies within 36 px of the box
+  bool near_hint = false;           // the hint point lies within 36 px of the box
   std::uint8_t caret_evidence = 0;  // 0..3
   CandidateOrigin origin = CandidateOrigin::focused_element;
 };

@@ -128,7 +128,8 @@ void InputSensorState::update_typing_rate(float dt) {
 void InputSensorState::update_endurance(float since_strike, float dt) {
   if (since_strike < kStrikeRecent) {
     sustained_typing_secs_ += dt;
-    fast_typing_secs_ = ewma_kpm_ >= kFastTypingKpm ? fast_typing_secs_ + dt : std::max(0.0F, fast_typing_secs_ - 0.5F * dt);
+    fast_typing_secs_ =
+        ewma_kpm_ >= kFastTypingKpm ? fast_typing_secs_ + dt : std::max(0.0F, fast_typing_secs_ - 0.5F * dt);
   } else if (since_strike >= kStrikeStale) {
     sustained_typing_secs_ = std::max(0.0F, sustained_typing_secs_ - 1.8F * dt);
     fast_typing_secs_ = std::max(0.0F, fast_typing_secs_ - 1.6F * dt);

@@ -48,8 +48,8 @@ KeyCode KeyCode::from_virtual_key(std::uint32_t vk) {
 }
 
 KeyCode KeyCode::from_x11(std::uint32_t keycode, std::uint32_t keysym) {
-  const bool counted = keycode >= kFirstX11Keycode && keycode <= kLastX11Keycode &&
-                       classify_x11_keysym(keysym) == KeyRole::ordinary;
+  const bool counted =
+      keycode >= kFirstX11Keycode && keycode <= kLastX11Keycode && classify_x11_keysym(keysym) == KeyRole::ordinary;
   return {static_cast<std::uint8_t>(keycode & 0xFFU), counted};
 }
 

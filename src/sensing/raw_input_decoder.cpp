@@ -52,16 +52,24 @@ void decode_mouse_report(RawInputCounters& counters, const MouseReport& report) 
 
 std::uint16_t x11_button_press_flags(std::uint32_t button) {
   switch (button) {
-    case 1: return mouse_flags::kLeftDown;
-    case 2: return mouse_flags::kMiddleDown;
-    case 3: return mouse_flags::kRightDown;
+    case 1:
+      return mouse_flags::kLeftDown;
+    case 2:
+      return mouse_flags::kMiddleDown;
+    case 3:
+      return mouse_flags::kRightDown;
     case 4:
-    case 5: return mouse_flags::kWheel;
+    case 5:
+      return mouse_flags::kWheel;
     case 6:
-    case 7: return mouse_flags::kHorizontalWheel;
-    case 8: return mouse_flags::kX1Down;
-    case 9: return mouse_flags::kX2Down;
-    default: return 0;
+    case 7:
+      return mouse_flags::kHorizontalWheel;
+    case 8:
+      return mouse_flags::kX1Down;
+    case 9:
+      return mouse_flags::kX2Down;
+    default:
+      return 0;
   }
 }
 

@@ -15,7 +15,9 @@ using core::unicode::to_ascii_lower;
 constexpr double kTallLayoutHeight = 240.0;
 constexpr double kRootMinHeight = 260.0;
 
-[[nodiscard]] bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+[[nodiscard]] bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 [[nodiscard]] bool contains_any(std::string_view text, std::span<const std::string_view> list) {
   return std::any_of(list.begin(), list.end(), [text](std::string_view m) { return contains(text, m); });
@@ -96,8 +98,8 @@ bool combo_box_is_editable(bool editable_evidence, bool focus_evidence, bool rea
   if (any_token(tokens, [](const std::string& t) { return is_model_picker_token(t); })) return false;
   if (automation_id && is_model_picker_token(*automation_id)) return false;
   if (editable_evidence || focus_evidence || read_only) return true;
-  return any_token(tokens,
-                   [](const std::string& t) { return contains_any(to_ascii_lower(t), tables::kWebEditorClassMarkers); });
+  return any_token(
+      tokens, [](const std::string& t) { return contains_any(to_ascii_lower(t), tables::kWebEditorClassMarkers); });
 }
 
 }  // namespace pemo::sensing

@@ -19,7 +19,8 @@ constexpr double kSmallAidMax = 160.0;
 constexpr double kVeilShare = 0.85;
 
 [[nodiscard]] bool contains_any(std::string_view text, std::span<const std::string_view> list) {
-  return std::any_of(list.begin(), list.end(), [text](std::string_view m) { return text.find(m) != std::string_view::npos; });
+  return std::any_of(list.begin(), list.end(),
+                     [text](std::string_view m) { return text.find(m) != std::string_view::npos; });
 }
 
 [[nodiscard]] bool equals_any(std::string_view text, std::span<const std::string_view> list) {
@@ -30,8 +31,8 @@ constexpr double kVeilShare = 0.85;
 [[nodiscard]] bool has_any(std::uint32_t style, std::uint32_t bits) { return (style & bits) != 0; }
 
 [[nodiscard]] bool named_as_overlay(std::string_view process, std::string_view klass) {
-  if (!process.empty() && (contains_any(process, markers::kOverlayProcessMarkers) ||
-                           equals_any(process, markers::kOverlayProcessNames))) {
+  if (!process.empty() &&
+      (contains_any(process, markers::kOverlayProcessMarkers) || equals_any(process, markers::kOverlayProcessNames))) {
     return true;
   }
   return !klass.empty() && contains_any(klass, markers::kOverlayClassMarkers);

@@ -9,8 +9,8 @@ namespace pemo::sensing::window_markers {
 
 // Substrings of the lower-cased application name, in test order.
 inline constexpr std::array<std::string_view, 23> kTerminalMarkers = {
-    "terminal", "windowsterminal", "powershell", "pwsh",  "cmd",    "conhost", "mintty",  "wsl",
-    "cmder",    "xshell",          "mobaxterm",  "putty", "iterm",  "warp",    "alacritty", "kitty",
+    "terminal", "windowsterminal", "powershell", "pwsh",  "cmd",     "conhost",   "mintty",    "wsl",
+    "cmder",    "xshell",          "mobaxterm",  "putty", "iterm",   "warp",      "alacritty", "kitty",
     "wezterm",  "hyper",           "ghostty",    "tabby", "termius", "royal tsx", "终端"};
 
 // Linux terminal emulators by process name, as substrings (gnome-terminal-server, xfce4-terminal,
@@ -21,16 +21,18 @@ inline constexpr std::array<std::string_view, 5> kLinuxTerminalMarkers = {"konso
 inline constexpr std::array<std::string_view, 3> kLinuxTerminalNames = {"st", "foot", "footclient"};
 
 inline constexpr std::array<std::string_view, 26> kOverlayProcessMarkers = {
-    "computer use", "computer-use",  "computer_use",   "ui-tars",        "uitars",    "omniparser", "virtualcursor",
-    "virtual_cursor", "virtual-cursor", "agentcursor", "cursoroverlay", "cursor_overlay", "cursor-overlay",
-    "mousepose",    "keycastr",      "carnac",         "keyviz",         "zoomit",    "epicpen",    "gink",
-    "presentify",   "screenbrush",   "clickshow",      "showclicks",     "windowserver", "universalcontrol"};
+    "computer use",    "computer-use",   "computer_use",   "ui-tars",        "uitars",
+    "omniparser",      "virtualcursor",  "virtual_cursor", "virtual-cursor", "agentcursor",
+    "cursoroverlay",   "cursor_overlay", "cursor-overlay", "mousepose",      "keycastr",
+    "carnac",          "keyviz",         "zoomit",         "epicpen",        "gink",
+    "presentify",      "screenbrush",    "clickshow",      "showclicks",     "windowserver",
+    "universalcontrol"};
 
 inline constexpr std::array<std::string_view, 5> kOverlayProcessNames = {"dwm", "dock", "chsime", "ctfmon",
                                                                          "textinputhost"};
 
 inline constexpr std::array<std::string_view, 11> kOverlayClassMarkers = {
-    "virtualcursor", "virtual_cursor", "cursoroverlay", "agentoverlay",    "computeruseoverlay", "sysshadow",
+    "virtualcursor", "virtual_cursor", "cursoroverlay",    "agentoverlay",    "computeruseoverlay", "sysshadow",
     "msctfime ui",   "imepad",         "tooltips_class32", "cursorhighlight", "screenborder"};
 
 inline constexpr std::array<std::string_view, 5> kNeverIgnorableProcessNames = {

@@ -8,8 +8,9 @@ AlphaMask default_alpha_mask() {
   return rows;
 }
 
-std::unique_ptr<SharedAppState> build_shared_app_state(const core::Clock& clock, audio::AudioSender audio_sender,
-                                                       std::shared_ptr<companion::CompanionActivityShared> activity_shared) {
+std::unique_ptr<SharedAppState> build_shared_app_state(
+    const core::Clock& clock, audio::AudioSender audio_sender,
+    std::shared_ptr<companion::CompanionActivityShared> activity_shared) {
   const std::uint64_t start_ns = clock.monotonic_ns();
   auto state = std::make_unique<SharedAppState>(std::move(audio_sender));
   *state->user_preferences.lock() = prefs::default_stored_user_preferences(clock);

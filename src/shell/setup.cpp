@@ -15,15 +15,14 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
   app.state.companion_controller.write_or_skip(
       [&](companion::CompanionController& c) { c.auto_perch = loaded.preferences.auto_perch_enabled; });
   if (loaded.exists_on_disk) app.state.prefs_on_disk.store(true, std::memory_order_relaxed);
-  app.state.user_preferences.write_or_skip(
-      [&](prefs::StoredUserPreferences& p) { p = std::move(loaded.preferences); });
+  app.state.user_preferences.write_or_skip([&](prefs::StoredUserPreferences& p) { p = std::move(loaded.preferences); });
 }
 
 // A bind failure leaves the program without a bridge; the bridge has said why on standard error.
 void start_agent_bridge(App& app) {
   if (!app.agent_bridge_port) return;
-  auto bridge = companion::spawn_agent_bridge({*app.agent_bridge_port, {app.own_origins}},
-                                              agent_status_delivery(app), app.clock);
+  auto bridge =
+      companion::spawn_agent_bridge({*app.agent_bridge_port, {app.own_origins}}, agent_status_delivery(app), app.clock);
   if (bridge) app.agent_bridge = std::move(*bridge);
 }
 

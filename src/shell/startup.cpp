@@ -1,9 +1,9 @@
 #include "shell/startup.hpp"
 
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 
 #include "shell/setup.hpp"
 #include "shell/window_events.hpp"
@@ -69,9 +69,9 @@ int run(StartupServices services, std::span<const std::string_view> argv,
   audio::AudioSender sender = services.start_audio_engine();
   running.state = build_shared_app_state(services.clock, std::move(sender), activity_shared);
   running.vault = std::make_unique<prompt::CredentialStore>(services.secrets);
-  running.app = std::make_unique<App>(App{services.host, services.runtime, services.clock, *running.state,
-                                          *running.vault, running.started_by_login, services.agent_bridge_port,
-                                          services.own_origins, nullptr});
+  running.app =
+      std::make_unique<App>(App{services.host, services.runtime, services.clock, *running.state, *running.vault,
+                                running.started_by_login, services.agent_bridge_port, services.own_origins, nullptr});
   App& app = *running.app;
 
   platform::HostHandlers handlers;

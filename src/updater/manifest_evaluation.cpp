@@ -101,14 +101,14 @@ ManifestOutcome offer_for(const WireManifest& m, const ManifestContext& context)
   offer.fallback_urls = accepted_fallbacks(download->fallback_urls, url);
   mirror_download_urls(offer.download_url, offer.fallback_urls);
   offer.signature = std::string(signature);
-  const bool below_minimum = offer.min_supported_version &&
-                             is_version_below(*current, *parse_version_text(*offer.min_supported_version));
+  const bool below_minimum =
+      offer.min_supported_version && is_version_below(*current, *parse_version_text(*offer.min_supported_version));
   offer.mandatory = m.mandatory.value_or(false) || is_rollback || below_minimum;
   offer.is_rollback = is_rollback;
   offer.channel = context.channel;
   offer.endpoint_used = std::string(context.endpoint);
-  offer.fallback_browser_url = keep_trusted_url(m.fallback_browser_url, context.endpoint)
-                                   .value_or(std::string(PROJECT_PAGE_URL) + "/#download");
+  offer.fallback_browser_url =
+      keep_trusted_url(m.fallback_browser_url, context.endpoint).value_or(std::string(PROJECT_PAGE_URL) + "/#download");
   return offer;
 }
 
@@ -135,8 +135,8 @@ CleanedNotes extract_min_supported_note(std::string_view notes) {
   };
   for (const auto line : note_lines(notes)) {
     const auto trimmed = trim(line);
-    const auto close = trimmed.starts_with(kDirectivePrefix) ? trimmed.find(']', kDirectivePrefix.size())
-                                                             : std::string_view::npos;
+    const auto close =
+        trimmed.starts_with(kDirectivePrefix) ? trimmed.find(']', kDirectivePrefix.size()) : std::string_view::npos;
     if (close == std::string_view::npos) {
       keep(line);
       continue;

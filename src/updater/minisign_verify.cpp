@@ -30,9 +30,9 @@ constexpr std::size_t kKeyRecordSize = 42;
 constexpr std::size_t kGlobalSignatureSize = 64;
 
 // The group order L, little-endian.
-constexpr std::array<std::uint8_t, 32> kGroupOrder = {
-    0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+constexpr std::array<std::uint8_t, 32> kGroupOrder = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+                                                      0xa2, 0xde, 0xf9, 0xde, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
 
 bool starts_with_comment(std::string_view line) { return line.starts_with(kUntrustedPrefix); }
 
@@ -61,9 +61,7 @@ std::optional<Bytes> decode_public_key_lines(std::string_view text) {
   return decode_base64(lines[1]);
 }
 
-std::string_view as_text(const Bytes& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view as_text(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 std::expected<Bytes, Failure> decode_or(std::string_view text, Failure failure) {
   auto bytes = decode_base64(text);
@@ -114,15 +112,24 @@ SignatureCheck verify_signature_file(const MinisignPublicKey& key, std::string_v
 
 std::string_view signature_failure_message(SignatureCheckFailure failure) {
   switch (failure) {
-    case Failure::InvalidBase64: return texts::kInvalidBase64;
-    case Failure::InvalidPublicKey: return texts::kInvalidPublicKey;
-    case Failure::InvalidSignatureStructure: return texts::kInvalidSignatureStructure;
-    case Failure::UnsupportedAlgorithm: return texts::kUnsupportedAlgorithm;
-    case Failure::KeyIdMismatch: return texts::kKeyIdMismatch;
-    case Failure::NonCanonicalScalar: return texts::kNonCanonicalScalar;
-    case Failure::InvalidPoint: return texts::kInvalidPoint;
-    case Failure::SignatureMismatch: return texts::kSignatureMismatch;
-    case Failure::GlobalSignatureMismatch: return texts::kGlobalSignatureMismatch;
+    case Failure::InvalidBase64:
+      return texts::kInvalidBase64;
+    case Failure::InvalidPublicKey:
+      return texts::kInvalidPublicKey;
+    case Failure::InvalidSignatureStructure:
+      return texts::kInvalidSignatureStructure;
+    case Failure::UnsupportedAlgorithm:
+      return texts::kUnsupportedAlgorithm;
+    case Failure::KeyIdMismatch:
+      return texts::kKeyIdMismatch;
+    case Failure::NonCanonicalScalar:
+      return texts::kNonCanonicalScalar;
+    case Failure::InvalidPoint:
+      return texts::kInvalidPoint;
+    case Failure::SignatureMismatch:
+      return texts::kSignatureMismatch;
+    case Failure::GlobalSignatureMismatch:
+      return texts::kGlobalSignatureMismatch;
   }
   return texts::kSignatureMismatch;
 }

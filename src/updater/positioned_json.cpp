@@ -44,7 +44,8 @@ class Parser {
   }
 
   void skip_space() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -55,16 +56,21 @@ class Parser {
     skip_space();
     if (at_end()) return fail_here("EOF while parsing a value");
     switch (peek()) {
-      case 'n': return literal("null", core::json::Value(nullptr));
-      case 't': return literal("true", core::json::Value(true));
-      case 'f': return literal("false", core::json::Value(false));
+      case 'n':
+        return literal("null", core::json::Value(nullptr));
+      case 't':
+        return literal("true", core::json::Value(true));
+      case 'f':
+        return literal("false", core::json::Value(false));
       case '"': {
         auto s = string();
         if (!s) return std::unexpected(std::move(s.error()));
         return JsonNode{core::json::Value(std::move(*s)), {}, {}, pos_};
       }
-      case '[': return array(depth + 1);
-      case '{': return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case '{':
+        return object(depth + 1);
       default:
         if (peek() == '-' || is_digit(peek())) return number();
         return fail_here("expected value");
@@ -147,16 +153,35 @@ class Parser {
   std::expected<void, std::string> escape(std::string& out) {
     const char letter = text_[pos_++];
     switch (letter) {
-      case '"': out.push_back('"'); return {};
-      case '\\': out.push_back('\\'); return {};
-      case '/': out.push_back('/'); return {};
-      case 'b': out.push_back('\b'); return {};
-      case 'f': out.push_back('\f'); return {};
-      case 'n': out.push_back('\n'); return {};
-      case 'r': out.push_back('\r'); return {};
-      case 't': out.push_back('\t'); return {};
-      case 'u': break;
-      default: --pos_; return fail_here("invalid escape");
+      case '"':
+        out.push_back('"');
+        return {};
+      case '\\':
+        out.push_back('\\');
+        return {};
+      case '/':
+        out.push_back('/');
+        return {};
+      case 'b':
+        out.push_back('\b');
+        return {};
+      case 'f':
+        out.push_back('\f');
+        return {};
+      case 'n':
+        out.push_back('\n');
+        return {};
+      case 'r':
+        out.push_back('\r');
+        return {};
+      case 't':
+        out.push_back('\t');
+        return {};
+      case 'u':
+        break;
+      default:
+        --pos_;
+        return fail_here("invalid escape");
     }
     auto unit = hex_unit();
     if (!unit) return std::unexpected(std::move(unit.error()));

@@ -19,7 +19,8 @@ class FieldReader {
   using Apply = std::function<Status(const JsonNode&)>;
   enum class Presence : std::uint8_t { required, optional };
 
-  FieldReader(const JsonNode& node, std::string_view text, std::string_view name) : node_(node), text_(text), name_(name) {}
+  FieldReader(const JsonNode& node, std::string_view text, std::string_view name)
+      : node_(node), text_(text), name_(name) {}
 
   FieldReader& field(std::string_view key, std::string_view alias, Presence presence, Apply apply) {
     fields_.push_back({key, alias, presence, std::move(apply)});
@@ -121,7 +122,8 @@ struct Values {
 
   FieldReader::Apply string_list(std::vector<std::string>& out) const {
     return [this, &out](const JsonNode& node) -> Status {
-      if (!node.scalar.is_array()) return std::unexpected(at_offset(json::invalid_type(node.scalar, "a sequence"), text, node.end));
+      if (!node.scalar.is_array())
+        return std::unexpected(at_offset(json::invalid_type(node.scalar, "a sequence"), text, node.end));
       out.clear();
       for (const auto& item : node.items) {
         std::string s;
@@ -146,7 +148,8 @@ struct Values {
         out.reset();
         return {};
       }
-      if (!node.scalar.is_object()) return std::unexpected(at_offset(json::invalid_type(node.scalar, "a map"), text, node.end));
+      if (!node.scalar.is_object())
+        return std::unexpected(at_offset(json::invalid_type(node.scalar, "a map"), text, node.end));
       std::map<std::string, PlatformAsset> assets;
       for (const auto& member : node.members) {
         // Two entries for one platform would leave the choice of package to the JSON library.

@@ -124,7 +124,8 @@ bool is_trusted_download_url(std::string_view url, std::string_view endpoint) {
   if (is_first_party_url(url)) return true;
   const auto lowered_endpoint = to_ascii_lower(trim(endpoint));
   const auto under = [&](std::string_view prefix) { return lowered_endpoint.starts_with(prefix); };
-  if (std::any_of(DOWNLOAD_MIRROR_PREFIXES.begin(), DOWNLOAD_MIRROR_PREFIXES.end(), under) || under(RELEASE_HOST_ROOT)) {
+  if (std::any_of(DOWNLOAD_MIRROR_PREFIXES.begin(), DOWNLOAD_MIRROR_PREFIXES.end(), under) ||
+      under(RELEASE_HOST_ROOT)) {
     return false;
   }
   const auto url_origin = https_origin(url);

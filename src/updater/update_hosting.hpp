@@ -28,8 +28,8 @@ inline constexpr std::string_view PROJECT_PAGE_URL = "https://pemo-desk.github.i
 inline constexpr std::string_view RELEASE_REPOSITORY_URL = "https://github.com/pemo-desk/pemo-desk-buddy";
 inline constexpr std::string_view RELEASE_HOST_ROOT = "https://github.com/";
 // Put in front of a whole release-download URL, which keeps its own "https://".
-inline constexpr std::array<std::string_view, 2> DOWNLOAD_MIRROR_PREFIXES = {
-    "https://mirror-a.pemo-desk.dev/", "https://mirror-b.pemo-desk.dev/"};
+inline constexpr std::array<std::string_view, 2> DOWNLOAD_MIRROR_PREFIXES = {"https://mirror-a.pemo-desk.dev/",
+                                                                             "https://mirror-b.pemo-desk.dev/"};
 
 // "PemoDeskBuddy/{version} ({platform key})", sent with every manifest request.
 [[nodiscard]] std::string updater_user_agent();

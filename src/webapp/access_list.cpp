@@ -155,8 +155,8 @@ const IpcAccessList& ipc_access_list() {
 
 bool is_framework_command(std::string_view key) { return key.starts_with("plugin:"); }
 
-platform::Status check_framework_command(const IpcAccessList& list, std::string_view key,
-                                         std::string_view window_label, bool local) {
+platform::Status check_framework_command(const IpcAccessList& list, std::string_view key, std::string_view window_label,
+                                         bool local) {
   const auto rule = std::lower_bound(list.rules.begin(), list.rules.end(), key,
                                      [](const AccessRule& r, std::string_view k) { return r.key < k; });
   const bool granted_key = rule != list.rules.end() && rule->key == key;

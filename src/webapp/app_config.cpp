@@ -68,7 +68,8 @@ AppContext build_app_context(EmbeddedAssetTable assets, const IconLoader& load_i
   if (auto icon = load_icon ? load_icon() : std::unexpected(std::string("no icon resource"))) {
     context.default_window_icon = std::move(*icon);
   } else {
-    core::diagnostic("App", "failed to load the default window icon from the application icon resource: " + icon.error());
+    core::diagnostic("App",
+                     "failed to load the default window icon from the application icon resource: " + icon.error());
   }
   context.package = package_information();
   context.access_list = &ipc_access_list();

@@ -59,7 +59,8 @@ std::string normalise_request_path(std::string_view request_path) {
 
 const AssetEntry* resolve_request_path(const EmbeddedAssetTable& table, std::string_view request_path) {
   const std::string path = normalise_request_path(request_path);
-  for (const std::string& key : {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
+  for (const std::string& key :
+       {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
     if (const AssetEntry* entry = find_asset(table, key)) return entry;
   }
   return nullptr;

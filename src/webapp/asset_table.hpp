@@ -16,10 +16,10 @@
 namespace pemo::webapp {
 
 struct AssetEntry {
-  std::string_view key;          // byte-exact, with one leading "/"
-  std::uint64_t offset = 0;      // into the table's blob
-  std::uint64_t stored_size = 0; // bytes of the Brotli stream
-  std::uint64_t size = 0;        // bytes once decompressed
+  std::string_view key;           // byte-exact, with one leading "/"
+  std::uint64_t offset = 0;       // into the table's blob
+  std::uint64_t stored_size = 0;  // bytes of the Brotli stream
+  std::uint64_t size = 0;         // bytes once decompressed
 };
 
 // A read-only view; entries are sorted by key (byte order) so lookup is a binary search.

@@ -14,8 +14,7 @@ TEST(FaceLayout, tile_and_moods_are_the_renderer_constants) {
   const auto layout = face_layout();
   ASSERT_TRUE(layout.is_object());
   EXPECT_EQ(layout["tile"], core::json::Value::parse(R"({"w":52,"h":31,"cx":26,"cy":4})"));
-  EXPECT_EQ(layout["moods"],
-            core::json::Value::parse(R"(["calm","curious","playful","focused","caring","sleepy"])"));
+  EXPECT_EQ(layout["moods"], core::json::Value::parse(R"(["calm","curious","playful","focused","caring","sleepy"])"));
 }
 
 TEST(FaceLayout, every_clip_has_one_entry_per_frame_with_anchor_angle_and_cut_line) {
@@ -88,7 +87,8 @@ TEST(FaceLayout, every_mask_lies_inside_the_sheet_and_the_tile_and_holds_a_shape
     EXPECT_GE(h, 1);
     int covered = 0;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) covered += sheet.alpha(static_cast<int>(2 * sx) + x, static_cast<int>(2 * sy) + y) > 0;
+      for (int x = 0; x < w; ++x)
+        covered += sheet.alpha(static_cast<int>(2 * sx) + x, static_cast<int>(2 * sy) + y) > 0;
     }
     EXPECT_GT(covered, 0);
   }

@@ -18,7 +18,7 @@ struct ExpectedClip {
   int frames;
 };
 
-[[nodiscard]] const std::vector<ExpectedClip>& expected_clips();  // in catalogue order
+[[nodiscard]] const std::vector<ExpectedClip>& expected_clips();    // in catalogue order
 [[nodiscard]] const std::vector<std::string_view>& skin_folders();  // "" for classic, then skins/<id>/
 
 [[nodiscard]] std::filesystem::path sprites_dir();

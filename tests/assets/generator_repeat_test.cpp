@@ -31,8 +31,9 @@ TEST(GeneratorRepeat, a_second_run_gives_identical_bytes) {
   const auto dir = std::filesystem::temp_directory_path() / ("pemo_art_repeat_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   const std::vector<std::string_view> sample{"idle_loop", "peeking_loop", "tail_flick_single", "sip_cocoa_single"};
-  std::vector<std::string> args{PEMO_ART_GEN, "--sprites", (dir / "sprites").string(), "--module",
-                                (dir / "faceLayout.ts").string(), "--threads", "1"};
+  std::vector<std::string> args{
+      PEMO_ART_GEN, "--sprites", (dir / "sprites").string(), "--module", (dir / "faceLayout.ts").string(),
+      "--threads",  "1"};
   for (const auto clip : sample) {
     args.emplace_back("--only");
     args.emplace_back(clip);
@@ -51,7 +52,8 @@ TEST(GeneratorRepeat, a_second_run_gives_identical_bytes) {
 }
 
 TEST(GeneratorRepeat, an_unknown_clip_or_a_bad_option_is_refused) {
-  EXPECT_EQ(run({PEMO_ART_GEN, "--sprites", "/nonexistent/x", "--module", "/nonexistent/y", "--only", "no_such_clip"}), 1);
+  EXPECT_EQ(run({PEMO_ART_GEN, "--sprites", "/nonexistent/x", "--module", "/nonexistent/y", "--only", "no_such_clip"}),
+            1);
   EXPECT_EQ(run({PEMO_ART_GEN, "--sprites", "/tmp/x"}), 2);
   EXPECT_EQ(run({PEMO_ART_GEN, "--sprites", "/tmp/x", "--module", "/tmp/y", "--threads", "0"}), 2);
 }

@@ -42,7 +42,8 @@ struct Sheet {
 std::vector<Sheet> all_sheets() {
   std::vector<Sheet> out{{sprites_dir() / "companion_faces.webp", 624, 966}};
   for (const auto folder : skin_folders()) {
-    for (const auto& clip : expected_clips()) out.push_back({sheet_of(folder, clip.name), clip.frames * kFrameW, kFrameH});
+    for (const auto& clip : expected_clips())
+      out.push_back({sheet_of(folder, clip.name), clip.frames * kFrameW, kFrameH});
   }
   return out;
 }

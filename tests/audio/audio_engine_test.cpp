@@ -74,9 +74,13 @@ TEST(CueNames, parse_trims_white_space_and_compares_exactly) {
     const char* text;
     std::optional<CueId> id;
   };
-  const Case cases[] = {{"pet_pat", CueId::pet_pat},       {"  pet_pat\t", CueId::pet_pat}, {"PET_PAT", std::nullopt},
-                        {"", std::nullopt},                {"stream_reset", CueId::stream_reset},
-                        {"prompt_copied", CueId::prompt_copied}, {"stream_tick", std::nullopt},
+  const Case cases[] = {{"pet_pat", CueId::pet_pat},
+                        {"  pet_pat\t", CueId::pet_pat},
+                        {"PET_PAT", std::nullopt},
+                        {"", std::nullopt},
+                        {"stream_reset", CueId::stream_reset},
+                        {"prompt_copied", CueId::prompt_copied},
+                        {"stream_tick", std::nullopt},
                         {"pet_pat!", std::nullopt}};
   for (const Case& c : cases) {
     const auto cue = parse_interaction_cue(c.text);

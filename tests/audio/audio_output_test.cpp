@@ -57,17 +57,18 @@ TEST(AudioOutput, rates_change_speed_only_in_rate_variable_banks_within_half_to_
     float rate;
     double speed;
   };
-  const Case cases[] = {{Instrument::pebble_accent, 3.0F, 2.0}, {Instrument::bell, 3.0F, 1.0},
-                        {Instrument::pebble, 0.1F, 0.5}, {Instrument::pebble, 1.0F, 1.0}};
+  const Case cases[] = {{Instrument::pebble_accent, 3.0F, 2.0},
+                        {Instrument::bell, 3.0F, 1.0},
+                        {Instrument::pebble, 0.1F, 0.5},
+                        {Instrument::pebble, 1.0F, 1.0}};
   for (const Case& c : cases) {
     Rig rig;
     const InstrumentBank& bank = builtin_banks().for_instrument(c.instrument);
-    const double natural = static_cast<double>(sounding_span(
-        [&] {
-          std::vector<std::int16_t> pcm;
-          for (const float s : *bank.clips[0].samples) pcm.push_back(static_cast<std::int16_t>(std::lround(s * 32767)));
-          return pcm;
-        }()));
+    const double natural = static_cast<double>(sounding_span([&] {
+      std::vector<std::int16_t> pcm;
+      for (const float s : *bank.clips[0].samples) pcm.push_back(static_cast<std::int16_t>(std::lround(s * 32767)));
+      return pcm;
+    }()));
     rig.output->play_voice(c.instrument, 0, 0.8F, c.rate);
     const double heard = static_cast<double>(sounding_span(listen(rig.device, 44'100)));
     EXPECT_NEAR(heard / natural, 1.0 / c.speed, 0.02) << int(c.instrument) << " at " << c.rate;
@@ -110,8 +111,9 @@ TEST(AudioOutput, without_a_device_sounds_take_the_fallback_and_opening_is_retri
   rig.output->play_voice(Instrument::pebble, 2, 0.5F, 1.0F);
   EXPECT_EQ(rig.device.open_failures(), 2U);
   const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(log, "[Audio] OutputStream::try_default failed: no output device available\n"
-                 "[Audio] OutputStream::try_default failed: no output device available\n");
+  EXPECT_EQ(log,
+            "[Audio] OutputStream::try_default failed: no output device available\n"
+            "[Audio] OutputStream::try_default failed: no output device available\n");
   AudioRuntimeSettings silent_cues;
   silent_cues.interaction_volume = 0.0F;
   rig.output->play_cue_clip(CueId::bubble_pop, silent_cues);

@@ -110,7 +110,8 @@ TEST(AudioThread, previews_need_sound_on_and_some_volume_but_not_typing_sounds) 
   AudioRuntimeSettings mute;
   mute.typing_volume = 0;
   mute.interaction_volume = 0;
-  for (const Case& c : {Case{"typing off", typing_off, true}, Case{"sound off", off, false}, Case{"mute", mute, false}}) {
+  for (const Case& c :
+       {Case{"typing off", typing_off, true}, Case{"sound off", off, false}, Case{"mute", mute, false}}) {
     Rig rig(c.value);
     rig.cue(CueId::tone_preview_step, 0, pack_param(0, static_cast<std::uint8_t>(TypingToneMode::chord_flow)));
     EXPECT_EQ(rig.sounds(), c.sounds) << c.settings;

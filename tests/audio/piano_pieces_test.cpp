@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,57 +26,83 @@ struct PieceCase {
 
 const std::vector<PieceCase>& piece_cases() {
   static const std::vector<PieceCase> cases = {
-      {PianoPieceId::fur_elise, true, 252,
+      {PianoPieceId::fur_elise,
+       true,
+       252,
        {{76}, {75}, {76}, {75}, {76}, {71}},
-       {{"T", 18}, {"T0", 6},  {"T", 18},  {"T1", 3}, {"B", 20}, {"T", 18},  {"T1", 3},
-        {"C", 23}, {"R16", 16}, {"T", 18}, {"T0", 6}, {"T", 18}, {"T1", 3},  {"D", 10},
-        {"R9", 9}, {"R17", 17}, {"T", 18}, {"T0", 6}, {"T", 18}, {"T1", 3},  {"Close", 1}}},
-      {PianoPieceId::turkish_march, true, 98,
+       {{"T", 18}, {"T0", 6},   {"T", 18}, {"T1", 3}, {"B", 20}, {"T", 18}, {"T1", 3},
+        {"C", 23}, {"R16", 16}, {"T", 18}, {"T0", 6}, {"T", 18}, {"T1", 3}, {"D", 10},
+        {"R9", 9}, {"R17", 17}, {"T", 18}, {"T0", 6}, {"T", 18}, {"T1", 3}, {"Close", 1}}},
+      {PianoPieceId::turkish_march,
+       true,
+       98,
        {{71}, {69}, {68}, {69}, {72, 45}, {74}},
        {{"A", 25}, {"B", 9}, {"A", 25}, {"C", 7}, {"D", 32}}},
-      {PianoPieceId::minuet_in_g, true, 93,
+      {PianoPieceId::minuet_in_g,
+       true,
+       93,
        {{74, 55}, {67}, {69}, {71}, {72}, {74, 55}},
        {{"A", 26}, {"B", 6}, {"A", 26}, {"C", 35}}},
-      {PianoPieceId::spring_vivaldi, true, 85,
+      {PianoPieceId::spring_vivaldi,
+       true,
+       85,
        {{76}, {80, 52}, {80}, {80}, {78}, {76}},
        {{"A", 25}, {"B", 23}, {"A", 25}, {"C", 12}}},
-      {PianoPieceId::la_campanella, true, 77,
+      {PianoPieceId::la_campanella,
+       true,
+       77,
        {{71}, {83}, {71, 52}, {83}, {81}, {83}},
        {{"A", 16}, {"B", 27}, {"A", 16}, {"C", 18}}},
-      {PianoPieceId::moonlight, true, 77,
+      {PianoPieceId::moonlight,
+       true,
+       77,
        {{56, 49}, {61}, {64}, {56, 47}, {61}, {64}},
        {{"Opening", 6}, {"Records", 71}}},
-      {PianoPieceId::clair_de_lune, true, 72,
+      {PianoPieceId::clair_de_lune,
+       true,
+       72,
        {{80, 49}, {77, 56}, {75, 54}, {77}, {75}, {73, 49}},
        {{"A", 61}, {"B", 11}}},
-      {PianoPieceId::chopin_nocturne, true, 79,
+      {PianoPieceId::chopin_nocturne,
+       true,
+       79,
        {{70}, {79, 51}, {77}, {79}, {77, 50}, {75, 51}},
        {{"A", 17}, {"B", 30}, {"A", 17}, {"C", 15}}},
-      {PianoPieceId::gymnopedie_no1, true, 73,
+      {PianoPieceId::gymnopedie_no1,
+       true,
+       73,
        {{66, 43}, {71, 59}, {66, 38}, {69, 57}, {78, 43}, {81}},
        {{"A", 61}, {"Records", 12}}},
-      {PianoPieceId::traumerei, true, 72,
+      {PianoPieceId::traumerei,
+       true,
+       72,
        {{60}, {65, 41}, {64}, {65}, {69}, {72}},
        {{"A18", 18}, {"A3", 3}, {"B", 30}, {"A18", 18}, {"C", 3}}},
-      {PianoPieceId::canon_in_d, true, 94,
-       {{78, 50}, {76, 45}, {74, 47}, {73, 42}, {71, 43}, {69, 38}},
-       {{"A", 94}}},
-      {PianoPieceId::swan_lake, true, 76,
+      {PianoPieceId::canon_in_d, true, 94, {{78, 50}, {76, 45}, {74, 47}, {73, 42}, {71, 43}, {69, 38}}, {{"A", 94}}},
+      {PianoPieceId::swan_lake,
+       true,
+       76,
        {{78, 47}, {71}, {73}, {74}, {76}, {78, 47}},
        {{"A", 16}, {"A", 16}, {"B", 27}, {"A", 16}, {"Close", 1}}},
-      {PianoPieceId::liebestraum, true, 74,
-       {{72, 44}, {63}, {68}, {72}, {71}, {72}},
-       {{"A", 74}}},
-      {PianoPieceId::greensleeves, true, 79,
+      {PianoPieceId::liebestraum, true, 74, {{72, 44}, {63}, {68}, {72}, {71}, {72}}, {{"A", 74}}},
+      {PianoPieceId::greensleeves,
+       true,
+       79,
        {{69}, {72, 45}, {74}, {76, 48}, {77}, {76}},
        {{"A", 37}, {"B", 33}, {"C", 8}, {"Close", 1}}},
-      {PianoPieceId::ode_to_joy, true, 101,
+      {PianoPieceId::ode_to_joy,
+       true,
+       101,
        {{64, 60}, {64}, {65}, {67}, {67, 59}, {65}},
        {{"O_D2", 15}, {"O_C2", 15}, {"H_low", 17}, {"O_C3", 15}, {"H_high", 17}, {"F", 15}, {"Close", 7}}},
-      {PianoPieceId::hungarian_dance_5, true, 87,
+      {PianoPieceId::hungarian_dance_5,
+       true,
+       87,
        {{62}, {67, 43}, {70}, {74, 43}, {70}, {79, 43}},
        {{"A", 20}, {"A", 20}, {"B", 25}, {"A", 20}, {"Close", 2}}},
-      {PianoPieceId::twinkle_variations, true, 85,
+      {PianoPieceId::twinkle_variations,
+       true,
+       85,
        {{72, 48}, {72}, {79, 52}, {79}, {81, 53}, {81}},
        {{"A", 28}, {"B", 57}}},
   };
@@ -153,7 +179,8 @@ TEST(PianoPieces, EveryStepStaysWithinTheInstrumentsRange) {
 
 TEST(PianoPieces, ClosingChordsAndTellingNotes) {
   const auto& elise = piano_piece(PianoPieceId::fur_elise).notes;
-  EXPECT_EQ(elise.back(), (ScoreNote{{69, 45, 52, 60}, {1.12F, 0.54F * 1.12F, 0.42F * 1.12F, 0.42F * 1.12F}, true, 420}));
+  EXPECT_EQ(elise.back(),
+            (ScoreNote{{69, 45, 52, 60}, {1.12F, 0.54F * 1.12F, 0.42F * 1.12F, 0.42F * 1.12F}, true, 420}));
   const std::vector<std::uint8_t> run9 = {57, 60, 64, 69, 72, 76, 74, 72, 71};
   for (std::size_t i = 0; i < run9.size(); ++i) EXPECT_EQ(elise[180 + i].notes, Notes{run9[i]});
   for (std::size_t i = 0; i < 17; ++i) {
@@ -186,10 +213,8 @@ TEST(PushScoreNote, GainsFollowTheNotesPosition) {
     std::vector<float> gains;
   };
   for (const Case& c : {Case{{72, 48, 55, 64}, 1.12F, {1.12F, 0.6048F, 0.4704F, 0.4704F}},
-                        Case{{72, 48}, 0.40F, {0.40F, 0.26F}},
-                        Case{{72, 48, 55}, 0.30F, {0.30F, 0.26F, 0.20F}},
-                        Case{{72, 48, 55}, 1.50F, {1.50F, 0.70F, 0.56F}},
-                        Case{{72}, 0.94F, {0.94F}}}) {
+                        Case{{72, 48}, 0.40F, {0.40F, 0.26F}}, Case{{72, 48, 55}, 0.30F, {0.30F, 0.26F, 0.20F}},
+                        Case{{72, 48, 55}, 1.50F, {1.50F, 0.70F, 0.56F}}, Case{{72}, 0.94F, {0.94F}}}) {
     std::vector<ScoreNote> list;
     push_score_note(list, c.notes, c.velocity, 210, false);
     ASSERT_EQ(list.size(), 1U);

@@ -52,7 +52,8 @@ TEST(NoteBanks, banks_hold_every_note_and_keep_root_notes_byte_for_byte) {
     EXPECT_TRUE(std::ranges::equal(piano[PIANO_ROOTS[i] - 36], root)) << "piano root " << int(PIANO_ROOTS[i]);
   }
   for (std::size_t i = 0; i < BELL_ROOTS.size(); ++i) {
-    EXPECT_TRUE(std::ranges::equal(bell[BELL_ROOTS[i] - 55], clips.bell_roots[i])) << "bell root " << int(BELL_ROOTS[i]);
+    EXPECT_TRUE(std::ranges::equal(bell[BELL_ROOTS[i] - 55], clips.bell_roots[i]))
+        << "bell root " << int(BELL_ROOTS[i]);
   }
 }
 

@@ -50,8 +50,8 @@ TEST(TypingPlanner, gates_close_for_switches_volume_companion_and_keys_within_8_
   EXPECT_TRUE(plan_typing_voices(p.state, {}, off, true, kStart).silent());
   EXPECT_TRUE(plan_typing_voices(p.state, {false, 1, false}, p.settings, false, kStart).silent());
   EXPECT_FALSE(plan_typing_voices(p.state, {false, 1, true}, p.settings, false, kStart).silent());  // local key
-  for (const auto mode : {TypingToneMode::pebble, TypingToneMode::piano, TypingToneMode::music_box,
-                          TypingToneMode::chord_flow}) {
+  for (const auto mode :
+       {TypingToneMode::pebble, TypingToneMode::piano, TypingToneMode::music_box, TypingToneMode::chord_flow}) {
     Planner q(mode);
     for (int i = 0; i < 3; ++i) q.score->notes.push_back(note_of({60}));
     ASSERT_FALSE(q.key(kStart).silent());
@@ -227,8 +227,9 @@ TEST(TypingPlanner, a_fixed_seed_run_plays_the_same_voices) {
   std::vector<std::pair<std::uint64_t, int>> heard;
   for (const Instant at : times) {
     const VoicePlan plan = p.key(kStart + ms(at));
-    heard.emplace_back(plan.silent() ? 99 : static_cast<std::uint64_t>(plan.primary->instrument) * 10 + plan.primary->index,
-                       plan.silent() ? 0 : static_cast<int>(std::lround(plan.primary->gain * 1000)));
+    heard.emplace_back(
+        plan.silent() ? 99 : static_cast<std::uint64_t>(plan.primary->instrument) * 10 + plan.primary->index,
+        plan.silent() ? 0 : static_cast<int>(std::lround(plan.primary->gain * 1000)));
   }
   Planner again;
   for (std::size_t i = 0; i < std::size(times); ++i) {
@@ -240,7 +241,6 @@ TEST(TypingPlanner, a_fixed_seed_run_plays_the_same_voices) {
   const std::vector<std::pair<std::uint64_t, int>> golden = {{3, 922}, {5, 1002}, {0, 995},  {4, 813}, {11, 968},
                                                              {1, 808}, {2, 863},  {10, 978}, {1, 883}, {0, 850}};
   EXPECT_EQ(heard, golden);
-
 }
 
 }  // namespace

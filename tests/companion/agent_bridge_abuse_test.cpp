@@ -15,8 +15,8 @@ namespace pemo::companion {
 namespace {
 
 using testing::BridgeFixture;
-using testing::RawClient;
 using testing::exchange;
+using testing::RawClient;
 
 constexpr std::string_view kHealthRequest = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 

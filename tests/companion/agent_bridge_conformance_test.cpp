@@ -12,8 +12,8 @@ namespace pemo::companion {
 namespace {
 
 using testing::BridgeFixture;
-using testing::RawClient;
 using testing::exchange;
+using testing::RawClient;
 
 // Every answer, byte for byte.
 constexpr std::string_view kHealth =
@@ -79,7 +79,9 @@ std::vector<Case> conformance_cases() {
       {"put_notify", "PUT /notify?status=done HTTP/1.1\r\n\r\n", kBadMethod},
       {"unknown_path", get("/status?status=done"), kNotFound},
       {"path_is_case_sensitive", get("/HEALTH"), kNotFound},
-      {"lower_case_get_with_aliases", "get /notify?state=Done&source=ci HTTP/1.1\r\n\r\n", kDelivered,
+      {"lower_case_get_with_aliases",
+       "get /notify?state=Done&source=ci HTTP/1.1\r\n\r\n",
+       kDelivered,
        {payload(done, "ci")}},
       {"mixed_case_post", "PoSt /agent-event?status=idle HTTP/1.1\r\n\r\n", kDelivered, {payload(idle)}},
       {"empty_request_line", "\r\n\r\n", kEmptyLine},
@@ -88,24 +90,35 @@ std::vector<Case> conformance_cases() {
       // Query: aliases, last one wins, decoding.
       {"status_last_wins", get("/notify?status=done&state=error"), kDelivered, {payload(error)}},
       {"message_last_wins", get("/notify?status=done&msg=a&text=b&message=c"), kDelivered, {payload(done, {}, "c")}},
-      {"percent_and_plus", get("/notify?status=done&agent=%41+b%4&message=%zz%e4%BD%a0"), kDelivered,
+      {"percent_and_plus",
+       get("/notify?status=done&agent=%41+b%4&message=%zz%e4%BD%a0"),
+       kDelivered,
        {payload(done, "A b%4", "%zz\u4f60")}},
-      {"bad_escape_bytes_become_replacement", get("/notify?status=done&agent=x%FFy"), kDelivered,
+      {"bad_escape_bytes_become_replacement",
+       get("/notify?status=done&agent=x%FFy"),
+       kDelivered,
        {payload(done, "x\uFFFDy")}},
-      {"raw_invalid_utf8_becomes_replacement", get("/notify?status=done&agent=a\xC3(b"), kDelivered,
+      {"raw_invalid_utf8_becomes_replacement",
+       get("/notify?status=done&agent=a\xC3(b"),
+       kDelivered,
        {payload(done, "a\uFFFD(b")}},
       {"empty_value_sets_field", get("/notify?status=waiting&agent=&message"), kDelivered, {payload(waiting)}},
-      {"sanitised_fields", get("/notify?status=error&agent=%3Cb%3Ebuild%09bot&message=line1%0Aline2"), kDelivered,
+      {"sanitised_fields",
+       get("/notify?status=error&agent=%3Cb%3Ebuild%09bot&message=line1%0Aline2"),
+       kDelivered,
        {payload(error, "bbuild bot", "line1 line2")}},
       // POST bodies.
-      {"json_body", post("/notify", R"({"status":"waiting","agent":"bot","msg":"ok?"})"), kDelivered,
+      {"json_body",
+       post("/notify", R"({"status":"waiting","agent":"bot","msg":"ok?"})"),
+       kDelivered,
        {payload(waiting, "bot", "ok?")}},
       {"white_space_body_uses_query", post("/notify?status=done", " \r\n\t "), kDelivered, {payload(done)}},
       {"nul_body_uses_query", post("/notify?status=done", std::string("\0\0\0", 3)), kDelivered, {payload(done)}},
-      {"empty_json_status_takes_query_status", post("/notify?status=waiting&agent=q", R"({"agent":"json"})"),
-       kDelivered, {payload(waiting, "json")}},
-      {"json_status_beats_query", post("/notify?status=error", R"({"status":"done"})"), kDelivered,
-       {payload(done)}},
+      {"empty_json_status_takes_query_status",
+       post("/notify?status=waiting&agent=q", R"({"agent":"json"})"),
+       kDelivered,
+       {payload(waiting, "json")}},
+      {"json_status_beats_query", post("/notify?status=error", R"({"status":"done"})"), kDelivered, {payload(done)}},
       {"message_and_msg", post("/notify", R"({"status":"done","message":"a","msg":"b"})"), kBadJson},
       {"duplicate_status", post("/notify", R"({"status":"done","status":"error"})"), kBadJson},
       {"status_not_text", post("/notify", R"({"status":5})"), kBadJson},
@@ -114,8 +127,10 @@ std::vector<Case> conformance_cases() {
       {"array_body", post("/notify", R"(["done"])"), kBadJson},
       {"trailing_garbage", post("/notify", R"({"status":"done"} x)"), kBadJson},
       {"byte_order_mark", post("/notify", "\xEF\xBB\xBF{\"status\":\"done\"}"), kBadJson},
-      {"unknown_keys_ignored", post("/notify", R"({"status":"done","extra":{"status":1},"agent":null})"),
-       kDelivered, {payload(done)}},
+      {"unknown_keys_ignored",
+       post("/notify", R"({"status":"done","extra":{"status":1},"agent":null})"),
+       kDelivered,
+       {payload(done)}},
       {"unsupported_json_status", post("/notify", R"({"status":"stopped"})"), kBadStatus},
       // Who may call.
       {"foreign_origin_on_unknown_path", get("/nothing", "Origin: https://evil.example\r\n"), kForbidden},
@@ -184,7 +199,8 @@ TEST_F(ConformanceTest, malformed_content_lengths_count_as_no_body) {
   for (const std::string_view length : {"-1", "5x", "+", "", "0x5", "18446744073709551616"}) {
     SCOPED_TRACE(length);
     RawClient client(port());
-    ASSERT_TRUE(client.send("POST /notify?status=done HTTP/1.1\r\nContent-Length: " + std::string(length) + "\r\n\r\n"));
+    ASSERT_TRUE(
+        client.send("POST /notify?status=done HTTP/1.1\r\nContent-Length: " + std::string(length) + "\r\n\r\n"));
     EXPECT_EQ(client.read_to_end(), kDelivered);
   }
 }

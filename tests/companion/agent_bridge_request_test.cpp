@@ -60,9 +60,10 @@ TEST(AgentBridgeQuery, percent_decoding_keeps_what_is_not_an_escape) {
     std::string_view out;
   };
   const Case cases[] = {
-      {"%41", "A"},       {"%4", "%4"},           {"%", "%"},       {"%zz1", "%zz1"}, {"%4g", "%4g"},
-      {"a+b+", "a b "},   {"%2B", "+"},           {"%e4%bd%A0", "\u4f60"},          {"%FF", "\uFFFD"},
-      {"%%41", "%A"},     {"%C3(", "\uFFFD("},    {"100%", "100%"}, {"", ""},
+      {"%41", "A"},      {"%4", "%4"},     {"%", "%"},          {"%zz1", "%zz1"},
+      {"%4g", "%4g"},    {"a+b+", "a b "}, {"%2B", "+"},        {"%e4%bd%A0", "\u4f60"},
+      {"%FF", "\uFFFD"}, {"%%41", "%A"},   {"%C3(", "\uFFFD("}, {"100%", "100%"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(percent_decode_query_value(c.in), c.out) << c.in;
 }

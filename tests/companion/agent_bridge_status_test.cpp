@@ -21,12 +21,27 @@ TEST(AgentStatusWord, words_fold_into_the_five_statuses) {
     std::optional<AgentStatus> status;
   };
   const Case cases[] = {
-      {"start", thinking},  {"coding", thinking},  {"Running", thinking},   {"working", thinking},
-      {"input", waiting},   {"permission", waiting}, {"notification", waiting},
-      {"  Awaiting_Confirmation \t", waiting},     {"COMPLETED", done},      {"happy", done},
-      {"stop", done},       {"success", done},     {"ERR", error},          {"failed", error},
-      {"clear", idle},      {"reset", idle},       {"\u3000idle\u00a0", idle},
-      {"stopped", {}},      {"", {}},              {" \t ", {}},            {"awaiting confirmation", {}},
+      {"start", thinking},
+      {"coding", thinking},
+      {"Running", thinking},
+      {"working", thinking},
+      {"input", waiting},
+      {"permission", waiting},
+      {"notification", waiting},
+      {"  Awaiting_Confirmation \t", waiting},
+      {"COMPLETED", done},
+      {"happy", done},
+      {"stop", done},
+      {"success", done},
+      {"ERR", error},
+      {"failed", error},
+      {"clear", idle},
+      {"reset", idle},
+      {"\u3000idle\u00a0", idle},
+      {"stopped", {}},
+      {"", {}},
+      {" \t ", {}},
+      {"awaiting confirmation", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_agent_status_word(c.word), c.status) << c.word;
 }
@@ -40,7 +55,7 @@ TEST(AgentStatusText, texts_are_cleaned_and_cut_for_the_bubble) {
   const Case cases[] = {
       {"Claude Code", 18, "Claude Code"},
       {"abcdefghijklmnopqrst", 18, "abcdefghijklmnopq\u2026"},  // 20 characters → 17 and the ellipsis
-      {"abcdefghijklmnopqr", 18, "abcdefghijklmnopqr"},        // exactly 18 stays
+      {"abcdefghijklmnopqr", 18, "abcdefghijklmnopqr"},         // exactly 18 stays
       {"\x01 <> \x7f\t<<>>\n", 42, std::nullopt},
       {"tests\tpassed\r\n\r\nall   green", 42, "tests passed all green"},
       {"<script>alert(1)</script>", 42, "scriptalert(1)/script"},
@@ -63,7 +78,8 @@ TEST(AgentStatusPayloadBuild, report_becomes_payload_or_unsupported_status) {
 TEST(AgentStatusPayloadJson, payload_is_written_in_key_order_and_reads_back) {
   const AgentStatusPayload full{.status = waiting, .agent = "ci \"bot\"", .message = "\u4f60\u597d"};
   const AgentStatusPayload bare{.status = idle, .agent = std::nullopt, .message = std::nullopt};
-  EXPECT_EQ(serialize_agent_status_payload(full), "{\"status\":\"waiting\",\"agent\":\"ci \\\"bot\\\"\",\"message\":\"\u4f60\u597d\"}");
+  EXPECT_EQ(serialize_agent_status_payload(full),
+            "{\"status\":\"waiting\",\"agent\":\"ci \\\"bot\\\"\",\"message\":\"\u4f60\u597d\"}");
   EXPECT_EQ(serialize_agent_status_payload(bare), R"({"status":"idle","agent":null,"message":null})");
   EXPECT_EQ(serialize_agent_status(error), R"("error")");
   for (const auto& p : {full, bare}) {
@@ -129,8 +145,8 @@ TEST(AgentStatusDemo, demo_defaults_only_absent_arguments) {
   EXPECT_FALSE(trigger_agent_status_demo(delivery, "", std::nullopt));
   EXPECT_FALSE(trigger_agent_status_demo(delivery, "stopped", std::nullopt));
   auto seen = recorder.take();
-  EXPECT_EQ(seen.events, (std::vector<AgentStatusPayload>{{done, "Claude Code", std::nullopt},
-                                                          {done, std::nullopt, std::nullopt}}));
+  EXPECT_EQ(seen.events,
+            (std::vector<AgentStatusPayload>{{done, "Claude Code", std::nullopt}, {done, std::nullopt, std::nullopt}}));
   EXPECT_EQ(seen.cues, (std::vector<AgentCue>{{15, "optimize_done"}, {15, "optimize_done"}}));
 
   recorder.enabled = false;

@@ -34,8 +34,16 @@ class RecordingDelivery {
   [[nodiscard]] AgentStatusDelivery callbacks() {
     return AgentStatusDelivery{
         .delivery_enabled = [this] { return enabled.load(); },
-        .play_cue = [this](AgentCue cue) { std::scoped_lock lock(mutex_); seen_.cues.push_back(cue); },
-        .emit_agent_status = [this](const AgentStatusPayload& p) { std::scoped_lock lock(mutex_); seen_.events.push_back(p); },
+        .play_cue =
+            [this](AgentCue cue) {
+              std::scoped_lock lock(mutex_);
+              seen_.cues.push_back(cue);
+            },
+        .emit_agent_status =
+            [this](const AgentStatusPayload& p) {
+              std::scoped_lock lock(mutex_);
+              seen_.events.push_back(p);
+            },
     };
   }
   [[nodiscard]] Delivered take() {

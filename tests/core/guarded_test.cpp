@@ -14,8 +14,7 @@ void fail_while_holding(Guarded<std::string>& g) {
     auto guard = g.lock();
     *guard = "half-written";
     throw std::runtime_error("task failed");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
 }
 
 }  // namespace

@@ -45,11 +45,14 @@ TEST(JsonReader, scalar_kinds_and_their_messages) {
   };
   const Case cases[] = {
       {"480", "<ok>", "<ok>"},
-      {"480.5", "invalid type: floating point `480.5`, expected u32", "invalid type: floating point `480.5`, expected i32"},
+      {"480.5", "invalid type: floating point `480.5`, expected u32",
+       "invalid type: floating point `480.5`, expected i32"},
       {"-1", "invalid value: integer `-1`, expected u32", "<ok>"},
       {"\"480\"", "invalid type: string \"480\", expected u32", "invalid type: string \"480\", expected i32"},
-      {"4294967296", "invalid value: integer `4294967296`, expected u32", "invalid value: integer `4294967296`, expected i32"},
-      {"-2147483649", "invalid value: integer `-2147483649`, expected u32", "invalid value: integer `-2147483649`, expected i32"},
+      {"4294967296", "invalid value: integer `4294967296`, expected u32",
+       "invalid value: integer `4294967296`, expected i32"},
+      {"-2147483649", "invalid value: integer `-2147483649`, expected u32",
+       "invalid value: integer `-2147483649`, expected i32"},
       {"null", "invalid type: null, expected u32", "invalid type: null, expected i32"},
       {"true", "invalid type: boolean `true`, expected u32", "invalid type: boolean `true`, expected i32"},
       {"1.0", "invalid type: floating point `1.0`, expected u32", "invalid type: floating point `1.0`, expected i32"},

@@ -13,10 +13,20 @@ TEST(JsonWriter, floats_are_written_at_their_own_width_in_shortest_form) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{0.42F, "0.42"},  {0.58F, "0.58"},   {1.0F, "1.0"},       {0.0F, "0.0"},
-                        {-0.0F, "-0.0"},  {480.5F, "480.5"}, {1e-7F, "1e-7"},     {123456.0F, "123456.0"},
-                        {1.5e20F, "1.5e20"}, {0.001F, "0.001"}, {3.4028235e38F, "3.4028235e38"},
-                        {-2.25F, "-2.25"}, {1e13F, "1e13"},   {1e12F, "1000000000000.0"}};
+  const Case cases[] = {{0.42F, "0.42"},
+                        {0.58F, "0.58"},
+                        {1.0F, "1.0"},
+                        {0.0F, "0.0"},
+                        {-0.0F, "-0.0"},
+                        {480.5F, "480.5"},
+                        {1e-7F, "1e-7"},
+                        {123456.0F, "123456.0"},
+                        {1.5e20F, "1.5e20"},
+                        {0.001F, "0.001"},
+                        {3.4028235e38F, "3.4028235e38"},
+                        {-2.25F, "-2.25"},
+                        {1e13F, "1e13"},
+                        {1e12F, "1000000000000.0"}};
   for (const auto& c : cases) EXPECT_EQ(format_f32(c.value), c.text) << c.text;
 }
 
@@ -25,8 +35,14 @@ TEST(JsonWriter, doubles_and_non_finite_values) {
     double value;
     const char* text;
   };
-  const Case cases[] = {{0.1, "0.1"},          {16.0, "16.0"},    {1244.0, "1244.0"}, {1e16, "1e16"},
-                        {1e15, "1000000000000000.0"}, {1e-5, "0.00001"}, {1e-6, "1e-6"},  {1.25e-7, "1.25e-7"},
+  const Case cases[] = {{0.1, "0.1"},
+                        {16.0, "16.0"},
+                        {1244.0, "1244.0"},
+                        {1e16, "1e16"},
+                        {1e15, "1000000000000000.0"},
+                        {1e-5, "0.00001"},
+                        {1e-6, "1e-6"},
+                        {1.25e-7, "1.25e-7"},
                         {std::numeric_limits<double>::infinity(), "null"},
                         {std::nan(""), "null"}};
   for (const auto& c : cases) EXPECT_EQ(format_f64(c.value), c.text) << c.text;
@@ -46,7 +62,10 @@ TEST(JsonWriter, strings_escape_only_quote_backslash_and_controls) {
       {std::string("\0", 1), "\"\\u0000\""},
       {"/<>&\x7f", "\"/<>&\x7f\""},
       {"汀禾 ✦", "\"汀禾 ✦\""},
-      {"a\xff" "b", "\"a\xEF\xBF\xBD" "b\""},
+      {"a\xff"
+       "b",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
       {"\xE6\xB1", "\"\xEF\xBF\xBD\""},
   };
   for (const auto& c : cases) {

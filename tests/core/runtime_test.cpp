@@ -23,8 +23,8 @@ TEST(VirtualRuntime, interval_skips_missed_ticks_after_a_stall) {
   const auto t0 = clock.monotonic_ms();
   std::vector<std::uint64_t> ticks;
   rt.every(8, [&] { ticks.push_back(clock.monotonic_ms() - t0); });
-  rt.jump_ms(100);                 // twelve ticks were missed: one fires, no burst
-  rt.advance_ms(8);                // the next is at the next multiple of the period: 104
+  rt.jump_ms(100);   // twelve ticks were missed: one fires, no burst
+  rt.advance_ms(8);  // the next is at the next multiple of the period: 104
   EXPECT_EQ(ticks, (std::vector<std::uint64_t>{100, 104}));
 }
 

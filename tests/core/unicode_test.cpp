@@ -32,12 +32,8 @@ TEST(Unicode, lower_casing_full_and_ascii) {
     std::string ascii;
   };
   const Case cases[] = {
-      {"HeLLo", "hello", "hello"},
-      {"ÀÉÎ", "àéî", "ÀÉÎ"},
-      {"İ", "i\u0307", "İ"},
-      {"ΣΑΣ", "σας", "ΣΑΣ"},
-      {"ẞ", "ß", "ẞ"},
-      {"汀禾 API", "汀禾 api", "汀禾 api"},
+      {"HeLLo", "hello", "hello"},    {"ÀÉÎ", "àéî", "ÀÉÎ"}, {"İ", "i\u0307", "İ"},
+      {"ΣΑΣ", "σας", "ΣΑΣ"},          {"ẞ", "ß", "ẞ"},       {"汀禾 API", "汀禾 api", "汀禾 api"},
       {"ＡＢＣ", "ａｂｃ", "ＡＢＣ"},
   };
   for (const auto& c : cases) {

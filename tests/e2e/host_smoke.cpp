@@ -63,7 +63,8 @@ class Smoke {
   }
 
   int run_checks() {
-    wait_until("both pages signal ready", [&] { return ready_count("pet") > 0 && ready_count("optimizer") > 0; }, 60s);
+    wait_until(
+        "both pages signal ready", [&] { return ready_count("pet") > 0 && ready_count("optimizer") > 0; }, 60s);
     check_windows();
     check_commands();
     check_events();
@@ -98,18 +99,22 @@ class Smoke {
   platform::Result<std::string> eval(const std::string& label, const std::string& body) {
     auto promise = std::make_shared<std::promise<platform::Result<std::string>>>();
     auto future = promise->get_future();
-    host_.evaluate_script(label, body, [promise](platform::Result<std::string> r) { promise->set_value(std::move(r)); });
-    if (future.wait_for(15s) != std::future_status::ready) return std::unexpected(std::string("no answer from the page"));
+    host_.evaluate_script(label, body,
+                          [promise](platform::Result<std::string> r) { promise->set_value(std::move(r)); });
+    if (future.wait_for(15s) != std::future_status::ready)
+      return std::unexpected(std::string("no answer from the page"));
     return future.get();
   }
 
-  void expect_eval(const std::string& name, const std::string& label, const std::string& body, const std::string& expected) {
+  void expect_eval(const std::string& name, const std::string& label, const std::string& body,
+                   const std::string& expected) {
     auto result = eval(label, body);
     report(result && *result == expected, name, result ? "got " + *result : result.error());
   }
 
   std::string count_of(const std::string& label, const std::string& event) {
-    auto r = eval(label, "const li = document.querySelector('[data-event=\"" + event + "\"]'); return li ? Number(li.dataset.count) : 0;");
+    auto r = eval(label, "const li = document.querySelector('[data-event=\"" + event +
+                             "\"]'); return li ? Number(li.dataset.count) : 0;");
     return r ? *r : "error: " + r.error();
   }
 
@@ -132,7 +137,8 @@ class Smoke {
     report(visible && !*visible, "optimizer window is not shown");
     auto opt = host_.x_window("optimizer");
     report(!opt || !query_x_window(*opt).value_or(XWindowState{}).viewable, "optimizer window is not mapped");
-    expect_eval("pages run in host mode", "pet", "return document.querySelector('.bridge-probe').dataset.mode;", "\"host\"");
+    expect_eval("pages run in host mode", "pet", "return document.querySelector('.bridge-probe').dataset.mode;",
+                "\"host\"");
   }
 
   void check_commands() {
@@ -142,20 +148,24 @@ class Smoke {
     expect_eval("a rejection reaches the page as its text", "optimizer",
                 "try { await window.__PEMO_IPC__.invoke('smoke_fail'); return 'resolved'; } catch (e) { return e; }",
                 R"("refused: 汀禾 \"quoted\"")");
-    expect_eval("an unknown command is rejected", "pet",
-                "try { await window.__PEMO_IPC__.invoke('no_such_command'); return 'resolved'; } catch (e) { return e; }",
-                R"("Command no_such_command not found")");
+    expect_eval(
+        "an unknown command is rejected", "pet",
+        "try { await window.__PEMO_IPC__.invoke('no_such_command'); return 'resolved'; } catch (e) { return e; }",
+        R"("Command no_such_command not found")");
     expect_eval("a framework command outside the access list is refused", "optimizer",
-                "try { await window.__PEMO_IPC__.invoke('plugin:window|set_size', {}); return 'resolved'; } catch (e) { return e; }",
+                "try { await window.__PEMO_IPC__.invoke('plugin:window|set_size', {}); return 'resolved'; } catch (e) "
+                "{ return e; }",
                 R"("Command plugin:window|set_size not allowed by ACL")");
-    expect_eval("the outer position is answered in pixels", "pet",
-                "const p = await window.__PEMO_IPC__.invoke('plugin:window|outer_position'); return typeof p.x + typeof p.y;",
-                R"("numbernumber")");
+    expect_eval(
+        "the outer position is answered in pixels", "pet",
+        "const p = await window.__PEMO_IPC__.invoke('plugin:window|outer_position'); return typeof p.x + typeof p.y;",
+        R"("numbernumber")");
   }
 
   void check_events() {
     // Sent from on_ready, before either page had subscribed.
-    wait_until("an event sent before the page was ready is delivered", [&] { return count_of("pet", "pemo://magic-state") == "1"; });
+    wait_until("an event sent before the page was ready is delivered",
+               [&] { return count_of("pet", "pemo://magic-state") == "1"; });
     (void)host_.emit("pemo://optimizer-opened", R"({"pointerSide":"left"})");
     wait_until("a back-end event reaches the pet page",
                [&] { return count_of("pet", "pemo://optimizer-opened") != "0"; });
@@ -172,9 +182,8 @@ class Smoke {
     // The shell's close button announces OPTIMIZER_CLOSED on the page bus, then asks to be dismissed.
     auto clicked = eval("optimizer", "document.querySelector('.panel-header button').click(); return true;");
     report(clicked.has_value(), "the panel's close button is clicked");
-    wait_until("a page bus message reaches both pages", [&] {
-      return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0";
-    });
+    wait_until("a page bus message reaches both pages",
+               [&] { return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0"; });
     std::this_thread::sleep_for(300ms);
     report(count_of("pet", "pemo://bus") == "1" && count_of("optimizer", "pemo://bus") == "1",
            "each page receives the bus message exactly once",
@@ -200,7 +209,8 @@ class Smoke {
 
   void check_transparency() {
     wait_until("the compositing manager is running", [&] {
-      return on_main([]() -> platform::Result<bool> { return gdk_screen_is_composited(gdk_screen_get_default()) != FALSE; })
+      return on_main(
+                 []() -> platform::Result<bool> { return gdk_screen_is_composited(gdk_screen_get_default()) != FALSE; })
           .value_or(false);
     });
     (void)host_.set_position("pet", {200, 150});
@@ -291,7 +301,8 @@ int main(int argc, char** argv) {
       .on_page_ready =
           [&](std::string_view label) {
             if (args.bench) {
-              const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+              const auto ms =
+                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
               std::cout << "ready " << label << " " << ms.count() << std::endl;
             }
             if (smoke != nullptr) smoke->page_ready(label);
@@ -307,7 +318,8 @@ int main(int argc, char** argv) {
   smoke = &checks;
   host.set_assets(webapp::make_asset_resolver(webapp::embedded_assets()));
   host.set_handlers(platform::HostHandlers{
-      .command = [&](const platform::PageCall& call, platform::Responder respond) { return checks.command(call, respond); },
+      .command = [&](const platform::PageCall& call,
+                     platform::Responder respond) { return checks.command(call, respond); },
       .window_event = {},
       .menu = {},
       .tray = {},

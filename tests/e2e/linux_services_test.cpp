@@ -89,10 +89,12 @@ TEST(XdgAutostart, entry_is_written_enabled_and_removed) {
 }
 
 TEST(UrlOpener, opens_only_web_and_mail_addresses) {
-  for (const std::string_view url : {"https://example.com/x", "http://127.0.0.1:8080/", "mailto:a@b.c", "HTTPS://EXAMPLE.COM"}) {
+  for (const std::string_view url :
+       {"https://example.com/x", "http://127.0.0.1:8080/", "mailto:a@b.c", "HTTPS://EXAMPLE.COM"}) {
     EXPECT_TRUE(is_openable_url(url)) << url;
   }
-  for (const std::string_view url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "-n", "", "pemo://app/"}) {
+  for (const std::string_view url :
+       {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "-n", "", "pemo://app/"}) {
     EXPECT_FALSE(is_openable_url(url)) << url;
   }
 }

@@ -126,14 +126,16 @@ std::expected<int, std::string> bounding_shape_rectangles(unsigned long xid) {
   return count;
 }
 
-std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height, const std::filesystem::path& png) {
+std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height,
+                                                    const std::filesystem::path& png) {
   return save(gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, width, height), png);
 }
 
 std::expected<Screenshot, std::string> capture_window(unsigned long xid, const std::filesystem::path& png) {
   GdkWindow* window = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), xid);
   if (window == nullptr) return std::unexpected(std::string("no such window"));
-  auto result = save(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)), png);
+  auto result =
+      save(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)), png);
   g_object_unref(window);
   return result;
 }

@@ -38,6 +38,7 @@ struct Screenshot {
 // Both need the GTK main thread.
 [[nodiscard]] std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height,
                                                                   const std::filesystem::path& png);
-[[nodiscard]] std::expected<Screenshot, std::string> capture_window(unsigned long xid, const std::filesystem::path& png);
+[[nodiscard]] std::expected<Screenshot, std::string> capture_window(unsigned long xid,
+                                                                    const std::filesystem::path& png);
 
 }  // namespace pemo::e2e

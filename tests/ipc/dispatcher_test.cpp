@@ -47,8 +47,8 @@ TEST(CommandTable, has_the_55_commands_once_each_with_five_async) {
   }
   EXPECT_EQ(names.size(), 55U);
   EXPECT_EQ(async, 5);
-  for (auto n : {"check_app_update", "download_and_install_update", "set_companion_enabled",
-                 "stream_optimize_prompt", "test_llm_connection"}) {
+  for (auto n : {"check_app_update", "download_and_install_update", "set_companion_enabled", "stream_optimize_prompt",
+                 "test_llm_connection"}) {
     EXPECT_EQ(ipc::find_command(n)->runs, ipc::Runs::async) << n;
   }
 }

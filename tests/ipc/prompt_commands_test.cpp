@@ -48,17 +48,18 @@ struct BootedApp {
 std::string request_args(const std::string& base_url) {
   return R"({"request":{"rawInput":"帮我写个周报","isAutoRole":false,"roleId":"general","thinkingMode":"direct",)"
          R"("triageMode":"never","roleTitle":"通用","roleSystemSpec":"","candidateRoles":[],"uiLocale":"zh-CN",)"
-         R"("apiBaseUrl":")" + base_url + R"(","apiKey":" sk-test ","modelName":"m1"}})";
+         R"("apiBaseUrl":")" +
+         base_url + R"(","apiKey":" sk-test ","modelName":"m1"}})";
 }
 
 }  // namespace
 
 TEST(PromptCommands, a_streamed_reply_becomes_events_then_a_null_answer) {
   pemo::test::MockHttpServer model;
-  model.push(pemo::test::ScriptedReply::text(
-      200, "text/event-stream",
-      "data: {\"choices\":[{\"delta\":{\"content\":\"周报\"}}]}\n\n"
-      "data: {\"choices\":[{\"delta\":{\"content\":\"提纲\"}}]}\n\ndata: [DONE]\n\n"));
+  model.push(
+      pemo::test::ScriptedReply::text(200, "text/event-stream",
+                                      "data: {\"choices\":[{\"delta\":{\"content\":\"周报\"}}]}\n\n"
+                                      "data: {\"choices\":[{\"delta\":{\"content\":\"提纲\"}}]}\n\ndata: [DONE]\n\n"));
   BootedApp app;
   const auto answer = app.invoke("stream_optimize_prompt", request_args(model.base_url()));
   ASSERT_TRUE(answer) << answer.error();

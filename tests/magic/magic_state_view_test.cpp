@@ -20,7 +20,7 @@ TEST(MagicStateView, every_key_is_written_in_order_with_absent_texts_as_null) {
 }
 
 TEST(MagicStateView, phase_names) {
-  const char* names[] = {"idle",        "suggest_ready",    "awaiting_consent",   "casting",
+  const char* names[] = {"idle",         "suggest_ready",    "awaiting_consent",   "casting",
                          "pasting_back", "success_undoable", "clipboard_fallback", "failed_recover"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(magic_phase_name(static_cast<MagicPhase>(i)), names[i]);
 }

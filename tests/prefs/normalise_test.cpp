@@ -22,7 +22,8 @@ TEST(Normalise, volumes_fall_back_when_not_finite_and_clamp_otherwise) {
   struct Case {
     float typing, interaction, want_typing, want_interaction;
   };
-  for (const Case& c : {Case{kNaN, kInf, 0.42F, 0.58F}, Case{1.5F, -0.2F, 1.0F, 0.0F}, Case{-kInf, 0.3F, 0.42F, 0.3F}}) {
+  for (const Case& c :
+       {Case{kNaN, kInf, 0.42F, 0.58F}, Case{1.5F, -0.2F, 1.0F, 0.0F}, Case{-kInf, 0.3F, 0.42F, 0.3F}}) {
     StoredUserPreferences p = base();
     p.audio.typing_volume = c.typing;
     p.audio.interaction_volume = c.interaction;
@@ -101,8 +102,12 @@ TEST(Normalise, install_client_id_of_8_to_80_bytes_stays_trimmed_and_others_are_
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"1234567", false, ""},         {"12345678", true, "12345678"},          {std::string(80, 'a'), true, std::string(80, 'a')},
-      {std::string(81, 'a'), false, ""}, {"  12345678  ", true, "12345678"}, {"   ", false, ""},
+      {"1234567", false, ""},
+      {"12345678", true, "12345678"},
+      {std::string(80, 'a'), true, std::string(80, 'a')},
+      {std::string(81, 'a'), false, ""},
+      {"  12345678  ", true, "12345678"},
+      {"   ", false, ""},
   };
   for (const auto& c : cases) {
     StoredUserPreferences p = base();
@@ -131,14 +136,16 @@ TEST(Normalise, schema_and_completed_version) {
 
 TEST(Normalise, rim_ratios_are_trimmed_clamped_and_capped_at_64_entries) {
   StoredUserPreferences p = base();
-  for (int i = 0; i < 70; ++i) p.preferred_rim_ratios[std::string("app") + (i < 10 ? "0" : "") + std::to_string(i)] = 0.5;
+  for (int i = 0; i < 70; ++i)
+    p.preferred_rim_ratios[std::string("app") + (i < 10 ? "0" : "") + std::to_string(i)] = 0.5;
   RimRatioMap got = normalised(p).preferred_rim_ratios;
   ASSERT_EQ(got.size(), 64U);
   EXPECT_EQ(got.begin()->first, "app00");
   EXPECT_EQ(got.rbegin()->first, "app63");
 
-  p.preferred_rim_ratios = {{" a", 0.1}, {"a", 0.9}, {"big", 1.7}, {"neg", -3},
-                            {"nan", std::numeric_limits<double>::quiet_NaN()}, {"  ", 0.5}};
+  p.preferred_rim_ratios = {
+      {" a", 0.1}, {"a", 0.9}, {"big", 1.7}, {"neg", -3}, {"nan", std::numeric_limits<double>::quiet_NaN()},
+      {"  ", 0.5}};
   got = normalised(p).preferred_rim_ratios;
   EXPECT_EQ(got, (RimRatioMap{{"a", 0.9}, {"big", 1.0}, {"neg", 0.0}}));
 

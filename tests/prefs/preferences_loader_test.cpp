@@ -152,7 +152,8 @@ TEST_F(Loader, current_files_are_rewritten_only_to_move_keys_or_record_onboardin
 
 TEST_F(Loader, a_profile_key_replaces_its_slot_and_an_empty_one_keeps_the_vault_key) {
   ASSERT_TRUE(vault_.save_api_keys(dir_, {"vault-deep", "vault-custom"}));
-  put(file(), R"({"schemaVersion":2,"onboarding":{},"clientProfile":{"modelSettings":{"deepseekApiKey":"file-deep","customApiKey":""}}})");
+  put(file(),
+      R"({"schemaVersion":2,"onboarding":{},"clientProfile":{"modelSettings":{"deepseekApiKey":"file-deep","customApiKey":""}}})");
   const LoadedPreferences l = load();
   EXPECT_EQ(profile_key(l, "deepseekApiKey"), "file-deep");
   EXPECT_EQ(profile_key(l, "customApiKey"), "vault-custom");

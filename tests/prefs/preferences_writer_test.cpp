@@ -37,7 +37,8 @@ class Writer : public testing::PrefsFolder {
 TEST_F(Writer, keys_are_blanked_in_the_file_and_kept_in_the_returned_record) {
   auto w = write(with_profile(R"({"modelSettings":{"deepseekApiKey":" sk-d ","customApiKey":"sk-c","x":1}})"));
   ASSERT_TRUE(w) << w.error();
-  EXPECT_EQ(on_disk()["clientProfile"], json::Value::parse(R"({"modelSettings":{"deepseekApiKey":"","customApiKey":"","x":1}})"));
+  EXPECT_EQ(on_disk()["clientProfile"],
+            json::Value::parse(R"({"modelSettings":{"deepseekApiKey":"","customApiKey":"","x":1}})"));
   EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
   EXPECT_EQ(w->client_profile["modelSettings"]["customApiKey"], "sk-c");
   EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", "sk-c"}));

@@ -75,17 +75,21 @@ TEST(PreferencesReader, accepted_values_convert_by_their_member_type) {
       {R"({"onboarding":{"completedVersion":null}})",
        [](const auto& p) { EXPECT_FALSE(p.onboarding.completed_version); }},
       {R"({"clientProfile":null})", [](const auto& p) { EXPECT_TRUE(p.client_profile.is_null()); }},
-      {R"({"releaseChannel":{"beta":null}})", [](const auto& p) { EXPECT_EQ(p.release_channel, ReleaseChannel::beta); }},
+      {R"({"releaseChannel":{"beta":null}})",
+       [](const auto& p) { EXPECT_EQ(p.release_channel, ReleaseChannel::beta); }},
       {R"({"audio":{"pianoPiece":"auto_cycle"}})",
        [](const auto& p) { EXPECT_EQ(p.audio.piano_piece, PianoPieceId::auto_cycle); }},
-      {R"({"autoClearOnOpen":true,"autoClearOnOpen":false})", [](const auto& p) { EXPECT_FALSE(p.auto_clear_on_open); }},
+      {R"({"autoClearOnOpen":true,"autoClearOnOpen":false})",
+       [](const auto& p) { EXPECT_FALSE(p.auto_clear_on_open); }},
       {R"({"Unknown":1,"audio":{"mystery":[1]},"clientProfile":{"keep":{"z":1,"a":2}}})",
        [](const auto& p) { EXPECT_TRUE(p.client_profile.contains("keep")); }},
-      {"[3]", [](const auto& p) {
+      {"[3]",
+       [](const auto& p) {
          EXPECT_EQ(p.schema_version, 3U);
          EXPECT_EQ(p.install_client_id.size(), 36U);
        }},
-      {R"([2,true,true,true,[false,false,true,"piano"]])", [](const auto& p) {
+      {R"([2,true,true,true,[false,false,true,"piano"]])",
+       [](const auto& p) {
          EXPECT_FALSE(p.audio.enabled);
          EXPECT_EQ(p.audio.typing_tone_mode, TypingToneMode::piano);
          EXPECT_EQ(p.audio.piano_piece, PianoPieceId::fur_elise);
@@ -164,7 +168,8 @@ TEST(PreferencesWriter, compact_form_orders_members_and_sorts_maps_at_every_dept
 
 TEST(PreferencesWriter, pretty_form_of_the_default_record_matches_the_golden_file) {
   const StoredUserPreferences defaults = default_stored_user_preferences("00000000-0000-4000-8000-000000000000");
-  const std::string golden = testing::slurp(std::string(PEMO_SOURCE_DIR) + "/tests/prefs/golden/default_preferences.json");
+  const std::string golden =
+      testing::slurp(std::string(PEMO_SOURCE_DIR) + "/tests/prefs/golden/default_preferences.json");
   EXPECT_EQ(serialize_stored_user_preferences_pretty(defaults), golden);
 }
 

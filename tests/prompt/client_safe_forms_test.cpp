@@ -40,7 +40,7 @@ class ProxyEnvironment {
 
  private:
   static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                           "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+                                           "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
@@ -76,8 +76,9 @@ TEST(ClientSafeForms, plain_http_to_a_public_host_is_refused_before_sending) {
     std::string want;
   };
   const std::vector<Case> cases{
-      {"en", "Connection failed: use https for this endpoint (plain http only works for this computer or a local "
-             "network); nothing was sent."},
+      {"en",
+       "Connection failed: use https for this endpoint (plain http only works for this computer or a local "
+       "network); nothing was sent."},
       {"zh", "连接接口失败：公网接口地址请使用 https（http 只用于本机或局域网地址），请求未发送。"},
   };
   for (const auto& c : cases) {
@@ -87,8 +88,8 @@ TEST(ClientSafeForms, plain_http_to_a_public_host_is_refused_before_sending) {
     EXPECT_EQ(run.result, std::unexpected(c.want));
     EXPECT_TRUE(run.events.empty());
   }
-  const auto tested = test_llm_connection({.apiBaseUrl = "http://8.8.8.8", .apiKey = "k", .modelName = "m", .uiLocale = "en"},
-                                          system_proxy_options());
+  const auto tested = test_llm_connection(
+      {.apiBaseUrl = "http://8.8.8.8", .apiKey = "k", .modelName = "m", .uiLocale = "en"}, system_proxy_options());
   EXPECT_EQ(tested.error().substr(0, 27), "Connection failed: use http");
   EXPECT_EQ(proxy.connections(), 0U);
 }
@@ -96,10 +97,12 @@ TEST(ClientSafeForms, plain_http_to_a_public_host_is_refused_before_sending) {
 TEST(ClientSafeForms, other_schemes_are_refused_before_sending) {
   MockHttpServer server;
   const std::string port = std::to_string(server.port());
-  for (const std::string& base : std::vector<std::string>{"ftp://127.0.0.1:" + port, "file:///etc/hostname", "gopher://127.0.0.1:" + port}) {
+  for (const std::string& base :
+       std::vector<std::string>{"ftp://127.0.0.1:" + port, "file:///etc/hostname", "gopher://127.0.0.1:" + port}) {
     const RunRecord run = run_optimize(simple_request(base), fast_options());
-    EXPECT_EQ(run.result, std::unexpected(std::string(
-                              "Connection failed: the endpoint must start with http:// or https://; nothing was sent.")))
+    EXPECT_EQ(run.result,
+              std::unexpected(std::string(
+                  "Connection failed: the endpoint must start with http:// or https://; nothing was sent.")))
         << base;
   }
   EXPECT_EQ(server.connections(), 0U);
@@ -108,7 +111,10 @@ TEST(ClientSafeForms, other_schemes_are_refused_before_sending) {
 TEST(ClientSafeForms, keys_with_control_characters_are_refused_before_sending) {
   MockHttpServer server;
   using namespace std::string_literals;
-  for (const std::string& key : {"sk-1\r\nX-Injected: 1"s, "sk-1\0tail"s, "sk\x01" "2"s, "sk\t3"s, "sk\x7F"s}) {
+  for (const std::string& key : {"sk-1\r\nX-Injected: 1"s, "sk-1\0tail"s,
+                                 "sk\x01"
+                                 "2"s,
+                                 "sk\t3"s, "sk\x7F"s}) {
     OptimizeRequest request = simple_request(server.base_url());
     request.apiKey = key;
     request.uiLocale = "zh";

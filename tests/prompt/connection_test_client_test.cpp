@@ -32,7 +32,8 @@ TEST(ConnectionTestClient, answer_within_the_first_millisecond_is_connected_in_0
   EXPECT_EQ(requests[0].target, "/chat/completions");
   EXPECT_EQ(requests[0].header("Authorization"), "Bearer sk-1");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
-  EXPECT_EQ(requests[0].body, R"({"max_tokens":1,"messages":[{"content":"ping","role":"user"}],"model":"m-1","stream":false})");
+  EXPECT_EQ(requests[0].body,
+            R"({"max_tokens":1,"messages":[{"content":"ping","role":"user"}],"model":"m-1","stream":false})");
 }
 
 TEST(ConnectionTestClient, latency_is_the_time_to_the_reply_head_in_the_message) {
@@ -78,8 +79,7 @@ TEST(ConnectionTestClient, failures_reject_with_their_texts) {
   for (const auto& c : cases) {
     MockHttpServer server;
     server.push(c.reply);
-    EXPECT_EQ(test_llm_connection(test_request(server.base_url(), c.locale), fast_options()),
-              std::unexpected(c.want));
+    EXPECT_EQ(test_llm_connection(test_request(server.base_url(), c.locale), fast_options()), std::unexpected(c.want));
   }
 }
 
@@ -98,7 +98,8 @@ TEST(ConnectionTestClient, blank_key_or_model_rejects_before_anything_is_sent) {
       {"k", "", "zh", "请填写模型名称。"},
   };
   for (const auto& c : cases) {
-    const ConnectionTestRequest req{.apiBaseUrl = server.base_url(), .apiKey = c.key, .modelName = c.model, .uiLocale = c.locale};
+    const ConnectionTestRequest req{
+        .apiBaseUrl = server.base_url(), .apiKey = c.key, .modelName = c.model, .uiLocale = c.locale};
     EXPECT_EQ(test_llm_connection(req, fast_options()), std::unexpected(c.want));
   }
   EXPECT_EQ(server.connections(), 0U);
@@ -110,9 +111,9 @@ TEST(ConnectionTestClient, unreachable_or_malformed_endpoints_reject_with_connec
     MockHttpServer gone;
     refused = gone.base_url();
   }
-  for (const auto& [base, locale, prefix] : {std::tuple{refused, "en", "Connection failed: "},
-                                             std::tuple{refused, "zh", "连接失败："},
-                                             std::tuple{std::string("/chat/completions"), "en", "Connection failed: "}}) {
+  for (const auto& [base, locale, prefix] :
+       {std::tuple{refused, "en", "Connection failed: "}, std::tuple{refused, "zh", "连接失败："},
+        std::tuple{std::string("/chat/completions"), "en", "Connection failed: "}}) {
     const auto result = test_llm_connection(test_request(base, locale), fast_options());
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with(prefix)) << result.error();

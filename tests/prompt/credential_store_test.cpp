@@ -28,9 +28,8 @@ void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::io
 class VaultFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pemo-vault-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("pemo-vault-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -75,8 +74,8 @@ TEST(VaultMask, text_that_is_not_a_masked_key_unmasks_to_empty) {
   const auto byte = static_cast<unsigned>(std::stoul(a, nullptr, 16)) ^ (static_cast<unsigned>('a') ^ 0xFFU);
   char bad_utf8[3];
   std::snprintf(bad_utf8, sizeof bad_utf8, "%02x", byte);
-  for (const std::string& text : {std::string("abc"), std::string("zz"), std::string("0g"), std::string(""),
-                                 std::string(bad_utf8)}) {
+  for (const std::string& text :
+       {std::string("abc"), std::string("zz"), std::string("0g"), std::string(""), std::string(bad_utf8)}) {
     EXPECT_EQ(unmask_api_key(text), "") << text;
   }
 }
@@ -113,8 +112,8 @@ TEST_F(VaultFolder, save_writes_the_pretty_envelope_privately_and_leaves_no_temp
   const CredentialStore store(nullptr);
   put(dir_ / kVaultTempFileName, "left by an interrupted save");
   ASSERT_TRUE(store.save_api_keys(dir_, {"  sk-deep \n", ""}));
-  EXPECT_EQ(slurp(vault()), "{\n  \"version\": 2,\n  \"deepseekHex\": \"" + mask_api_key("sk-deep") +
-                                "\",\n  \"customHex\": \"\"\n}");
+  EXPECT_EQ(slurp(vault()),
+            "{\n  \"version\": 2,\n  \"deepseekHex\": \"" + mask_api_key("sk-deep") + "\",\n  \"customHex\": \"\"\n}");
   EXPECT_FALSE(fs::exists(dir_ / kVaultTempFileName));
   struct stat st {};
   ASSERT_EQ(::stat(vault().c_str(), &st), 0);

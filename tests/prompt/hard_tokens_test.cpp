@@ -14,7 +14,8 @@ TEST(HardTokens, extraction_cases) {
   };
   const Case cases[] = {
       // Backticked spans first, then flags, then the rest in text order; duplicates ignore case.
-      {"看看 `src/main.rs`，然后改 src/main.rs 和 main.rs 与 MAIN.RS --ar 16:9 main.rs", {"src/main.rs", "--ar 16:9", "main.rs"}},
+      {"看看 `src/main.rs`，然后改 src/main.rs 和 main.rs 与 MAIN.RS --ar 16:9 main.rs",
+       {"src/main.rs", "--ar 16:9", "main.rs"}},
       {"a cat --ar=16:9", {"--ar 16:9"}},
       {"a cat --ar  16:9, in the rain", {"--ar 16:9"}},
       {"a cat --ar -5", {"--ar"}},
@@ -41,7 +42,8 @@ TEST(HardTokens, extraction_cases) {
       // Paths, identifiers.
       {"/usr/local/bin /tmp src/lib/app.tsx lib/foo", {"/usr/local/bin", "src/lib/app.tsx"}},
       {"https://example.com/a/b", {"//example.com/a/b"}},
-      {"user_id my-flag trailing_ camelCase HTTPServer Hello API plain", {"user_id", "my-flag", "camelCase", "HTTPServer"}},
+      {"user_id my-flag trailing_ camelCase HTTPServer Hello API plain",
+       {"user_id", "my-flag", "camelCase", "HTTPServer"}},
       {"状态码404和E0502都要处理", {"404", "E0502"}},
   };
   for (const auto& c : cases) EXPECT_EQ(extract_hard_tokens(c.text), c.want) << c.text;
@@ -56,7 +58,9 @@ TEST(HardTokens, the_seventeenth_token_is_ignored) {
     if (i < 16) want.push_back(token);
   }
   EXPECT_EQ(extract_hard_tokens(text), want);
-  EXPECT_EQ(extract_hard_tokens("`a1` `a2` `a3` `a4` `a5` `a6` `a7` `a8` `a9` `b1` `b2` `b3` `b4` `b5` `b6` `b7` `b8` --ar 1:1").size(),
+  EXPECT_EQ(extract_hard_tokens(
+                "`a1` `a2` `a3` `a4` `a5` `a6` `a7` `a8` `a9` `b1` `b2` `b3` `b4` `b5` `b6` `b7` `b8` --ar 1:1")
+                .size(),
             kMaxHardTokens);
 }
 
@@ -81,17 +85,25 @@ TEST(HardTokens, repair_appends_tokens) {
       {"一只猫。\n\n", {"x_y", "z_w"}, false, "一只猫。 x_y, z_w"},
       {"flags only", {"--tile", "--v 6"}, false, "flags only --tile --v 6"},
       {"unchanged  ", {}, true, "unchanged  "},
-      {"# Role\nbody\n", {"a.py", "16:9"}, true,
-       "# Role\nbody\n\n# Preserved Hard Constraints\n- Strictly preserve and honor these exact identifiers, flags, paths, "
+      {"# Role\nbody\n",
+       {"a.py", "16:9"},
+       true,
+       "# Role\nbody\n\n# Preserved Hard Constraints\n- Strictly preserve and honor these exact identifiers, flags, "
+       "paths, "
        "and metrics from the raw request without renaming or altering them: `a.py`, `16:9`."},
-      {"intro\n# 角色设定\n内容", {"a.py", "16:9"}, false,
+      {"intro\n# 角色设定\n内容",
+       {"a.py", "16:9"},
+       false,
        "intro\n# 角色设定\n内容\n\n# 补充硬性约束（源自原始输入）\n- "
        "执行时请严格保留并对齐以下源自原始输入的专有标识符、路径参数与量化指标，禁止擅自改名或省略：`a.py`、`16:9`。"},
-      {"# Role\n\n# Preserved Hard Constraints\n- old", {"b.rs"}, true,
+      {"# Role\n\n# Preserved Hard Constraints\n- old",
+       {"b.rs"},
+       true,
        "# Role\n\n# Preserved Hard Constraints\n- old\n- `b.rs`"},
       {"#hashtag text", {"q_r"}, true, "#hashtag text, q_r"},
   };
-  for (const auto& c : cases) EXPECT_EQ(append_preserved_constraints(c.output, c.tokens, c.english), c.want) << c.output;
+  for (const auto& c : cases)
+    EXPECT_EQ(append_preserved_constraints(c.output, c.tokens, c.english), c.want) << c.output;
 }
 
 }  // namespace

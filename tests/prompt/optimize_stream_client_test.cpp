@@ -33,8 +33,8 @@ TEST(OptimizeStreamClient, streamed_reply_split_at_awkward_places_gives_the_exac
   server.push(sse_reply({
       {": keep-alive\nevent: message\nid: 1\n" + l1.substr(0, 20), kGap},
       {l1.substr(20) + l2.substr(0, mid_char), kGap},
-      {l2.substr(mid_char) + "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\n\n" + sse_data("\xEF\xBF\xBD") +
-           sse_data("age:整理需求|无\n# 角色\n"),
+      {l2.substr(mid_char) + "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\"}}]}\n\n" +
+           sse_data("\xEF\xBF\xBD") + sse_data("age:整理需求|无\n# 角色\n"),
        kGap},
       {sse_data("写成纪要。") + "data: [DONE] \n\n" + sse_data("AFTER") + "garbage\n", kGap},
   }));
@@ -47,13 +47,14 @@ TEST(OptimizeStreamClient, streamed_reply_split_at_awkward_places_gives_the_exac
   const RunRecord run = run_optimize(request, fast_options());
 
   ASSERT_TRUE(run.result.has_value()) << run.result.error();
-  EXPECT_EQ(as_json(run.events),
-            (std::vector<std::string>{
-                R"({"delta":"","done":false,"error":null,"matchedRoleId":"software_architect","matchedRoleTitle":"软件架构师"})",
-                R"({"delta":"# 角色\n","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":true,"triageIntent":"整理需求"})",
-                R"({"delta":"写成纪要。","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null})",
-                R"({"delta":"","done":true,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":true})",
-            }));
+  EXPECT_EQ(
+      as_json(run.events),
+      (std::vector<std::string>{
+          R"({"delta":"","done":false,"error":null,"matchedRoleId":"software_architect","matchedRoleTitle":"软件架构师"})",
+          R"({"delta":"# 角色\n","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":true,"triageIntent":"整理需求"})",
+          R"({"delta":"写成纪要。","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null})",
+          R"({"delta":"","done":true,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":true})",
+      }));
 }
 
 TEST(OptimizeStreamClient, request_carries_the_path_headers_and_body_in_order) {
@@ -120,9 +121,9 @@ TEST(OptimizeStreamClient, deep_mode_appendix_follows_the_body_unless_present_or
 
 TEST(OptimizeStreamClient, whole_json_reply_gives_one_event_and_the_final_one) {
   MockHttpServer server;
-  server.push(ScriptedReply::text(
-      200, "Application/JSON; charset=utf-8",
-      "\xEF\xBB\xBF" R"({"choices":[{"message":{"content":"@role:poet|诗人\n# 角色\n春\uFFFD天"}}]})"));
+  server.push(ScriptedReply::text(200, "Application/JSON; charset=utf-8",
+                                  "\xEF\xBB\xBF"
+                                  R"({"choices":[{"message":{"content":"@role:poet|诗人\n# 角色\n春\uFFFD天"}}]})"));
   OptimizeRequest request = simple_request(server.base_url());
   request.isAutoRole = true;
 
@@ -176,7 +177,8 @@ TEST(OptimizeStreamClient, error_statuses_reject_with_the_service_texts) {
   const std::vector<Case> cases{
       {ScriptedReply::text(401, "application/json", R"({"error":{"message":"bad key"}})"), "en",
        "Invalid API Key or mismatched Base URL (401)."},
-      {ScriptedReply::text(402, "text/plain", "pay"), "zh-CN", "账户 API 余额不足 (402)，请前往平台充值或切换自定义接口。"},
+      {ScriptedReply::text(402, "text/plain", "pay"), "zh-CN",
+       "账户 API 余额不足 (402)，请前往平台充值或切换自定义接口。"},
       {ScriptedReply::text(400, "text/plain", "Insufficient Balance"), "en",
        "Insufficient API balance (402). Please top up your account or switch to Custom API."},
       {ScriptedReply::text(404, "text/html", "<h1>nope</h1>"), "en", "Endpoint or Model ID not found (404)."},
@@ -255,7 +257,8 @@ TEST(OptimizeStreamClient, refused_port_rejects_with_connection_failed) {
 
 TEST(OptimizeStreamClient, blank_key_rejects_before_anything_is_sent) {
   MockHttpServer server;
-  for (const auto& [locale, want] : {std::pair{"en", "Please enter your API Key first."}, std::pair{"en-US", "请先填写 API Key。"}}) {
+  for (const auto& [locale, want] :
+       {std::pair{"en", "Please enter your API Key first."}, std::pair{"en-US", "请先填写 API Key。"}}) {
     OptimizeRequest request = simple_request(server.base_url());
     request.apiKey = " \t ";
     request.uiLocale = locale;
@@ -319,10 +322,11 @@ TEST(OptimizeStreamClient, stop_request_cancels_a_run_mid_stream) {
   options.stop = stop.get_token();
   std::vector<OptimizeStreamEvent> events;
 
-  const auto result = optimize_prompt_stream(simple_request(server.base_url()), options, [&](const OptimizeStreamEvent& e) {
-    events.push_back(e);
-    stop.request_stop();
-  });
+  const auto result =
+      optimize_prompt_stream(simple_request(server.base_url()), options, [&](const OptimizeStreamEvent& e) {
+        events.push_back(e);
+        stop.request_stop();
+      });
 
   EXPECT_EQ(result, std::unexpected(std::string("request cancelled")));
   EXPECT_EQ(events, std::vector{chunk_event("春")});

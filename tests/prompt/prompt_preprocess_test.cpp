@@ -49,7 +49,8 @@ TEST(PromptPreprocess, shared_fixture_cases_hold) {
 
 TEST(PromptPreprocess, all_three_signals_give_exactly_one) {
   const std::string text =
-      "我们下周要在杭州举办一场面向开发者的技术分享会需要提前准备场地物料和嘉宾邀请名单我们下周要在杭州举办一场面向开发者"
+      "我们下周要在杭州举办一场面向开发者的技术分享会需要提前准备场地物料和嘉宾邀请名单我们下周要在杭州举办一场面向开发"
+      "者"
       "不对改成我们下周要在杭州举办一场面向开发者的技术分享会需要提前准备场地物料和嘉宾邀请名单我们下周要在杭州举办"
       "\nTraceback (most recent call last):\nValueError: bad value";
   const PreprocessedInput got = preprocess_prompt_input(text, TriageMode::automatic);
@@ -59,9 +60,9 @@ TEST(PromptPreprocess, all_three_signals_give_exactly_one) {
 
 TEST(PromptPreprocess, triage_mode_spellings) {
   const std::pair<std::string_view, TriageMode> cases[] = {
-      {"on", TriageMode::always},       {"  ON \t", TriageMode::always},   {"true", TriageMode::always},
-      {"Always", TriageMode::always},   {"FALSE", TriageMode::never},      {"off", TriageMode::never},
-      {" never ", TriageMode::never},   {"auto", TriageMode::automatic},   {"", TriageMode::automatic},
+      {"on", TriageMode::always},       {"  ON \t", TriageMode::always}, {"true", TriageMode::always},
+      {"Always", TriageMode::always},   {"FALSE", TriageMode::never},    {"off", TriageMode::never},
+      {" never ", TriageMode::never},   {"auto", TriageMode::automatic}, {"", TriageMode::automatic},
       {"maybe", TriageMode::automatic}, {"ｏｎ", TriageMode::automatic},
   };
   for (const auto& [text, mode] : cases) EXPECT_EQ(parse_triage_mode(text), mode) << text;
@@ -77,19 +78,29 @@ TEST(PromptPreprocess, stray_fence_opens_to_the_end_and_unclosed_fence_strips_ev
 
 TEST(PromptPreprocess, code_like_lines) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"  SELECT * FROM t", true},  {"fn", false},          {"fn main", true},  {"#include <x>", true},
-      {"#!/bin/sh", true},          {"$ npm install", true}, {"// note", true},  {"* bullet", true},
-      {"a = b(c)", true},           {"a = b", false},        {"", false},        {"   ", false},
-      {"计算结果 (a) = 几何平均", false}, {"结果 (a) = b", true},
+      {"  SELECT * FROM t", true},
+      {"fn", false},
+      {"fn main", true},
+      {"#include <x>", true},
+      {"#!/bin/sh", true},
+      {"$ npm install", true},
+      {"// note", true},
+      {"* bullet", true},
+      {"a = b(c)", true},
+      {"a = b", false},
+      {"", false},
+      {"   ", false},
+      {"计算结果 (a) = 几何平均", false},
+      {"结果 (a) = b", true},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(is_code_like_line(line), want) << line;
 }
 
 TEST(PromptPreprocess, self_correction_markers_in_both_languages) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"用 React 写，哦不对用 Vue", true}, {"算了，换成 Python", true}, {"算了,换成 Python", false},
+      {"用 React 写，哦不对用 Vue", true},  {"算了，换成 Python", true},    {"算了,换成 Python", false},
       {"Use Go. Wait, no, use Rust", true}, {"WAIT NO let me think", true}, {"I MEAN USE postgres", true},
-      {"never mind, use tabs", true},    {"nevermind", false},       {"correction: 5 items", true},
+      {"never mind, use tabs", true},       {"nevermind", false},           {"correction: 5 items", true},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(has_oral_self_correction(text), want) << text;
 }

@@ -33,22 +33,26 @@ TEST(PromptTemplates, system_prompt_selection) {
 TEST(PromptTemplates, triage_appendix_follows_the_system_prompt_directly) {
   const std::string with = build_system_prompt(true, "", false, true);
   EXPECT_EQ(with, std::string(system_prompt_text(SystemPromptId::auto_direct)) + std::string(triage_appendix()));
-  EXPECT_EQ(build_system_prompt(false, " image_generator ", true, false), system_prompt_text(SystemPromptId::image_deep));
+  EXPECT_EQ(build_system_prompt(false, " image_generator ", true, false),
+            system_prompt_text(SystemPromptId::image_deep));
 }
 
 TEST(PromptTemplates, instruction_lines) {
   EXPECT_EQ(instruction_line(true, "", true),
-            "请先在第 1 行输出 @role:ID|角色名，第 2 行输出 @triage:真实核心诉求|待澄清歧义或无，第 3 行起严格依据所选角色类型输出提示词正文");
+            "请先在第 1 行输出 @role:ID|角色名，第 2 行输出 @triage:真实核心诉求|待澄清歧义或无，第 3 "
+            "行起严格依据所选角色类型输出提示词正文");
   EXPECT_EQ(instruction_line(true, "image_generator", false),
             "请先在首行输出 @role:ID|角色名，再从第二行起严格依据所选角色类型输出提示词正文");
   EXPECT_EQ(instruction_line(false, " image_generator ", true),
-            "请先在第 1 行输出 @triage:真实核心诉求|待澄清歧义或无，第 2 行起直接输出可一键投喂生图/生视频引擎的纯净提示词（严禁 # 角色设定 等标题）");
+            "请先在第 1 行输出 @triage:真实核心诉求|待澄清歧义或无，第 2 "
+            "行起直接输出可一键投喂生图/生视频引擎的纯净提示词（严禁 # 角色设定 等标题）");
   EXPECT_EQ(instruction_line(false, "video_generator", false),
             "请直接将其编译为可一键粘贴至生图/生视频引擎的纯净提示词正文（严禁输出 # 角色设定 等对话式标题）");
   EXPECT_EQ(instruction_line(false, "Image_Generator", false),
             "请将其重构为直接发送给 AI 执行的专业提示词，切勿直接回答或执行该任务");
   EXPECT_EQ(instruction_line(false, "writer", true),
-            "请先在第 1 行输出 @triage:真实核心诉求|待澄清歧义或无，第 2 行起输出发给 AI 执行的专业提示词，切勿直接回答或执行该任务");
+            "请先在第 1 行输出 @triage:真实核心诉求|待澄清歧义或无，第 2 行起输出发给 AI "
+            "执行的专业提示词，切勿直接回答或执行该任务");
 }
 
 TEST(PromptTemplates, candidate_lines_and_must_keep_block) {
@@ -63,7 +67,8 @@ TEST(PromptTemplates, candidate_lines_and_must_keep_block) {
 }
 
 TEST(PromptTemplates, golden_auto_role_user_message) {
-  const std::vector<CandidateRoleItem> roles{{"software_architect", "首席软件架构师", " 关注边界 "}, {"writer", "写手", "   "}};
+  const std::vector<CandidateRoleItem> roles{{"software_architect", "首席软件架构师", " 关注边界 "},
+                                             {"writer", "写手", "   "}};
   const std::vector<std::string> tokens{"a.py", "16:9"};
   UserMessageInput in;
   in.isAutoRole = true;
@@ -80,7 +85,8 @@ TEST(PromptTemplates, golden_auto_role_user_message) {
             "- writer | 写手\n\n"
             "【只读硬约束词表（必须原样保留在输出提示词中，严禁拼写纠错、改名、翻译或遗漏）】：\n"
             "`a.py`、`16:9`\n\n"
-            "【用户原始输入（切勿直接回答，请先在第 1 行输出 @role:ID|角色名，第 2 行输出 @triage:真实核心诉求|待澄清歧义或无，"
+            "【用户原始输入（切勿直接回答，请先在第 1 行输出 @role:ID|角色名，第 2 行输出 "
+            "@triage:真实核心诉求|待澄清歧义或无，"
             "第 3 行起严格依据所选角色类型输出提示词正文）】：\n"
             "修复 a.py 的 bug");
 }
@@ -94,20 +100,22 @@ TEST(PromptTemplates, golden_fixed_role_user_message) {
   EXPECT_EQ(build_user_message(in),
             "【选定的专业角色】：AI 生图\n"
             "【角色赋能与优化准则】：直投生图模式\n\n"
-            "【用户原始输入（请直接将其编译为可一键粘贴至生图/生视频引擎的纯净提示词正文（严禁输出 # 角色设定 等对话式标题））】：\n"
+            "【用户原始输入（请直接将其编译为可一键粘贴至生图/生视频引擎的纯净提示词正文（严禁输出 # 角色设定 "
+            "等对话式标题））】：\n"
             "一只猫");
   in.roleTitle = "";
   in.roleSystemSpec = "";
   in.roleId = "writer";
-  EXPECT_TRUE(build_user_message(in).starts_with("【选定的专业角色】：\n【角色赋能与优化准则】：\n\n【用户原始输入（请将其重构为"));
+  EXPECT_TRUE(build_user_message(in).starts_with(
+      "【选定的专业角色】：\n【角色赋能与优化准则】：\n\n【用户原始输入（请将其重构为"));
 }
 
 TEST(PromptTemplates, protocol_language_by_letter_counts) {
   EXPECT_TRUE(prefers_english_protocol("Fix the login bug", "# Role\nYou are an engineer."));
   EXPECT_FALSE(prefers_english_protocol("Fix the login bug 吧", "# Role\nYou are an engineer."));
   EXPECT_FALSE(prefers_english_protocol("Fix the login bug", "# Role 中"));
-  EXPECT_FALSE(prefers_english_protocol("abc", "defghijk"));   // 11 letters
-  EXPECT_TRUE(prefers_english_protocol("abc", "defghijkl"));   // 12 letters
+  EXPECT_FALSE(prefers_english_protocol("abc", "defghijk"));  // 11 letters
+  EXPECT_TRUE(prefers_english_protocol("abc", "defghijkl"));  // 12 letters
   EXPECT_FALSE(prefers_english_protocol("", ""));
   EXPECT_TRUE(prefers_english_protocol("ｆｕｌｌ width 가 letters only count ascii", ""));
 }
@@ -155,51 +163,143 @@ TEST(PromptTemplates, long_texts_keep_their_structure) {
     std::vector<std::string_view> must_contain;
   };
   const std::vector<Lint> lints{
-      {"SYSTEM_PROMPT_AUTO_DIRECT", 2084, 1086, 13, 2,
-       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler）」。\n", "【智能匹配】", "### 输出协议（严格执行）",
-        "【第一行固定输出选定的角色头衔标记】", "@role:<角色ID>|<专业角色名称>", "general_structurer|", "# Role", "# Task",
-        "# Requirements & Constraints", "# Output Format", "# 角色设定", "# 核心任务", "# 执行要求与约束", "# 输出规范",
-        "software_architect", "product_manager", "research_analyst", "official_document", "copywriting_strategist",
-        "visual_director", "image_generator", "video_generator", "你是一位…", "Prompt (EN):", "Negative Prompt:", "--ar",
-        "--v", "85mm", "f/1.8"}},
-      {"SYSTEM_PROMPT_AUTO_DEEP", 1958, 937, 16, 2,
-       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler · 深度思辨模式）」。\n", "【智能匹配】", "【深度模式】",
-        "### 输出协议（严格执行）", "@role:<角色ID>|<专业角色名称>", "# First-Principles & Red-Team Focus", "# 角色设定",
-        "# 核心任务", "# 思辨与证伪靶点", "# 输出规范", "180", "Prompt (EN):", "Negative Prompt:"}},
-      {"SYSTEM_PROMPT_ROLE_DIRECT", 2243, 927, 17, 4,
-       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler）」。\n", "### 铁律（必须 100% 遵守）", "内存泄漏",
-        "贪吃蛇", "道歉信", "# Role", "# Task", "# Requirements & Constraints", "# Output Format", "# 角色设定", "# 核心任务",
-        "# 执行要求与约束", "# 输出规范", "```", "XML"}},
-      {"SYSTEM_PROMPT_ROLE_DEEP", 1980, 845, 15, 3,
-       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler · 深度思辨模式）」。\n", "### 铁律（必须 100% 遵守）",
-        "# First-Principles & Red-Team Focus", "# 思辨与证伪靶点", "180", "**本质与伪需求审视**", "**二三阶连锁耦合面**",
-        "**跨界参考与反方反例**", "「推进与决策协议」"}},
-      {"SYSTEM_PROMPT_IMAGE_DIRECT", 2402, 1116, 20, 3,
+      {"SYSTEM_PROMPT_AUTO_DIRECT",
+       2084,
+       1086,
+       13,
+       2,
+       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler）」。\n",
+        "【智能匹配】",
+        "### 输出协议（严格执行）",
+        "【第一行固定输出选定的角色头衔标记】",
+        "@role:<角色ID>|<专业角色名称>",
+        "general_structurer|",
+        "# Role",
+        "# Task",
+        "# Requirements & Constraints",
+        "# Output Format",
+        "# 角色设定",
+        "# 核心任务",
+        "# 执行要求与约束",
+        "# 输出规范",
+        "software_architect",
+        "product_manager",
+        "research_analyst",
+        "official_document",
+        "copywriting_strategist",
+        "visual_director",
+        "image_generator",
+        "video_generator",
+        "你是一位…",
+        "Prompt (EN):",
+        "Negative Prompt:",
+        "--ar",
+        "--v",
+        "85mm",
+        "f/1.8"}},
+      {"SYSTEM_PROMPT_AUTO_DEEP",
+       1958,
+       937,
+       16,
+       2,
+       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler · 深度思辨模式）」。\n", "【智能匹配】",
+        "【深度模式】", "### 输出协议（严格执行）", "@role:<角色ID>|<专业角色名称>",
+        "# First-Principles & Red-Team Focus", "# 角色设定", "# 核心任务", "# 思辨与证伪靶点", "# 输出规范", "180",
+        "Prompt (EN):", "Negative Prompt:"}},
+      {"SYSTEM_PROMPT_ROLE_DIRECT",
+       2243,
+       927,
+       17,
+       4,
+       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler）」。\n", "### 铁律（必须 100% 遵守）",
+        "内存泄漏", "贪吃蛇", "道歉信", "# Role", "# Task", "# Requirements & Constraints", "# Output Format",
+        "# 角色设定", "# 核心任务", "# 执行要求与约束", "# 输出规范", "```", "XML"}},
+      {"SYSTEM_PROMPT_ROLE_DEEP",
+       1980,
+       845,
+       15,
+       3,
+       {"你是「汀禾提示词专业重构引擎（Role-Driven AI Prompt Compiler · 深度思辨模式）」。\n",
+        "### 铁律（必须 100% 遵守）", "# First-Principles & Red-Team Focus", "# 思辨与证伪靶点", "180",
+        "**本质与伪需求审视**", "**二三阶连锁耦合面**", "**跨界参考与反方反例**", "「推进与决策协议」"}},
+      {"SYSTEM_PROMPT_IMAGE_DIRECT",
+       2402,
+       1116,
+       20,
+       3,
        {"你是「汀禾 AI 生图提示词直投编译引擎（Direct-to-Diffusion Image Prompt Compiler）」。\n",
-        "### 铁律（必须 100% 遵守）", "Midjourney", "Flux", "Stable Diffusion XL", "即梦", "可灵图像", "Imagen", "GPT Image",
-        "ComfyUI", "# 角色设定", "# Role", "85mm, f/1.8", "Prompt (EN):", "Negative Prompt:", "--ar", "--v", "--niji", "--s",
-        "--iw", "--cw", "--sw", "--style", "--seed", "--tile", "--ar 16:9", "--ar 3:4"}},
-      {"SYSTEM_PROMPT_IMAGE_DEEP", 1289, 564, 9, 3,
-       {"你是「汀禾 AI 生图提示词直投编译引擎 · 大师光学精修模式」。\n", "# 思辨与证伪靶点", "Negative Prompt:",
-        "Prompt (EN):", "--niji", "--style"}},
-      {"SYSTEM_PROMPT_VIDEO_DIRECT", 2036, 944, 17, 3,
+        "### 铁律（必须 100% 遵守）",
+        "Midjourney",
+        "Flux",
+        "Stable Diffusion XL",
+        "即梦",
+        "可灵图像",
+        "Imagen",
+        "GPT Image",
+        "ComfyUI",
+        "# 角色设定",
+        "# Role",
+        "85mm, f/1.8",
+        "Prompt (EN):",
+        "Negative Prompt:",
+        "--ar",
+        "--v",
+        "--niji",
+        "--s",
+        "--iw",
+        "--cw",
+        "--sw",
+        "--style",
+        "--seed",
+        "--tile",
+        "--ar 16:9",
+        "--ar 3:4"}},
+      {"SYSTEM_PROMPT_IMAGE_DEEP",
+       1289,
+       564,
+       9,
+       3,
+       {"你是「汀禾 AI 生图提示词直投编译引擎 · 大师光学精修模式」。\n", "# 思辨与证伪靶点",
+        "Negative Prompt:", "Prompt (EN):", "--niji", "--style"}},
+      {"SYSTEM_PROMPT_VIDEO_DIRECT",
+       2036,
+       944,
+       17,
+       3,
        {"你是「汀禾 AI 生视频提示词直投导演引擎（Direct-to-DiT Video Prompt Compiler）」。\n", "Sora",
         "Runway Gen-3/Gen-4", "Kling 可灵", "即梦 Seedance", "Wan 万相", "Veo", "海螺 Hailuo", "Vidu", "[0s-3s]",
         "[3s-6s]", "Negative Prompt:", "Prompt (EN):", "--ar"}},
-      {"SYSTEM_PROMPT_VIDEO_DEEP", 1237, 544, 9, 3,
+      {"SYSTEM_PROMPT_VIDEO_DEEP",
+       1237,
+       544,
+       9,
+       3,
        {"你是「汀禾 AI 生视频提示词直投导演引擎 · 分秒级运镜精修模式」。\n", "[0s-2s]", "[2s-5s]", "[5s-8s]",
         "Negative Prompt:", "Prompt (EN):"}},
-      {"TRIAGE_APPENDIX", 1214, 508, 10, 4,
-       {"\n\n### 【内嵌草稿消噪与零漂移铁律（当前输入含口语反悔/长句粘连，必须严格执行）】\n", "**单行 `@triage:` 意图消噪头**",
+      {"TRIAGE_APPENDIX",
+       1214,
+       508,
+       10,
+       4,
+       {"\n\n### 【内嵌草稿消噪与零漂移铁律（当前输入含口语反悔/长句粘连，必须严格执行）】\n",
+        "**单行 `@triage:` 意图消噪头**",
         "\n@triage:<剔除口语反悔废话后的真实核心诉求（≤70字）>|<原始输入中尚未明确的真实关键歧义；若无则填“无”>\n",
         "【只读硬约束词表】"}},
-      {"PROTOCOL_APPENDIX_EN", 991, 989, 8, 3,
+      {"PROTOCOL_APPENDIX_EN",
+       991,
+       989,
+       8,
+       3,
        {"\n\n# Execution & Alignment Protocol\n", "**First-Principles & XY-Problem Check**",
         "**Conditional Ambiguity Gate (No Mechanical Interrogation)**", "**Halt & Align**",
         "**3 distinct solution variants**", "**Direct Delivery**", "**Red-Team Self-Falsification**"}},
-      {"PROTOCOL_APPENDIX_ZH", 974, 364, 8, 3,
-       {"\n\n# 推进与决策协议\n", "**第一性原理与伪需求校准**", "**按需拦截分流（严禁机械盘问或盲目硬干）**", "**触发拦截**",
-        "**3 版差异化方案**", "**免拦截直出**", "**最强反方自证伪**"}},
+      {"PROTOCOL_APPENDIX_ZH",
+       974,
+       364,
+       8,
+       3,
+       {"\n\n# 推进与决策协议\n", "**第一性原理与伪需求校准**", "**按需拦截分流（严禁机械盘问或盲目硬干）**",
+        "**触发拦截**", "**3 版差异化方案**", "**免拦截直出**", "**最强反方自证伪**"}},
   };
   const std::vector<PromptText> texts = prompt_texts();
   ASSERT_EQ(texts.size(), lints.size());

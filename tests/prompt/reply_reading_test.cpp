@@ -25,7 +25,10 @@ TEST(ReplyTextDecoding, chunks_are_joined_across_split_sequences_and_bad_bytes_r
       {{"\xE6\x98", "\xA5x"}, "春x", ""},
       {{"\xE6", "\x98", "\xA5"}, "春", ""},
       {{"a\xF0\x9F\x98"}, "a", "\xF0\x9F\x98"},
-      {{"a\xFF" "b"}, "a" + kFffd + "b", ""},
+      {{"a\xFF"
+        "b"},
+       "a" + kFffd + "b",
+       ""},
       {{"\xE6\x98", "x"}, kFffd + "x", ""},
       {{"a\xED\xA0"}, "a" + kFffd + kFffd, ""},  // a surrogate's start is no sequence to wait for
       {{"\xC3"}, "", "\xC3"},
@@ -77,7 +80,8 @@ TEST(SseReader, done_ends_the_reply_and_nothing_after_it_is_read) {
     SseReader reader;
     std::string got;
     const auto on_piece = [&](std::string_view p) { got += p; };
-    EXPECT_EQ(reader.feed(done + "data: {\"choices\":[{\"delta\":{\"content\":\"late\"}}]}\n", on_piece), SseProgress::done);
+    EXPECT_EQ(reader.feed(done + "data: {\"choices\":[{\"delta\":{\"content\":\"late\"}}]}\n", on_piece),
+              SseProgress::done);
     EXPECT_EQ(reader.feed("data: {\"choices\":[{\"delta\":{\"content\":\"later\"}}]}\n", on_piece), SseProgress::done);
     reader.finish(on_piece);
     EXPECT_EQ(got, "");
@@ -98,8 +102,9 @@ TEST(Endpoint, base_urls_become_chat_endpoints) {
 }
 
 TEST(RequestBodies, keys_are_written_in_ascending_order) {
-  EXPECT_EQ(optimize_request_body("m", "sys \"q\"", "用户"),
-            R"({"messages":[{"content":"sys \"q\"","role":"system"},{"content":"用户","role":"user"}],"model":"m","stream":true,"temperature":0.35})");
+  EXPECT_EQ(
+      optimize_request_body("m", "sys \"q\"", "用户"),
+      R"({"messages":[{"content":"sys \"q\"","role":"system"},{"content":"用户","role":"user"}],"model":"m","stream":true,"temperature":0.35})");
   EXPECT_EQ(connection_test_request_body("m"),
             R"({"max_tokens":1,"messages":[{"content":"ping","role":"user"}],"model":"m","stream":false})");
 }
@@ -117,7 +122,8 @@ TEST(ApiErrorText, rules_in_order_with_their_details) {
       {500, R"({"error":"flat"})", R"(API error (500): {"error":"flat"})"},
       {503, "", "API error (503): "},
       {400, R"({"error":{"type":"Authentication_Error"}})", "Invalid API Key or mismatched Base URL (401)."},
-      {429, "insufficient_balance", "Insufficient API balance (402). Please top up your account or switch to Custom API."},
+      {429, "insufficient_balance",
+       "Insufficient API balance (402). Please top up your account or switch to Custom API."},
       {500, std::string(200, 'z') + "春", "API error (500): " + std::string(160, 'z')},
       {502, std::string(150, 'z') + std::string(20, '\xE6'), ""},
   };

@@ -38,7 +38,8 @@ TEST(RequestRecords, optimize_request_errors) {
       // Among several ill-typed values the smallest key is reported first.
       {object_with(R"(,"uiLocale":1,"apiKey":2)"), "invalid type: integer `2`, expected a string"},
       {eleven, "invalid length 11, expected struct OptimizeRequest with 12 elements"},
-      {R"(["a",true,"","direct","auto","t","s",[],"zh","u","k","m","extra"])", "invalid length 13, expected fewer elements in array"},
+      {R"(["a",true,"","direct","auto","t","s",[],"zh","u","k","m","extra"])",
+       "invalid length 13, expected fewer elements in array"},
       {R"(["a",true,"","direct","auto","t","s",[["writer","写手"]],"zh","u","k","m"])", "<ok>"},
       {R"("request")", "invalid type: string \"request\", expected struct OptimizeRequest"},
       {"null", "invalid type: null, expected struct OptimizeRequest"},
@@ -47,7 +48,8 @@ TEST(RequestRecords, optimize_request_errors) {
 }
 
 TEST(RequestRecords, optional_fields_take_their_defaults) {
-  const auto q = read_optimize_request_arg(j(object_with(R"(,"candidateRoles":[["writer","写手"],{"id":"a","title":"A","spec":"s"}])")));
+  const auto q = read_optimize_request_arg(
+      j(object_with(R"(,"candidateRoles":[["writer","写手"],{"id":"a","title":"A","spec":"s"}])")));
   ASSERT_TRUE(q.has_value()) << q.error();
   EXPECT_EQ(q->roleId, "");
   EXPECT_EQ(q->thinkingMode, "direct");
@@ -90,13 +92,15 @@ TEST(RequestRecords, writers_round_trip_through_the_readers) {
   core::json::Writer w;
   write_optimize_request(w, q);
   const std::string text = w.take();
-  EXPECT_TRUE(text.starts_with(R"({"rawInput":"写\n\"周报\"","isAutoRole":true,"roleId":" x ","thinkingMode":"deep")")) << text;
+  EXPECT_TRUE(text.starts_with(R"({"rawInput":"写\n\"周报\"","isAutoRole":true,"roleId":" x ","thinkingMode":"deep")"))
+      << text;
   EXPECT_EQ(*read_optimize_request_arg(j(text)), q);
 
   const ConnectionTestRequest req{"https://api.example.com/v1", "k", "m", "zh-CN"};
   core::json::Writer w2;
   write_connection_test_request(w2, req);
-  EXPECT_EQ(w2.text(), R"({"apiBaseUrl":"https://api.example.com/v1","apiKey":"k","modelName":"m","uiLocale":"zh-CN"})");
+  EXPECT_EQ(w2.text(),
+            R"({"apiBaseUrl":"https://api.example.com/v1","apiKey":"k","modelName":"m","uiLocale":"zh-CN"})");
   EXPECT_EQ(*read_connection_test_request_arg(j(w2.text())), req);
 }
 
@@ -105,8 +109,9 @@ TEST(RequestRecords, stream_event_leaves_absent_triage_and_audit_keys_out) {
   final_event.done = true;
   final_event.triageTriggered = false;
   final_event.missingHardTokens = std::vector<std::string>{"16:9"};
-  EXPECT_EQ(optimize_stream_event_json(final_event),
-            R"({"delta":"","done":true,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":false,"missingHardTokens":["16:9"]})");
+  EXPECT_EQ(
+      optimize_stream_event_json(final_event),
+      R"({"delta":"","done":true,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":false,"missingHardTokens":["16:9"]})");
 
   OptimizeStreamEvent chunk;
   chunk.delta = "# 角色";
@@ -115,8 +120,9 @@ TEST(RequestRecords, stream_event_leaves_absent_triage_and_audit_keys_out) {
   chunk.triageTriggered = true;
   chunk.triageIntent = "意图";
   const std::string text = optimize_stream_event_json(chunk);
-  EXPECT_EQ(text,
-            R"({"delta":"# 角色","done":false,"error":null,"matchedRoleId":"","matchedRoleTitle":"架构师","triageTriggered":true,"triageIntent":"意图"})");
+  EXPECT_EQ(
+      text,
+      R"({"delta":"# 角色","done":false,"error":null,"matchedRoleId":"","matchedRoleTitle":"架构师","triageTriggered":true,"triageIntent":"意图"})");
   EXPECT_EQ(*read_optimize_stream_event(j(text)), chunk);
   EXPECT_EQ(optimize_stream_event_json(OptimizeStreamEvent{}),
             R"({"delta":"","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null})");

@@ -134,7 +134,8 @@ TEST(StreamHeaderParser, overlong_incomplete_line_ends_the_header) {
 }
 
 TEST(StreamHeaderParser, blank_lines_and_leading_line_breaks_vanish) {
-  const Collected c = run_pieces({"\r\n", "@role:a|A\r\n\r\n", "\r\n@triage:i|", "无\r\n", "\r\n", "\n", "Body\r\n"}, true, true);
+  const Collected c =
+      run_pieces({"\r\n", "@role:a|A\r\n\r\n", "\r\n@triage:i|", "无\r\n", "\r\n", "\n", "Body\r\n"}, true, true);
   EXPECT_EQ(c.role, (RoleDirective{"a", "A"}));
   EXPECT_EQ(c.triage, (TriageDirective{"i", std::nullopt}));
   EXPECT_EQ(c.body, "Body\r\n");
@@ -161,8 +162,9 @@ TEST(StreamHeaderParser, result_does_not_depend_on_where_the_stream_is_split) {
       {"\r\n@role:software_architect|首席软件架构师\r\n\r\n@triage:修复登录接口超时|是否兼容旧版客户端\n\n# 角色设定\n"
        "你是一位资深工程师。\n# 核心任务\n排查 `src/main.rs` 的超时。",
        true, true},
-      {"@role:image_generator|资深 AI 绘图提示词架构师\n一只橘猫坐在屋顶上，夕阳逆光 --ar 16:9\n\nPrompt (EN): an orange cat", true,
-       false},
+      {"@role:image_generator|资深 AI 绘图提示词架构师\n一只橘猫坐在屋顶上，夕阳逆光 --ar 16:9\n\nPrompt (EN): an "
+       "orange cat",
+       true, false},
       {"\n\n@triage:整理会议纪要|无\n# 角色设定\n会议纪要专家", false, true},
       {"  直接开始的正文，没有任何指令行，也没有换行", true, true},
       {"\n\n# Role\nYou are a senior engineer.\n", false, false},

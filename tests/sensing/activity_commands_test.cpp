@@ -32,8 +32,8 @@ TEST(ActivityCommands, pulses_add_up_to_twelve_while_sensing) {
   for (const auto& c : cases) {
     Fixture f;
     for (auto count : c.counts) {
-      const auto sample = record_activity_pulse({.sensor_engaged = true, .perched = false}, f.pending, count, f.sensor,
-                                                f.clock);
+      const auto sample =
+          record_activity_pulse({.sensor_engaged = true, .perched = false}, f.pending, count, f.sensor, f.clock);
       ASSERT_TRUE(sample) << c.name;
       EXPECT_EQ(sample->state, ActivityState::idle) << c.name << ": a pulse does not step the sensor";
     }
@@ -51,9 +51,11 @@ TEST(ActivityCommands, without_sensing_the_answer_is_the_zero_sample_and_nothing
     ASSERT_TRUE(pulse && snap);
     EXPECT_EQ(*pulse, zero_activity_sample(perched));
     EXPECT_EQ(*snap, zero_activity_sample(perched));
-    EXPECT_EQ(activity_sample_json(*snap),
-              perched ? R"({"ewmaKpm":0.0,"state":"peeking","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})"
-                      : R"({"ewmaKpm":0.0,"state":"idle","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})");
+    EXPECT_EQ(
+        activity_sample_json(*snap),
+        perched
+            ? R"({"ewmaKpm":0.0,"state":"peeking","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})"
+            : R"({"ewmaKpm":0.0,"state":"idle","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})");
     EXPECT_EQ(f.pending, 4U);
   }
 }

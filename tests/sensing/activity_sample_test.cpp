@@ -55,7 +55,7 @@ TEST(KeyStrikeEventJson, keys_in_order_and_round_trip) {
   const std::string text = key_strike_event_json(e);
   EXPECT_EQ(text, R"({"hand":"right","seq":42,"kpm":30.0,"state":"peeking","observedAtMs":1767225600123})");
   EXPECT_EQ(read_key_strike_event(*json::parse(text)), e);
-  EXPECT_EQ(read_key_strike_event(*json::parse(R"({"hand":"both","seq":1,"kpm":1,"state":"idle","observedAtMs":0})"))
-                .error(),
-            "unknown variant `both`, expected `left` or `right`");
+  EXPECT_EQ(
+      read_key_strike_event(*json::parse(R"({"hand":"both","seq":1,"kpm":1,"state":"idle","observedAtMs":0})")).error(),
+      "unknown variant `both`, expected `left` or `right`");
 }

@@ -85,24 +85,66 @@ TEST(InputCandidateScore, each_term_and_its_boundary) {
   const Case cases[] = {
       {"base", with([](InputCandidate&) {}), 32},
       {"text edit", with([](InputCandidate& c) { c.has_text_edit = true; }), 36},
-      {"focus, caret origin", with([](InputCandidate& c) { c.has_focus = true; c.origin = CandidateOrigin::caret; }), 52},
+      {"focus, caret origin", with([](InputCandidate& c) {
+         c.has_focus = true;
+         c.origin = CandidateOrigin::caret;
+       }),
+       52},
       {"focus, point origin", with([](InputCandidate& c) { c.has_focus = true; }), 64},
       {"no focus, focus window", with([](InputCandidate& c) { c.origin = CandidateOrigin::focus_window; }), 50},
       {"no focus, hint point", with([](InputCandidate& c) { c.origin = CandidateOrigin::hint_point; }), 32},
       {"caret evidence 1", with([](InputCandidate& c) { c.caret_evidence = 1; }), 42},
       {"caret evidence 2", with([](InputCandidate& c) { c.caret_evidence = 2; }), 50},
-      {"near hint, hint origin", with([](InputCandidate& c) { c.hint_given = c.near_hint = true; c.origin = CandidateOrigin::hint_point; }), 64},
+      {"near hint, hint origin", with([](InputCandidate& c) {
+         c.hint_given = c.near_hint = true;
+         c.origin = CandidateOrigin::hint_point;
+       }),
+       64},
       {"near hint, other origin", with([](InputCandidate& c) { c.hint_given = c.near_hint = true; }), 56},
       {"near hint without a hint", with([](InputCandidate& c) { c.near_hint = true; }), 32},
       {"climbed", with([](InputCandidate& c) { c.climbed_from_unusable = true; }), 40},
-      {"96 x 18 is a good size", with([](InputCandidate& c) { c.box_right = c.box_left + 96; c.box_bottom = c.box_top + 18; }), 40},
-      {"96 x 440 is a good size", with([](InputCandidate& c) { c.box_right = c.box_left + 96; c.box_bottom = c.box_top + 440; }), 40},
-      {"96 x 441 is not", with([](InputCandidate& c) { c.box_right = c.box_left + 96; c.box_bottom = c.box_top + 441; }), 32},
-      {"covering the window (1110 x 660 of 1200 x 800)", with([](InputCandidate& c) { c.box_right = c.box_left + 1110; c.box_bottom = c.box_top + 660; }), 32 - 35},
-      {"just short of 0.92 of its width", with([](InputCandidate& c) { c.box_right = c.box_left + 1100; c.box_bottom = c.box_top + 660; }), 32},
-      {"just short of 0.82 of its height", with([](InputCandidate& c) { c.box_right = c.box_left + 1110; c.box_bottom = c.box_top + 650; }), 32},
-      {"covering, but with caret evidence", with([](InputCandidate& c) { c.box_right = c.box_left + 1110; c.box_bottom = c.box_top + 660; c.caret_evidence = 1; }), 42},
-      {"a window of 200 never counts as covered", with([](InputCandidate& c) { c.container_width = c.container_height = 200; c.box_right = c.box_left + 190; c.box_bottom = c.box_top + 190; }), 40},
+      {"96 x 18 is a good size", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 96;
+         c.box_bottom = c.box_top + 18;
+       }),
+       40},
+      {"96 x 440 is a good size", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 96;
+         c.box_bottom = c.box_top + 440;
+       }),
+       40},
+      {"96 x 441 is not", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 96;
+         c.box_bottom = c.box_top + 441;
+       }),
+       32},
+      {"covering the window (1110 x 660 of 1200 x 800)", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 1110;
+         c.box_bottom = c.box_top + 660;
+       }),
+       32 - 35},
+      {"just short of 0.92 of its width", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 1100;
+         c.box_bottom = c.box_top + 660;
+       }),
+       32},
+      {"just short of 0.82 of its height", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 1110;
+         c.box_bottom = c.box_top + 650;
+       }),
+       32},
+      {"covering, but with caret evidence", with([](InputCandidate& c) {
+         c.box_right = c.box_left + 1110;
+         c.box_bottom = c.box_top + 660;
+         c.caret_evidence = 1;
+       }),
+       42},
+      {"a window of 200 never counts as covered", with([](InputCandidate& c) {
+         c.container_width = c.container_height = 200;
+         c.box_right = c.box_left + 190;
+         c.box_bottom = c.box_top + 190;
+       }),
+       40},
   };
   for (const auto& c : cases) EXPECT_EQ(c.raw, c.expected) << c.name;
 }
@@ -188,7 +230,7 @@ TEST(InputCandidateRanking, a_hint_is_strong_only_from_a_score_of_54) {
   fifty_three.has_focus = fifty_three.hint_given = fifty_three.near_hint = true;  // 32 + 32 + 24 - 35
   auto fifty_five = covering(CandidateOrigin::focus_window);
   fifty_five.hint_given = fifty_five.near_hint = fifty_five.climbed_from_unusable = true;  // 32 + 18 + 24 + 8 + 8 - 35
-  const auto rival = box(CandidateOrigin::focused_element, 300, 40);  // 32 + 18 + 8
+  const auto rival = box(CandidateOrigin::focused_element, 300, 40);                       // 32 + 18 + 8
   ASSERT_EQ(input_candidate_raw_score(fifty_three), 53);
   ASSERT_EQ(input_candidate_raw_score(fifty_five), 55);
   ASSERT_EQ(input_candidate_raw_score(rival), 58);

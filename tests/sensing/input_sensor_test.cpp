@@ -373,7 +373,8 @@ TEST(InputSensor, suppression_swallows_the_programs_own_keystrokes_and_never_sho
   s.suppress_keystroke_counting(at_ms(100), 300 * kMs);
   EXPECT_EQ(s.ingest_keystroke_counter({2, ModifierReading::up}, at_ms(1'099)), 0U);
   EXPECT_EQ(s.state(), ActivityState::idle);
-  EXPECT_EQ(s.ingest_keystroke_counter({3, ModifierReading::up}, at_ms(1'100)), 1U) << "counted from the swallowed reading";
+  EXPECT_EQ(s.ingest_keystroke_counter({3, ModifierReading::up}, at_ms(1'100)), 1U)
+      << "counted from the swallowed reading";
 }
 
 TEST(InputSensor, peeking_holds_against_strikes_and_timers) {
@@ -433,8 +434,8 @@ TEST(InputSensor, rates_round_to_a_tenth_with_halves_away_from_zero) {
     float in;
     float out;
   };
-  const Case cases[] = {{0.0F, 0.0F}, {0.25F, 0.3F}, {-0.25F, -0.3F}, {40.178F, 40.2F}, {199.96F, 200.0F},
-                        {1.04F, 1.0F}};
+  const Case cases[] = {{0.0F, 0.0F},     {0.25F, 0.3F},     {-0.25F, -0.3F},
+                        {40.178F, 40.2F}, {199.96F, 200.0F}, {1.04F, 1.0F}};
   for (const auto& c : cases) EXPECT_EQ(round_to_tenth(c.in), c.out) << c.in;
   EXPECT_TRUE(std::isnan(round_to_tenth(std::nanf(""))));
 }

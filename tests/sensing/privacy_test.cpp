@@ -17,11 +17,17 @@ using namespace pemo::sensing;
 namespace {
 
 template <class T>
-concept ReadableSlot = requires(const T& k) { k.slot_; };
+concept ReadableSlot = requires(const T& k) {
+  k.slot_;
+};
 template <class T>
-concept ReadableFilter = requires(const T& k) { k.counted_; };
+concept ReadableFilter = requires(const T& k) {
+  k.counted_;
+};
 template <class T>
-concept ReadableKeyTable = requires(const T& d) { d.down_ticks_; };
+concept ReadableKeyTable = requires(const T& d) {
+  d.down_ticks_;
+};
 
 static_assert(!std::is_convertible_v<KeyCode, std::uint32_t>);
 static_assert(!std::is_constructible_v<std::uint32_t, KeyCode>);

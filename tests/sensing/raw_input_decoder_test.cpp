@@ -66,7 +66,7 @@ TEST(KeyDecoding, a_key_up_releases_the_key) {
   d.down(1'000);
   d.up(1'050);
   d.down(1'100);
-  d.down(1'133);  // auto-repeat of the second press
+  d.down(1'133);      // auto-repeat of the second press
   d.up(1'200, 0x42);  // another key's release does not touch this one
   d.down(1'166);
   EXPECT_EQ(d.counters.physical_keystrokes.load(), 2U);

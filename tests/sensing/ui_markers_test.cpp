@@ -116,9 +116,8 @@ TEST(UiMarkers, editor_context) {
   EXPECT_FALSE(editor_context_allows_input(V{"view-only"}, {}));
   EXPECT_FALSE(editor_context_allows_input(V{"x-monaco-diff-editor"}, {}));
   EXPECT_TRUE(editor_context_allows_input(V{"read-only-ish"}, {})) << "read-only is a whole token";
-  const std::vector<AncestorTokens> chat_then_editor{{V{"row"}, std::nullopt},
-                                                     {V{"interactive-input-part"}, std::nullopt},
-                                                     {V{"editor-instance"}, std::nullopt}};
+  const std::vector<AncestorTokens> chat_then_editor{
+      {V{"row"}, std::nullopt}, {V{"interactive-input-part"}, std::nullopt}, {V{"editor-instance"}, std::nullopt}};
   EXPECT_TRUE(editor_context_allows_input(V{"inputarea"}, chat_then_editor));
   const std::vector<AncestorTokens> editor_then_chat{{V{"Editor-Group-Container"}, std::nullopt},
                                                      {V{"inline-chat"}, std::nullopt}};

@@ -157,7 +157,8 @@ TEST(Startup, a_poisoned_part_gives_each_use_its_fallback) {
   EXPECT_EQ(s.pet_monitor_cache.read_or(shell::MonitorCache{}, [](const shell::MonitorCache& m) { return m; }),
             (shell::MonitorCache{0, 25, 1920, 1055, 2.0}));
   s.user_preferences.poison_for_test();
-  const auto rejected = s.user_preferences.with_or_reject([](prefs::StoredUserPreferences& p) { return p.schema_version; });
+  const auto rejected =
+      s.user_preferences.with_or_reject([](prefs::StoredUserPreferences& p) { return p.schema_version; });
   ASSERT_FALSE(rejected);
   EXPECT_EQ(rejected.error(), "poisoned lock: another task failed inside");
 }
@@ -170,9 +171,15 @@ void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::Confi
   platform::sim::SimHost host{"/tmp/pemo-death"};
   arrange(host);
   auto channel = audio::make_audio_channel();
-  shell::StartupServices services{host, runtime, clock, std::move(build),
+  shell::StartupServices services{host,
+                                  runtime,
+                                  clock,
+                                  std::move(build),
                                   [](shell::App& app) { return ipc::make_command_handler(app); },
-                                  [&] { return channel.sender; }, nullptr, std::nullopt, {}};
+                                  [&] { return channel.sender; },
+                                  nullptr,
+                                  std::nullopt,
+                                  {}};
   constexpr std::array<std::string_view, 1> argv{"pemo"};
   std::exit(shell::run(std::move(services), argv));
 }
@@ -188,7 +195,9 @@ void configuration_fails() {
            [] { return std::expected<shell::AppConfiguration, std::string>(std::unexpected("asset table damaged")); });
 }
 
-void starts_cleanly() { run_with([](platform::sim::SimHost&) {}, empty_configuration); }
+void starts_cleanly() {
+  run_with([](platform::sim::SimHost&) {}, empty_configuration);
+}
 
 }  // namespace
 

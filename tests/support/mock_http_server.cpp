@@ -19,8 +19,9 @@ namespace pemo::test {
 namespace {
 
 bool iequal(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 // One certificate per test process: a self-signed P-256 certificate for 127.0.0.1 and localhost.
@@ -45,7 +46,8 @@ class TlsIdentity {
     X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX v3;
     X509V3_set_ctx_nodb(&v3);
@@ -57,7 +59,8 @@ class TlsIdentity {
       X509_EXTENSION_free(ext);
     }
     X509_sign(cert, key, EVP_sha256());
-    pem_path_ = (std::filesystem::temp_directory_path() / ("pemo-mock-ca-" + std::to_string(getpid()) + ".pem")).string();
+    pem_path_ =
+        (std::filesystem::temp_directory_path() / ("pemo-mock-ca-" + std::to_string(getpid()) + ".pem")).string();
     if (FILE* f = std::fopen(pem_path_.c_str(), "w")) {
       PEM_write_X509(f, cert);
       std::fclose(f);
@@ -240,7 +243,8 @@ std::optional<RecordedRequest> read_request(const auto& conn) {
   while (line_end != std::string_view::npos) {
     const auto start = line_end + 2;
     line_end = head.find("\r\n", start);
-    const auto line = head.substr(start, line_end == std::string_view::npos ? std::string_view::npos : line_end - start);
+    const auto line =
+        head.substr(start, line_end == std::string_view::npos ? std::string_view::npos : line_end - start);
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     auto value = line.substr(colon + 1);
@@ -291,7 +295,8 @@ void MockHttpServer::serve(int fd) {
           if (!piece) break;
           alive = conn.write(*piece);
         }
-        if (reply.hang_before_head || (alive && reply.end == ReplyEnd::stall)) (void)pause(std::chrono::milliseconds{-1});
+        if (reply.hang_before_head || (alive && reply.end == ReplyEnd::stall))
+          (void)pause(std::chrono::milliseconds{-1});
       }
     }
   }

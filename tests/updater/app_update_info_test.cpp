@@ -105,7 +105,8 @@ TEST(AppUpdateInfo, array_form_needs_exactly_thirteen_values) {
   const auto long_one = read_app_update_info(parsed(twelve + R"(,"f","x"])"));
   ASSERT_FALSE(long_one);
   EXPECT_EQ(long_one.error(), "invalid length 14, expected fewer elements in array");
-  const auto null_version = read_app_update_info(parsed(R"([null,"2.1.7","",null,"https://d",[],"s",false,null,false,"stable","e","f"])"));
+  const auto null_version =
+      read_app_update_info(parsed(R"([null,"2.1.7","",null,"https://d",[],"s",false,null,false,"stable","e","f"])"));
   EXPECT_FALSE(null_version);
   const auto scalar = read_app_update_info(parsed(R"("2.2.0")"));
   ASSERT_FALSE(scalar);

@@ -16,7 +16,8 @@ const std::string kEndpoint = std::string(PROJECT_PAGE_URL) + "/updates/latest-s
 const std::string kMirrorEndpoint = std::string(DOWNLOAD_MIRROR_PREFIXES[0]) + std::string(RELEASE_REPOSITORY_URL) +
                                     "/releases/latest/download/latest-stable.json";
 const std::string kDefaultPage = std::string(PROJECT_PAGE_URL) + "/#download";
-const std::string kReleaseAsset = std::string(RELEASE_HOST_ROOT) + "pemo-desk/pemo-desk-buddy/releases/download/v2.2.0/p.tar";
+const std::string kReleaseAsset =
+    std::string(RELEASE_HOST_ROOT) + "pemo-desk/pemo-desk-buddy/releases/download/v2.2.0/p.tar";
 
 Json base() { return Json{{"version", "2.2.0"}, {"url", "https://cdn.example.com/p.tar"}, {"signature", "sig"}}; }
 
@@ -65,7 +66,7 @@ TEST(ManifestEvaluation, staged_rollout_admits_buckets_below_the_percentage) {
     std::uint8_t bucket;
     bool offered;
   };
-  const Case cases[] = {{0, 0, false},  {1, 0, true},     {1, 1, false},   {99, 98, true},  {99, 99, false},
+  const Case cases[] = {{0, 0, false},   {1, 0, true},    {1, 1, false},       {99, 98, true}, {99, 99, false},
                         {100, 99, true}, {255, 99, true}, {nullptr, 99, true}, {50, 49, true}, {50, 50, false}};
   for (const auto& c : cases) {
     const Scenario s{with("rollout_percentage", c.percentage), bucket(c.bucket)};
@@ -84,19 +85,34 @@ TEST(ManifestEvaluation, staged_rollout_admits_buckets_below_the_percentage) {
 
 TEST(ManifestEvaluation, version_channel_and_rollback_rules) {
   EXPECT_EQ(offered({with("version", " v2.2.0 ")}).version, "2.2.0");
-  const auto beta = offered({with("version", "2.2.0-Beta+7"), [](ManifestContext& c) { c.channel = ReleaseChannel::beta; }});
+  const auto beta =
+      offered({with("version", "2.2.0-Beta+7"), [](ManifestContext& c) { c.channel = ReleaseChannel::beta; }});
   EXPECT_EQ(beta.version, "2.2.0-Beta+7");
   EXPECT_EQ(beta.channel, ReleaseChannel::beta);
   no_offer({with("version", "2.2.0-beta.1")}, "pre-release on stable");
   no_offer({with("version", "2.1.7")}, "equal");
-  no_offer({[](Json& m) { m["version"] = "v2.1.7+build"; m["rollback"] = true; }}, "equal with rollback");
+  no_offer({[](Json& m) {
+             m["version"] = "v2.1.7+build";
+             m["rollback"] = true;
+           }},
+           "equal with rollback");
   no_offer({with("version", "2.1.6")}, "lower without rollback");
-  no_offer({[](Json& m) { m["version"] = "2.0.0-beta"; m["rollback"] = true; }}, "pre-release rollback on stable");
-  no_offer({[](Json& m) { m["version"] = "2.1.6"; m["rollback"] = true; },
+  no_offer({[](Json& m) {
+             m["version"] = "2.0.0-beta";
+             m["rollback"] = true;
+           }},
+           "pre-release rollback on stable");
+  no_offer({[](Json& m) {
+              m["version"] = "2.1.6";
+              m["rollback"] = true;
+            },
             [](ManifestContext& c) { c.rollback_permitted = false; }},
            "rollback from an endpoint that may not ask for one");
 
-  const auto rollback = offered({[](Json& m) { m["version"] = "2.1.6"; m["rollback"] = true; }});
+  const auto rollback = offered({[](Json& m) {
+    m["version"] = "2.1.6";
+    m["rollback"] = true;
+  }});
   EXPECT_TRUE(rollback.is_rollback);
   EXPECT_TRUE(rollback.mandatory);
   const auto upgrade = offered({with("rollback", true)});

@@ -21,7 +21,9 @@ std::string b64(std::span<const std::uint8_t> bytes) {
   out.pop_back();  // the terminating NUL
   return out;
 }
-std::string b64(std::string_view text) { return b64(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); }
+std::string b64(std::string_view text) {
+  return b64(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
 
 Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -148,11 +150,16 @@ enum class Tamper : std::uint8_t { none, package_byte, trusted_comment };
 
 std::string key_text(const Signer& s, KeyForm form) {
   switch (form) {
-    case KeyForm::file: return s.key_file();
-    case KeyForm::file_crlf: return "untrusted comment: minisign public key\r\n" + b64(s.key_record()) + "\r\n\r\n";
-    case KeyForm::record_line: return "  " + b64(s.key_record()) + "\n";
-    case KeyForm::base64_of_file: return b64(s.key_file());
-    case KeyForm::wrapped_base64_of_file: return wrapped(b64(s.key_file()));
+    case KeyForm::file:
+      return s.key_file();
+    case KeyForm::file_crlf:
+      return "untrusted comment: minisign public key\r\n" + b64(s.key_record()) + "\r\n\r\n";
+    case KeyForm::record_line:
+      return "  " + b64(s.key_record()) + "\n";
+    case KeyForm::base64_of_file:
+      return b64(s.key_file());
+    case KeyForm::wrapped_base64_of_file:
+      return wrapped(b64(s.key_file()));
   }
   return {};
 }
@@ -170,14 +177,22 @@ std::string signature_text(const Signer& s, SigForm form, Tamper tamper) {
   const auto file = sig_file(record, "trusted comment: " + shown, global);
   switch (form) {
     case SigForm::four_lines_prehashed:
-    case SigForm::four_lines_legacy: return file;
-    case SigForm::no_space_after_colon: return sig_file(record, "trusted comment:" + shown, s.global(record, comment));
-    case SigForm::crlf: return sig_file(record, "trusted comment: " + shown, global, "\r\n");
-    case SigForm::two_lines: return "untrusted comment: x\n" + b64(record) + "\n";
-    case SigForm::three_lines_any_third: return "untrusted comment: x\n" + b64(record) + "\nanything at all\n";
-    case SigForm::base64_of_file: return b64(file);
-    case SigForm::wrapped_base64_of_file: return wrapped(b64(file));
-    case SigForm::bare_record: return b64(record);
+    case SigForm::four_lines_legacy:
+      return file;
+    case SigForm::no_space_after_colon:
+      return sig_file(record, "trusted comment:" + shown, s.global(record, comment));
+    case SigForm::crlf:
+      return sig_file(record, "trusted comment: " + shown, global, "\r\n");
+    case SigForm::two_lines:
+      return "untrusted comment: x\n" + b64(record) + "\n";
+    case SigForm::three_lines_any_third:
+      return "untrusted comment: x\n" + b64(record) + "\nanything at all\n";
+    case SigForm::base64_of_file:
+      return b64(file);
+    case SigForm::wrapped_base64_of_file:
+      return wrapped(b64(file));
+    case SigForm::bare_record:
+      return b64(record);
   }
   return {};
 }
@@ -186,9 +201,15 @@ TEST(MinisignVerify, every_key_form_and_signature_form_gives_one_outcome_per_tam
   const Signer signer(7);
   const KeyForm key_forms[] = {KeyForm::file, KeyForm::file_crlf, KeyForm::record_line, KeyForm::base64_of_file,
                                KeyForm::wrapped_base64_of_file};
-  const SigForm sig_forms[] = {SigForm::four_lines_prehashed, SigForm::four_lines_legacy, SigForm::no_space_after_colon,
-                               SigForm::crlf,     SigForm::two_lines,          SigForm::three_lines_any_third,
-                               SigForm::base64_of_file, SigForm::wrapped_base64_of_file, SigForm::bare_record};
+  const SigForm sig_forms[] = {SigForm::four_lines_prehashed,
+                               SigForm::four_lines_legacy,
+                               SigForm::no_space_after_colon,
+                               SigForm::crlf,
+                               SigForm::two_lines,
+                               SigForm::three_lines_any_third,
+                               SigForm::base64_of_file,
+                               SigForm::wrapped_base64_of_file,
+                               SigForm::bare_record};
   for (const auto kf : key_forms) {
     for (const auto sf : sig_forms) {
       for (const auto tamper : {Tamper::none, Tamper::package_byte, Tamper::trusted_comment}) {
@@ -199,7 +220,8 @@ TEST(MinisignVerify, every_key_form_and_signature_form_gives_one_outcome_per_tam
         if (tamper == Tamper::package_byte) expected = F::SignatureMismatch;
         if (tamper == Tamper::trusted_comment && has_trusted_part(sf)) expected = F::GlobalSignatureMismatch;
         const auto where = "key form " + std::to_string(static_cast<int>(kf)) + ", signature form " +
-                           std::to_string(static_cast<int>(sf)) + ", tamper " + std::to_string(static_cast<int>(tamper));
+                           std::to_string(static_cast<int>(sf)) + ", tamper " +
+                           std::to_string(static_cast<int>(tamper));
         if (expected) {
           ASSERT_FALSE(got) << where;
           EXPECT_EQ(got.error(), *expected) << where;
@@ -288,12 +310,11 @@ TEST(MinisignVerify, crafted_inputs_fail_with_the_first_failing_check) {
       {"blank key", " \n\t", b64(record), F::InvalidPublicKey},
       {"key line not base64 in a key file", "untrusted comment: k\nRW!!\n", b64(record), F::InvalidPublicKey},
       {"one-line key not base64", "RW!!", b64(record), F::InvalidBase64},
-      {"key record of 41 bytes", b64(short_key_record), b64(record),
-       F::InvalidPublicKey},
+      {"key record of 41 bytes", b64(short_key_record), b64(record), F::InvalidPublicKey},
       {"key file with only its comment", "untrusted comment: minisign public key", b64(record), F::InvalidPublicKey},
       {"base64 of a key file whose first line is no comment", b64("comment\n" + b64(signer.key_record())), b64(record),
        F::InvalidPublicKey},
-      {"base64 of bytes that are not UTF-8", key_with_point({}) .substr(0, 4) + "////", b64(record),
+      {"base64 of bytes that are not UTF-8", key_with_point({}).substr(0, 4) + "////", b64(record),
        F::InvalidPublicKey},
       {"key algorithm ED", b64(signer.key_record("ED")), b64(record), F::UnsupportedAlgorithm},
       {"empty signature", key, "", F::InvalidSignatureStructure},
@@ -315,8 +336,7 @@ TEST(MinisignVerify, crafted_inputs_fail_with_the_first_failing_check) {
       {"algorithm EX", key, b64(renamed("EX")), F::UnsupportedAlgorithm},
       {"algorithm ed", key, b64(renamed("ed")), F::UnsupportedAlgorithm},
       {"key id of another key", key, b64(other.record(kPackage, "ED")), F::KeyIdMismatch},
-      {"key id of another key and a bad algorithm", key,
-       b64([&] {
+      {"key id of another key and a bad algorithm", key, b64([&] {
          auto r = other.record(kPackage, "ED");
          r[0] = 'X';
          return r;
@@ -328,8 +348,7 @@ TEST(MinisignVerify, crafted_inputs_fail_with_the_first_failing_check) {
       {"S = L - 1 reaches the equation", key, b64(with_scalar(record, below_order)), F::SignatureMismatch},
       {"key point off the curve", key_with_point(off_curve), b64(record), F::InvalidPoint},
       {"key point with x = 0 and the sign bit", key_with_point(zero_x_negative), b64(record), F::InvalidPoint},
-      {"signature by another key under this key id", key,
-       b64([&] {
+      {"signature by another key under this key id", key, b64([&] {
          auto r = other.record(kPackage, "ED");
          std::copy(signer.key_id.begin(), signer.key_id.end(), r.begin() + 2);
          return r;

@@ -20,10 +20,18 @@ std::string mutate(std::string text, std::mt19937& rng) {
   for (int i = 0; i < edits && !text.empty(); ++i) {
     const std::size_t at = rng() % text.size();
     switch (kind(rng)) {
-      case 0: text[at] = static_cast<char>(byte(rng)); break;
-      case 1: text.erase(at, 1 + rng() % 8); break;
-      case 2: text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 16)); break;
-      default: text.insert(at, 1, "{}[],:\"\\\n=\r"[rng() % 11]); break;
+      case 0:
+        text[at] = static_cast<char>(byte(rng));
+        break;
+      case 1:
+        text.erase(at, 1 + rng() % 8);
+        break;
+      case 2:
+        text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 16));
+        break;
+      default:
+        text.insert(at, 1, "{}[],:\"\\\n=\r"[rng() % 11]);
+        break;
     }
   }
   return text;
@@ -41,13 +49,13 @@ TEST(Mutations, damaged_manifests_and_signatures_always_get_an_answer) {
       "trusted comment: pemo interop fixture (prehashed)\n"
       "ioeSW27spoWdIAryp+MlIznpa3XQluA1iD0V61TGZULxzk8L5Jz8I/ZjI8J9ABrOttHVb2bKkLkOQvPwu8huDw==\n";
   const std::string key =
-      "untrusted comment: minisign public key 570C16ED883BD287\nRWSH0juI7RYMV/4n/DGfqS/cAATfgBJdueDPUFGLQVEpY5ctrm+jVBg7\n";
+      "untrusted comment: minisign public key "
+      "570C16ED883BD287\nRWSH0juI7RYMV/4n/DGfqS/cAATfgBJdueDPUFGLQVEpY5ctrm+jVBg7\n";
   const std::vector<std::uint8_t> package = {1, 2, 3};
   std::mt19937 rng(20260105);
   int offers = 0;
   for (int i = 0; i < 3000; ++i) {
-    const ManifestContext ctx{kCurrentVersion, kPlatformKey, prefs::ReleaseChannel::beta, 10, true,
-                              "https://x/m.json"};
+    const ManifestContext ctx{kCurrentVersion, kPlatformKey, prefs::ReleaseChannel::beta, 10, true, "https://x/m.json"};
     const auto outcome = evaluate_update_manifest(mutate(manifest, rng), ctx);
     if (outcome && *outcome) ++offers;
     const auto checked = verify_update_signature(mutate(key, rng), mutate(signature, rng), package);

@@ -59,13 +59,15 @@ TEST(ReleaseManifest, unreadable_values_and_shapes_are_described_where_they_end)
   const Case cases[] = {
       {R"({"url":"x"})", "missing field `version` at line 1 column 11"},
       {R"({"version":null})", "invalid type: null, expected a string at line 1 column 15"},
-      {R"({"version":"2.2.0","rollout_percentage":256})", "invalid value: integer `256`, expected u8 at line 1 column 43"},
+      {R"({"version":"2.2.0","rollout_percentage":256})",
+       "invalid value: integer `256`, expected u8 at line 1 column 43"},
       {R"({"version":"2.2.0","rolloutPercentage":-1})", "invalid value: integer `-1`, expected u8 at line 1 column 41"},
       {R"({"version":"2.2.0","rollout_percentage":50.5})",
        "invalid type: floating point `50.5`, expected u8 at line 1 column 44"},
       {R"({"version":"2.2.0","fallback_urls":null})", "invalid type: null, expected a sequence at line 1 column 39"},
       {R"({"version":"2.2.0","platforms":{"other":{"url":"u"}}})", "missing field `signature` at line 1 column 51"},
-      {R"({"version":"2.2.0","rollback":"yes"})", R"(invalid type: string "yes", expected a boolean at line 1 column 35)"},
+      {R"({"version":"2.2.0","rollback":"yes"})",
+       R"(invalid type: string "yes", expected a boolean at line 1 column 35)"},
       {R"({"version":"2.2.0","platforms":[]})", "invalid type: sequence, expected a map at line 1 column 33"},
       {R"(["2.2.0",null,null,null,null,[],null,null,null,null])",
        "invalid length 10, expected struct WireManifest with 11 elements at line 1 column 52"},
@@ -81,7 +83,8 @@ TEST(ReleaseManifest, unreadable_values_and_shapes_are_described_where_they_end)
       {R"({version:"2.2.0"})", "key must be a string at line 1 column 2"},
       {R"({"version" "2.2.0"})", "expected `:` at line 1 column 12"},
       {R"({"version":"2.2.0","notes":"a\qb"})", "invalid escape at line 1 column 31"},
-      {"{\"version\":\"2.2.0\",\"notes\":\"a\nb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+      {"{\"version\":\"2.2.0\",\"notes\":\"a\nb\"}",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
       {R"({"version":"2.2.0","notes":"\ud800x"})", "unexpected end of hex escape at line 1 column 35"},
       {R"({"version":"2.2.0","rollout_percentage":01})", "invalid number at line 1 column 42"},
       {R"({"version":"2.2.0","rollout_percentage":1e999})", "number out of range at line 1 column 45"},
@@ -95,7 +98,8 @@ TEST(ReleaseManifest, unreadable_values_and_shapes_are_described_where_they_end)
 }
 
 TEST(PositionedJson, decodes_escapes_and_numbers_and_limits_depth) {
-  const auto node = parse_positioned_json(R"({"s":"\u00e9\ud83d\ude00\/\"","u":18446744073709551615,"i":-5,"f":1e2,"big":18446744073709551616})");
+  const auto node = parse_positioned_json(
+      R"({"s":"\u00e9\ud83d\ude00\/\"","u":18446744073709551615,"i":-5,"f":1e2,"big":18446744073709551616})");
   ASSERT_TRUE(node) << node.error();
   ASSERT_EQ(node->members.size(), 5U);
   EXPECT_EQ(node->members[0].value.scalar.get<std::string>(), "\u00e9\U0001F600/\"");

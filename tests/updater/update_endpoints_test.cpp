@@ -146,11 +146,12 @@ TEST(UpdateEndpoints, trusted_urls_by_page_and_endpoint_origin) {
       {"https://other.example.com/download", own, false},
       {"http://updates.example.com/download", own, false},
       {"https://mirror-a.pemo-desk.dev/page", kM1 + kStable1, false},  // a mirror vouches for nothing
-      {"https://github.com/someone/else", kStable1, false},          // nor does the code-hosting site
-      {s(PROJECT_PAGE_URL), "https://x.example.com/", false},           // the prefix needs its "/"
+      {"https://github.com/someone/else", kStable1, false},            // nor does the code-hosting site
+      {s(PROJECT_PAGE_URL), "https://x.example.com/", false},          // the prefix needs its "/"
       {"https://user@updates.example.com/", own, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_trusted_download_url(c.url, c.endpoint), c.trusted) << c.url << " from " << c.endpoint;
+  for (const auto& c : cases)
+    EXPECT_EQ(is_trusted_download_url(c.url, c.endpoint), c.trusted) << c.url << " from " << c.endpoint;
 }
 
 TEST(UpdateEndpoints, only_project_pages_and_release_repository_are_first_party) {

@@ -34,9 +34,22 @@ TEST(Version, parses_the_forgiving_forms) {
 }
 
 TEST(Version, refuses_anything_but_three_plain_numbers) {
-  const std::string_view invalid[] = {"",        "2.1",   "2.1.7.1", "2..7",     "2.1.x", "vVvV",   " v ",
-                                      "2.1. 7",  "+2.1.7", "-1.0.0", "2.1.+7",   "2.1.7a", "1.0.0x-beta",
-                                      "18446744073709551616.0.0", "99999999999999999999.1.1", "2.1.7 +x"};
+  const std::string_view invalid[] = {"",
+                                      "2.1",
+                                      "2.1.7.1",
+                                      "2..7",
+                                      "2.1.x",
+                                      "vVvV",
+                                      " v ",
+                                      "2.1. 7",
+                                      "+2.1.7",
+                                      "-1.0.0",
+                                      "2.1.+7",
+                                      "2.1.7a",
+                                      "1.0.0x-beta",
+                                      "18446744073709551616.0.0",
+                                      "99999999999999999999.1.1",
+                                      "2.1.7 +x"};
   for (const auto text : invalid) EXPECT_FALSE(parse_version_text(text)) << text;
 }
 
@@ -46,9 +59,15 @@ TEST(Version, orders_by_numbers_then_pre_release_identifiers) {
     std::string_view higher;
   };
   const Case ordered[] = {
-      {"2.2.0-beta.2", "2.2.0-beta.10"}, {"2.2.0-beta.2", "2.2.0-beta.x"}, {"2.2.0-rc.1", "2.2.0"},
-      {"2.2.0-alpha", "2.2.0-alpha.1"},  {"2.9.9", "2.10.0"},              {"2.1.7", "2.1.8"},
-      {"1.99.99", "2.0.0"},              {"2.2.0-rc", "2.2.0-rc.1"},        {"2.2.0-alpha", "2.2.0-beta"},
+      {"2.2.0-beta.2", "2.2.0-beta.10"},
+      {"2.2.0-beta.2", "2.2.0-beta.x"},
+      {"2.2.0-rc.1", "2.2.0"},
+      {"2.2.0-alpha", "2.2.0-alpha.1"},
+      {"2.9.9", "2.10.0"},
+      {"2.1.7", "2.1.8"},
+      {"1.99.99", "2.0.0"},
+      {"2.2.0-rc", "2.2.0-rc.1"},
+      {"2.2.0-alpha", "2.2.0-beta"},
       {"2.2.0-beta.99999999999999999999", "2.2.0-beta.a"},  // too large for 64 bits: compared as text
       {"2.2.0-1", "2.2.0-a"},
   };

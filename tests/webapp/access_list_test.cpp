@@ -20,14 +20,16 @@ TEST(AccessList, holds_the_granted_keys_once_each_in_order) {
                                [](const AccessRule& a, const AccessRule& b) { return a.key == b.key; }),
             list.rules.end());
   for (const std::string_view refused : list.refused_commands) {
-    EXPECT_FALSE(std::any_of(list.rules.begin(), list.rules.end(), [&](const AccessRule& r) { return r.key == refused; }))
-        << refused;
+    EXPECT_FALSE(std::any_of(list.rules.begin(), list.rules.end(), [&](const AccessRule& r) {
+      return r.key == refused;
+    })) << refused;
   }
 }
 
 TEST(AccessList, both_windows_may_call_what_the_pages_use) {
-  const std::string_view used[] = {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
-                                   "plugin:window|outer_position", "plugin:window|hide", "plugin:window|start_dragging"};
+  const std::string_view used[] = {"plugin:event|listen", "plugin:event|unlisten",
+                                   "plugin:event|emit",   "plugin:window|outer_position",
+                                   "plugin:window|hide",  "plugin:window|start_dragging"};
   for (const std::string_view key : used) {
     for (const std::string_view label : {"pet", "optimizer", "main"}) {
       EXPECT_TRUE(check_framework_command(ipc_access_list(), key, label, true).has_value()) << key << " " << label;
@@ -44,8 +46,10 @@ TEST(AccessList, refusals_carry_the_framework_texts) {
   };
   const Case cases[] = {
       {"plugin:window|set_size", "pet", true, "Command plugin:window|set_size not allowed by ACL"},
-      {"plugin:window|set_always_on_top", "optimizer", true, "Command plugin:window|set_always_on_top not allowed by ACL"},
-      {"plugin:global-shortcut|register_all", "pet", true, "Command plugin:global-shortcut|register_all not allowed by ACL"},
+      {"plugin:window|set_always_on_top", "optimizer", true,
+       "Command plugin:window|set_always_on_top not allowed by ACL"},
+      {"plugin:global-shortcut|register_all", "pet", true,
+       "Command plugin:global-shortcut|register_all not allowed by ACL"},
       {"plugin:global-shortcut|register", "pet", true, ""},
       {"plugin:global-shortcut|unregister_all", "optimizer", true, ""},
       {"plugin:event|listen", "settings", true, "Command plugin:event|listen not allowed by ACL"},

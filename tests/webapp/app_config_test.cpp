@@ -68,14 +68,17 @@ TEST(AppConfig, context_keeps_the_assets_and_goes_on_without_an_icon) {
   const unsigned char blob[] = {0};
   const EmbeddedAssetTable assets{std::span<const AssetEntry>(&entry, 1), blob};
 
-  const AppContext without = build_app_context(assets, [] { return std::expected<WindowIcon, std::string>(std::unexpected("gone")); });
+  const AppContext without =
+      build_app_context(assets, [] { return std::expected<WindowIcon, std::string>(std::unexpected("gone")); });
   EXPECT_FALSE(without.default_window_icon.has_value());
   EXPECT_EQ(without.assets.entries.data(), &entry);
   EXPECT_EQ(without.assets.blob, blob);
   EXPECT_EQ(without.access_list, &ipc_access_list());
   EXPECT_EQ(without.configuration.windows.size(), 2U);
 
-  const AppContext with = build_app_context(assets, [] { return std::expected<WindowIcon, std::string>(WindowIcon{{1, 2, 3}}); });
+  const AppContext with = build_app_context(assets, [] {
+    return std::expected<WindowIcon, std::string>(WindowIcon{{1, 2, 3}});
+  });
   ASSERT_TRUE(with.default_window_icon.has_value());
   EXPECT_EQ(with.default_window_icon->png.size(), 3U);
 }

@@ -74,8 +74,8 @@ TEST(AssetTable, request_paths_resolve_by_the_fallback_rules) {
       {"/%70et.html", "/pet.html"},
       {"/sprites/happy%5start.webp", "/index.html"},  // a "%" without two hex digits stays
       {"/pet.html%", "/index.html"},
-      {"//pet.html", "/index.html"},  // only one leading "/" is removed
-      {"/pet.html//", "/index.html"}, // only one trailing "/" is removed
+      {"//pet.html", "/index.html"},   // only one leading "/" is removed
+      {"/pet.html//", "/index.html"},  // only one trailing "/" is removed
       {"/%E4%B8", "/index.html"},      // ill-formed UTF-8 after decoding
   };
   for (const Case& c : cases) {

@@ -57,8 +57,8 @@ struct Completion {
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-                    c == ':' || c == '_';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '/' || c == ':' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -79,7 +79,8 @@ class GtkHostImpl final : public GtkHost {
   void set_assets(AssetResolver resolver) override { assets_ = std::move(resolver); }
 
   Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override {
-    if (!on_main_thread()) return std::unexpected(std::string("run must be called on the thread that created the host"));
+    if (!on_main_thread())
+      return std::unexpected(std::string("run must be called on the thread that created the host"));
     context_ = make_context();
     register_app_scheme(context_.get(), &assets_);
     for (const WindowSpec& spec : windows) {
@@ -246,12 +247,15 @@ class GtkHostImpl final : public GtkHost {
   }
   Status open_url(std::string_view url) override { return open_url_with_default_app(url); }
 
-  [[nodiscard]] Result<std::filesystem::path> app_data_dir() const override { return xdg_app_data_dir(options_.identifier); }
+  [[nodiscard]] Result<std::filesystem::path> app_data_dir() const override {
+    return xdg_app_data_dir(options_.identifier);
+  }
   [[nodiscard]] Result<std::filesystem::path> local_data_dir() const override {
     return xdg_app_data_dir(options_.identifier);
   }
 
-  void evaluate_script(std::string_view label, std::string body, std::function<void(Result<std::string>)> done) override {
+  void evaluate_script(std::string_view label, std::string body,
+                       std::function<void(Result<std::string>)> done) override {
     post_to_main([this, label = std::string(label), body = std::move(body), done = std::move(done)]() mutable {
       PageWindow* window = find(label);
       if (window == nullptr) {
@@ -282,9 +286,9 @@ class GtkHostImpl final : public GtkHost {
     }
     const std::string data_dir = (*data / "webview").string();
     const std::string cache_dir = (*cache / "webview").string();
-    const auto manager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                                                                        data_dir.c_str(), "base-cache-directory",
-                                                                        cache_dir.c_str(), nullptr)));
+    const auto manager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(), "base-cache-directory",
+                     cache_dir.c_str(), nullptr)));
     auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
@@ -292,9 +296,10 @@ class GtkHostImpl final : public GtkHost {
 
   PageBridge::Callbacks bridge_callbacks(const std::string& label) {
     return PageBridge::Callbacks{
-        .invoke = [this, label](std::string command, std::optional<std::string> args, Responder respond) {
-          handle_page_call(label, std::move(command), std::move(args), std::move(respond));
-        },
+        .invoke =
+            [this, label](std::string command, std::optional<std::string> args, Responder respond) {
+              handle_page_call(label, std::move(command), std::move(args), std::move(respond));
+            },
         .ready =
             [this, label] {
               if (options_.on_page_ready) options_.on_page_ready(label);
@@ -302,7 +307,8 @@ class GtkHostImpl final : public GtkHost {
     };
   }
 
-  void handle_page_call(const std::string& label, std::string command, std::optional<std::string> args, Responder respond) {
+  void handle_page_call(const std::string& label, std::string command, std::optional<std::string> args,
+                        Responder respond) {
     if (command.starts_with("plugin:")) {
       framework_command(label, command, args.value_or("{}"), respond);
       return;
@@ -436,7 +442,8 @@ Result<std::unique_ptr<GtkHost>> GtkHost::create(GtkHostOptions options) {
   gdk_set_allowed_backends("x11");
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = g_getenv("DISPLAY");
-    return std::unexpected(std::string("cannot open the X11 display") + (display != nullptr ? std::string(" ") + display : ""));
+    return std::unexpected(std::string("cannot open the X11 display") +
+                           (display != nullptr ? std::string(" ") + display : ""));
   }
   return std::unique_ptr<GtkHost>(new GtkHostImpl(std::move(options)));
 }

@@ -31,7 +31,8 @@ class GtkHost : public Host {
 
   // Runs an async function body in a window's page and answers with its JSON result. For the
   // desktop smoke test; any thread.
-  virtual void evaluate_script(std::string_view label, std::string body, std::function<void(Result<std::string>)> done) = 0;
+  virtual void evaluate_script(std::string_view label, std::string body,
+                               std::function<void(Result<std::string>)> done) = 0;
   // The X window of a window, for checks from outside GTK.
   [[nodiscard]] virtual Result<unsigned long> x_window(std::string_view label) const = 0;
 

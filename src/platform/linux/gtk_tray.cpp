@@ -37,7 +37,8 @@ Status Tray::set(const TrayIcon& icon) {
 
   if (!indicator_) {
     indicator_ = adopt(app_indicator_new(id_.c_str(), name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
-    g_signal_connect(indicator_.get(), APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(&Tray::on_connection_changed), this);
+    g_signal_connect(indicator_.get(), APP_INDICATOR_SIGNAL_CONNECTION_CHANGED,
+                     G_CALLBACK(&Tray::on_connection_changed), this);
   }
   app_indicator_set_icon_theme_path(indicator_.get(), icon_dir_.c_str());
   app_indicator_set_icon_full(indicator_.get(), name.c_str(), icon.tooltip.c_str());

@@ -39,7 +39,9 @@ PageWindow::~PageWindow() {
   if (mask_timer_ != 0) g_source_remove(mask_timer_);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
-  if (on_event_) on_event_(WindowEvent{.label = spec_.label, .kind = WindowEventKind::destroyed, .position = {}, .size = {}, .scale = 1.0});
+  if (on_event_)
+    on_event_(WindowEvent{
+        .label = spec_.label, .kind = WindowEventKind::destroyed, .position = {}, .size = {}, .scale = 1.0});
 }
 
 void PageWindow::configure_window() {
@@ -65,7 +67,8 @@ void PageWindow::configure_window() {
     gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
   if (spec_.transparent) {
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) gtk_widget_set_visual(window_, rgba);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_)))
+      gtk_widget_set_visual(window_, rgba);
     gtk_widget_set_app_paintable(window_, TRUE);
   }
 }
@@ -204,7 +207,9 @@ int PageWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(w
 bool PageWindow::visible() const { return gtk_widget_get_visible(window_) != FALSE; }
 bool PageWindow::focused() const { return gtk_window_is_active(window()) != FALSE; }
 
-void PageWindow::on_composited_changed(GtkWidget*, gpointer self) { static_cast<PageWindow*>(self)->update_transparency(); }
+void PageWindow::on_composited_changed(GtkWidget*, gpointer self) {
+  static_cast<PageWindow*>(self)->update_transparency();
+}
 
 void PageWindow::on_map(GtkWidget*, gpointer self) {
   auto* window = static_cast<PageWindow*>(self);
@@ -218,10 +223,12 @@ gboolean PageWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
   const PhysicalPosition position{event->x * s, event->y * s};
   const PhysicalSize size{static_cast<std::uint32_t>(event->width * s), static_cast<std::uint32_t>(event->height * s)};
   if (window->on_event_ && position != window->last_position_) {
-    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::moved, .position = position, .size = {}, .scale = 1.0});
+    window->on_event_(WindowEvent{
+        .label = window->spec_.label, .kind = WindowEventKind::moved, .position = position, .size = {}, .scale = 1.0});
   }
   if (window->on_event_ && size != window->last_size_) {
-    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::resized, .position = {}, .size = size, .scale = 1.0});
+    window->on_event_(WindowEvent{
+        .label = window->spec_.label, .kind = WindowEventKind::resized, .position = {}, .size = size, .scale = 1.0});
   }
   window->last_position_ = position;
   window->last_size_ = size;
@@ -231,7 +238,9 @@ gboolean PageWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
 gboolean PageWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
   auto* window = static_cast<PageWindow*>(self);
   const auto kind = event->in != 0 ? WindowEventKind::focused : WindowEventKind::unfocused;
-  if (window->on_event_) window->on_event_(WindowEvent{.label = window->spec_.label, .kind = kind, .position = {}, .size = {}, .scale = 1.0});
+  if (window->on_event_)
+    window->on_event_(
+        WindowEvent{.label = window->spec_.label, .kind = kind, .position = {}, .size = {}, .scale = 1.0});
   return FALSE;
 }
 
@@ -239,7 +248,11 @@ gboolean PageWindow::on_focus(GtkWidget*, GdkEventFocus* event, gpointer self) {
 gboolean PageWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<PageWindow*>(self);
   if (window->on_event_) {
-    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::close_requested, .position = {}, .size = {}, .scale = 1.0});
+    window->on_event_(WindowEvent{.label = window->spec_.label,
+                                  .kind = WindowEventKind::close_requested,
+                                  .position = {},
+                                  .size = {},
+                                  .scale = 1.0});
   }
   return TRUE;
 }
@@ -247,7 +260,10 @@ gboolean PageWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void PageWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
   auto* window = static_cast<PageWindow*>(self);
   if (window->on_event_) {
-    window->on_event_(WindowEvent{.label = window->spec_.label, .kind = WindowEventKind::scale_changed, .position = {}, .size = {},
+    window->on_event_(WindowEvent{.label = window->spec_.label,
+                                  .kind = WindowEventKind::scale_changed,
+                                  .position = {},
+                                  .size = {},
                                   .scale = static_cast<double>(window->scale())});
   }
 }

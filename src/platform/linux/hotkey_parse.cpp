@@ -19,35 +19,84 @@ struct Name {
 
 // Main-key names (upper case) beyond the letter, digit, function and numpad ranges handled in code.
 constexpr Name kKeys[] = {
-    {"ARROWUP", XK_Up}, {"UP", XK_Up}, {"ARROWDOWN", XK_Down}, {"DOWN", XK_Down},
-    {"ARROWLEFT", XK_Left}, {"LEFT", XK_Left}, {"ARROWRIGHT", XK_Right}, {"RIGHT", XK_Right},
-    {"HOME", XK_Home}, {"END", XK_End}, {"PAGEUP", XK_Page_Up}, {"PAGEDOWN", XK_Page_Down},
-    {"INSERT", XK_Insert}, {"DELETE", XK_Delete}, {"BACKSPACE", XK_BackSpace}, {"ENTER", XK_Return},
-    {"TAB", XK_Tab}, {"ESCAPE", XK_Escape}, {"ESC", XK_Escape}, {"SPACE", XK_space},
-    {"MINUS", XK_minus}, {"-", XK_minus}, {"EQUAL", XK_equal}, {"=", XK_equal},
-    {"BRACKETLEFT", XK_bracketleft}, {"[", XK_bracketleft}, {"BRACKETRIGHT", XK_bracketright}, {"]", XK_bracketright},
-    {"SEMICOLON", XK_semicolon}, {";", XK_semicolon}, {"QUOTE", XK_apostrophe}, {"'", XK_apostrophe},
-    {"COMMA", XK_comma}, {",", XK_comma}, {"PERIOD", XK_period}, {".", XK_period},
-    {"SLASH", XK_slash}, {"/", XK_slash}, {"BACKQUOTE", XK_grave}, {"`", XK_grave},
-    {"BACKSLASH", XK_backslash}, {"\\", XK_backslash},
-    {"CAPSLOCK", XK_Caps_Lock}, {"NUMLOCK", XK_Num_Lock}, {"SCROLLLOCK", XK_Scroll_Lock},
-    {"PRINTSCREEN", XK_Print}, {"PAUSE", XK_Pause},
-    {"NUMPADADD", XK_KP_Add}, {"NUMPADSUBTRACT", XK_KP_Subtract}, {"NUMPADMULTIPLY", XK_KP_Multiply},
-    {"NUMPADDIVIDE", XK_KP_Divide}, {"NUMPADDECIMAL", XK_KP_Decimal}, {"NUMPADENTER", XK_KP_Enter},
+    {"ARROWUP", XK_Up},
+    {"UP", XK_Up},
+    {"ARROWDOWN", XK_Down},
+    {"DOWN", XK_Down},
+    {"ARROWLEFT", XK_Left},
+    {"LEFT", XK_Left},
+    {"ARROWRIGHT", XK_Right},
+    {"RIGHT", XK_Right},
+    {"HOME", XK_Home},
+    {"END", XK_End},
+    {"PAGEUP", XK_Page_Up},
+    {"PAGEDOWN", XK_Page_Down},
+    {"INSERT", XK_Insert},
+    {"DELETE", XK_Delete},
+    {"BACKSPACE", XK_BackSpace},
+    {"ENTER", XK_Return},
+    {"TAB", XK_Tab},
+    {"ESCAPE", XK_Escape},
+    {"ESC", XK_Escape},
+    {"SPACE", XK_space},
+    {"MINUS", XK_minus},
+    {"-", XK_minus},
+    {"EQUAL", XK_equal},
+    {"=", XK_equal},
+    {"BRACKETLEFT", XK_bracketleft},
+    {"[", XK_bracketleft},
+    {"BRACKETRIGHT", XK_bracketright},
+    {"]", XK_bracketright},
+    {"SEMICOLON", XK_semicolon},
+    {";", XK_semicolon},
+    {"QUOTE", XK_apostrophe},
+    {"'", XK_apostrophe},
+    {"COMMA", XK_comma},
+    {",", XK_comma},
+    {"PERIOD", XK_period},
+    {".", XK_period},
+    {"SLASH", XK_slash},
+    {"/", XK_slash},
+    {"BACKQUOTE", XK_grave},
+    {"`", XK_grave},
+    {"BACKSLASH", XK_backslash},
+    {"\\", XK_backslash},
+    {"CAPSLOCK", XK_Caps_Lock},
+    {"NUMLOCK", XK_Num_Lock},
+    {"SCROLLLOCK", XK_Scroll_Lock},
+    {"PRINTSCREEN", XK_Print},
+    {"PAUSE", XK_Pause},
+    {"NUMPADADD", XK_KP_Add},
+    {"NUMPADSUBTRACT", XK_KP_Subtract},
+    {"NUMPADMULTIPLY", XK_KP_Multiply},
+    {"NUMPADDIVIDE", XK_KP_Divide},
+    {"NUMPADDECIMAL", XK_KP_Decimal},
+    {"NUMPADENTER", XK_KP_Enter},
     {"NUMPADEQUAL", XK_KP_Equal},
-    {"AUDIOVOLUMEUP", XF86XK_AudioRaiseVolume}, {"VOLUMEUP", XF86XK_AudioRaiseVolume},
-    {"AUDIOVOLUMEDOWN", XF86XK_AudioLowerVolume}, {"VOLUMEDOWN", XF86XK_AudioLowerVolume},
-    {"AUDIOVOLUMEMUTE", XF86XK_AudioMute}, {"VOLUMEMUTE", XF86XK_AudioMute},
-    {"MEDIAPLAYPAUSE", XF86XK_AudioPlay}, {"MEDIASTOP", XF86XK_AudioStop},
-    {"MEDIATRACKNEXT", XF86XK_AudioNext}, {"MEDIATRACKPREVIOUS", XF86XK_AudioPrev},
+    {"AUDIOVOLUMEUP", XF86XK_AudioRaiseVolume},
+    {"VOLUMEUP", XF86XK_AudioRaiseVolume},
+    {"AUDIOVOLUMEDOWN", XF86XK_AudioLowerVolume},
+    {"VOLUMEDOWN", XF86XK_AudioLowerVolume},
+    {"AUDIOVOLUMEMUTE", XF86XK_AudioMute},
+    {"VOLUMEMUTE", XF86XK_AudioMute},
+    {"MEDIAPLAYPAUSE", XF86XK_AudioPlay},
+    {"MEDIASTOP", XF86XK_AudioStop},
+    {"MEDIATRACKNEXT", XF86XK_AudioNext},
+    {"MEDIATRACKPREVIOUS", XF86XK_AudioPrev},
 };
 
 constexpr std::array<std::pair<std::string_view, HotkeyModifier>, 12> kModifiers{{
-    {"ALT", HotkeyModifier::alt}, {"OPTION", HotkeyModifier::alt},
-    {"CTRL", HotkeyModifier::control}, {"CONTROL", HotkeyModifier::control},
-    {"CMDORCTRL", HotkeyModifier::control}, {"CMDORCONTROL", HotkeyModifier::control},
-    {"COMMANDORCTRL", HotkeyModifier::control}, {"COMMANDORCONTROL", HotkeyModifier::control},
-    {"SHIFT", HotkeyModifier::shift}, {"SUPER", HotkeyModifier::super}, {"CMD", HotkeyModifier::super},
+    {"ALT", HotkeyModifier::alt},
+    {"OPTION", HotkeyModifier::alt},
+    {"CTRL", HotkeyModifier::control},
+    {"CONTROL", HotkeyModifier::control},
+    {"CMDORCTRL", HotkeyModifier::control},
+    {"CMDORCONTROL", HotkeyModifier::control},
+    {"COMMANDORCTRL", HotkeyModifier::control},
+    {"COMMANDORCONTROL", HotkeyModifier::control},
+    {"SHIFT", HotkeyModifier::shift},
+    {"SUPER", HotkeyModifier::super},
+    {"CMD", HotkeyModifier::super},
     {"COMMAND", HotkeyModifier::super},
 }};
 
@@ -66,7 +115,8 @@ int numbered(std::string_view name, std::string_view prefix, int low, int high) 
 std::expected<unsigned long, std::string> main_key(std::string_view name) {
   const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
   if (name.size() == 1 && letter(name[0])) return XK_a + static_cast<unsigned long>(name[0] - 'A');
-  if (name.size() == 4 && name.starts_with("KEY") && letter(name[3])) return XK_a + static_cast<unsigned long>(name[3] - 'A');
+  if (name.size() == 4 && name.starts_with("KEY") && letter(name[3]))
+    return XK_a + static_cast<unsigned long>(name[3] - 'A');
   if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return XK_0 + static_cast<unsigned long>(name[0] - '0');
   if (const int d = numbered(name, "DIGIT", 0, 9); d >= 0) return XK_0 + static_cast<unsigned long>(d);
   if (const int f = numbered(name, "F", 1, 24); f >= 1) return XK_F1 + static_cast<unsigned long>(f - 1);
@@ -118,7 +168,8 @@ std::expected<Hotkey, std::string> parse_hotkey(std::string_view text) {
   for (const std::string& part : parts) {
     if (part.empty()) return std::unexpected("Found empty token while parsing hotkey: " + std::string(trimmed));
     if (have_key) return std::unexpected(invalid);
-    const auto modifier = std::find_if(kModifiers.begin(), kModifiers.end(), [&](const auto& m) { return m.first == part; });
+    const auto modifier =
+        std::find_if(kModifiers.begin(), kModifiers.end(), [&](const auto& m) { return m.first == part; });
     if (modifier != kModifiers.end()) {
       hotkey.modifiers = static_cast<std::uint8_t>(hotkey.modifiers | static_cast<std::uint8_t>(modifier->second));
       continue;

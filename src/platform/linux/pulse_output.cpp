@@ -60,7 +60,8 @@ struct PulseOutput::Connection {
       error = pa_strerror(pa_context_errno(context));
       return;
     }
-    const bool settled = wait_on_loop(loop, [this] { return PA_CONTEXT_IS_GOOD(state()) == 0 || state() == PA_CONTEXT_READY; });
+    const bool settled =
+        wait_on_loop(loop, [this] { return PA_CONTEXT_IS_GOOD(state()) == 0 || state() == PA_CONTEXT_READY; });
     if (!settled || state() != PA_CONTEXT_READY) {
       error = settled ? pa_strerror(pa_context_errno(context)) : "timed out connecting to the sound server";
       return;

@@ -25,7 +25,8 @@ Status open_url_with_default_app(std::string_view url) {
   // Without a desktop's handler database, xdg-open still knows the user's browser.
   const char* argv[] = {"xdg-open", text.c_str(), nullptr};
   raw = nullptr;
-  if (g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &raw) != FALSE) {
+  if (g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &raw) !=
+      FALSE) {
     return {};
   }
   const GErrorPtr second(raw);

@@ -99,7 +99,8 @@ PageBridge::PageBridge(std::string label, WebKitWebContext* context, Callbacks c
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_.get(), user_script);
   webkit_user_script_unref(user_script);
-  g_signal_connect(content_.get(), "script-message-with-reply-received::pemo", G_CALLBACK(&PageBridge::on_message), this);
+  g_signal_connect(content_.get(), "script-message-with-reply-received::pemo", G_CALLBACK(&PageBridge::on_message),
+                   this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "pemo", nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(
@@ -127,7 +128,8 @@ void PageBridge::load(std::string_view page) {
   webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
 
-gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                gpointer self) {
   auto* bridge = static_cast<PageBridge*>(self);
   auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
   Responder respond = [slot](PageAnswer answer) { slot->answer(std::move(answer)); };
@@ -184,7 +186,8 @@ void PageBridge::emit(std::string_view event, std::string_view payload_json) {
   }
   if (queue_.size() == kMaxQueuedEvents) {
     queue_.pop_front();
-    if (!overflow_reported_) core::diagnostic("Host", "the " + label_ + " page is not ready; dropping its oldest events");
+    if (!overflow_reported_)
+      core::diagnostic("Host", "the " + label_ + " page is not ready; dropping its oldest events");
     overflow_reported_ = true;
   }
   queue_.emplace_back(event, payload_json);
@@ -194,7 +197,8 @@ void PageBridge::deliver(std::string_view event, std::string_view payload_json) 
   const char* uri = webkit_web_view_get_uri(view_.get());
   if (uri == nullptr || !is_app_url(uri)) return;
   const std::string name = core::unicode::to_valid_utf8(event);
-  const std::string payload = core::unicode::to_valid_utf8(payload_json.empty() ? std::string_view("null") : payload_json);
+  const std::string payload =
+      core::unicode::to_valid_utf8(payload_json.empty() ? std::string_view("null") : payload_json);
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert_value(&args, "event", g_variant_new_string(name.c_str()));
@@ -203,7 +207,8 @@ void PageBridge::deliver(std::string_view event, std::string_view payload_json) 
       view_.get(), kDeliverBody, -1, g_variant_dict_end(&args), nullptr, nullptr, cancel_.get(),
       [](GObject* source, GAsyncResult* result, gpointer) {
         GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+        if (JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
           g_object_unref(value);
         }
         if (error != nullptr) g_error_free(error);
@@ -219,7 +224,8 @@ void PageBridge::evaluate(const std::string& body, std::function<void(Result<std
         const std::unique_ptr<std::function<void(Result<std::string>)>> finish(
             static_cast<std::function<void(Result<std::string>)>*>(data));
         GError* raw = nullptr;
-        const auto value = adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
+        const auto value =
+            adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
         const GErrorPtr error(raw);
         if (error) {
           (*finish)(std::unexpected(std::string(error->message)));

@@ -50,7 +50,8 @@ bool is_app_url(std::string_view uri) {
 
 void register_app_scheme(WebKitWebContext* context, const AssetResolver* resolver) {
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &serve, const_cast<AssetResolver*>(resolver), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &serve, const_cast<AssetResolver*>(resolver),
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -25,7 +25,8 @@ void set_x_shape(GdkWindow* window, const cairo_region_t* region, ShapeKind kind
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(region, i, &r);
     rects.push_back(XRectangle{static_cast<short>(r.x * scale), static_cast<short>(r.y * scale),
-                               static_cast<unsigned short>(r.width * scale), static_cast<unsigned short>(r.height * scale)});
+                               static_cast<unsigned short>(r.width * scale),
+                               static_cast<unsigned short>(r.height * scale)});
   }
   XShapeCombineRectangles(display, xid, shape, 0, 0, rects.data(), count, ShapeSet, YXBanded);
 }

@@ -47,7 +47,8 @@ Result<bool> XdgAutostart::enabled() const {
   if (!std::filesystem::exists(entry_file_, ec)) return false;
   auto text = core::read_file_capped(entry_file_, kEntryCap);
   if (!text) return std::unexpected(text.error());
-  return text->find("\nHidden=true") == std::string::npos && text->find("X-GNOME-Autostart-enabled=false") == std::string::npos;
+  return text->find("\nHidden=true") == std::string::npos &&
+         text->find("X-GNOME-Autostart-enabled=false") == std::string::npos;
 }
 
 Status XdgAutostart::set(bool enabled) const {

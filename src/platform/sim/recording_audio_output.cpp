@@ -79,8 +79,8 @@ std::size_t RecordingAudioOutput::streams_opened() const {
 
 std::size_t RecordingAudioOutput::streams_open() const {
   return state_->read_or(std::size_t{0}, [](const State& s) {
-    return static_cast<std::size_t>(std::count_if(s.streams.begin(), s.streams.end(),
-                                                  [](const auto& slot) { return !slot->closed; }));
+    return static_cast<std::size_t>(
+        std::count_if(s.streams.begin(), s.streams.end(), [](const auto& slot) { return !slot->closed; }));
   });
 }
 

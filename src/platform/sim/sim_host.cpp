@@ -129,8 +129,8 @@ Status SimHost::set_focus(std::string_view label) {
 }
 
 Status SimHost::set_position(std::string_view label, PhysicalPosition position) {
-  if (auto s = check("set_position", std::string(label) + " " + std::to_string(position.x) + "," +
-                                         std::to_string(position.y));
+  if (auto s = check("set_position",
+                     std::string(label) + " " + std::to_string(position.x) + "," + std::to_string(position.y));
       !s) {
     return s;
   }
@@ -146,8 +146,8 @@ Status SimHost::set_position(std::string_view label, PhysicalPosition position) 
 }
 
 Status SimHost::set_size(std::string_view label, PhysicalSize size) {
-  if (auto s = check("set_size", std::string(label) + " " + std::to_string(size.width) + "x" +
-                                     std::to_string(size.height));
+  if (auto s =
+          check("set_size", std::string(label) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
       !s) {
     return s;
   }

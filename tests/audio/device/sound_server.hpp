@@ -19,7 +19,8 @@ extern char** environ;
 namespace pemo::audio::testing {
 
 // Starts `argv` with `env` added to ours, stdout into `out` when given.
-inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::filesystem::path* out = nullptr) {
+inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::filesystem::path* out = nullptr) {
   std::vector<std::string> envs = env;
   for (char** e = environ; *e != nullptr; ++e) envs.emplace_back(*e);
   std::vector<char*> args;
@@ -52,13 +53,15 @@ class SoundServer {
     char pattern[] = "/tmp/pemo-pulse-XXXXXX";
     dir_ = mkdtemp(pattern);
     const std::string native = (dir_ / "native").string();
-    pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                  "-L", "module-native-protocol-unix socket=" + native + " auth-anonymous=1",
-                  "-L", "module-null-sink sink_name=pemo_test_sink rate=44100 channels=1"},
+    pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
+                  "module-native-protocol-unix socket=" + native + " auth-anonymous=1", "-L",
+                  "module-null-sink sink_name=pemo_test_sink rate=44100 channels=1"},
                  {"HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + dir_.string(), "PULSE_RUNTIME_PATH=" + dir_.string()});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && !std::filesystem::exists(native) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (pid_ > 0 && std::filesystem::exists(native)) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // modules after the socket
+    while (pid_ > 0 && !std::filesystem::exists(native) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (pid_ > 0 && std::filesystem::exists(native))
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // modules after the socket
     up_ = pid_ > 0 && std::filesystem::exists(native);
   }
   ~SoundServer() {

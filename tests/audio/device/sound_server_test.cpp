@@ -78,8 +78,8 @@ class SoundServerTest : public ::testing::Test {
 
 TEST_F(SoundServerTest, a_cue_reaches_the_default_sink_through_pulseaudio) {
   auto alsa = std::make_shared<platform::alsa::AlsaOutput>("null");
-  auto pulse = std::make_shared<platform::pulse::PulseOutput>(
-      platform::pulse::PulseOptions{.server = server_->address()}, alsa);
+  auto pulse =
+      std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server_->address()}, alsa);
   AudioSender sender = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
   std::this_thread::sleep_for(2s);  // note banks rendered, stream open and past a null sink's first block
   const Measured m = record([&] { (void)play_interaction_sfx(sender, "pet_pat"); });
