@@ -10,7 +10,7 @@
 #include "core/clock.hpp"
 #include "core/diagnostics.hpp"
 #include "core/runtime.hpp"
-#include "ipc/commands.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/libsecret_store.hpp"
@@ -69,7 +69,7 @@ int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<con
       *runtime,
       clock,
       [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
-      [](shell::App& app) { return ipc::make_command_handler(app); },
+      [](shell::App& app) { return shell::commands::make_command_handler(app); },
       [&clock] {
         // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
         auto device = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{},

@@ -5,7 +5,7 @@
 
 #include "audio/audio_engine.hpp"
 #include "core/json_parse.hpp"
-#include "ipc/commands.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "shell/audio_link.hpp"
 
 namespace pemo::harness {
@@ -48,7 +48,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       runtime_,
       clock_,
       [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
-      [](shell::App& app) { return ipc::make_command_handler(app); },
+      [](shell::App& app) { return shell::commands::make_command_handler(app); },
       [this] {
         return audio::start_audio_engine(shell::runtime_audio_settings(prefs::AudioSettings{}), true, audio_device_,
                                          audio_clock_);

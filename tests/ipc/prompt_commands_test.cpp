@@ -4,7 +4,7 @@
 #include <future>
 
 #include "audio/audio_channel.hpp"
-#include "ipc/commands.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "shell/startup.hpp"
 #include "support/mock_http_server.hpp"
@@ -26,7 +26,7 @@ struct BootedApp {
         runtime,
         clock,
         [] { return std::expected<shell::AppConfiguration, std::string>(shell::AppConfiguration{}); },
-        [](shell::App& app) { return ipc::make_command_handler(app); },
+        [](shell::App& app) { return shell::commands::make_command_handler(app); },
         [this] { return channel.sender; },
         nullptr,
         std::nullopt,

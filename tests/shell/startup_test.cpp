@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "audio/audio_channel.hpp"
-#include "ipc/commands.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "shell/startup.hpp"
 
@@ -75,7 +75,7 @@ struct Boot {
           return std::expected<shell::AppConfiguration, std::string>(
               shell::AppConfiguration{{pet, optimizer}, [](std::string_view) { return std::nullopt; }});
         },
-        [](shell::App& app) { return ipc::make_command_handler(app); },
+        [](shell::App& app) { return shell::commands::make_command_handler(app); },
         [this] { return channel.sender; },
         nullptr,
         std::nullopt,
@@ -175,7 +175,7 @@ void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::Confi
                                   runtime,
                                   clock,
                                   std::move(build),
-                                  [](shell::App& app) { return ipc::make_command_handler(app); },
+                                  [](shell::App& app) { return shell::commands::make_command_handler(app); },
                                   [&] { return channel.sender; },
                                   nullptr,
                                   std::nullopt,

@@ -6,11 +6,11 @@
 #include "ipc/dispatcher.hpp"
 #include "shell/app.hpp"
 
-namespace pemo::ipc {
+namespace pemo::shell::commands {
 
-[[nodiscard]] std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app);
+[[nodiscard]] std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app);
 
 // The page-call handler the host is given: the dispatcher, kept alive by the handler.
-[[nodiscard]] platform::CommandHandler make_command_handler(shell::App& app);
+[[nodiscard]] platform::CommandHandler make_command_handler(App& app);
 
-}  // namespace pemo::ipc
+}  // namespace pemo::shell::commands

@@ -1,11 +1,11 @@
-#include "ipc/commands.hpp"
+#include "shell/commands/command_handler.hpp"
 
-#include "ipc/bodies.hpp"
+#include "shell/commands/bodies.hpp"
 
-namespace pemo::ipc {
+namespace pemo::shell::commands {
 
-std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app) {
-  auto dispatcher = std::make_shared<Dispatcher>(app.runtime);
+std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
+  auto dispatcher = std::make_shared<ipc::Dispatcher>(app.runtime);
   attach_activity_bodies(*dispatcher, app);
   attach_preference_bodies(*dispatcher, app);
   attach_update_settings_bodies(*dispatcher, app);
@@ -15,11 +15,11 @@ std::shared_ptr<Dispatcher> build_dispatcher(shell::App& app) {
   return dispatcher;
 }
 
-platform::CommandHandler make_command_handler(shell::App& app) {
+platform::CommandHandler make_command_handler(App& app) {
   auto dispatcher = build_dispatcher(app);
   return [dispatcher](const platform::PageCall& call, platform::Responder respond) {
     return dispatcher->dispatch(call, std::move(respond));
   };
 }
 
-}  // namespace pemo::ipc
+}  // namespace pemo::shell::commands

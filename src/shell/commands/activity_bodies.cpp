@@ -1,10 +1,10 @@
 // Commands over the input sensor: activity snapshots, pulses from the pages, and marking the
 // program's own clipboard writes.
-#include "ipc/bodies.hpp"
+#include "shell/commands/bodies.hpp"
 
 #include "sensing/activity_commands.hpp"
 
-namespace pemo::ipc {
+namespace pemo::shell::commands {
 
 namespace {
 
@@ -13,22 +13,22 @@ struct SensorView {
   std::shared_ptr<sensing::SensorCell> sensor;
 };
 
-Answer sample_answer(const std::expected<sensing::ActivitySample, std::string>& sample) {
+ipc::Answer sample_answer(const std::expected<sensing::ActivitySample, std::string>& sample) {
   if (!sample) return std::unexpected(sample.error());
   return sensing::activity_sample_json(*sample);
 }
 
 }  // namespace
 
-void attach_activity_bodies(Dispatcher& d, shell::App& app) {
-  d.attach("get_activity_snapshot", [&app](const CallArgs&) -> Answer {
+void attach_activity_bodies(ipc::Dispatcher& d, App& app) {
+  d.attach("get_activity_snapshot", [&app](const ipc::CallArgs&) -> ipc::Answer {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
       return SensorView{{c.sensing, false}, c.sensor};
     });
     if (!view) return std::unexpected(view.error());
     return sample_answer(sensing::get_activity_snapshot(view->gate, *view->sensor, app.clock));
   });
-  d.attach("record_activity_pulse", [&app](const CallArgs& args) -> Answer {
+  d.attach("record_activity_pulse", [&app](const ipc::CallArgs& args) -> ipc::Answer {
     const auto count = args.opt_u32(0);
     auto sample = app.state.companion_controller.with_or_reject([&](companion::CompanionController& c) {
       return sensing::record_activity_pulse({c.sensing, false}, c.pending_pulses, count, *c.sensor, app.clock);
@@ -36,7 +36,7 @@ void attach_activity_bodies(Dispatcher& d, shell::App& app) {
     if (!sample) return std::unexpected(sample.error());
     return sample_answer(*sample);
   });
-  d.attach("mark_self_clipboard_copy", [&app](const CallArgs&) -> Answer {
+  d.attach("mark_self_clipboard_copy", [&app](const ipc::CallArgs&) -> ipc::Answer {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
       return SensorView{{c.sensing, false}, c.sensor};
     });
@@ -46,4 +46,4 @@ void attach_activity_bodies(Dispatcher& d, shell::App& app) {
   });
 }
 
-}  // namespace pemo::ipc
+}  // namespace pemo::shell::commands

@@ -1,19 +1,19 @@
 // Commands over the preferences: reading and saving the record and the onboarding state.
-#include "ipc/bodies.hpp"
+#include "shell/commands/bodies.hpp"
 
 #include "ipc/events.hpp"
 #include "prefs/preference_commands.hpp"
 #include "shell/audio_link.hpp"
 
-namespace pemo::ipc {
+namespace pemo::shell::commands {
 
 namespace {
 
-prefs::SoundSink sound_sink(shell::App& app) {
-  return [&app](const prefs::AudioSettings& s) { shell::send_audio_settings(app, s); };
+prefs::SoundSink sound_sink(App& app) {
+  return [&app](const prefs::AudioSettings& s) { send_audio_settings(app, s); };
 }
 
-prefs::SaveEffects save_effects(shell::App& app) {
+prefs::SaveEffects save_effects(App& app) {
   return {sound_sink(app),
           [&app](const prefs::StoredUserPreferences& p) {
             app.state.companion_controller.write_or_skip(
@@ -24,24 +24,24 @@ prefs::SaveEffects save_effects(shell::App& app) {
 
 }  // namespace
 
-prefs::PreferencesContext preferences_context(shell::App& app) {
+prefs::PreferencesContext preferences_context(App& app) {
   return {app.state.user_preferences, app.state.prefs_on_disk, app.vault, app.clock,
-          [&app](std::string_view name, std::string payload) { event::emit(app.host, name, payload); }};
+          [&app](std::string_view name, std::string payload) { ipc::event::emit(app.host, name, payload); }};
 }
 
-void attach_preference_bodies(Dispatcher& d, shell::App& app) {
+void attach_preference_bodies(ipc::Dispatcher& d, App& app) {
   d.attach_record_reader("StoredUserPreferences", [&app](const core::json::Value& v) -> core::json::Read<void> {
     auto r = prefs::read_save_preferences_argument(v, app.clock);
     if (!r) return std::unexpected(std::move(r.error()));
     return {};
   });
-  d.attach("get_user_preferences", [&app](const CallArgs&) -> Answer {
+  d.attach("get_user_preferences", [&app](const ipc::CallArgs&) -> ipc::Answer {
     auto ctx = preferences_context(app);
     auto r = prefs::get_user_preferences(ctx, app.host.app_data_dir(), sound_sink(app));
     if (!r) return std::unexpected(r.error());
     return prefs::serialize_user_preferences_response(*r);
   });
-  d.attach("save_user_preferences", [&app](const CallArgs& args) -> Answer {
+  d.attach("save_user_preferences", [&app](const ipc::CallArgs& args) -> ipc::Answer {
     auto sent = prefs::read_save_preferences_argument(args.value(0), app.clock);
     if (!sent) return std::unexpected(sent.error());
     auto ctx = preferences_context(app);
@@ -49,11 +49,11 @@ void attach_preference_bodies(Dispatcher& d, shell::App& app) {
     if (!r) return std::unexpected(r.error());
     return prefs::serialize_stored_user_preferences(*r);
   });
-  d.attach("get_onboarding_state", [&app](const CallArgs&) -> Answer {
+  d.attach("get_onboarding_state", [&app](const ipc::CallArgs&) -> ipc::Answer {
     auto ctx = preferences_context(app);
     return prefs::serialize_onboarding_state(prefs::get_onboarding_state(ctx));
   });
-  d.attach("set_onboarding_status", [&app](const CallArgs& args) -> Answer {
+  d.attach("set_onboarding_status", [&app](const ipc::CallArgs& args) -> ipc::Answer {
     auto ctx = preferences_context(app);
     auto r = prefs::set_onboarding_status(ctx, app.host.app_data_dir(), args.text(0));
     if (!r) return std::unexpected(r.error());
@@ -61,4 +61,4 @@ void attach_preference_bodies(Dispatcher& d, shell::App& app) {
   });
 }
 
-}  // namespace pemo::ipc
+}  // namespace pemo::shell::commands

@@ -1,29 +1,29 @@
 // Commands over the update settings: the settings view and the release channel.
-#include "ipc/bodies.hpp"
+#include "shell/commands/bodies.hpp"
 
 #include "updater/updater_settings.hpp"
 
-namespace pemo::ipc {
+namespace pemo::shell::commands {
 
 namespace {
 
-Answer settings_answer(const std::expected<updater::UpdaterSettings, std::string>& r) {
+ipc::Answer settings_answer(const std::expected<updater::UpdaterSettings, std::string>& r) {
   if (!r) return std::unexpected(r.error());
   return updater::serialize_updater_settings(*r);
 }
 
 }  // namespace
 
-void attach_update_settings_bodies(Dispatcher& d, shell::App& app) {
-  d.attach("get_app_update_config", [&app](const CallArgs&) -> Answer {
+void attach_update_settings_bodies(ipc::Dispatcher& d, App& app) {
+  d.attach("get_app_update_config", [&app](const ipc::CallArgs&) -> ipc::Answer {
     auto ctx = preferences_context(app);
     return settings_answer(updater::get_app_update_config(ctx, updater::running_program_environment()));
   });
-  d.attach("set_release_channel", [&app](const CallArgs& args) -> Answer {
+  d.attach("set_release_channel", [&app](const ipc::CallArgs& args) -> ipc::Answer {
     auto ctx = preferences_context(app);
     return settings_answer(updater::set_release_channel(ctx, app.host.app_data_dir(), args.text(0),
                                                         updater::running_program_environment()));
   });
 }
 
-}  // namespace pemo::ipc
+}  // namespace pemo::shell::commands

@@ -1,17 +1,17 @@
 // The optimizer panel's model commands: the streamed optimisation and the connection test. Both
 // run as tasks; each stream piece is broadcast as `pemo://optimize-stream`.
-#include "ipc/bodies.hpp"
+#include "shell/commands/bodies.hpp"
 
 #include "ipc/events.hpp"
 #include "prompt/connection_test.hpp"
 #include "prompt/optimize_stream.hpp"
 
-namespace pemo::ipc {
+namespace pemo::shell::commands {
 
 namespace {
 
 template <class Reader>
-RecordReaderFn record_check(Reader reader) {
+ipc::RecordReaderFn record_check(Reader reader) {
   return [reader](const core::json::Value& v) -> core::json::Read<void> {
     auto r = reader(v);
     if (!r) return std::unexpected(std::move(r.error()));
@@ -21,20 +21,20 @@ RecordReaderFn record_check(Reader reader) {
 
 }  // namespace
 
-void attach_prompt_bodies(Dispatcher& d, shell::App& app) {
+void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
   d.attach_record_reader("OptimizeRequest", record_check(prompt::read_optimize_request_arg));
   d.attach_record_reader("ConnectionTestRequest", record_check(prompt::read_connection_test_request_arg));
-  d.attach("stream_optimize_prompt", [&app](const CallArgs& args) -> Answer {
+  d.attach("stream_optimize_prompt", [&app](const ipc::CallArgs& args) -> ipc::Answer {
     auto request = prompt::read_optimize_request_arg(args.value(0));
     if (!request) return std::unexpected(request.error());
     const auto sink = [&app](const prompt::OptimizeStreamEvent& e) {
-      event::emit(app.host, event::kOptimizeStream, prompt::optimize_stream_event_json(e));
+      ipc::event::emit(app.host, ipc::event::kOptimizeStream, prompt::optimize_stream_event_json(e));
     };
     auto done = prompt::optimize_prompt_stream(std::move(*request), prompt::ChatClientOptions{}, sink);
     if (!done) return std::unexpected(done.error());
     return std::string("null");
   });
-  d.attach("test_llm_connection", [](const CallArgs& args) -> Answer {
+  d.attach("test_llm_connection", [](const ipc::CallArgs& args) -> ipc::Answer {
     auto request = prompt::read_connection_test_request_arg(args.value(0));
     if (!request) return std::unexpected(request.error());
     auto result = prompt::test_llm_connection(*request, prompt::ChatClientOptions{});
@@ -43,4 +43,4 @@ void attach_prompt_bodies(Dispatcher& d, shell::App& app) {
   });
 }
 
-}  // namespace pemo::ipc
+}  // namespace pemo::shell::commands
