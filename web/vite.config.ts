@@ -12,7 +12,7 @@ const CHUNKS: Array<[RegExp, string]> = [
   [/\/src\/PemoCharacter\//, 'PemoCharacter'],
   [/\/src\/PromptOptimizerPanel\//, 'PromptOptimizerPanel'],
   [/\/src\/CompanionPreview\//, 'CompanionPreview'],
-  [/\/src\/host\/(core|ipc)\.ts$/, 'core'],
+  [/\/src\/host\/(core|ipc|window)\.ts$/, 'core'],
   [/\/src\/host\/event\.ts$/, 'event'],
 ];
 

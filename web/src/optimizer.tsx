@@ -2,13 +2,12 @@
 import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { X } from 'lucide-react';
-import { invoke } from './host/core';
 import { listen, type UnlistenFn } from './host/event';
 import { getCurrentWindow } from './host/window';
 import { PromptOptimizerPanel } from './PromptOptimizerPanel';
-import { frontendBus, isDesktopHost } from './userPreferences';
+import { dismissOptimizerAndRestoreFocus, isDesktopHost, type HostEventName } from './userPreferences';
 
-const OPTIMIZER_EVENTS = [
+const OPTIMIZER_EVENTS: readonly HostEventName[] = [
   'pemo://optimizer-opened',
   'pemo://popup-placement',
   'pemo://optimizer-manual-height',
@@ -16,18 +15,13 @@ const OPTIMIZER_EVENTS = [
   'pemo://open-companion-settings',
   'pemo://update-available',
   'pemo://update-progress',
-] as const;
+];
 
 function startDrag(event: React.MouseEvent) {
   if (event.button !== 0 || !isDesktopHost()) return;
   getCurrentWindow().startDragging().catch(() => undefined);
 }
 
-function close() {
-  frontendBus.emit({ type: 'OPTIMIZER_CLOSED' });
-  if (!isDesktopHost()) return;
-  invoke('dismiss_optimizer_and_restore_focus').catch(() => getCurrentWindow().hide().catch(() => undefined));
-}
 
 // The shell keeps its registration promises and releases each once it settles.
 function usePointerSide(): string | null {
@@ -56,7 +50,7 @@ function OptimizerWindow() {
     <div className="panel-shell" data-pointer-side={pointerSide ?? undefined}>
       <header className="panel-header" onMouseDown={startDrag}>
         <span>汀禾 · 提示词优化</span>
-        <button type="button" aria-label="关闭" onMouseDown={(e) => e.stopPropagation()} onClick={close}>
+        <button type="button" aria-label="关闭" onMouseDown={(e) => e.stopPropagation()} onClick={dismissOptimizerAndRestoreFocus}>
           <X size={16} />
         </button>
       </header>

@@ -3,9 +3,9 @@ import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { PemoCharacter } from './PemoCharacter';
 import { useCompanion } from './useCompanion';
-import { BridgeProbe, invokeCommand, isDesktopHost } from './userPreferences';
+import { BridgeProbe, getMagicState, type HostEventName } from './userPreferences';
 
-export const PET_EVENTS = [
+export const PET_EVENTS: readonly HostEventName[] = [
   'pemo://activity-tick',
   'pemo://key-strike',
   'pemo://pet-drag-motion',
@@ -20,12 +20,12 @@ export const PET_EVENTS = [
   'pemo://magic-state',
   'pemo://agent-status',
   'pemo://optimizer-opened',
-] as const;
+];
 
 function PetPage() {
   const companion = useCompanion();
   useEffect(() => {
-    if (isDesktopHost()) invokeCommand('get_magic_state').catch(() => undefined);
+    getMagicState();
   }, []);
   return (
     <>

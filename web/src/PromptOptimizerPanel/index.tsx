@@ -1,11 +1,11 @@
 // The prompt optimizer panel. A stand-in that shows the bridge until the panel arrives.
 import { lazy, Suspense, useState } from 'react';
 import { Sparkles } from 'lucide-react';
-import { BridgeProbe } from '../userPreferences';
+import { BridgeProbe, type HostEventName } from '../userPreferences';
 
 const CompanionPreview = lazy(() => import('../CompanionPreview'));
 
-export function PromptOptimizerPanel({ events }: { events: readonly string[] }) {
+export function PromptOptimizerPanel({ events }: { events: readonly HostEventName[] }) {
   const [preview, setPreview] = useState(false);
   return (
     <div className="panel-body">

@@ -1,16 +1,11 @@
-// A stand-in for the IPC object the desktop host injects, for page-module tests in Node.
-import type { HostEvent, InjectedIpc } from '../host/ipc';
+// The fake desktop host for page-module tests in Node: a global `window` carrying the same fake
+// IPC object the browser tier injects into real pages.
+import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from './fakeIpc';
 
-export interface FakeHostOptions {
-  delayListen?: boolean;
-  refuse?: string;
-}
+export type FakeHost = FakeIpcControl;
 
-export interface FakeHost {
-  calls: Array<{ command: string; args: Record<string, unknown> }>;
-  deliver(event: string, payload: unknown): void;
-  listenerCount(): number;
-  resolvePending(): void;
+export interface FakeHostOptions extends Omit<FakeIpcOptions, 'refuse'> {
+  refuse?: string | string[];
 }
 
 export function removeWindow(): void {
@@ -18,44 +13,8 @@ export function removeWindow(): void {
 }
 
 export function installFakeHost(options: FakeHostOptions = {}): FakeHost {
-  const listeners = new Map<number, { event: string; handler: (e: HostEvent) => void }>();
-  const calls: FakeHost['calls'] = [];
-  const pending: Array<() => void> = [];
-  let next = 1;
-  const ipc: InjectedIpc = {
-    label: 'pet',
-    invoke(command, args = {}) {
-      calls.push({ command, args });
-      if (command === options.refuse) return Promise.reject(`Command ${command} not allowed by ACL`);
-      if (command === 'plugin:event|emit') {
-        const { event, payload } = args as { event: string; payload: unknown };
-        queueMicrotask(() => fake.deliver(event, payload));
-      }
-      if (command === 'plugin:event|listen' && options.delayListen) {
-        return new Promise((resolve) => pending.push(() => resolve(null)));
-      }
-      return Promise.resolve(null);
-    },
-    listen(event, handler) {
-      const id = next++;
-      listeners.set(id, { event, handler });
-      return id;
-    },
-    unlisten(id) {
-      listeners.delete(id);
-    },
-    ready: () => Promise.resolve(null),
-  };
-  (globalThis as Record<string, unknown>).window = { __PEMO_IPC__: ipc };
-  const fake: FakeHost = {
-    calls,
-    deliver(event, payload) {
-      for (const [id, l] of [...listeners]) if (l.event === event) l.handler({ event, id, payload });
-    },
-    listenerCount: () => listeners.size,
-    resolvePending() {
-      pending.splice(0).forEach((resolve) => resolve());
-    },
-  };
-  return fake;
+  const target: Record<string, unknown> = {};
+  (globalThis as Record<string, unknown>).window = target;
+  const refuse = options.refuse === undefined ? [] : ([] as string[]).concat(options.refuse);
+  return installFakeIpc(target, { ...options, refuse });
 }

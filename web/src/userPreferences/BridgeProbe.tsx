@@ -4,8 +4,9 @@ import { useEffect, useState } from 'react';
 import { frontendBus } from './bus';
 import { BUS_EVENT } from './frontendBus';
 import { isDesktopHost, markBridgeReady, subscribeHostEvents } from './hostBridge';
+import type { HostEventName } from './hostEvents';
 
-export function BridgeProbe({ events, hidden = false }: { events: readonly string[]; hidden?: boolean }) {
+export function BridgeProbe({ events, hidden = false }: { events: readonly HostEventName[]; hidden?: boolean }) {
   const [counts, setCounts] = useState<Record<string, number>>({});
 
   useEffect(() => {

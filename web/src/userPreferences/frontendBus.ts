@@ -1,14 +1,12 @@
 // The pages' own message bus: the framework event "pemo://bus" inside the desktop host, a
 // BroadcastChannel between tabs of one origin in a plain browser.
+import { readBusMessage, type FrontendBusMessage } from './busMessages';
 import { isDesktopHost, listenEvent, type UnlistenFn } from './hostBridge';
+
+export type { FrontendBusMessage };
 
 export const BUS_EVENT = 'pemo://bus';
 export const BUS_CHANNEL = 'pemo-desk-buddy-bus';
-
-export interface FrontendBusMessage {
-  type: string;
-  [field: string]: unknown;
-}
 
 export type BusListener = (message: FrontendBusMessage) => void;
 
@@ -29,7 +27,12 @@ export function createFrontendBus(): FrontendBus {
     }
   };
   const channel = !isDesktopHost() && typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel(BUS_CHANNEL) : null;
-  if (channel) channel.onmessage = (event: MessageEvent) => deliverLocally(event.data as FrontendBusMessage);
+  if (channel) {
+    channel.onmessage = (event: MessageEvent) => {
+      const message = readBusMessage(event.data);
+      if (message) deliverLocally(message);
+    };
+  }
 
   return {
     emit(message) {
@@ -51,8 +54,9 @@ export function createFrontendBus(): FrontendBus {
       let alive = true;
       let unlisten: UnlistenFn | undefined;
       if (isDesktopHost()) {
-        listenEvent<FrontendBusMessage>(BUS_EVENT, (event) => {
-          if (alive) listener(event.payload);
+        listenEvent<unknown>(BUS_EVENT, (event) => {
+          const message = readBusMessage(event.payload);
+          if (alive && message) listener(message);
         })
           .then((release) => {
             if (alive) unlisten = release;

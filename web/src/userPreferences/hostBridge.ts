@@ -2,6 +2,7 @@
 // framework's modules are loaded on the first call that needs them, never at page start, so a
 // plain browser never requests them.
 import type { Event, UnlistenFn } from '../host/event';
+import type { HostEventHandlers, HostEventName } from './hostEvents';
 
 // The name the host injects its IPC object under (host/ipc.ts); spelled here so that this module
 // never loads the framework's modules by itself.
@@ -14,9 +15,25 @@ export function isDesktopHost(): boolean {
   return typeof window !== 'undefined' && window !== null && Boolean((window as unknown as Record<string, unknown>)[IPC_GLOBAL]);
 }
 
+// A failed import of the framework's module is a rejection of the call that needed it.
 export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const { invoke } = await import('../host/core');
   return invoke<T>(command, args);
+}
+
+// A rejection as the text the pages show: the back end rejects with a JSON string; anything else
+// (an Error of the framework, an odd value) is turned into text.
+export function rejectionText(reason: unknown): string {
+  if (typeof reason === 'string') return reason;
+  if (reason instanceof Error) return reason.message;
+  if (reason && typeof reason === 'object' && typeof (reason as { message?: unknown }).message === 'string') {
+    return (reason as { message: string }).message;
+  }
+  try {
+    return JSON.stringify(reason) ?? String(reason);
+  } catch {
+    return String(reason);
+  }
 }
 
 export async function listenEvent<T>(event: string, handler: (event: Event<T>) => void): Promise<UnlistenFn> {
@@ -33,10 +50,11 @@ export interface Subscription {
 // The subscription pattern of every page: handlers run only while the subscriber lives, a
 // registration that completes after release is dropped at once, failures leave the page without
 // that event.
-export function subscribeHostEvents(handlers: Record<string, (payload: unknown) => void>): Subscription {
+export function subscribeHostEvents(handlers: HostEventHandlers): Subscription {
   let alive = true;
   const unlistens: UnlistenFn[] = [];
-  const registrations = Object.entries(handlers).map(([name, handler]) =>
+  const entries = Object.entries(handlers) as Array<[HostEventName, (payload: unknown) => void]>;
+  const registrations = entries.map(([name, handler]) =>
     listenEvent(name, (event) => {
       if (alive) handler(event.payload);
     })
@@ -55,8 +73,11 @@ export function subscribeHostEvents(handlers: Record<string, (payload: unknown) 
   };
 }
 
-// Events the host sends before this signal wait in its queue.
+// The host holds back-end events for a page (pemo://bus included) until the page calls this. Each
+// page calls it once, after its mount-time subscriptions have settled (`Subscription.settled`), so
+// that nothing sent at start-up is lost; calling it earlier drops what arrives in between.
 export function markBridgeReady(): void {
+  if (!isDesktopHost()) return;
   const ipc = (window as unknown as Record<string, { ready?: () => Promise<unknown> } | undefined>)[IPC_GLOBAL];
   ipc?.ready?.().catch(() => undefined);
 }

@@ -1,8 +1,79 @@
-// The shared module of all pages: the bridge to the back end and the page bus (preferences,
-// locale, texts and companion data join it as they are built).
+// The shared module of all pages: the bridge to the back end and its command wrappers, the page
+// bus, the preferences, locale and texts, expert roles, the piano catalogue and the skins.
 import './styles.css';
 
 export { BridgeProbe } from './BridgeProbe';
 export { frontendBus } from './bus';
+export { BUS_MESSAGE_TYPES, readBusMessage, type FrontendBusMessageType } from './busMessages';
 export { BUS_CHANNEL, BUS_EVENT, createFrontendBus, type FrontendBus, type FrontendBusMessage } from './frontendBus';
-export { invokeCommand, isDesktopHost, listenEvent, markBridgeReady, subscribeHostEvents } from './hostBridge';
+export {
+  invokeCommand,
+  isDesktopHost,
+  listenEvent,
+  markBridgeReady,
+  rejectionText,
+  subscribeHostEvents,
+  type Subscription,
+} from './hostBridge';
+export type { HostEventHandlers, HostEventName, HostEventPayloads } from './hostEvents';
+export * from './records';
+export { OPTIMIZE_STREAM_EVENT, streamOptimizePrompt } from './optimizeStream';
+export {
+  getMagicState,
+  popupPetQuickMenu,
+  toggleOptimizerWindowFromPet,
+  triggerMagicOptimizeNow,
+  triggerPetPatInteraction,
+  undoLastMagicOptimization,
+} from './petCommands';
+export {
+  dismissOptimizerAndRestoreFocus,
+  fitOptimizerHeight,
+  resizeOptimizerFromGrip,
+  setPinnedState,
+  type GripResize,
+} from './windowCommands';
+export { playInteractionSfx, previewTypingToneMode, type InteractionCue } from './soundCommands';
+export {
+  companionConfigPath,
+  copyPromptToClipboard,
+  getGlobalShortcutStatus,
+  getMagicShortcutStatus,
+  getPerchSettings,
+  requestAccessibilityPermission,
+  setAppLocale,
+  setAutoPerchEnabled,
+  triggerAgentStatusDemo,
+  updateGlobalShortcut,
+  updateMagicShortcut,
+} from './settingsCommands';
+export {
+  BROWSER_INSTALL_ERROR_CODE,
+  checkAppUpdate,
+  downloadAndInstallUpdate,
+  getAppUpdateConfig,
+  openExternalUpdateUrl,
+  releasePageAddress,
+  setReleaseChannel,
+} from './updateCommands';
+export { hasBrowserStorage, readStoredJson, readStoredText, writeStoredText } from './browserStorage';
+export {
+  DEFAULT_MAGIC_SHORTCUT,
+  hasApiKey,
+  normaliseUserPreferences,
+  PAGE_ONBOARDING_VERSION,
+  PREFERENCES_SCHEMA_VERSION,
+} from './preferencesNormaliser';
+export { PREFERENCES_MIRROR_KEY, readPreferencesMirror, writePreferencesMirror } from './preferencesMirror';
+export { loadUserPreferences, pollUserPreferences, saveUserPreferences, setOnboardingStatus } from './preferencesStore';
+export { decideAutoClear, shouldShowOnboarding, type AutoClearDecision } from './preferencesDecisions';
+export {
+  AUTO_CYCLE_PIECE,
+  findPianoPiece,
+  isPianoPieceId,
+  pianoPieces,
+  pianoPieceTitle,
+  searchPianoPieces,
+  type PianoCategory,
+  type PianoPiece,
+} from './pianoCatalogue';
