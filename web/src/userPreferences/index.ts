@@ -77,3 +77,25 @@ export {
   type PianoCategory,
   type PianoPiece,
 } from './pianoCatalogue';
+export { loadLocale, LOCALE_STORAGE_KEY, normaliseLocale, saveLocale } from './locale';
+export { UiDictionary, type UiStrings, type UiTemplates } from './uiDictionary';
+export {
+  buildCustomRole,
+  CUSTOM_ROLE_PALETTE,
+  CUSTOM_ROLES_KEY,
+  EXPERT_ROLES,
+  expertRoleLabel,
+  expertRoleSpec,
+  expertRoleTitle,
+  FALLBACK_ROLE_ID,
+  findExpertRole,
+  hexToRgba,
+  LEGACY_CUSTOM_ROLES_KEY,
+  listExpertRoles,
+  loadCustomRoles,
+  matchExpertRole,
+  saveCustomRoles,
+  type CustomExpertRole,
+  type CustomRoleForm,
+  type ExpertRole,
+} from './expertRoles';
