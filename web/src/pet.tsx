@@ -3,7 +3,7 @@ import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { PemoCharacter } from './PemoCharacter';
 import { useCompanion } from './useCompanion';
-import { BridgeProbe, getMagicState, type HostEventName } from './userPreferences';
+import { BridgeProbe, getMagicState, usePetSkin, type HostEventName } from './userPreferences';
 
 export const PET_EVENTS: readonly HostEventName[] = [
   'pemo://activity-tick',
@@ -24,12 +24,13 @@ export const PET_EVENTS: readonly HostEventName[] = [
 
 function PetPage() {
   const companion = useCompanion();
+  const { skin } = usePetSkin();
   useEffect(() => {
     getMagicState();
   }, []);
   return (
     <>
-      <PemoCharacter bubbleText={companion?.bubbleText} />
+      <PemoCharacter skin={skin} bubbleText={companion?.bubbleText} />
       <BridgeProbe events={PET_EVENTS} hidden />
     </>
   );

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeWindow, type FakeHost } from '../testing/fakeHost';
 import { frontendBus } from './bus';
 import type { FrontendBusMessage } from './busMessages';
@@ -40,6 +40,14 @@ import {
   type AppUpdateInfo,
   type OptimizeRequest,
 } from './index';
+
+// The framework modules load on first use; loading them once up front keeps that first load's
+// time out of the delivery waits below.
+beforeAll(async () => {
+  await import('../host/core');
+  await import('../host/event');
+  await import('../host/window');
+});
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 20));
 const REFUSAL = '拒绝 "refused"';

@@ -1,6 +1,14 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeWindow } from '../testing/fakeHost';
 import { isDesktopHost, subscribeHostEvents } from './hostBridge';
+
+// The framework modules load on first use; loading them once up front keeps that first load's
+// time out of the delivery waits below.
+beforeAll(async () => {
+  await import('../host/core');
+  await import('../host/event');
+  await import('../host/window');
+});
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 60));
 

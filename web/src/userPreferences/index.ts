@@ -99,3 +99,25 @@ export {
   type CustomRoleForm,
   type ExpertRole,
 } from './expertRoles';
+export {
+  AGENT_BRIDGE_HOST,
+  AGENT_BRIDGE_PORT,
+  AGENT_EVENT_ROUTE,
+  agentStatusBubbleText,
+  buildAgentHookText,
+} from './agentHook';
+export {
+  DEFAULT_SKIN,
+  isSkinId,
+  normaliseSkinId,
+  PET_SKIN_STORAGE_KEY,
+  readStoredSkin,
+  SKIN_IDS,
+  skinLabel,
+  skinOptions,
+  spriteSheetPath,
+  storeSkin,
+  type SkinId,
+  type SkinOption,
+} from './skins';
+export { usePetSkin, type PetSkin } from './usePetSkin';
