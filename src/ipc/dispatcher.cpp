@@ -1,6 +1,7 @@
 #include "ipc/dispatcher.hpp"
 
-#include <cassert>
+#include <exception>
+#include <stdexcept>
 
 #include "core/json_parse.hpp"
 
@@ -21,6 +22,10 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
 std::string bytes_payload_text(std::string_view command, std::string_view key) {
   return "command " + std::string(command) + " expected a value for key " + std::string(key) +
          " but the IPC call used a bytes payload";
+}
+
+std::string failed_body_text(std::string_view command, std::string_view reason) {
+  return "command " + std::string(command) + " failed: " + std::string(reason);
 }
 
 std::string CallArgs::text(std::size_t i) const { return values_.at(i).get<std::string>(); }
@@ -49,7 +54,10 @@ Dispatcher::Dispatcher(core::Runtime& runtime) : runtime_(runtime) {
 
 void Dispatcher::attach(std::string_view command, Body body) {
   const auto it = bodies_.find(command);
-  assert(it != bodies_.end() && "attach: not a command of the table");
+  if (it == bodies_.end()) {
+    throw std::invalid_argument("cannot attach a body to `" + std::string(command) +
+                                "`: it is not a command of the table");
+  }
   it->second = std::move(body);
 }
 
@@ -113,10 +121,21 @@ std::expected<CallArgs, std::string> Dispatcher::read_args(const CommandSpec& sp
   return CallArgs(std::move(values));
 }
 
+// A body that throws rejects its call; the lock it held is poisoned by the unwinding guard.
+Answer Dispatcher::run_body(std::string_view command, const Body& body, const CallArgs& args) {
+  try {
+    return body(args);
+  } catch (const std::exception& e) {
+    return std::unexpected(failed_body_text(command, e.what()));
+  } catch (...) {
+    return std::unexpected(failed_body_text(command, "unknown error"));
+  }
+}
+
 Answer Dispatcher::run(const CommandSpec& spec, const std::optional<std::string>& args_json) const {
   auto args = read_args(spec, args_json);
   if (!args) return std::unexpected(std::move(args.error()));
-  return bodies_.find(spec.name)->second(*args);
+  return run_body(spec.name, bodies_.find(spec.name)->second, *args);
 }
 
 bool Dispatcher::dispatch(const platform::PageCall& call, platform::Responder respond) const {

@@ -1,6 +1,6 @@
 // The one dispatcher for page calls: looks the name up in the command table, reads the arguments
 // in table order with the framework's rejection texts, runs the body inline (sync) or as a task
-// (async), and answers the responder exactly once.
+// (async), turns a body that throws into a rejection, and answers the responder exactly once.
 #pragma once
 
 #include <expected>
@@ -46,6 +46,8 @@ using RecordReaderFn = std::function<core::json::Read<void>(const core::json::Va
 [[nodiscard]] std::string not_found_text(std::string_view command);
 [[nodiscard]] std::string missing_key_text(std::string_view command, std::string_view key);
 [[nodiscard]] std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason);
+// What a call answers when its body throws.
+[[nodiscard]] std::string failed_body_text(std::string_view command, std::string_view reason);
 [[nodiscard]] std::string bytes_payload_text(std::string_view command, std::string_view key);
 // What a command whose feature is not part of this build answers.
 inline constexpr std::string_view kNotAvailable = "This feature is not available in this build yet.";
@@ -54,7 +56,8 @@ class Dispatcher {
  public:
   explicit Dispatcher(core::Runtime& runtime);
 
-  // Attaches the body of a table command (replacing the not-available body).
+  // Attaches the body of a table command (replacing the not-available body). A name that is not
+  // in the table throws std::invalid_argument: a wiring fault that must stop start-up.
   void attach(std::string_view command, Body body);
   // The reader that checks record arguments of this name ("StoredUserPreferences", …).
   void attach_record_reader(std::string_view record, RecordReaderFn reader);
@@ -68,6 +71,7 @@ class Dispatcher {
                                                                const std::optional<std::string>& args_json) const;
 
  private:
+  [[nodiscard]] static Answer run_body(std::string_view command, const Body& body, const CallArgs& args);
   [[nodiscard]] Answer run(const CommandSpec& spec, const std::optional<std::string>& args_json) const;
 
   core::Runtime& runtime_;

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <future>
 #include <set>
+#include <stdexcept>
 
+#include "core/guarded.hpp"
 #include "core/runtime.hpp"
 #include "ipc/command_table.hpp"
 #include "ipc/dispatcher.hpp"
@@ -152,4 +154,46 @@ TEST(Dispatcher, async_commands_run_as_independent_tasks) {
   while (started.load() < 2) std::this_thread::yield();
   release.set_value();
   for (auto& a : answers) EXPECT_EQ(*a.get(), "null");
+}
+
+TEST(Dispatcher, attaching_a_name_outside_the_table_is_a_wiring_fault_in_every_build) {
+  Fixture f;
+  try {
+    f.dispatcher.attach("get_user_preference", [](const CallArgs&) -> Answer { return std::string("null"); });
+    FAIL() << "attach accepted a name outside the table";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "cannot attach a body to `get_user_preference`: it is not a command of the table");
+  }
+  EXPECT_EQ(f.call("get_user_preferences").error(), std::string(ipc::kNotAvailable));
+}
+
+TEST(Dispatcher, a_body_that_throws_rejects_poisons_its_lock_and_the_next_call_gets_the_fallback) {
+  struct Case {
+    const char* command;  // one sync and one async command of the same family
+    const char* args;
+  };
+  for (const Case c : {Case{"get_user_preferences", "{}"}, Case{"check_app_update", "{}"}}) {
+    Fixture f;
+    core::Guarded<int> family_lock{0};
+    int calls = 0;
+    f.dispatcher.attach(c.command, [&](const CallArgs&) -> Answer {
+      if (calls++ == 0) {
+        auto held = family_lock.lock();
+        throw std::runtime_error("disk vanished");
+      }
+      auto value = family_lock.with_or_reject([](int& v) { return v; });
+      if (!value) return std::unexpected(value.error());
+      return std::to_string(*value);
+    });
+    EXPECT_EQ(f.call(c.command, c.args).error(), std::string("command ") + c.command + " failed: disk vanished");
+    EXPECT_TRUE(family_lock.poisoned());
+    EXPECT_EQ(f.call(c.command, c.args).error(), std::string(core::kPoisonedLock));
+  }
+}
+
+TEST(Dispatcher, a_body_that_throws_something_else_still_rejects_with_a_text) {
+  Fixture f;
+  f.dispatcher.attach("get_magic_state", [](const CallArgs&) -> Answer { throw 42; });
+  EXPECT_EQ(f.call("get_magic_state").error(), "command get_magic_state failed: unknown error");
+  EXPECT_EQ(f.call("get_magic_state").error(), "command get_magic_state failed: unknown error");
 }

@@ -4,8 +4,8 @@
 #include <future>
 
 #include "audio/audio_channel.hpp"
-#include "shell/commands/command_handler.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "shell/startup.hpp"
 #include "support/mock_http_server.hpp"
 

@@ -1,6 +1,9 @@
 #include "shell/commands/command_handler.hpp"
 
+#include <stdexcept>
+
 #include "shell/commands/bodies.hpp"
+#include "shell/startup.hpp"
 
 namespace pemo::shell::commands {
 
@@ -16,7 +19,12 @@ std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
 }
 
 platform::CommandHandler make_command_handler(App& app) {
-  auto dispatcher = build_dispatcher(app);
+  std::shared_ptr<ipc::Dispatcher> dispatcher;
+  try {
+    dispatcher = build_dispatcher(app);
+  } catch (const std::invalid_argument& wiring_fault) {
+    fail_startup("failed to attach the command bodies", wiring_fault.what());
+  }
   return [dispatcher](const platform::PageCall& call, platform::Responder respond) {
     return dispatcher->dispatch(call, std::move(respond));
   };
