@@ -41,7 +41,7 @@ pemo::prompt::OptimizeRequest bench_request(const std::string& base) {
 
 pemo::prompt::ChatClientOptions bench_options() {
   pemo::prompt::ChatClientOptions o;
-  o.proxy = pemo::core::http::ProxyMode::direct;
+  o.proxy = pemo::net::ProxyMode::direct;
   return o;
 }
 

@@ -46,8 +46,8 @@ std::string connection_test_request_body(std::string_view model) {
   return w.end_object().take();
 }
 
-core::http::Request chat_request(std::string endpoint, std::string_view key, std::string body) {
-  return core::http::Request{
+net::Request chat_request(std::string endpoint, std::string_view key, std::string body) {
+  return net::Request{
       .method = "POST",
       .url = std::move(endpoint),
       .headers = {{"Authorization", "Bearer " + std::string(key)}, {"Content-Type", "application/json"}},

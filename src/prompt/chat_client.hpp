@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/clock.hpp"
-#include "core/http_client.hpp"
+#include "net/http_client.hpp"
 
 namespace pemo::prompt {
 
@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 inline constexpr std::string_view kBuiltinProviderBaseUrl = "https://api.deepseek.com";
 inline constexpr std::string_view kDefaultModel = "deepseek-flash";
 
-inline constexpr core::http::Timeouts kOptimizeTimeouts{.connect = 8s, .head = 14s, .read_gap = 45s, .total = 300s};
-inline constexpr core::http::Timeouts kConnectionTestTimeouts{.connect = 6s, .head = 0s, .read_gap = 0s, .total = 8s};
+inline constexpr net::Timeouts kOptimizeTimeouts{.connect = 8s, .head = 14s, .read_gap = 45s, .total = 300s};
+inline constexpr net::Timeouts kConnectionTestTimeouts{.connect = 6s, .head = 0s, .read_gap = 0s, .total = 8s};
 
 struct ChatClientOptions {
-  core::http::Timeouts optimize_timeouts = kOptimizeTimeouts;
-  core::http::Timeouts connection_test_timeouts = kConnectionTestTimeouts;
-  core::http::ProxyMode proxy = core::http::ProxyMode::system;
+  net::Timeouts optimize_timeouts = kOptimizeTimeouts;
+  net::Timeouts connection_test_timeouts = kConnectionTestTimeouts;
+  net::ProxyMode proxy = net::ProxyMode::system;
   std::string ca_bundle_file;  // empty: the system's certificate authorities
   std::string builtin_base_url{kBuiltinProviderBaseUrl};
   const core::Clock* clock = nullptr;  // the system clock when unset
@@ -40,6 +40,6 @@ struct ChatClientOptions {
                                                 std::string_view user_message);
 [[nodiscard]] std::string connection_test_request_body(std::string_view model);
 
-[[nodiscard]] core::http::Request chat_request(std::string endpoint, std::string_view key, std::string body);
+[[nodiscard]] net::Request chat_request(std::string endpoint, std::string_view key, std::string body);
 
 }  // namespace pemo::prompt

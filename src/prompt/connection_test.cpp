@@ -9,7 +9,6 @@
 namespace pemo::prompt {
 namespace {
 
-namespace http = core::http;
 namespace json = core::json;
 
 [[nodiscard]] std::string connected_message(std::uint64_t latency_ms, bool english) {
@@ -17,8 +16,8 @@ namespace json = core::json;
          std::string(service_text(ServiceText::test_connected_close, english));
 }
 
-[[nodiscard]] std::string send_failure(const http::Error& error, bool english) {
-  if (error.kind == http::ErrorKind::timed_out) return std::string(service_text(ServiceText::test_timeout, english));
+[[nodiscard]] std::string send_failure(const net::Error& error, bool english) {
+  if (error.kind == net::ErrorKind::timed_out) return std::string(service_text(ServiceText::test_timeout, english));
   return std::string(service_text(ServiceText::test_connect_failed, english)) + send_failure_detail(error, english);
 }
 
@@ -54,7 +53,7 @@ std::expected<ConnectionTestResult, std::string> test_llm_connection(const Conne
   const auto model = core::unicode::trim(req.modelName);
   if (model.empty()) return std::unexpected(std::string(service_text(ServiceText::test_model_missing, english)));
   const core::Clock& clock = options_clock(options);
-  auto client = http::Client::create(
+  auto client = net::Client::create(
       {.timeouts = options.connection_test_timeouts, .proxy = options.proxy, .ca_bundle_file = options.ca_bundle_file},
       clock);
   if (!client) return std::unexpected(client.error().description);
@@ -62,10 +61,10 @@ std::expected<ConnectionTestResult, std::string> test_llm_connection(const Conne
   const std::uint64_t start_ns = clock.monotonic_ns();
   std::uint16_t status = 0;
   std::uint64_t latency_ms = 0;
-  http::CappedBody error_body(http::kMaxBodyBytes);
+  net::CappedBody error_body(net::kMaxBodyBytes);
   const auto sent = client->send(
       chat_request(endpoint, key, connection_test_request_body(model)),
-      [&](const http::ResponseHead& head) {
+      [&](const net::ResponseHead& head) {
         status = head.status;
         latency_ms = (clock.monotonic_ns() - start_ns) / 1'000'000U;
       },

@@ -63,9 +63,9 @@ std::string_view service_text(ServiceText id, bool english) {
   return english ? t.en : t.zh;
 }
 
-std::string send_failure_detail(const core::http::Error& error, bool english) {
-  using core::http::UrlProblem;
-  if (error.kind == core::http::ErrorKind::invalid_header) {
+std::string send_failure_detail(const net::Error& error, bool english) {
+  using net::UrlProblem;
+  if (error.kind == net::ErrorKind::invalid_header) {
     return std::string(service_text(ServiceText::key_not_a_header, english));
   }
   if (error.url_problem == UrlProblem::plain_http_public_host) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/http_client.hpp"
 #include "core/json_write.hpp"
+#include "net/http_client.hpp"
 
 namespace pemo::prompt {
 
@@ -37,7 +37,7 @@ enum class ServiceText : std::uint8_t {
 
 // The request's own description of why nothing could be sent, in the request's language where
 // the refusal is ours; the HTTP client's own words otherwise.
-[[nodiscard]] std::string send_failure_detail(const core::http::Error& error, bool english);
+[[nodiscard]] std::string send_failure_detail(const net::Error& error, bool english);
 
 [[nodiscard]] std::optional<std::string> extract_api_error_message(const core::json::Value& value);
 [[nodiscard]] std::string describe_api_error(std::uint16_t status, std::string_view body, bool english);

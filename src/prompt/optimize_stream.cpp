@@ -15,12 +15,11 @@
 namespace pemo::prompt {
 namespace {
 
-namespace http = core::http;
 namespace uni = core::unicode;
 
 enum class ReplyKind : std::uint8_t { error, whole, stream };
 
-[[nodiscard]] bool is_json_reply(const http::ResponseHead& head) {
+[[nodiscard]] bool is_json_reply(const net::ResponseHead& head) {
   std::string type(head.header("Content-Type").value_or(""));
   const bool printable =
       std::all_of(type.begin(), type.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
@@ -65,7 +64,7 @@ struct Prepared {
   std::string key;
   std::string user_input;
   std::vector<std::string> must_keep;
-  http::Request request;
+  net::Request request;
 };
 
 [[nodiscard]] Prepared prepare(const OptimizeRequest& r, std::string key, const ChatClientOptions& options) {
@@ -104,7 +103,7 @@ class ReplyRelay {
     run_.current_role_id = std::string(uni::trim(r.roleId));
   }
 
-  void on_head(const http::ResponseHead& head) {
+  void on_head(const net::ResponseHead& head) {
     status_ = head.status;
     kind_ = head.status < 200 || head.status > 299 ? ReplyKind::error
             : is_json_reply(head)                  ? ReplyKind::whole
@@ -122,7 +121,7 @@ class ReplyRelay {
     return !stream_done_;
   }
 
-  [[nodiscard]] std::expected<void, std::string> conclude(const std::expected<void, http::Error>& sent,
+  [[nodiscard]] std::expected<void, std::string> conclude(const std::expected<void, net::Error>& sent,
                                                           const OptimizeRequest& r, const Prepared& p);
 
  private:
@@ -138,16 +137,16 @@ class ReplyRelay {
   OptimizeRunState run_;
   ReplyKind kind_ = ReplyKind::stream;
   std::uint16_t status_ = 0;
-  http::CappedBody body_{http::kMaxBodyBytes};
+  net::CappedBody body_{net::kMaxBodyBytes};
   SseReader sse_;
   bool stream_done_ = false;
   std::optional<std::string> stream_failure_;
 };
 
-std::expected<void, std::string> ReplyRelay::conclude(const std::expected<void, http::Error>& sent,
+std::expected<void, std::string> ReplyRelay::conclude(const std::expected<void, net::Error>& sent,
                                                       const OptimizeRequest& r, const Prepared& p) {
   if (!sent && !sent.error().head_received) {
-    if (sent.error().kind == http::ErrorKind::head_timeout) {
+    if (sent.error().kind == net::ErrorKind::head_timeout) {
       return std::unexpected(std::string(service_text(ServiceText::optimize_head_timeout, p.english)));
     }
     return std::unexpected(std::string(service_text(ServiceText::optimize_connect_failed, p.english)) +
@@ -177,7 +176,7 @@ std::expected<void, std::string> ReplyRelay::conclude_stream(const OptimizeReque
 }
 
 std::expected<void, std::string> ReplyRelay::conclude_whole(const OptimizeRequest& r, const Prepared& p) {
-  if (body_.overflowed()) return std::unexpected(http::body_too_large_description(http::kMaxBodyBytes));
+  if (body_.overflowed()) return std::unexpected(net::body_too_large_description(net::kMaxBodyBytes));
   if (const auto content = whole_reply_content(body_.text())) {
     const auto merged = parse_whole_reply_text(strip_replacement_chars(*content), r.isAutoRole, p.triage);
     if (merged.role) run_.current_role_id = merged.role->id;
@@ -225,13 +224,13 @@ std::expected<void, std::string> optimize_prompt_stream(OptimizeRequest request,
   std::string key(uni::trim(request.apiKey));
   if (key.empty()) return std::unexpected(std::string(service_text(ServiceText::optimize_key_missing, english)));
   const Prepared prepared = prepare(request, std::move(key), options);
-  auto client = http::Client::create(
+  auto client = net::Client::create(
       {.timeouts = options.optimize_timeouts, .proxy = options.proxy, .ca_bundle_file = options.ca_bundle_file},
       options_clock(options));
   if (!client) return std::unexpected(client.error().description);
   ReplyRelay relay(request, prepared, sink);
   const auto sent = client->send(
-      prepared.request, [&](const http::ResponseHead& head) { relay.on_head(head); },
+      prepared.request, [&](const net::ResponseHead& head) { relay.on_head(head); },
       [&](std::string_view chunk) { return relay.on_chunk(chunk); }, options.stop);
   return relay.conclude(sent, request, prepared);
 }

@@ -46,7 +46,7 @@ class ProxyEnvironment {
 
 ChatClientOptions system_proxy_options() {
   ChatClientOptions o = fast_options();
-  o.proxy = core::http::ProxyMode::system;
+  o.proxy = net::ProxyMode::system;
   return o;
 }
 

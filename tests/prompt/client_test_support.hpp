@@ -21,7 +21,7 @@ inline ChatClientOptions fast_options() {
   // build on a loaded two-core machine.
   o.optimize_timeouts = {.connect = 1500ms, .head = 1000ms, .read_gap = 250ms, .total = 8000ms};
   o.connection_test_timeouts = {.connect = 1500ms, .head = 0ms, .read_gap = 0ms, .total = 1500ms};
-  o.proxy = core::http::ProxyMode::direct;
+  o.proxy = net::ProxyMode::direct;
   o.ca_bundle_file = test::MockHttpServer::ca_bundle_file();
   return o;
 }

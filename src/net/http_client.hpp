@@ -18,7 +18,7 @@
 
 #include "core/clock.hpp"
 
-namespace pemo::core::http {
+namespace pemo::net {
 
 // Zero leaves a bound off.
 struct Timeouts {
@@ -91,7 +91,7 @@ using HeadHandler = std::function<void(const ResponseHead& head)>;
 class Client {
  public:
   // The clock bounds the waits; it must move on its own (SystemClock), and outlive the client.
-  [[nodiscard]] static std::expected<Client, Error> create(ClientOptions options, const Clock& clock);
+  [[nodiscard]] static std::expected<Client, Error> create(ClientOptions options, const core::Clock& clock);
 
   Client(Client&&) noexcept;
   Client& operator=(Client&&) noexcept;
@@ -132,4 +132,4 @@ inline constexpr std::size_t kMaxBodyBytes = std::size_t{16} << 20U;
 // "reply body exceeds the 16 MiB limit" and its like.
 [[nodiscard]] std::string body_too_large_description(std::size_t cap);
 
-}  // namespace pemo::core::http
+}  // namespace pemo::net

@@ -1,10 +1,10 @@
 // The HTTP client's own rules, apart from any server: which addresses it will talk to, which
 // header values it will send, and how a capped body stops.
-#include "core/http_client.hpp"
+#include "net/http_client.hpp"
 
 #include <gtest/gtest.h>
 
-namespace pemo::core::http {
+namespace pemo::net {
 namespace {
 
 TEST(HttpClientRules, plain_http_only_to_local_hosts) {
@@ -58,4 +58,4 @@ TEST(HttpClientRules, capped_body_stops_at_the_cap) {
 }
 
 }  // namespace
-}  // namespace pemo::core::http
+}  // namespace pemo::net

@@ -1,4 +1,4 @@
-#include "core/http_client.hpp"
+#include "net/http_client.hpp"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -11,7 +11,10 @@
 
 #include "core/unicode.hpp"
 
-namespace pemo::core::http {
+namespace pemo::net {
+
+namespace unicode = core::unicode;
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -58,14 +61,14 @@ std::string url_problem_description(UrlProblem p) {
   return {};
 }
 
-std::int64_t elapsed_ms(const Clock& clock, std::uint64_t since_ns) {
+std::int64_t elapsed_ms(const core::Clock& clock, std::uint64_t since_ns) {
   return static_cast<std::int64_t>((clock.monotonic_ns() - since_ns) / 1'000'000U);
 }
 
 // What one exchange has seen so far; reached from curl's callbacks.
 struct Exchange {
   CURL* easy = nullptr;
-  const Clock* clock = nullptr;
+  const core::Clock* clock = nullptr;
   const HeadHandler* on_head = nullptr;
   const ChunkHandler* on_chunk = nullptr;
   ResponseHead head;
@@ -186,10 +189,11 @@ std::string body_too_large_description(std::size_t cap) {
 
 struct Client::Impl {
   ClientOptions options;
-  const Clock* clock;
+  const core::Clock* clock;
   CURL* easy;
   CURLM* multi;
-  Impl(ClientOptions o, const Clock& c, CURL* e, CURLM* m) : options(std::move(o)), clock(&c), easy(e), multi(m) {}
+  Impl(ClientOptions o, const core::Clock& c, CURL* e, CURLM* m)
+      : options(std::move(o)), clock(&c), easy(e), multi(m) {}
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
@@ -264,7 +268,7 @@ std::expected<void, Error> Client::Impl::run(Exchange& ex, std::stop_token stop)
   }
 }
 
-std::expected<Client, Error> Client::create(ClientOptions options, const Clock& clock) {
+std::expected<Client, Error> Client::create(ClientOptions options, const core::Clock& clock) {
   std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CURL* easy = curl_easy_init();
   CURLM* multi = curl_multi_init();
@@ -328,4 +332,4 @@ std::expected<void, Error> Client::send(const Request& request, const HeadHandle
   return std::unexpected(make_error(kind, ex, std::move(description)));
 }
 
-}  // namespace pemo::core::http
+}  // namespace pemo::net
