@@ -12,7 +12,7 @@
 #include "core/clock.hpp"
 #include "core/guarded.hpp"
 #include "prefs/user_preferences.hpp"
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 namespace pemo::prefs {
 
@@ -28,7 +28,7 @@ using DataDir = std::expected<std::filesystem::path, std::string>;
 struct PreferencesContext {
   core::Guarded<StoredUserPreferences>& preferences;
   std::atomic<bool>& prefs_on_disk;
-  const prompt::CredentialStore& vault;
+  const secrets::CredentialStore& vault;
   const core::Clock& clock;
   EventSink emit;
 };

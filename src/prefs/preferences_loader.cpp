@@ -65,7 +65,7 @@ std::string legacy_backup_bytes(const std::string& raw, json::Value parsed) {
   json::Value* profile = nullptr;
   if (parsed.is_object() && parsed.contains("clientProfile")) profile = &parsed["clientProfile"];
   if (parsed.is_array() && parsed.size() > 11) profile = &parsed[11];
-  if (profile == nullptr || !prompt::has_any_api_key(extract_profile_api_keys(*profile))) return raw;
+  if (profile == nullptr || !secrets::has_any_api_key(extract_profile_api_keys(*profile))) return raw;
   blank_profile_api_keys(*profile);
   return json::to_pretty(parsed);
 }
@@ -79,11 +79,11 @@ bool is_legacy(const json::Value& v) {
 
 LoadedPreferences defaults(const core::Clock& clock) { return {default_stored_user_preferences(clock), false}; }
 
-LoadedPreferences defaults_with_vault_keys(const fs::path& folder, const prompt::CredentialStore& vault,
+LoadedPreferences defaults_with_vault_keys(const fs::path& folder, const secrets::CredentialStore& vault,
                                            const core::Clock& clock) {
   LoadedPreferences out = defaults(clock);
-  const prompt::ApiKeyPair keys = vault.load_api_keys(folder);
-  if (prompt::has_any_api_key(keys)) {
+  const secrets::ApiKeyPair keys = vault.load_api_keys(folder);
+  if (secrets::has_any_api_key(keys)) {
     merge_vault_keys_into_profile(out.preferences.client_profile, keys);
     out.preferences.onboarding = completed_onboarding(clock.wall_ms());
   }
@@ -91,7 +91,7 @@ LoadedPreferences defaults_with_vault_keys(const fs::path& folder, const prompt:
 }
 
 // Each non-empty profile key replaces the vault's key of its slot.
-prompt::ApiKeyPair working_keys(const prompt::ApiKeyPair& profile_keys, prompt::ApiKeyPair vault_keys) {
+secrets::ApiKeyPair working_keys(const secrets::ApiKeyPair& profile_keys, secrets::ApiKeyPair vault_keys) {
   if (!profile_keys.deepseek_api_key.empty()) vault_keys.deepseek_api_key = profile_keys.deepseek_api_key;
   if (!profile_keys.custom_api_key.empty()) vault_keys.custom_api_key = profile_keys.custom_api_key;
   return vault_keys;
@@ -99,7 +99,7 @@ prompt::ApiKeyPair working_keys(const prompt::ApiKeyPair& profile_keys, prompt::
 
 }  // namespace
 
-LoadedPreferences load_user_preferences(const fs::path& folder, const prompt::CredentialStore& vault,
+LoadedPreferences load_user_preferences(const fs::path& folder, const secrets::CredentialStore& vault,
                                         const core::Clock& clock) {
   const fs::path path = folder / kPreferencesFileName;
   FileRead file = read_preferences_file(path);
@@ -130,12 +130,12 @@ LoadedPreferences load_user_preferences(const fs::path& folder, const prompt::Cr
 
   const bool legacy = is_legacy(*parsed);
   const bool onboarding_present = parsed->is_object() && parsed->contains("onboarding");
-  const prompt::ApiKeyPair profile_keys = extract_profile_api_keys(record->client_profile);
-  const bool profile_has_keys = prompt::has_any_api_key(profile_keys);
-  const prompt::ApiKeyPair keys = working_keys(profile_keys, vault.load_api_keys(folder));
+  const secrets::ApiKeyPair profile_keys = extract_profile_api_keys(record->client_profile);
+  const bool profile_has_keys = secrets::has_any_api_key(profile_keys);
+  const secrets::ApiKeyPair keys = working_keys(profile_keys, vault.load_api_keys(folder));
 
   bool needs_write = legacy || profile_has_keys;
-  if ((!onboarding_present || legacy) && prompt::has_any_api_key(keys)) {
+  if ((!onboarding_present || legacy) && secrets::has_any_api_key(keys)) {
     record->onboarding = completed_onboarding(clock.wall_ms());
     needs_write = true;
   }

@@ -9,7 +9,7 @@
 
 #include "core/clock.hpp"
 #include "prefs/user_preferences.hpp"
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 namespace pemo::prefs {
 
@@ -23,6 +23,6 @@ struct LoadedPreferences {
 };
 
 [[nodiscard]] LoadedPreferences load_user_preferences(const std::filesystem::path& folder,
-                                                      const prompt::CredentialStore& vault, const core::Clock& clock);
+                                                      const secrets::CredentialStore& vault, const core::Clock& clock);
 
 }  // namespace pemo::prefs

@@ -23,10 +23,10 @@ std::string preferences_temp_name(std::uint64_t counter) {
 
 std::expected<StoredUserPreferences, std::string> write_user_preferences(const std::filesystem::path& folder,
                                                                          StoredUserPreferences prefs,
-                                                                         const prompt::CredentialStore& vault,
+                                                                         const secrets::CredentialStore& vault,
                                                                          const core::Clock& clock) {
   prefs = normalise_stored_user_preferences(std::move(prefs), clock);
-  prompt::ApiKeyPair keys = vault.load_api_keys(folder);
+  secrets::ApiKeyPair keys = vault.load_api_keys(folder);
   if (model_settings_of(prefs.client_profile) != nullptr) {
     // A key member the profile leaves out keeps the vault's key; only a present one (even
     // empty) speaks for its slot. Pages and older clients that omit the members keep the keys.
@@ -51,7 +51,7 @@ std::expected<StoredUserPreferences, std::string> write_user_preferences(const s
 }
 
 void save_user_preferences_in_background(const std::filesystem::path& folder, StoredUserPreferences prefs,
-                                         const prompt::CredentialStore& vault, const core::Clock& clock) {
+                                         const secrets::CredentialStore& vault, const core::Clock& clock) {
   (void)write_user_preferences(folder, std::move(prefs), vault, clock);
 }
 

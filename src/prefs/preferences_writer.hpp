@@ -12,7 +12,7 @@
 #include "core/runtime.hpp"
 #include "prefs/preferences_context.hpp"
 #include "prefs/user_preferences.hpp"
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 namespace pemo::prefs {
 
@@ -26,12 +26,12 @@ inline constexpr std::string_view kPreferencesTooLarge = "user_preferences.json 
 // The normalised record with its keys in place, or the failure text (the vault's, the size
 // limit's, or the system's). On failure the old file is untouched.
 [[nodiscard]] std::expected<StoredUserPreferences, std::string> write_user_preferences(
-    const std::filesystem::path& folder, StoredUserPreferences prefs, const prompt::CredentialStore& vault,
+    const std::filesystem::path& folder, StoredUserPreferences prefs, const secrets::CredentialStore& vault,
     const core::Clock& clock);
 
 // Writes and drops the outcome; no event, no shared state.
 void save_user_preferences_in_background(const std::filesystem::path& folder, StoredUserPreferences prefs,
-                                         const prompt::CredentialStore& vault, const core::Clock& clock);
+                                         const secrets::CredentialStore& vault, const core::Clock& clock);
 
 // Stores new per-application rim ratios in the record in force and saves a copy on the
 // runtime's blocking pool. A poisoned lock or an unresolved folder drops the save.

@@ -33,7 +33,7 @@ const json::Value* model_settings_of(const json::Value& profile) {
   return &*it;
 }
 
-prompt::ApiKeyPair overlay_profile_api_keys(const json::Value& profile, prompt::ApiKeyPair base) {
+secrets::ApiKeyPair overlay_profile_api_keys(const json::Value& profile, secrets::ApiKeyPair base) {
   const json::Value* settings = model_settings_of(profile);
   if (settings == nullptr) return base;
   if (const auto* k = text_member(*settings, kDeepseekMember)) base.deepseek_api_key = trimmed_text(*k);
@@ -41,12 +41,12 @@ prompt::ApiKeyPair overlay_profile_api_keys(const json::Value& profile, prompt::
   return base;
 }
 
-prompt::ApiKeyPair extract_profile_api_keys(const json::Value& profile) {
+secrets::ApiKeyPair extract_profile_api_keys(const json::Value& profile) {
   return overlay_profile_api_keys(profile, {});
 }
 
-void merge_vault_keys_into_profile(json::Value& profile, const prompt::ApiKeyPair& keys) {
-  if (!prompt::has_any_api_key(keys)) return;
+void merge_vault_keys_into_profile(json::Value& profile, const secrets::ApiKeyPair& keys) {
+  if (!secrets::has_any_api_key(keys)) return;
   if (profile.is_null()) {
     profile = json::Value::object();
     profile[kModelSettings] = {

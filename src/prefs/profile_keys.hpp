@@ -3,23 +3,23 @@
 #pragma once
 
 #include "core/json_write.hpp"
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 namespace pemo::prefs {
 
 // The profile's key members, trimmed; a member that is missing or not a text gives "".
-[[nodiscard]] prompt::ApiKeyPair extract_profile_api_keys(const core::json::Value& profile);
+[[nodiscard]] secrets::ApiKeyPair extract_profile_api_keys(const core::json::Value& profile);
 
 // `base` with each slot replaced by the profile's member of that slot when it is a text (trimmed,
 // so a present empty member clears the slot); a missing member keeps `base`'s key.
-[[nodiscard]] prompt::ApiKeyPair overlay_profile_api_keys(const core::json::Value& profile, prompt::ApiKeyPair base);
+[[nodiscard]] secrets::ApiKeyPair overlay_profile_api_keys(const core::json::Value& profile, secrets::ApiKeyPair base);
 
 // The profile's `modelSettings` object, or null when the profile or that member is not an object.
 [[nodiscard]] const core::json::Value* model_settings_of(const core::json::Value& profile);
 
 // Puts the non-empty keys of a present pair into the profile; a null profile receives a whole
 // five-member `modelSettings`. Profiles of other kinds are left alone.
-void merge_vault_keys_into_profile(core::json::Value& profile, const prompt::ApiKeyPair& keys);
+void merge_vault_keys_into_profile(core::json::Value& profile, const secrets::ApiKeyPair& keys);
 
 // Replaces each existing key member of `modelSettings` by "" (a missing member is not added).
 // Returns whether any member was there.

@@ -12,7 +12,7 @@
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/host.hpp"
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 #include "shell/app_state.hpp"
 
 namespace pemo::shell {
@@ -22,7 +22,7 @@ struct App {
   core::Runtime& runtime;
   const core::Clock& clock;
   SharedAppState& state;
-  const prompt::CredentialStore& vault;
+  const secrets::CredentialStore& vault;
   bool started_by_login = false;
   // Where the agent bridge listens (none: no bridge) and the page origins it trusts.
   std::optional<std::uint16_t> agent_bridge_port;

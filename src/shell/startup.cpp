@@ -68,7 +68,7 @@ int run(StartupServices services, std::span<const std::string_view> argv,
   auto activity_shared = std::make_shared<companion::CompanionActivityShared>();
   audio::AudioSender sender = services.start_audio_engine();
   running.state = build_shared_app_state(services.clock, std::move(sender), activity_shared);
-  running.vault = std::make_unique<prompt::CredentialStore>(services.secrets);
+  running.vault = std::make_unique<secrets::CredentialStore>(services.secrets);
   running.app =
       std::make_unique<App>(App{services.host, services.runtime, services.clock, *running.state, *running.vault,
                                 running.started_by_login, services.agent_bridge_port, services.own_origins, nullptr});

@@ -58,7 +58,7 @@ struct StartupServices {
 // Everything `run` assembled, kept alive for the whole run.
 struct RunningApp {
   std::unique_ptr<SharedAppState> state;
-  std::unique_ptr<prompt::CredentialStore> vault;
+  std::unique_ptr<secrets::CredentialStore> vault;
   std::unique_ptr<App> app;
   bool started_by_login = false;
 };

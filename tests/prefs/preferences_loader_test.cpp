@@ -89,7 +89,7 @@ TEST_F(Loader, legacy_file_with_a_key_is_backed_up_once_migrated_and_rewritten) 
   EXPECT_TRUE(l.exists_on_disk);
   EXPECT_EQ(profile_key(l, "deepseekApiKey"), "sk-legacy");
   EXPECT_EQ(l.preferences.onboarding, completed_onboarding(clock_.wall_ms()));
-  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-legacy", ""}));
+  EXPECT_EQ(vault_.load_api_keys(dir_), (secrets::ApiKeyPair{"sk-legacy", ""}));
 
   const std::string rewritten = slurp(file());
   EXPECT_EQ(rewritten.find("sk-legacy"), std::string::npos);
@@ -157,12 +157,12 @@ TEST_F(Loader, a_profile_key_replaces_its_slot_and_an_empty_one_keeps_the_vault_
   const LoadedPreferences l = load();
   EXPECT_EQ(profile_key(l, "deepseekApiKey"), "file-deep");
   EXPECT_EQ(profile_key(l, "customApiKey"), "vault-custom");
-  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"file-deep", "vault-custom"}));
+  EXPECT_EQ(vault_.load_api_keys(dir_), (secrets::ApiKeyPair{"file-deep", "vault-custom"}));
 }
 
 TEST_F(Loader, a_failed_write_back_migrates_in_memory_and_again_next_time) {
   // The vault cannot be saved (its temporary name is taken by a folder), so the write-back fails.
-  fs::create_directory(dir_ / prompt::kVaultTempFileName);
+  fs::create_directory(dir_ / secrets::kVaultTempFileName);
   const std::string legacy_text = R"({"schemaVersion":1,"clientProfile":{"modelSettings":{"deepseekApiKey":"sk-x"}}})";
   put(file(), legacy_text);
   for (int round = 0; round < 2; ++round) {

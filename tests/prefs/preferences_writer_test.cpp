@@ -41,7 +41,7 @@ TEST_F(Writer, keys_are_blanked_in_the_file_and_kept_in_the_returned_record) {
             json::Value::parse(R"({"modelSettings":{"deepseekApiKey":"","customApiKey":"","x":1}})"));
   EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
   EXPECT_EQ(w->client_profile["modelSettings"]["customApiKey"], "sk-c");
-  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", "sk-c"}));
+  EXPECT_EQ(vault_.load_api_keys(dir_), (secrets::ApiKeyPair{"sk-d", "sk-c"}));
   struct stat st {};
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777U, 0600U);
@@ -51,13 +51,13 @@ TEST_F(Writer, key_members_left_out_keep_the_stored_keys_and_empty_ones_clear_th
   ASSERT_TRUE(vault_.save_api_keys(dir_, {"sk-d", "sk-c"}));
   auto w = write(with_profile(R"({"modelSettings":{"providerMode":"deepseek"}})"));
   ASSERT_TRUE(w);
-  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", "sk-c"}));
+  EXPECT_EQ(vault_.load_api_keys(dir_), (secrets::ApiKeyPair{"sk-d", "sk-c"}));
   EXPECT_EQ(on_disk()["clientProfile"], json::Value::parse(R"({"modelSettings":{"providerMode":"deepseek"}})"));
   EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
 
   w = write(with_profile(R"({"modelSettings":{"customApiKey":""}})"));
   ASSERT_TRUE(w);
-  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", ""}));
+  EXPECT_EQ(vault_.load_api_keys(dir_), (secrets::ApiKeyPair{"sk-d", ""}));
 }
 
 TEST_F(Writer, a_profile_without_model_settings_leaves_the_vault_alone) {
@@ -67,7 +67,7 @@ TEST_F(Writer, a_profile_without_model_settings_leaves_the_vault_alone) {
   EXPECT_TRUE(on_disk()["clientProfile"].is_null());
   EXPECT_EQ(w->client_profile["modelSettings"].size(), 5U);
   EXPECT_EQ(w->client_profile["modelSettings"]["deepseekApiKey"], "sk-d");
-  EXPECT_EQ(vault_.load_api_keys(dir_), (prompt::ApiKeyPair{"sk-d", ""}));
+  EXPECT_EQ(vault_.load_api_keys(dir_), (secrets::ApiKeyPair{"sk-d", ""}));
 }
 
 TEST_F(Writer, the_returned_and_written_record_is_normalised) {
@@ -115,7 +115,7 @@ TEST_F(Writer, failures_leave_the_old_file_untouched) {
   ASSERT_TRUE(write(with_profile(R"({"old":true})")));
   const std::string before = slurp(file());
   // The vault cannot save: its fixed temporary name is taken by a folder.
-  fs::create_directory(dir_ / prompt::kVaultTempFileName);
+  fs::create_directory(dir_ / secrets::kVaultTempFileName);
   auto w = write(with_profile(R"({"modelSettings":{"deepseekApiKey":"k"}})"));
   ASSERT_FALSE(w);
   EXPECT_TRUE(w.error().starts_with("Failed to open temp credential vault: ")) << w.error();

@@ -14,7 +14,7 @@
 #include "core/clock.hpp"
 #include "core/guarded.hpp"
 #include "prefs/preferences_context.hpp"
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 namespace pemo::prefs::testing {
 
@@ -48,7 +48,7 @@ class PrefsFolder : public ::testing::Test {
 
   std::filesystem::path dir_;
   core::ManualClock clock_;
-  prompt::CredentialStore vault_{nullptr};
+  secrets::CredentialStore vault_{nullptr};
 };
 
 // The shared parts a command works on, with every emitted event recorded.
@@ -57,7 +57,7 @@ struct SharedPrefs {
   std::atomic<bool> on_disk{false};
   std::vector<std::pair<std::string, std::string>> events;
 
-  PreferencesContext context(const prompt::CredentialStore& vault, const core::Clock& clock) {
+  PreferencesContext context(const secrets::CredentialStore& vault, const core::Clock& clock) {
     return {preferences, on_disk, vault, clock,
             [this](std::string_view name, std::string payload) { events.emplace_back(name, std::move(payload)); }};
   }

@@ -1,4 +1,4 @@
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 #include <unistd.h>
 #include <array>
@@ -18,7 +18,7 @@
 #error "the vault mask settings must come from the build"
 #endif
 
-namespace pemo::prompt {
+namespace pemo::secrets {
 
 namespace json = core::json;
 namespace fs = std::filesystem;
@@ -239,4 +239,4 @@ std::expected<void, std::string> CredentialStore::save_api_keys(const fs::path& 
   return write_vault_file(folder, clean);
 }
 
-}  // namespace pemo::prompt
+}  // namespace pemo::secrets

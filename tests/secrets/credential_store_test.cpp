@@ -1,4 +1,4 @@
-#include "prompt/credential_store.hpp"
+#include "secrets/credential_store.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -11,7 +11,7 @@
 
 #include "platform/sim/sim_secret_store.hpp"
 
-namespace pemo::prompt {
+namespace pemo::secrets {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +190,4 @@ TEST_F(VaultFolder, a_service_that_refuses_writes_falls_back_to_the_file) {
 }
 
 }  // namespace
-}  // namespace pemo::prompt
+}  // namespace pemo::secrets

@@ -15,7 +15,7 @@
 #include "core/json_write.hpp"
 #include "platform/secret_store.hpp"
 
-namespace pemo::prompt {
+namespace pemo::secrets {
 
 inline constexpr std::string_view kVaultFileName = "credentials.vault.json";
 inline constexpr std::string_view kVaultTempFileName = ".credentials.vault.json.tmp";
@@ -64,4 +64,4 @@ class CredentialStore {
   platform::SecretStore* secrets_;
 };
 
-}  // namespace pemo::prompt
+}  // namespace pemo::secrets
