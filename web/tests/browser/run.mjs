@@ -5,6 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { transformWithEsbuild } from 'vite';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.webp': 'image/webp' };
@@ -44,6 +45,13 @@ const PAGES = {
 };
 const FRAMEWORK = /\/assets\/(core|event)-[^/]+\.js$/;
 const chunk = (href) => /\/assets\/([A-Za-z]+)-[^/]+\.(js|css)$/.exec(href)?.[1];
+
+// The fake desktop host of the page-module tests, injected into real pages as the host's IPC
+// object: it records invokes and `ready`, answers from a table and delivers events.
+const fakeSource = await readFile(new URL('../../src/testing/fakeIpc.ts', import.meta.url), 'utf8');
+const { code: fakeCode } = await transformWithEsbuild(fakeSource, 'fakeIpc.ts', { format: 'esm', loader: 'ts' });
+const { installFakeIpc } = await import(`data:text/javascript;base64,${Buffer.from(fakeCode).toString('base64')}`);
+const fakeHostScript = (options) => `(${installFakeIpc.toString()})(window, ${JSON.stringify(options)});`;
 
 let passed = 0;
 let failed = 0;
@@ -119,9 +127,83 @@ try {
   const heard = await b.evaluate(() => window.__heard);
   check(heard.length === 1, 'a bus message between tabs of one origin arrives once');
   await context.close();
+
+  await checkPetSkinInBrowser();
+  await checkPetPageInHost();
 } finally {
   await browser.close();
   server.close();
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
+
+async function stageSkin(tab) {
+  return tab.evaluate(() => document.querySelector('.pemo-pet-stage')?.getAttribute('data-skin') ?? null);
+}
+
+async function waitForSkin(tab, skin, name) {
+  const ok = await tab
+    .waitForFunction((s) => document.querySelector('.pemo-pet-stage')?.getAttribute('data-skin') === s, skin, { timeout: 3000 })
+    .then(() => true, () => false);
+  check(ok, name, `data-skin ${await stageSkin(tab)}`);
+}
+
+// A plain browser: the pet stage shows the stored skin normalised and follows another page's choice.
+async function checkPetSkinInBrowser() {
+  const context = await browser.newContext();
+  const pet = await context.newPage();
+  await pet.goto(`${origin}/pet.html`, { waitUntil: 'networkidle' });
+  await waitForSkin(pet, 'classic', 'pet.html shows classic without a stored skin');
+  for (const [stored, shown] of [['Qingci', 'classic'], ['default', 'classic'], ['jinli', 'jinli']]) {
+    await pet.evaluate((v) => localStorage.setItem('pemo_pet_skin_v1', v), stored);
+    await pet.reload({ waitUntil: 'networkidle' });
+    await waitForSkin(pet, shown, `pet.html shows a stored ${JSON.stringify(stored)} as ${shown}`);
+  }
+  const other = await context.newPage();
+  await other.goto(`${origin}/`, { waitUntil: 'networkidle' });
+  await other.evaluate(() => localStorage.setItem('pemo_pet_skin_v1', 'shanhai'));
+  await waitForSkin(pet, 'shanhai', 'pet.html follows a storage change of the skin key in another tab');
+  await other.evaluate(() => new BroadcastChannel('pemo-desk-buddy-bus').postMessage({ type: 'PET_SKIN_CHANGED', skinId: 'qingci' }));
+  await waitForSkin(pet, 'qingci', 'pet.html follows PET_SKIN_CHANGED from another page');
+  await other.evaluate(() => localStorage.clear());
+  await pet.waitForTimeout(300);
+  check((await stageSkin(pet)) === 'qingci', 'clearing storage in another tab keeps the open page\'s skin');
+  await other.evaluate(() => new BroadcastChannel('pemo-desk-buddy-bus').postMessage({ type: 'PET_SKIN_CHANGED', skinId: 'Jinli' }));
+  await waitForSkin(pet, 'classic', 'an unknown skin id from another page becomes classic');
+  await context.close();
+}
+
+// Host mode with the fake IPC object: subscriptions settle before `ready`, the pet asks for the
+// magic state once, and the stage shows the still frame of the stored skin.
+async function checkPetPageInHost() {
+  const context = await browser.newContext();
+  const pet = await context.newPage();
+  await pet.goto(`${origin}/pet.html`, { waitUntil: 'networkidle' });
+  await pet.evaluate(() => localStorage.setItem('pemo_pet_skin_v1', 'jinli'));
+  await pet.addInitScript({ content: fakeHostScript({ label: 'pet', answers: { get_magic_state: { resolve: null } } }) });
+  await pet.reload({ waitUntil: 'networkidle' });
+  const ready = await pet
+    .waitForFunction(() => window.__PEMO_FAKE__.readyCalls > 0, null, { timeout: 3000 })
+    .then(() => true, () => false);
+  const seen = await pet.evaluate(() => {
+    const fake = window.__PEMO_FAKE__;
+    const commands = fake.calls.map((c) => c.command);
+    return {
+      mode: document.querySelector('.bridge-probe')?.getAttribute('data-mode'),
+      readyCalls: fake.readyCalls,
+      listens: fake.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event),
+      magic: fake.calls.filter((c) => c.command === 'get_magic_state').map((c) => Object.keys(c.args)),
+      still: getComputedStyle(document.querySelector('.character-still')).backgroundImage,
+    };
+  });
+  check(ready && seen.readyCalls === 1, 'host pet page signals ready once', String(seen.readyCalls));
+  check(seen.mode === 'host', 'host pet page runs in host mode', String(seen.mode));
+  const petEvents = seen.listens.filter((e) => e !== 'pemo://bus');
+  check(petEvents.length === 14 && new Set(petEvents).size === 14 && seen.listens.includes('pemo://bus'),
+    'host pet page listens to each of its 14 events once, and to the bus', seen.listens.join(','));
+  check(JSON.stringify(seen.magic) === '[[]]', 'host pet page asks for the magic state once, without arguments', JSON.stringify(seen.magic));
+  check(seen.still.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage shows the still frame of the stored skin', seen.still);
+  await pet.evaluate(() => window.__PEMO_FAKE__.deliver('pemo://bus', { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' }));
+  await waitForSkin(pet, 'shanhai', 'host pet page follows PET_SKIN_CHANGED on pemo://bus');
+  await context.close();
+}
