@@ -1,7 +1,7 @@
 // Build tool: turns the front-end build output (and the generated sprite strips) into the
-// program's embedded asset table: one blob of Brotli streams linked into the executable and a
-// source file with the sorted key index. Also writes a depfile so the table is rebuilt when any
-// input file, or the set of files in an input folder, changes.
+// program's embedded asset table: one blob linked into the executable (text as Brotli streams,
+// images that are already compressed as they are) and a source file with the sorted key index. Also writes a depfile so
+// the table is rebuilt when any input file, or the set of files in an input folder, changes.
 //
 // pemo-embed-assets --out <stem> --depfile <file> --dir <key prefix>=<folder> [--optional-dir ...]
 #include <algorithm>
@@ -40,7 +40,15 @@ struct Entry {
   std::uint64_t offset = 0;
   std::uint64_t stored_size = 0;
   std::uint64_t size = 0;
+  bool brotli = false;
 };
+
+// Images arrive compressed by their own format; a second pass would only cost build time and
+// a decompression on every request.
+bool is_compressed_image(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  return ext == ".webp" || ext == ".png" || ext == ".jpg" || ext == ".woff2";
+}
 
 bool is_text(const fs::path& p) {
   const std::string ext = p.extension().string();
@@ -76,12 +84,10 @@ std::string read_file(const fs::path& p) {
 bool compress(const std::string& raw, bool text, std::string& out) {
   std::size_t size = std::max<std::size_t>(BrotliEncoderMaxCompressedSize(raw.size()), 64);
   out.assign(size, '\0');
-  // Text shrinks several-fold at the top quality; the WebP strips do not compress further, so
-  // a fast setting that lands them in stored blocks keeps the build quick.
-  const int quality = text ? BROTLI_MAX_QUALITY : 2;
-  const bool ok = BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
-                                        raw.size(), reinterpret_cast<const std::uint8_t*>(raw.data()), &size,
-                                        reinterpret_cast<std::uint8_t*>(out.data())) == BROTLI_TRUE;
+  const bool ok =
+      BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
+                            raw.size(), reinterpret_cast<const std::uint8_t*>(raw.data()), &size,
+                            reinterpret_cast<std::uint8_t*>(out.data())) == BROTLI_TRUE;
   out.resize(size);
   return ok;
 }
@@ -141,8 +147,9 @@ bool write_blob(const fs::path& path, std::vector<Entry>& entries) {
   std::uint64_t offset = 0;
   for (Entry& e : entries) {
     const std::string raw = read_file(e.file);
-    std::string packed;
-    if (!compress(raw, is_text(e.file), packed)) {
+    e.brotli = !is_compressed_image(e.file);
+    std::string packed = e.brotli ? std::string() : raw;
+    if (e.brotli && !compress(raw, is_text(e.file), packed)) {
       std::cerr << "pemo-embed-assets: cannot compress " << e.file << "\n";
       return false;
     }
@@ -172,7 +179,8 @@ bool write_source(const fs::path& path, const fs::path& blob, const std::vector<
       << "namespace pemo::webapp {\nnamespace {\n"
       << "constexpr AssetEntry kEntries[] = {\n";
   for (const Entry& e : entries) {
-    out << "    {" << cpp_string(e.key) << ", " << e.offset << "U, " << e.stored_size << "U, " << e.size << "U},\n";
+    out << "    {" << cpp_string(e.key) << ", " << e.offset << "U, " << e.stored_size << "U, " << e.size << "U, "
+        << (e.brotli ? "AssetStorage::brotli" : "AssetStorage::plain") << "},\n";
   }
   if (entries.empty()) out << "    {\"\", 0U, 0U, 0U},\n";
   out << "};\n}  // namespace\n\n"

@@ -18,25 +18,7 @@ constexpr int kCellH = 220;
 constexpr int kLabelH = 16;
 constexpr int kHeaderH = 26;
 
-// Straight RGBA back into a premultiplied cairo surface.
-cairo_surface_t* to_surface(const Raster& r) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) {
-      const std::uint8_t* px =
-          r.rgba.data() +
-          (static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width) + static_cast<std::size_t>(x)) * 4;
-      const std::uint32_t a = px[3];
-      const auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-      const std::uint32_t v = (a << 24) | (pre(px[0]) << 16) | (pre(px[1]) << 8) | pre(px[2]);
-      std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, &v, 4);
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  return s;
-}
+}  // namespace
 
 void label(cairo_t* cr, double x, double y, std::string_view text, double size) {
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -45,8 +27,6 @@ void label(cairo_t* cr, double x, double y, std::string_view text, double size) 
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, std::string(text).c_str());
 }
-
-}  // namespace
 
 int contact_frame(int frames) { return frames / 2; }
 

@@ -12,6 +12,9 @@
 
 namespace pemo::art {
 
+// A small caption in the review sheets' one font and colour.
+void label(cairo_t* cr, double x, double y, std::string_view text, double size);
+
 // The frame shown per clip: the middle of the clip.
 [[nodiscard]] int contact_frame(int frames);
 

@@ -1,5 +1,10 @@
 // pemo_art_gen: draws the character's sprite strips, face sheet and face layout module.
-//   pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--threads N] [--only CLIP]...
+//   pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--threads N]
+//                [--only CLIP]...
+// Without --threads it draws on every core this process may run on.
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -10,10 +15,20 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--threads N] [--only CLIP]...\n";
+    "usage: pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--threads N] "
+    "[--only CLIP]...\n";
+
+// The cores of this process's affinity mask (what `taskset` allows), not all of the machine's.
+unsigned available_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
 
 std::optional<pemo::art::GeneratorOptions> parse(int argc, char** argv) {
   pemo::art::GeneratorOptions o;
+  o.threads = available_cores();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view flag = argv[i];
     const std::string_view value = argv[i + 1];
@@ -23,6 +38,8 @@ std::optional<pemo::art::GeneratorOptions> parse(int argc, char** argv) {
       o.module_file = value;
     } else if (flag == "--contact-sheet") {
       o.contact_sheet = value;
+    } else if (flag == "--frame-strips") {
+      o.frame_strips = value;
     } else if (flag == "--only") {
       o.only_clips.emplace_back(value);
     } else if (flag == "--threads") {

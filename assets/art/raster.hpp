@@ -18,6 +18,9 @@ struct Raster {
 // A cairo ARGB32 surface (premultiplied, native byte order) as straight RGBA.
 [[nodiscard]] Raster to_raster(cairo_surface_t* surface);
 
+// Straight RGBA back into a premultiplied cairo surface (the caller destroys it).
+[[nodiscard]] cairo_surface_t* to_surface(const Raster& raster);
+
 // The alpha of an A8 surface, one byte per pixel.
 [[nodiscard]] std::vector<std::uint8_t> alpha_of(cairo_surface_t* surface);
 

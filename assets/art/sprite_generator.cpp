@@ -10,6 +10,7 @@
 #include "contact_sheet.hpp"
 #include "face_layout_module.hpp"
 #include "face_sheet.hpp"
+#include "frame_strips.hpp"
 #include "skin.hpp"
 #include "strip_renderer.hpp"
 #include "webp_file.hpp"
@@ -34,8 +35,9 @@ std::expected<Written, std::string> write_file(const std::filesystem::path& path
   return Written{path, bytes.size()};
 }
 
-std::expected<Written, std::string> write_webp(const std::filesystem::path& path, const Raster& image) {
-  auto bytes = encode_lossless_webp(image);
+std::expected<Written, std::string> write_webp(const std::filesystem::path& path, const Raster& image,
+                                               int frame_width) {
+  auto bytes = encode_lossless_webp(image, frame_width);
   if (!bytes) return std::unexpected(path.string() + ": " + bytes.error());
   return write_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
 }
@@ -48,6 +50,7 @@ struct Job {
 struct JobResult {
   std::expected<Written, std::string> file = std::unexpected("not run");
   std::optional<ContactCell> cell;
+  std::optional<Raster> review;  // the whole strip, for a frame sheet
 };
 
 // Runs every job on `threads` workers; each job writes only its own result slot.
@@ -103,20 +106,31 @@ std::expected<GeneratorReport, std::string> generate(const GeneratorOptions& opt
     const Job& job = jobs[i];
     const Skin& skin = skins()[job.skin];
     const Raster strip = render_strip(poses[job.clip], skin);
-    results[i].file = write_webp(options.sprites_dir / sheet_path(skin.folder, clips[job.clip].name), strip);
+    results[i].file =
+        write_webp(options.sprites_dir / sheet_path(skin.folder, clips[job.clip].name), strip, kFrameWidth);
     if (options.contact_sheet) {
       results[i].cell = ContactCell{job.clip, job.skin, frame_of(strip, contact_frame(clips[job.clip].frames))};
+    }
+    if (options.frame_strips && std::ranges::find(reviewed_clips(), clips[job.clip].name) != reviewed_clips().end()) {
+      results[i].review = strip;
     }
   });
 
   GeneratorReport report;
   std::vector<ContactCell> cells;
-  for (auto& r : results) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    auto& r = results[i];
     if (!r.file) return std::unexpected(r.file.error());
     tally(report, *r.file);
     if (r.cell) cells.push_back(std::move(*r.cell));
+    if (r.review) {
+      const std::string name = std::string(clips[jobs[i].clip].name) + "_" + std::string(skins()[jobs[i].skin].name);
+      if (auto sheet = write_frame_sheet(*options.frame_strips / (name + ".png"), name, *r.review); !sheet) {
+        return std::unexpected(sheet.error());
+      }
+    }
   }
-  auto face_file = write_webp(options.sprites_dir / "companion_faces.webp", faces);
+  auto face_file = write_webp(options.sprites_dir / "companion_faces.webp", faces, 0);
   if (!face_file) return std::unexpected(face_file.error());
   tally(report, *face_file);
   if (auto module = write_file(options.module_file, face_layout_module(*layout)); !module) {

@@ -15,7 +15,8 @@ struct GeneratorOptions {
   std::filesystem::path sprites_dir;  // served as "/sprites/"
   std::filesystem::path module_file;  // the TypeScript face layout module
   std::optional<std::filesystem::path> contact_sheet;
-  unsigned threads = 2;
+  std::optional<std::filesystem::path> frame_strips;  // folder for the frame-by-frame review sheets
+  unsigned threads = 1;
   std::vector<std::string> only_clips;  // empty: all 58
 };
 

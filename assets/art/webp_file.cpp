@@ -1,47 +1,35 @@
 #include "webp_file.hpp"
 
-#include <webp/encode.h>
+#include "lossless_encoder.hpp"
 
 namespace pemo::art {
 
 namespace {
 
-// The fastest lossless preset: the 233 strips must be drawn within the build's time budget
-// on two cores, and higher levels cost three times the time for about a third less size.
-constexpr int kLosslessLevel = 0;
+void put_le32(std::vector<std::uint8_t>& out, std::size_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void put_tag(std::vector<std::uint8_t>& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_lossless_webp(const Raster& image) {
-  WebPConfig config;
-  if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, kLosslessLevel)) {
-    return std::unexpected("libwebp version mismatch");
-  }
-  config.exact = 0;
-  config.thread_level = 0;
-  WebPPicture picture;
-  if (!WebPPictureInit(&picture)) return std::unexpected("libwebp version mismatch");
-  picture.use_argb = 1;
-  picture.width = image.width;
-  picture.height = image.height;
-  if (!WebPPictureImportRGBA(&picture, image.rgba.data(), image.width * 4)) {
-    WebPPictureFree(&picture);
-    return std::unexpected("out of memory importing the image");
-  }
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  const bool ok = WebPEncode(&config, &picture) != 0;
-  const int error = picture.error_code;
-  WebPPictureFree(&picture);
-  if (!ok) {
-    WebPMemoryWriterClear(&writer);
-    return std::unexpected("WebP encoding failed with code " + std::to_string(error));
-  }
-  std::vector<std::uint8_t> bytes(writer.mem, writer.mem + writer.size);
-  WebPMemoryWriterClear(&writer);
-  return bytes;
+std::expected<std::vector<std::uint8_t>, std::string> encode_lossless_webp(const Raster& image, int frame_width) {
+  // Settings measured on the strips (bytes against encoding time): the largest colour cache
+  // and 24 earlier candidates per position; deeper searches gain under 1% for twice the time.
+  const LosslessOptions options{.frame_width = frame_width, .cache_bits = 11, .search_depth = 24};
+  auto payload = encode_vp8l(image, options);
+  if (!payload) return std::unexpected(payload.error());
+  const std::size_t padded = payload->size() + (payload->size() & 1);
+  std::vector<std::uint8_t> file;
+  file.reserve(20 + padded);
+  put_tag(file, "RIFF");
+  put_le32(file, 4 + 8 + padded);
+  put_tag(file, "WEBPVP8L");
+  put_le32(file, payload->size());
+  file.insert(file.end(), payload->begin(), payload->end());
+  if (payload->size() & 1) file.push_back(0);  // chunks are padded to an even size
+  return file;
 }
 
 }  // namespace pemo::art

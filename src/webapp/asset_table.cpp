@@ -76,6 +76,10 @@ std::string_view content_type_for(std::string_view key, std::string_view bytes) 
 }
 
 std::expected<std::string, std::string> decompress_asset(const EmbeddedAssetTable& table, const AssetEntry& entry) {
+  if (entry.storage == AssetStorage::plain) {
+    if (entry.stored_size != entry.size) return std::unexpected("damaged embedded file " + std::string(entry.key));
+    return std::string(reinterpret_cast<const char*>(table.blob + entry.offset), entry.size);
+  }
   std::string out(entry.size, '\0');
   std::size_t out_size = out.size();
   const auto result = BrotliDecoderDecompress(entry.stored_size, table.blob + entry.offset, &out_size,

@@ -1,7 +1,8 @@
-// The front-end files compiled into the program: Brotli streams under exact keys ("/pet.html",
-// "/sprites/skins/jinli/happy_start.webp"), the rules that turn a page's request path into a key,
-// and serving a file decompressed with its content type. Nothing is decompressed before a page
-// asks for it.
+// The front-end files compiled into the program under exact keys ("/pet.html",
+// "/sprites/skins/jinli/happy_start.webp"): text as Brotli streams, already compressed images
+// (the WebP sprite strips) as they are. Also the rules that turn a page's request path into a
+// key, and serving a file with its content type. Nothing is decompressed before a page asks
+// for it.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,14 @@
 
 namespace pemo::webapp {
 
+enum class AssetStorage : std::uint8_t { brotli, plain };
+
 struct AssetEntry {
   std::string_view key;           // byte-exact, with one leading "/"
   std::uint64_t offset = 0;       // into the table's blob
-  std::uint64_t stored_size = 0;  // bytes of the Brotli stream
-  std::uint64_t size = 0;         // bytes once decompressed
+  std::uint64_t stored_size = 0;  // bytes in the blob
+  std::uint64_t size = 0;         // bytes of the file as served
+  AssetStorage storage = AssetStorage::brotli;
 };
 
 // A read-only view; entries are sorted by key (byte order) so lookup is a binary search.
@@ -44,10 +48,11 @@ struct EmbeddedAssetTable {
 // ("image/webp", "image/png"), else "application/octet-stream".
 [[nodiscard]] std::string_view content_type_for(std::string_view key, std::string_view bytes);
 
+// The file's bytes: a Brotli stream decompressed, a plain file copied.
 [[nodiscard]] std::expected<std::string, std::string> decompress_asset(const EmbeddedAssetTable& table,
                                                                        const AssetEntry& entry);
 
-// Resolve, decompress and type one request; none when no file answers or a stream is damaged.
+// Resolve, unpack and type one request; none when no file answers or a stream is damaged.
 [[nodiscard]] std::optional<platform::ServedAsset> serve_asset(const EmbeddedAssetTable& table,
                                                                std::string_view request_path);
 

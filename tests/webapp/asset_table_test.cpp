@@ -10,17 +10,23 @@
 namespace pemo::webapp {
 namespace {
 
-// A small table built the way the build tool builds the real one.
+// A small table built the way the build tool builds the real one: WebP files as they are,
+// everything else as Brotli streams.
 class Fixture {
  public:
   explicit Fixture(const std::map<std::string, std::string>& files) {
     for (const auto& [key, raw] : files) {
+      keys_.push_back(key);
+      if (key.ends_with(".webp")) {
+        entries_.push_back(AssetEntry{{}, blob_.size(), raw.size(), raw.size(), AssetStorage::plain});
+        blob_.insert(blob_.end(), raw.begin(), raw.end());
+        continue;
+      }
       std::string packed(BrotliEncoderMaxCompressedSize(raw.size()) + 64, '\0');
       std::size_t size = packed.size();
       EXPECT_TRUE(BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
                                         reinterpret_cast<const std::uint8_t*>(raw.data()), &size,
                                         reinterpret_cast<std::uint8_t*>(packed.data())));
-      keys_.push_back(key);
       entries_.push_back(AssetEntry{{}, blob_.size(), size, raw.size()});
       blob_.insert(blob_.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
     }
@@ -147,6 +153,15 @@ TEST(AssetTable, a_damaged_stream_is_not_served) {
   for (std::size_t i = 0; i < f.blob().size(); ++i) f.blob()[i] ^= 0x5A;
   EXPECT_FALSE(decompress_asset(f.table(), f.table().entries[0]).has_value());
   EXPECT_FALSE(serve_asset(f.table(), "/").has_value());
+}
+
+TEST(AssetTable, a_plain_entry_whose_sizes_disagree_is_not_served) {
+  Fixture f(std::map<std::string, std::string>{{"/sprites/idle_loop.webp", kWebp}});
+  AssetEntry entry = f.table().entries[0];
+  ASSERT_EQ(entry.storage, AssetStorage::plain);
+  EXPECT_EQ(decompress_asset(f.table(), entry).value(), kWebp);
+  entry.stored_size -= 1;
+  EXPECT_FALSE(decompress_asset(f.table(), entry).has_value());
 }
 
 TEST(AssetTable, the_resolver_serves_through_the_host_interface) {
