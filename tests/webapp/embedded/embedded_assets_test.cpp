@@ -47,5 +47,20 @@ TEST(EmbeddedAssets, every_file_a_shell_names_is_embedded_with_a_module_or_style
   }
 }
 
+TEST(EmbeddedAssets, the_sprite_strips_are_stored_as_they_are_and_served_as_webp) {
+  unsigned sprites = 0;
+  for (const AssetEntry& entry : embedded_assets().entries) {
+    if (!entry.key.starts_with("/sprites/")) continue;
+    ++sprites;
+    EXPECT_EQ(entry.storage, AssetStorage::plain) << entry.key;
+    EXPECT_EQ(entry.stored_size, entry.size) << entry.key;
+  }
+  EXPECT_EQ(sprites, 233U);
+  const auto strip = serve_asset(embedded_assets(), "/sprites/skins/jinli/idle_loop.webp");
+  ASSERT_TRUE(strip.has_value());
+  EXPECT_EQ(strip->content_type, "image/webp");
+  EXPECT_EQ(strip->bytes.size(), find_asset(embedded_assets(), "/sprites/skins/jinli/idle_loop.webp")->size);
+}
+
 }  // namespace
 }  // namespace pemo::webapp
