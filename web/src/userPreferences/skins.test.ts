@@ -58,3 +58,24 @@ describe('skins', () => {
     expect(skinLabel(skin, locale)).toBe(label);
   });
 });
+
+describe('choosing a skin', () => {
+  it('stores and announces the normalised choice, and still announces when storage refuses', async () => {
+    const { frontendBus } = await import('./bus');
+    const { announceSkinChoice } = await import('./usePetSkin');
+    const heard: unknown[] = [];
+    const stop = frontendBus.subscribe((m) => heard.push(m));
+    installMemoryStorage();
+    expect(announceSkinChoice('Jinli')).toBe('classic');
+    expect(localStorage.getItem(PET_SKIN_STORAGE_KEY)).toBe('classic');
+    expect(announceSkinChoice('qingci')).toBe('qingci');
+    installMemoryStorage({ failWrites: true });
+    expect(announceSkinChoice('shanhai')).toBe('shanhai');
+    stop();
+    expect(heard).toEqual([
+      { type: 'PET_SKIN_CHANGED', skinId: 'classic' },
+      { type: 'PET_SKIN_CHANGED', skinId: 'qingci' },
+      { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' },
+    ]);
+  });
+});

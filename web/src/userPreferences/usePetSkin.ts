@@ -9,6 +9,15 @@ export interface PetSkin {
   chooseSkin(value: unknown): void;
 }
 
+// A choice from any page: normalised, kept, and announced to every window (the announcement goes
+// out even when storage refuses the write, so open windows still switch).
+export function announceSkinChoice(value: unknown): SkinId {
+  const chosen = normaliseSkinId(value);
+  storeSkin(chosen);
+  frontendBus.emit({ type: 'PET_SKIN_CHANGED', skinId: chosen });
+  return chosen;
+}
+
 export function usePetSkin(): PetSkin {
   const [skin, setSkin] = useState<SkinId>(readStoredSkin);
 
@@ -27,12 +36,7 @@ export function usePetSkin(): PetSkin {
     };
   }, []);
 
-  const chooseSkin = useCallback((value: unknown) => {
-    const chosen = normaliseSkinId(value);
-    setSkin(chosen);
-    storeSkin(chosen);
-    frontendBus.emit({ type: 'PET_SKIN_CHANGED', skinId: chosen });
-  }, []);
+  const chooseSkin = useCallback((value: unknown) => setSkin(announceSkinChoice(value)), []);
 
   return { skin, chooseSkin };
 }
