@@ -14,9 +14,13 @@ namespace {
 
 }  // namespace
 
+float sanitize_typing_volume(float volume) { return sanitize_volume(volume, kDefaultTypingVolume); }
+
+float sanitize_interaction_volume(float volume) { return sanitize_volume(volume, kDefaultInteractionVolume); }
+
 AudioRuntimeSettings sanitize_volumes(AudioRuntimeSettings settings) {
-  settings.typing_volume = sanitize_volume(settings.typing_volume, kDefaultTypingVolume);
-  settings.interaction_volume = sanitize_volume(settings.interaction_volume, kDefaultInteractionVolume);
+  settings.typing_volume = sanitize_typing_volume(settings.typing_volume);
+  settings.interaction_volume = sanitize_interaction_volume(settings.interaction_volume);
   return settings;
 }
 

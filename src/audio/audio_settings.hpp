@@ -46,7 +46,10 @@ struct AudioRuntimeSettings {
   bool operator==(const AudioRuntimeSettings&) const = default;
 };
 
-// A volume that is not finite becomes its default; a finite one is clamped to 0..1.
+// A volume that is not finite becomes its default; a finite one is clamped to 0..1. The stored
+// preferences keep their volumes by the same rule.
+[[nodiscard]] float sanitize_typing_volume(float volume);
+[[nodiscard]] float sanitize_interaction_volume(float volume);
 [[nodiscard]] AudioRuntimeSettings sanitize_volumes(AudioRuntimeSettings settings);
 
 }  // namespace pemo::audio

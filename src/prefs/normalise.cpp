@@ -13,11 +13,6 @@ namespace unicode = core::unicode;
 
 namespace {
 
-float sanitize_volume(float v, float fallback) {
-  if (!std::isfinite(v)) return fallback;
-  return std::clamp(v, 0.0F, 1.0F);
-}
-
 // The trimmed text when it is one of `allowed` exactly, otherwise `fallback`.
 template <std::size_t N>
 std::string one_of_or(std::string_view text, const std::array<std::string_view, N>& allowed,
@@ -62,9 +57,6 @@ RimRatioMap normalise_rim_ratios(const RimRatioMap& ratios) {
 
 }  // namespace
 
-float sanitize_typing_volume(float v) { return sanitize_volume(v, kDefaultTypingVolume); }
-float sanitize_interaction_volume(float v) { return sanitize_volume(v, kDefaultInteractionVolume); }
-
 MagicOptimizeSettings normalise_magic_optimize_settings(MagicOptimizeSettings v) {
   static constexpr std::array<std::string_view, 3> kThinkingModes = {"auto", "direct", "deep"};
   static constexpr std::array<std::string_view, 3> kTriageModes = {"auto", "on", "off"};
@@ -79,8 +71,8 @@ MagicOptimizeSettings normalise_magic_optimize_settings(MagicOptimizeSettings v)
 
 StoredUserPreferences normalise_stored_user_preferences(StoredUserPreferences v, const core::Clock& clock) {
   v.schema_version = kCurrentSchemaVersion;
-  v.audio.typing_volume = sanitize_typing_volume(v.audio.typing_volume);
-  v.audio.interaction_volume = sanitize_interaction_volume(v.audio.interaction_volume);
+  v.audio.typing_volume = audio::sanitize_typing_volume(v.audio.typing_volume);
+  v.audio.interaction_volume = audio::sanitize_interaction_volume(v.audio.interaction_volume);
   v.magic_optimize = normalise_magic_optimize_settings(std::move(v.magic_optimize));
   v.custom_update_endpoint = normalise_endpoint(v.custom_update_endpoint);
   v.install_client_id = normalise_install_id(v.install_client_id, clock);

@@ -15,11 +15,6 @@ inline constexpr std::size_t kMaxCustomEndpointBytes = 512;
 inline constexpr std::size_t kMinInstallClientIdBytes = 8;
 inline constexpr std::size_t kMaxInstallClientIdBytes = 80;
 
-// A volume that is not finite becomes its default; any other is clamped to [0, 1]. The audio
-// thread's runtime copy of the settings uses the same rule.
-[[nodiscard]] float sanitize_typing_volume(float v);
-[[nodiscard]] float sanitize_interaction_volume(float v);
-
 [[nodiscard]] MagicOptimizeSettings normalise_magic_optimize_settings(MagicOptimizeSettings v);
 // The clock feeds a new install client id when the stored one is unusable.
 [[nodiscard]] StoredUserPreferences normalise_stored_user_preferences(StoredUserPreferences v,

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/app_version.hpp"
 #include "core/unicode.hpp"
 #include "prefs/preferences_loader.hpp"
 #include "prefs/preferences_writer.hpp"
@@ -104,7 +105,7 @@ std::expected<OnboardingState, std::string> set_onboarding_status(PreferencesCon
   if (!copy) return std::unexpected(std::move(copy.error()));
 
   std::optional<std::string> version;
-  if (*parsed != OnboardingStatus::pending) version = std::string(kAppVersion);
+  if (*parsed != OnboardingStatus::pending) version = std::string(core::kAppVersion);
   copy->onboarding = {*parsed, std::move(version), ctx.clock.wall_ms()};
   auto written = write_user_preferences(*data_dir, std::move(*copy), ctx.vault, ctx.clock);
   if (!written) return std::unexpected(std::move(written.error()));

@@ -3,6 +3,8 @@
 #include <span>
 #include <utility>
 
+#include "audio/audio_names.hpp"
+#include "core/app_version.hpp"
 #include "prefs/install_client_id.hpp"
 
 namespace pemo::prefs {
@@ -40,8 +42,6 @@ json::Read<RimRatioMap> read_rim_ratios(const json::Value& v) {
 
 std::string_view spelling(OnboardingStatus v) { return spelling_in(kOnboardingStatusNames, v); }
 std::string_view spelling(ReleaseChannel v) { return spelling_in(kReleaseChannelNames, v); }
-std::string_view spelling(TypingToneMode v) { return spelling_in(kTypingToneModeNames, v); }
-std::string_view spelling(PianoPieceId v) { return spelling_in(kPianoPieceIdNames, v); }
 
 MagicOptimizeSettings default_magic_optimize_settings() { return {}; }
 
@@ -56,22 +56,23 @@ StoredUserPreferences default_stored_user_preferences(const core::Clock& clock) 
 }
 
 OnboardingState completed_onboarding(std::uint64_t now_ms) {
-  return {OnboardingStatus::completed, std::string(kAppVersion), now_ms};
+  return {OnboardingStatus::completed, std::string(core::kAppVersion), now_ms};
 }
 
 // ---- readers ----
 
 json::Read<AudioSettings> read_audio_settings(const json::Value& v) {
   AudioSettings out;
-  auto r = json::RecordReader(v, "AudioSettings")
-               .defaulted("enabled", out.enabled, json::read_bool)
-               .defaulted("typingSoundEnabled", out.typing_sound_enabled, json::read_bool)
-               .defaulted("streamSoundEnabled", out.stream_sound_enabled, json::read_bool)
-               .defaulted("typingToneMode", out.typing_tone_mode, enum_reader<TypingToneMode>(kTypingToneModeNames))
-               .defaulted("pianoPiece", out.piano_piece, enum_reader<PianoPieceId>(kPianoPieceIdNames))
-               .defaulted("typingVolume", out.typing_volume, json::read_f32)
-               .defaulted("interactionVolume", out.interaction_volume, json::read_f32)
-               .read();
+  auto r =
+      json::RecordReader(v, "AudioSettings")
+          .defaulted("enabled", out.enabled, json::read_bool)
+          .defaulted("typingSoundEnabled", out.typing_sound_enabled, json::read_bool)
+          .defaulted("streamSoundEnabled", out.stream_sound_enabled, json::read_bool)
+          .defaulted("typingToneMode", out.typing_tone_mode, enum_reader<TypingToneMode>(audio::kTypingToneModeNames))
+          .defaulted("pianoPiece", out.piano_piece, enum_reader<PianoPieceId>(audio::kPianoPieceNames))
+          .defaulted("typingVolume", out.typing_volume, json::read_f32)
+          .defaulted("interactionVolume", out.interaction_volume, json::read_f32)
+          .read();
   if (!r) return std::unexpected(std::move(r.error()));
   return out;
 }
@@ -147,8 +148,8 @@ void write_audio_settings(json::Writer& w, const AudioSettings& v) {
   w.key("enabled").boolean(v.enabled);
   w.key("typingSoundEnabled").boolean(v.typing_sound_enabled);
   w.key("streamSoundEnabled").boolean(v.stream_sound_enabled);
-  w.key("typingToneMode").string(spelling(v.typing_tone_mode));
-  w.key("pianoPiece").string(spelling(v.piano_piece));
+  w.key("typingToneMode").string(audio::typing_tone_mode_name(v.typing_tone_mode));
+  w.key("pianoPiece").string(audio::piano_piece_name(v.piano_piece));
   w.key("typingVolume").f32(v.typing_volume);
   w.key("interactionVolume").f32(v.interaction_volume);
   w.end_object();

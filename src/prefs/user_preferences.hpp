@@ -11,55 +11,28 @@
 #include <string>
 #include <string_view>
 
+#include "audio/audio_settings.hpp"
 #include "core/clock.hpp"
 #include "core/json_read.hpp"
 #include "core/json_write.hpp"
 
 namespace pemo::prefs {
 
-// The application version recorded when the onboarding ends.
-inline constexpr std::string_view kAppVersion = "2.1.7";
 inline constexpr std::uint32_t kCurrentSchemaVersion = 2;
-inline constexpr float kDefaultTypingVolume = 0.42F;
-inline constexpr float kDefaultInteractionVolume = 0.58F;
+
+// The sound settings name the audio engine's tone modes and pieces, with its spellings and defaults.
+using audio::PianoPieceId;
+using audio::TypingToneMode;
 
 enum class OnboardingStatus : std::uint8_t { pending = 0, completed = 1, skipped = 2 };
 enum class ReleaseChannel : std::uint8_t { stable = 0, beta = 1 };
-enum class TypingToneMode : std::uint8_t { pebble = 0, piano = 1, music_box = 2, chord_flow = 3 };
-enum class PianoPieceId : std::uint8_t {
-  fur_elise = 0,
-  turkish_march = 1,
-  minuet_in_g = 2,
-  spring_vivaldi = 3,
-  la_campanella = 4,
-  moonlight = 5,
-  clair_de_lune = 6,
-  chopin_nocturne = 7,
-  gymnopedie_no1 = 8,
-  traumerei = 9,
-  canon_in_d = 10,
-  swan_lake = 11,
-  liebestraum = 12,
-  greensleeves = 13,
-  ode_to_joy = 14,
-  hungarian_dance_5 = 15,
-  twinkle_variations = 16,
-  auto_cycle = 17,
-};
 
 // JSON spellings, indexed by the enumeration's number.
 inline constexpr std::array<std::string_view, 3> kOnboardingStatusNames = {"pending", "completed", "skipped"};
 inline constexpr std::array<std::string_view, 2> kReleaseChannelNames = {"stable", "beta"};
-inline constexpr std::array<std::string_view, 4> kTypingToneModeNames = {"pebble", "piano", "music_box", "chord_flow"};
-inline constexpr std::array<std::string_view, 18> kPianoPieceIdNames = {
-    "fur_elise",     "turkish_march",   "minuet_in_g",    "spring_vivaldi",    "la_campanella",      "moonlight",
-    "clair_de_lune", "chopin_nocturne", "gymnopedie_no1", "traumerei",         "canon_in_d",         "swan_lake",
-    "liebestraum",   "greensleeves",    "ode_to_joy",     "hungarian_dance_5", "twinkle_variations", "auto_cycle"};
 
 [[nodiscard]] std::string_view spelling(OnboardingStatus v);
 [[nodiscard]] std::string_view spelling(ReleaseChannel v);
-[[nodiscard]] std::string_view spelling(TypingToneMode v);
-[[nodiscard]] std::string_view spelling(PianoPieceId v);
 
 struct AudioSettings {
   bool enabled = true;
@@ -67,8 +40,8 @@ struct AudioSettings {
   bool stream_sound_enabled = false;
   TypingToneMode typing_tone_mode = TypingToneMode::pebble;
   PianoPieceId piano_piece = PianoPieceId::fur_elise;
-  float typing_volume = kDefaultTypingVolume;
-  float interaction_volume = kDefaultInteractionVolume;
+  float typing_volume = audio::kDefaultTypingVolume;
+  float interaction_volume = audio::kDefaultInteractionVolume;
   bool operator==(const AudioSettings&) const = default;
 };
 

@@ -8,8 +8,8 @@ audio::AudioRuntimeSettings runtime_audio_settings(const prefs::AudioSettings& s
   audio::AudioRuntimeSettings runtime;
   runtime.typing_volume = settings.typing_volume;
   runtime.interaction_volume = settings.interaction_volume;
-  runtime.piano_piece = static_cast<audio::PianoPieceId>(static_cast<std::uint8_t>(settings.piano_piece));
-  runtime.typing_tone_mode = static_cast<audio::TypingToneMode>(static_cast<std::uint8_t>(settings.typing_tone_mode));
+  runtime.piano_piece = settings.piano_piece;
+  runtime.typing_tone_mode = settings.typing_tone_mode;
   runtime.enabled = settings.enabled;
   runtime.typing_sound_enabled = settings.typing_sound_enabled;
   runtime.stream_sound_enabled = settings.stream_sound_enabled;

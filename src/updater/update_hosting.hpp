@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "prefs/user_preferences.hpp"
+#include "core/app_version.hpp"
 
 namespace pemo::updater {
 
-inline constexpr std::string_view kCurrentVersion = prefs::kAppVersion;
+inline constexpr std::string_view kCurrentVersion = core::kAppVersion;
 
 inline constexpr std::string_view kTarget = "linux";
 #if defined(__x86_64__)

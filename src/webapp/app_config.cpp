@@ -1,5 +1,6 @@
 #include "webapp/app_config.hpp"
 
+#include "core/app_version.hpp"
 #include "core/diagnostics.hpp"
 
 namespace pemo::webapp {
@@ -43,7 +44,7 @@ std::vector<platform::WindowSpec> window_definitions() {
 AppConfiguration app_configuration() {
   return AppConfiguration{
       .product_name = std::string(kProductName),
-      .version = std::string(kVersion),
+      .version = std::string(core::kAppVersion),
       .identifier = std::string(kIdentifier),
       .windows = window_definitions(),
       .frontend_dist = "../dist",

@@ -18,7 +18,6 @@
 namespace pemo::webapp {
 
 inline constexpr std::string_view kProductName = "PemoDeskBuddy";
-inline constexpr std::string_view kVersion = "2.1.7";
 inline constexpr std::string_view kIdentifier = "com.pemo.deskbuddy";
 
 struct SemanticVersion {
