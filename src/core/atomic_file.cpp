@@ -35,11 +35,16 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
 
 }  // namespace
 
+std::string default_temp_name(std::string_view target_name, unsigned attempt) {
+  return "." + std::string(target_name) + "." + std::to_string(attempt) + ".tmp";
+}
+
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                                        const AtomicWriteOptions& options) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string target_name = target.filename().string();
   for (unsigned attempt = 0; attempt < options.max_attempts; ++attempt) {
-    const std::filesystem::path temp = folder / options.temp_name(attempt);
+    const std::filesystem::path temp = folder / options.temp_name(target_name, attempt);
     UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
       if (errno == EEXIST) continue;

@@ -12,17 +12,20 @@
 
 namespace pemo::core {
 
+// ".{target name}.{attempt}.tmp"
+[[nodiscard]] std::string default_temp_name(std::string_view target_name, unsigned attempt);
+
 struct AtomicWriteOptions {
-  // Name of the temporary file for the given attempt (0, 1, …); a name that already exists is
-  // skipped and the next attempt's name tried.
-  std::function<std::string(unsigned attempt)> temp_name;
+  // Name of the temporary file for the target's file name and the attempt (0, 1, …); a name that
+  // already exists is skipped and the next attempt's name tried.
+  std::function<std::string(std::string_view target_name, unsigned attempt)> temp_name = default_temp_name;
   unsigned max_attempts = 16;
 };
 
 // The error text names the step that failed and the system's reason.
 [[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
                                                                      std::string_view bytes,
-                                                                     const AtomicWriteOptions& options);
+                                                                     const AtomicWriteOptions& options = {});
 
 // Reads a whole file of at most `cap` bytes; a larger file is an error ("file too large").
 [[nodiscard]] std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path,

@@ -41,7 +41,7 @@ std::expected<StoredUserPreferences, std::string> write_user_preferences(const s
 
   if (auto made = core::create_private_folders(folder); !made) return std::unexpected(std::move(made.error()));
   core::AtomicWriteOptions options;
-  options.temp_name = [](unsigned) { return preferences_temp_name(next_preferences_sequence()); };
+  options.temp_name = [](std::string_view, unsigned) { return preferences_temp_name(next_preferences_sequence()); };
   options.max_attempts = kMaxTempAttempts;
   if (auto written = core::write_file_atomically(folder / kPreferencesFileName, text, options); !written) {
     return std::unexpected(std::move(written.error()));

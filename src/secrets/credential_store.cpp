@@ -145,7 +145,7 @@ std::expected<void, std::string> write_vault_file(const fs::path& folder, const 
   // A temporary file left by an interrupted save is ours to replace.
   ::unlink((folder / kVaultTempFileName).c_str());
   core::AtomicWriteOptions options;
-  options.temp_name = [](unsigned) { return std::string(kVaultTempFileName); };
+  options.temp_name = [](std::string_view, unsigned) { return std::string(kVaultTempFileName); };
   options.max_attempts = 1;
   auto written = core::write_file_atomically(folder / kVaultFileName, text, options);
   if (!written) return std::unexpected(vault_write_error(written.error()));

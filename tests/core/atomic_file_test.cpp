@@ -21,7 +21,7 @@ struct TempDir {
 };
 
 AtomicWriteOptions numbered(std::string stem) {
-  return {[stem](unsigned attempt) { return stem + std::to_string(attempt) + ".tmp"; }, 4};
+  return {[stem](std::string_view, unsigned attempt) { return stem + std::to_string(attempt) + ".tmp"; }, 4};
 }
 
 std::string slurp(const fs::path& p) {
@@ -49,6 +49,17 @@ TEST(AtomicFile, a_taken_temporary_name_is_skipped) {
   ASSERT_TRUE(write_file_atomically(dir.path / "f.json", "x", numbered(".t-")));
   EXPECT_EQ(slurp(dir.path / ".t-0.tmp"), "someone else's");
   EXPECT_EQ(slurp(dir.path / "f.json"), "x");
+}
+
+TEST(AtomicFile, without_options_the_temporary_is_named_for_the_target_and_taken_names_are_skipped) {
+  TempDir dir;
+  std::ofstream(dir.path / ".f.json.0.tmp") << "someone else's";
+  ASSERT_TRUE(write_file_atomically(dir.path / "f.json", "x"));
+  ASSERT_TRUE(write_file_atomically(dir.path / "f.json", "y", AtomicWriteOptions{}));
+  EXPECT_EQ(slurp(dir.path / "f.json"), "y");
+  EXPECT_EQ(slurp(dir.path / ".f.json.0.tmp"), "someone else's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2);
+  EXPECT_EQ(default_temp_name("user_preferences.json", 3), ".user_preferences.json.3.tmp");
 }
 
 TEST(AtomicFile, failure_leaves_target_intact_and_no_temporary_file) {

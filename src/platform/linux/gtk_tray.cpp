@@ -27,10 +27,8 @@ Status Tray::set(const TrayIcon& icon) {
   // A new name per icon: indicator hosts cache icons by name.
   const std::string name = "pemo-tray-" + std::to_string(++icon_serial_);
   const std::filesystem::path file = icon_dir_ / (name + ".png");
-  core::AtomicWriteOptions options;
-  options.temp_name = [&](unsigned attempt) { return "." + name + ".tmp" + std::to_string(attempt); };
   const std::string png(icon.png.begin(), icon.png.end());
-  if (auto written = core::write_file_atomically(file, png, options); !written) return written;
+  if (auto written = core::write_file_atomically(file, png); !written) return written;
   if (icon_serial_ > 1) {
     std::filesystem::remove(icon_dir_ / ("pemo-tray-" + std::to_string(icon_serial_ - 1) + ".png"), ec);
   }

@@ -60,10 +60,7 @@ Status XdgAutostart::set(bool enabled) const {
   }
   std::filesystem::create_directories(entry_file_.parent_path(), ec);
   if (ec) return std::unexpected("cannot create " + entry_file_.parent_path().string() + ": " + ec.message());
-  core::AtomicWriteOptions options;
-  const std::string stem = entry_file_.filename().string();
-  options.temp_name = [stem](unsigned attempt) { return "." + stem + ".tmp" + std::to_string(attempt); };
-  return core::write_file_atomically(entry_file_, entry_text(), options);
+  return core::write_file_atomically(entry_file_, entry_text());
 }
 
 }  // namespace pemo::platform::gtk

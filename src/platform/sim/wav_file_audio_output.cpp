@@ -12,11 +12,7 @@ std::expected<void, std::string> WavFileAudioOutput::save() const {
   const std::vector<std::int16_t> frames = device_.recorded();
   const std::vector<std::uint8_t> wav = audio::pcm16_wav(frames, format.sample_rate, format.channels);
   const std::string bytes(wav.begin(), wav.end());
-  core::AtomicWriteOptions options;
-  options.temp_name = [name = target_.filename().string()](unsigned attempt) {
-    return "." + name + "." + std::to_string(attempt) + ".tmp";
-  };
-  return core::write_file_atomically(target_, bytes, options);
+  return core::write_file_atomically(target_, bytes);
 }
 
 }  // namespace pemo::platform::sim
