@@ -18,6 +18,7 @@
 
 #include "core/diagnostics.hpp"
 #include "core/thread_name.hpp"
+#include "core/unique_fd.hpp"
 
 namespace pemo::companion {
 
@@ -33,32 +34,7 @@ constexpr std::size_t kDrainBytes = 64 * 1024;
 // Pause after a failed accept, so that running out of descriptors does not spin the thread.
 constexpr int kAcceptBackoffMs = 50;
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-
- private:
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-};
+using core::UniqueFd;
 
 bool interrupted_or_retry() { return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK; }
 
