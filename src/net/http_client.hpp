@@ -110,10 +110,13 @@ class Client {
   Impl* impl_;
 };
 
-// Collects a whole body up to a cap; past the cap it stops the exchange and remembers that.
+// Collects a whole body up to a cap; past the cap it stops the exchange and remembers that. The
+// handler points at this body, so the body stays where it was made (no copy, no move).
 class CappedBody {
  public:
   explicit CappedBody(std::size_t cap) : cap_(cap) {}
+  CappedBody(const CappedBody&) = delete;
+  CappedBody& operator=(const CappedBody&) = delete;
   [[nodiscard]] bool add(std::string_view chunk);
   [[nodiscard]] bool overflowed() const { return overflowed_; }
   [[nodiscard]] const std::string& text() const { return text_; }

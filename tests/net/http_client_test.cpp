@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace pemo::net {
 namespace {
 
@@ -46,6 +48,10 @@ TEST(HttpClientRules, header_values_with_control_characters_are_unsafe) {
     EXPECT_FALSE(is_safe_header_value(bad));
   }
 }
+
+// Its handler points at the body: a copy or a move would leave the handler filling the original.
+static_assert(!std::is_copy_constructible_v<CappedBody> && !std::is_move_constructible_v<CappedBody>);
+static_assert(!std::is_copy_assignable_v<CappedBody> && !std::is_move_assignable_v<CappedBody>);
 
 TEST(HttpClientRules, capped_body_stops_at_the_cap) {
   CappedBody body(5);
