@@ -40,7 +40,8 @@ pemo::prompt::OptimizeRequest bench_request(const std::string& base) {
 }
 
 pemo::prompt::ChatClientOptions bench_options() {
-  pemo::prompt::ChatClientOptions o;
+  static const pemo::core::SystemClock clock;
+  pemo::prompt::ChatClientOptions o{.clock = clock};
   o.proxy = pemo::net::ProxyMode::direct;
   return o;
 }

@@ -15,11 +15,6 @@ void write_message(core::json::Writer& w, std::string_view content, std::string_
 
 }  // namespace
 
-const core::Clock& options_clock(const ChatClientOptions& options) {
-  static const core::SystemClock system;
-  return options.clock != nullptr ? *options.clock : system;
-}
-
 std::string chat_completions_endpoint(std::string_view base_url, std::string_view builtin_base) {
   auto base = core::unicode::trim(base_url);
   while (base.ends_with('/')) base.remove_suffix(1);

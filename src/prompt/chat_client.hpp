@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -21,16 +22,16 @@ inline constexpr net::Timeouts kOptimizeTimeouts{.connect = 8s, .head = 14s, .re
 inline constexpr net::Timeouts kConnectionTestTimeouts{.connect = 6s, .head = 0s, .read_gap = 0s, .total = 8s};
 
 struct ChatClientOptions {
+  // Bounds the waits and measures the connection test's latency; it has no default, so every
+  // caller names the clock its time comes from.
+  std::reference_wrapper<const core::Clock> clock;
   net::Timeouts optimize_timeouts = kOptimizeTimeouts;
   net::Timeouts connection_test_timeouts = kConnectionTestTimeouts;
   net::ProxyMode proxy = net::ProxyMode::system;
-  std::string ca_bundle_file;  // empty: the system's certificate authorities
+  std::string ca_bundle_file{};  // empty: the system's certificate authorities
   std::string builtin_base_url{kBuiltinProviderBaseUrl};
-  const core::Clock* clock = nullptr;  // the system clock when unset
-  std::stop_token stop;
+  std::stop_token stop{};
 };
-
-[[nodiscard]] const core::Clock& options_clock(const ChatClientOptions& options);
 
 [[nodiscard]] std::string chat_completions_endpoint(std::string_view base_url,
                                                     std::string_view builtin_base = kBuiltinProviderBaseUrl);

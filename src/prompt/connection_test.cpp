@@ -52,7 +52,7 @@ std::expected<ConnectionTestResult, std::string> test_llm_connection(const Conne
   const auto endpoint = chat_completions_endpoint(req.apiBaseUrl, options.builtin_base_url);
   const auto model = core::unicode::trim(req.modelName);
   if (model.empty()) return std::unexpected(std::string(service_text(ServiceText::test_model_missing, english)));
-  const core::Clock& clock = options_clock(options);
+  const core::Clock& clock = options.clock;
   auto client = net::Client::create(
       {.timeouts = options.connection_test_timeouts, .proxy = options.proxy, .ca_bundle_file = options.ca_bundle_file},
       clock);

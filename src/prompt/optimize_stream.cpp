@@ -226,7 +226,7 @@ std::expected<void, std::string> optimize_prompt_stream(OptimizeRequest request,
   const Prepared prepared = prepare(request, std::move(key), options);
   auto client = net::Client::create(
       {.timeouts = options.optimize_timeouts, .proxy = options.proxy, .ca_bundle_file = options.ca_bundle_file},
-      options_clock(options));
+      options.clock);
   if (!client) return std::unexpected(client.error().description);
   ReplyRelay relay(request, prepared, sink);
   const auto sent = client->send(

@@ -15,8 +15,14 @@ namespace pemo::prompt::testing {
 
 using namespace std::chrono_literals;
 
+// The client's time-outs need a clock that moves on its own.
+inline const core::Clock& system_clock() {
+  static const core::SystemClock clock;
+  return clock;
+}
+
 inline ChatClientOptions fast_options() {
-  ChatClientOptions o;
+  ChatClientOptions o{.clock = system_clock()};
   // Short enough to keep the time-out cases quick, long enough for a TLS handshake with a sanitizer
   // build on a loaded two-core machine.
   o.optimize_timeouts = {.connect = 1500ms, .head = 1000ms, .read_gap = 250ms, .total = 8000ms};

@@ -1,6 +1,8 @@
 // The connection test against the mock model service, its argument forms and its result record.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "client_test_support.hpp"
 #include "core/json_parse.hpp"
 #include "prompt/connection_test.hpp"
@@ -16,12 +18,15 @@ ConnectionTestRequest test_request(std::string base, std::string locale = "en") 
   return {.apiBaseUrl = std::move(base), .apiKey = "  sk-1  ", .modelName = " m-1 ", .uiLocale = std::move(locale)};
 }
 
+// The client's time comes only from the clock its caller names: options cannot be made without one.
+static_assert(!std::is_default_constructible_v<ChatClientOptions>);
+
 TEST(ConnectionTestClient, answer_within_the_first_millisecond_is_connected_in_0_ms) {
   MockHttpServer server;
   server.push(ScriptedReply::text(200, "application/json", R"({"error":{"message":"quota"}})"));
   const core::ManualClock clock;
   ChatClientOptions options = fast_options();
-  options.clock = &clock;
+  options.clock = clock;
 
   const auto result = test_llm_connection(test_request(server.base_url()), options);
 

@@ -30,14 +30,15 @@ void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
     const auto sink = [&app](const prompt::OptimizeStreamEvent& e) {
       ipc::event::emit(app.host, ipc::event::kOptimizeStream, prompt::optimize_stream_event_json(e));
     };
-    auto done = prompt::optimize_prompt_stream(std::move(*request), prompt::ChatClientOptions{}, sink);
+    auto done =
+        prompt::optimize_prompt_stream(std::move(*request), prompt::ChatClientOptions{.clock = app.clock}, sink);
     if (!done) return std::unexpected(done.error());
     return std::string("null");
   });
-  d.attach("test_llm_connection", [](const ipc::CallArgs& args) -> ipc::Answer {
+  d.attach("test_llm_connection", [&app](const ipc::CallArgs& args) -> ipc::Answer {
     auto request = prompt::read_connection_test_request_arg(args.value(0));
     if (!request) return std::unexpected(request.error());
-    auto result = prompt::test_llm_connection(*request, prompt::ChatClientOptions{});
+    auto result = prompt::test_llm_connection(*request, prompt::ChatClientOptions{.clock = app.clock});
     if (!result) return std::unexpected(result.error());
     return prompt::serialize_connection_test_result(*result);
   });
