@@ -69,3 +69,50 @@ function(pemo_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
+
+# pemo_fuzz_test(<name> SOURCES ... [DEPS ...] DICT <file> SEEDS <folder> [MAX_LEN <bytes>]): a libFuzzer
+# program `<name>_fuzzer` run for a few seconds as the test `<name>_fuzz`, from a fresh corpus each
+# run so that the source tree's seeds stay as they are. The listed sources (ours) are compiled with
+# AddressSanitizer and UndefinedBehaviorSanitizer; DEPS supply the rest. With g++ (whose C++23
+# library clang 14 cannot compile) comparison tracing gives the engine its feedback and the engine
+# comes from clang's runtime library (libclang-rt-14-dev); with clang, -fsanitize=fuzzer does both.
+function(pemo_fuzz_test name)
+  cmake_parse_arguments(ARG "" "DICT;SEEDS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 4096)
+  endif()
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(fuzz_compile ${sanitizers} -fsanitize=fuzzer)
+    set(fuzz_link -fsanitize=fuzzer,address,undefined)
+    set(fuzz_engine "")
+  else()
+    find_program(PEMO_CLANG NAMES clang clang-14)
+    set(fuzz_engine "")
+    if(PEMO_CLANG)
+      execute_process(COMMAND ${PEMO_CLANG} -print-file-name=libclang_rt.fuzzer-x86_64.a
+                      OUTPUT_VARIABLE fuzz_engine OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    if(NOT fuzz_engine OR NOT IS_ABSOLUTE "${fuzz_engine}" OR NOT EXISTS "${fuzz_engine}")
+      message(STATUS "libFuzzer runtime not found (clang, libclang-rt-14-dev): ${name} fuzz run skipped")
+      return()
+    endif()
+    set(fuzz_compile ${sanitizers} -fsanitize-coverage=trace-cmp)
+    set(fuzz_link -fsanitize=address,undefined)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/fuzz_float_compare_hooks.cpp)
+  endif()
+
+  add_executable(${name}_fuzzer ${ARG_SOURCES})
+  target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name}_fuzzer PRIVATE ${PEMO_WARNINGS} ${fuzz_compile})
+  target_link_options(${name}_fuzzer PRIVATE ${fuzz_link})
+  target_link_libraries(${name}_fuzzer PRIVATE ${fuzz_engine} ${ARG_DEPS})
+
+  add_test(NAME ${name}_fuzz
+           COMMAND sh -c "rm -rf corpus-${name} && mkdir corpus-${name} && exec \"$0\" -max_total_time=4 \
+-max_len=${ARG_MAX_LEN} -timeout=10 -use_value_profile=1 -seed=1 -print_final_stats=1 -dict=${ARG_DICT} \
+corpus-${name} ${ARG_SEEDS}"
+                   $<TARGET_FILE:${name}_fuzzer>
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name}_fuzz PROPERTIES LABELS "fuzz" TIMEOUT 120)
+endfunction()

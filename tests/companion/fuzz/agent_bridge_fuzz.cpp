@@ -61,12 +61,6 @@ void check_answer(const AgentBridgeOutcome& outcome, bool delivered) {
 
 }  // namespace
 
-#if defined(__GNUC__) && !defined(__clang__)
-// g++ traces floating-point comparisons as well; the engine has no hooks for them.
-extern "C" void __sanitizer_cov_trace_cmpf(float /*a*/, float /*b*/) {}
-extern "C" void __sanitizer_cov_trace_cmpd(double /*a*/, double /*b*/) {}
-#endif
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the engine hands over raw bytes
   const std::string_view bytes(reinterpret_cast<const char*>(data), std::min(size, kAgentBridgeBufferBytes));
