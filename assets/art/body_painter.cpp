@@ -1,6 +1,7 @@
 #include "body_painter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -146,7 +147,22 @@ void paint_torso(cairo_t* cr, const Pose& p) {
 }
 
 void paint_feet(cairo_t* cr, const Pose& p) {
-  for (const Pt at : {Pt{p.foot_lx, p.foot_ly}, Pt{p.foot_rx, p.foot_ry}}) {
+  // Short legs from the hips: hidden by the body while she stands, they show when a stroll
+  // lifts her or a foot swings.
+  const std::array<Pt, 2> feet{Pt{p.foot_lx, p.foot_ly}, Pt{p.foot_rx, p.foot_ry}};
+  for (std::size_t i = 0; i < feet.size(); ++i) {
+    const Pt hip = body_to_stage(p, {i == 0 ? -8.5 : 8.5, -10.0});
+    cairo_move_to(cr, hip.x, hip.y);
+    cairo_line_to(cr, feet[i].x, feet[i].y - 2.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    set_colour(cr, kFurOutline);
+    cairo_set_line_width(cr, 10.0 + 2 * kOutlineWidth);
+    cairo_stroke_preserve(cr);
+    set_colour(cr, kFurShade);
+    cairo_set_line_width(cr, 10.0);
+    cairo_stroke(cr);
+  }
+  for (const Pt at : feet) {
     ellipse_path(cr, at.x, at.y, 9.2, 5.8);
     fill_shaded(cr, kFurLight, kFurShade, {at.x - 6, at.y - 5}, {at.x + 6, at.y + 5}, kFurOutline, kOutlineWidth);
     for (const double dx : {-2.2, 2.2}) {

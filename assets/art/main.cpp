@@ -1,6 +1,6 @@
 // pemo_art_gen: draws the character's sprite strips, face sheet and face layout module.
-//   pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--threads N]
-//                [--only CLIP]...
+//   pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--timeline JSON]
+//                [--threads N] [--only CLIP]...
 // Without --threads it draws on every core this process may run on.
 #include <sched.h>
 
@@ -15,7 +15,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--threads N] "
+    "usage: pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--timeline JSON] "
+    "[--threads N] "
     "[--only CLIP]...\n";
 
 // The cores of this process's affinity mask (what `taskset` allows), not all of the machine's.
@@ -38,6 +39,8 @@ std::optional<pemo::art::GeneratorOptions> parse(int argc, char** argv) {
       o.module_file = value;
     } else if (flag == "--contact-sheet") {
       o.contact_sheet = value;
+    } else if (flag == "--timeline") {
+      o.timeline = value;
     } else if (flag == "--frame-strips") {
       o.frame_strips = value;
     } else if (flag == "--only") {

@@ -137,12 +137,9 @@ Motion peeking_end(int) {
     p.paw_ry = 172.0;
     p.cut_y = kRimY;
   });
-  const Pose land = with(stand(), [](Pose& p) {
-    p.squash = 0.05;
-    p.head_y += 2.5;
-  });
+  // She takes her notebook out again over the last two frames as she lands.
   return {{Key{0, perched()}, Key{1, push}, Key{3, climb, Ease::out},
-           Key{4, with(free_stand(), [](Pose& p) { shift(p, 0, -4); })}, Key{5, land}, Key{6, stand()}},
+           Key{4, with(free_stand(), [](Pose& p) { shift(p, 0, -4); })}, Key{6, stand()}},
           {}};
 }
 
@@ -234,7 +231,8 @@ Motion typing_to_peeking(int) {
     p.paw_ly -= 5.0;
     p.paw_ry -= 5.0;
   });
-  return {{Key{0, typing()}, Key{1, slide, Ease::out}, Key{2, with(perched(), [](Pose& p) { p.head_y -= 8; })},
+  // The notebook and pen are tucked away over the first two frames as she slides to the rim.
+  return {{Key{0, typing()}, Key{2, slide, Ease::out}, Key{3, with(perched(), [](Pose& p) { p.head_y -= 8; })},
            Key{4, with(perched(), [](Pose& p) { p.head_y += 1.5; })}, Key{6, perched()}},
           {}};
 }

@@ -248,27 +248,69 @@ Motion land_bounce(int) {
 
 // ---- strolling (faces right; the page mirrors it) ----
 
-Motion walk_start(int) { return {{Key{0, stand()}, Key{4, strolling()}}, {}}; }
+// The page moves the window along; the clip walks on the spot. Each foot is planted for half
+// of the stride and slides back under her as she moves over it, then lifts and swings ahead.
+constexpr double kStrideReach = 10.0;  // a foot's distance ahead of (or behind) its hip at contact
+constexpr double kStepLift = 6.5;      // the swinging foot's highest lift
+constexpr double kGround = 191.5;      // the centre line of a planted foot
+constexpr double kHipRise = 6.5;       // the stroll stands taller than the idle pose, legs showing
+constexpr double kPassRise = 1.8;      // and rises further as the legs pass each other
+
+struct FootPlace {
+  double ahead = 0.0;  // along the walking direction, from the hip
+  double lift = 0.0;
+};
+
+FootPlace foot_in_stride(double phase) {
+  constexpr double pi = 3.141592653589793;
+  phase -= std::floor(phase);
+  if (phase < 0.5) return {kStrideReach * (1.0 - 4.0 * phase), 0.0};
+  const double t = (phase - 0.5) * 2.0;
+  const double swung = 0.5 - 0.5 * std::cos(pi * t);
+  return {-kStrideReach + 2.0 * kStrideReach * swung, kStepLift * std::sin(pi * t)};
+}
+
+// The stroll at `phase` of one stride (two steps): 0 is the contact with the left foot ahead,
+// 0.25 the passing pose, 0.5 the contact with the right foot ahead.
+Pose stride(double phase) {
+  constexpr double pi = 3.141592653589793;
+  Pose p = strolling();
+  const double passing = 0.5 - 0.5 * std::cos(4.0 * pi * phase);
+  shift(p, 0, -(kHipRise + kPassRise * passing));
+  p.head_y += 4.0;  // the longer legs lift her body; the head settles into her shoulders to stay on stage
+  const FootPlace left = foot_in_stride(phase);
+  const FootPlace right = foot_in_stride(phase + 0.5);
+  // Seen from the side as she walks, the hips are close together; the far (left) foot sits a
+  // little higher and behind the near one.
+  p.foot_lx = p.body_x - 3.0 + left.ahead;
+  p.foot_ly = kGround - 2.0 - left.lift;
+  p.foot_rx = p.body_x + 3.0 + right.ahead;
+  p.foot_ry = kGround - right.lift;
+  // Arms swing against the legs: the right paw comes forward with the left foot. The left
+  // paw carries the notebook, so it swings less and the book goes with it.
+  const double swing = std::cos(2.0 * pi * phase);
+  p.paw_rx += 6.0 * swing;
+  p.paw_ry -= 2.0 * std::abs(swing);
+  p.paw_lx -= 2.5 * swing;
+  p.prop_x -= 2.5 * swing;
+  p.head_angle += 1.2 * std::sin(4.0 * pi * phase);
+  p.tail_angle = -7.0 * swing;
+  return p;
+}
+
+Motion walk_start(int) { return {{Key{0, stand()}, Key{4, stride(0.0)}}, {}}; }
 
 Motion walk_loop(int n) {
-  return {{Key{0, strolling()}}, [n](Pose& p, double f) {
-            const double s = wave(f, n, 1);
-            const double c = wave(f, n, 1, 0.25);
-            p.foot_lx += 6.0 * s;
-            p.foot_rx -= 6.0 * s;
-            p.foot_ly -= 4.0 * std::max(0.0, c);
-            p.foot_ry -= 4.0 * std::max(0.0, -c);
-            shift(p, 0, -1.4 * std::abs(wave(f, n, 2, 0.25)) + 1.4);
-            p.foot_ly -= -1.4 * std::abs(wave(f, n, 2, 0.25)) + 1.4;
-            p.foot_ry -= -1.4 * std::abs(wave(f, n, 2, 0.25)) + 1.4;
-            p.paw_rx += 4.0 * s;
-            p.paw_ry -= 1.5 * s;
-            p.head_angle += 1.5 * wave(f, n, 2);
-            sway_tail(p, f, n, 2, 9.0);
+  return {{Key{0, stride(0.0)}}, [n](Pose& p, double f) {
+            const Pose step = stride(f / n);
+            const EyeStyle eyes = p.eyes;
+            p = step;
+            p.eyes = eyes;
+            blink(p, f, 11.0);
           }};
 }
 
-Motion walk_end(int) { return {{Key{0, strolling()}, Key{4, stand()}}, {}}; }
+Motion walk_end(int) { return {{Key{0, stride(0.0)}, Key{4, stand()}}, {}}; }
 
 // ---- little one-shots ----
 

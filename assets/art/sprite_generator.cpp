@@ -11,6 +11,7 @@
 #include "face_layout_module.hpp"
 #include "face_sheet.hpp"
 #include "frame_strips.hpp"
+#include "prop_timeline.hpp"
 #include "skin.hpp"
 #include "strip_renderer.hpp"
 #include "webp_file.hpp"
@@ -91,6 +92,12 @@ std::expected<GeneratorReport, std::string> generate(const GeneratorOptions& opt
   }
   std::vector<std::vector<Pose>> poses(clips.size());
   run_parallel(clips.size(), options.threads, [&](std::size_t i) { poses[i] = clip_poses(clips[i]); });
+
+  if (options.timeline) {
+    std::vector<ClipFrames> frames;
+    for (std::size_t c = 0; c < clips.size(); ++c) frames.push_back({clips[c].name, &poses[c]});
+    if (auto file = write_file(*options.timeline, prop_timeline(frames)); !file) return std::unexpected(file.error());
+  }
 
   auto layout = build_face_layout(poses);
   if (!layout) return std::unexpected(layout.error());

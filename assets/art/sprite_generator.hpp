@@ -16,6 +16,7 @@ struct GeneratorOptions {
   std::filesystem::path module_file;  // the TypeScript face layout module
   std::optional<std::filesystem::path> contact_sheet;
   std::optional<std::filesystem::path> frame_strips;  // folder for the frame-by-frame review sheets
+  std::optional<std::filesystem::path> timeline;      // props and feet per frame, for the checks
   unsigned threads = 1;
   std::vector<std::string> only_clips;  // empty: all 58
 };

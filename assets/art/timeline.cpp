@@ -6,11 +6,55 @@
 
 namespace pemo::art {
 
+namespace {
+
+// Where a thing she puts away goes: down beside her hip on the tail side, turned flat.
+constexpr double kTuckDx = -24.0;
+constexpr double kTuckDy = -40.0;
+constexpr double kTuckAngle = -35.0;
+
+// `holder`'s thing on its way between the paw (away 0) and the tuck point (away 1), where it
+// is gone. Her pen goes with the notebook.
+void place_prop(Pose& out, const Pose& holder, double away) {
+  out.prop = away < 1.0 ? holder.prop : Prop::none;
+  out.prop_x = holder.prop_x + (out.body_x + kTuckDx - holder.prop_x) * away;
+  out.prop_y = holder.prop_y + (out.base_y + kTuckDy - holder.prop_y) * away;
+  out.prop_angle = holder.prop_angle + (kTuckAngle - holder.prop_angle) * away;
+  out.prop_open = holder.prop_open * (1.0 - away);
+  if (holder.pen) out.pen = out.prop != Prop::none;
+}
+
+// A thing she holds is never switched off between two keys: it is put away (or taken out)
+// over the whole segment, and when one thing replaces another, the first goes away in the
+// first half and the second comes out in the second.
+void carry_prop(Pose& out, const Pose& a, const Pose& b, double t) {
+  if (a.prop != Prop::none && b.prop != Prop::none) {
+    if (t < 0.5) {
+      place_prop(out, a, 2.0 * t);
+    } else {
+      place_prop(out, b, 2.0 * (1.0 - t));
+    }
+  } else if (b.prop == Prop::none) {
+    place_prop(out, a, t);
+  } else {
+    place_prop(out, b, 1.0 - t);
+  }
+}
+
+// The closed and the open notebook are one thing: it opens in her paws, never goes away.
+bool same_thing(Prop a, Prop b) {
+  const auto book = [](Prop p) { return p == Prop::notebook || p == Prop::open_notebook; };
+  return a == b || (book(a) && book(b));
+}
+
+}  // namespace
+
 Pose blend(const Pose& a, const Pose& b, double t) {
   Pose out = t < 0.5 ? a : b;
 #define PEMO_ART_BLEND(name, init) out.name = a.name + (b.name - a.name) * t;
   PEMO_ART_POSE_CHANNELS(PEMO_ART_BLEND)
 #undef PEMO_ART_BLEND
+  if (!same_thing(a.prop, b.prop)) carry_prop(out, a, b, t);
   return out;
 }
 
