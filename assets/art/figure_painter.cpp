@@ -36,9 +36,13 @@ void paint_occluders(cairo_t* cr, const Pose& p, const Skin& skin) {
 void paint_figure(cairo_t* cr, const Pose& p, const Skin& skin) {
   cairo_save(cr);
   if (p.cut_y < kStageHeight) {
-    cairo_rectangle(cr, 0, 0, kStageWidth, p.cut_y);
+    // Just below the cut the box's edge covers it; nothing of her shows further down.
+    cairo_rectangle(cr, 0, 0, kStageWidth, p.cut_y + 1.0);
     cairo_clip(cr);
   }
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, kStageWidth, p.cut_y);
+  cairo_clip(cr);
   if (!p.tail_front) paint_tail(cr, p);
   if (!p.arm_l_front) paint_arm(cr, p, true, skin);
   if (!p.arm_r_front) paint_arm(cr, p, false, skin);
@@ -46,7 +50,9 @@ void paint_figure(cairo_t* cr, const Pose& p, const Skin& skin) {
   paint_torso(cr, p);
   paint_garment(cr, p, skin);
   paint_head_group(cr, p, skin);
-  paint_occluders(cr, p, skin);
+  cairo_restore(cr);
+  if (p.cut_y < kStageHeight) paint_rim_ledge(cr, p);
+  paint_occluders(cr, p, skin);  // her paws rest on the edge
   cairo_restore(cr);
 }
 

@@ -1,8 +1,10 @@
 #include "prop_painter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "clip_catalogue.hpp"
 #include "rig_geometry.hpp"
 
 namespace pemo::art {
@@ -17,6 +19,9 @@ constexpr Rgb kGoldStar = hex(0xF6C658);
 constexpr Rgb kMug = hex(0xF4A98A);
 constexpr Rgb kMugShade = hex(0xD98466);
 constexpr Rgb kCocoa = hex(0x7A4A32);
+constexpr Rgb kLedgeLight = hex(0xF3F5F9);
+constexpr Rgb kLedgeShade = hex(0xD8DEE8);
+constexpr Rgb kLedgeEdge = hex(0xA7B0C0);
 
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
   cairo_new_sub_path(cr);
@@ -221,6 +226,39 @@ void paint_sleep_bubble(cairo_t* cr, const Pose& p) {
   cairo_set_line_width(cr, 0.7);
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+void paint_rim_ledge(cairo_t* cr, const Pose& p) {
+  constexpr double kRight = 136.0;
+  constexpr double kLowest = 200.0;  // below this the stage ends and there is nothing to cut
+  // Wide enough to take the tail's cut too, where the tail is (above her feet).
+  const double left = p.cut_y + 1.0 <= 188.0 ? 22.0 : 30.0;
+  constexpr double kDepth = 5.5;  // how much of the box's top face shows above the cut
+  // Fades in as the cut rises from the bottom of the stage onto the rim.
+  const double shown = std::clamp((kStageHeight - p.cut_y) / 24.0, 0.0, 1.0);
+  if (shown <= 0.0 || p.cut_y > kLowest) return;
+  const double top = p.cut_y - kDepth;
+  cairo_save(cr);
+  rounded_rect(cr, left, top, kRight - left, kDepth + 2.0, 2.2);
+  cairo_clip(cr);
+  cairo_rectangle(cr, left, top, kRight - left, kDepth + 1.0);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, top, 0, p.cut_y + 1.0);
+  cairo_pattern_add_color_stop_rgba(g, 0.0, kLedgeLight.r, kLedgeLight.g, kLedgeLight.b, shown);
+  cairo_pattern_add_color_stop_rgba(g, 1.0, kLedgeShade.r, kLedgeShade.g, kLedgeShade.b, shown);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  cairo_restore(cr);
+  // The box's front edge: the top line and the rounded ends, not the bottom (it goes on).
+  cairo_move_to(cr, left, p.cut_y + 1.0);
+  cairo_line_to(cr, left, top + 2.2);
+  cairo_arc(cr, left + 2.2, top + 2.2, 2.2, std::numbers::pi, 1.5 * std::numbers::pi);
+  cairo_line_to(cr, kRight - 2.2, top);
+  cairo_arc(cr, kRight - 2.2, top + 2.2, 2.2, 1.5 * std::numbers::pi, 2.0 * std::numbers::pi);
+  cairo_line_to(cr, kRight, p.cut_y + 1.0);
+  set_colour(cr, kLedgeEdge, shown);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
 }
 
 }  // namespace pemo::art
