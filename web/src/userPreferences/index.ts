@@ -1,5 +1,5 @@
 // The shared module of all pages: the bridge to the back end and its command wrappers, the page
-// bus, the preferences, locale and texts, expert roles, the piano catalogue and the skins.
+// bus, the preferences, locale and texts, expert roles, the piano catalogue, the skins and the companion data.
 import './styles.css';
 
 export { BridgeProbe } from './BridgeProbe';
@@ -168,3 +168,36 @@ export {
   type SkinOption,
 } from './skins';
 export { usePetSkin, type PetSkin } from './usePetSkin';
+export {
+  codePointLength,
+  COMPANION_EMOTIONS,
+  COMPANION_GESTURES,
+  COMPANION_LOCALES,
+  COMPANION_SCENES,
+  LINE_LENGTHS,
+  WALL_LOOP_CLIPS,
+  WALL_STATES,
+  type BilingualText,
+  type CompanionEmotion,
+  type CompanionGesture,
+  type CompanionLocale,
+  type CompanionPersona,
+  type CompanionProfile,
+  type CompanionScene,
+  type CompanionThresholds,
+  type DialogueLine,
+  type LineLength,
+  type PersonaTraits,
+  type PersonaVoice,
+  type ReactionRule,
+  type WallLoopClip,
+  type WallState,
+  type WallStateLoop,
+} from './companionProfile';
+export {
+  COMPANION_PROFILE_MAX_BYTES,
+  CompanionProfileError,
+  isPlainLine,
+  validateCompanionProfile,
+} from './companionValidator';
+export { defaultCompanionProfile } from './defaultCompanionProfile';

@@ -1,0 +1,130 @@
+// The companion profile: the whole behaviour script of the character (persona, timing, wall
+// loops, reactions and lines). Every list below keeps the order the validator walks it in.
+
+export const WALL_STATES = ['offWall', 'ready', 'ack', 'rhythm', 'focus', 'listening', 'resting'] as const;
+export const COMPANION_SCENES = [
+  'arrive',
+  'tap',
+  'run',
+  'burst',
+  'sustain',
+  'pause',
+  'rest',
+  'idle',
+  'longIdle',
+  'break',
+  'night',
+  'leave',
+] as const;
+export const COMPANION_EMOTIONS = ['calm', 'curious', 'playful', 'focused', 'caring', 'sleepy'] as const;
+export const COMPANION_GESTURES = ['still', 'nod', 'ear', 'spark'] as const;
+export const WALL_LOOP_CLIPS = ['peeking_loop', 'peeking_listen_loop', 'peeking_rest_loop'] as const;
+export const LINE_LENGTHS = ['short', 'medium', 'long'] as const;
+export const COMPANION_LOCALES = ['zh-CN', 'en'] as const;
+
+export type WallState = (typeof WALL_STATES)[number];
+export type CompanionScene = (typeof COMPANION_SCENES)[number];
+export type CompanionEmotion = (typeof COMPANION_EMOTIONS)[number];
+export type CompanionGesture = (typeof COMPANION_GESTURES)[number];
+export type WallLoopClip = (typeof WALL_LOOP_CLIPS)[number];
+export type LineLength = (typeof LINE_LENGTHS)[number];
+export type CompanionLocale = (typeof COMPANION_LOCALES)[number];
+
+export interface BilingualText {
+  'zh-CN': string;
+  en: string;
+}
+
+export interface PersonaTraits {
+  warmth: number;
+  curiosity: number;
+  playfulness: number;
+  reserve: number;
+  patience: number;
+}
+
+export interface PersonaVoice {
+  oralRatio: number;
+  maxChars: { 'zh-CN': number; en: number };
+  catchphrase: BilingualText;
+  emoticons: boolean;
+}
+
+export interface CompanionPersona {
+  name: BilingualText;
+  role: BilingualText;
+  traits: PersonaTraits;
+  voice: PersonaVoice;
+  baseline: CompanionEmotion;
+}
+
+export interface CompanionThresholds {
+  comboGapMs: number;
+  comboCount: number;
+  burstHz: number;
+  sustainMs: number;
+  listenMs: number;
+  restMs: number;
+  idleMs: number;
+  longIdleMs: number;
+  breakMs: number;
+  breakResetMs: number;
+  nightStart: number;
+  nightEnd: number;
+  gestureGapMs: number;
+  speechGapMs: number;
+  maxSpeechPerMinute: number;
+  historySize: number;
+}
+
+export interface WallStateLoop {
+  clip: WallLoopClip;
+  speed: number;
+  fallback: WallLoopClip;
+}
+
+export interface ReactionRule {
+  id: string;
+  scene: CompanionScene;
+  from: WallState[];
+  to: WallState | 'keep';
+  emotion: CompanionEmotion;
+  gesture: CompanionGesture;
+  priority: number;
+  weight: number;
+  cooldownMs: number;
+  durationMs: number;
+  speakChance: number;
+}
+
+export interface DialogueLine {
+  id: string;
+  scenes: CompanionScene[];
+  emotions: CompanionEmotion[];
+  length: LineLength;
+  text: BilingualText;
+  weight: number;
+  cooldownMs: number;
+  minQuietMs: number;
+}
+
+export interface CompanionProfile {
+  version: 1;
+  persona: CompanionPersona;
+  thresholds: CompanionThresholds;
+  states: Record<WallState, WallStateLoop>;
+  rules: ReactionRule[];
+  dialogue: DialogueLine[];
+}
+
+/** Length of a companion text as the profile counts it: Unicode code points. */
+export function codePointLength(text: string): number {
+  let count = 0;
+  for (let index = 0; index < text.length; index += 1) {
+    const unit = text.charCodeAt(index);
+    const next = text.charCodeAt(index + 1);
+    if (unit >= 0xd800 && unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) index += 1;
+    count += 1;
+  }
+  return count;
+}

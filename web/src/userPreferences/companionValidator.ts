@@ -1,0 +1,435 @@
+// The strict reader of companion profiles. It repairs nothing: the first violation ends the
+// check with one English message naming the place, and only an accepted profile ever reaches
+// the engine. The messages are for diagnosis and are never shown to the user.
+import {
+  COMPANION_EMOTIONS,
+  COMPANION_GESTURES,
+  COMPANION_LOCALES,
+  COMPANION_SCENES,
+  LINE_LENGTHS,
+  WALL_LOOP_CLIPS,
+  WALL_STATES,
+  codePointLength,
+  type BilingualText,
+  type CompanionProfile,
+  type CompanionScene,
+  type CompanionThresholds,
+  type DialogueLine,
+  type ReactionRule,
+  type WallState,
+} from './companionProfile';
+
+export const COMPANION_PROFILE_MAX_BYTES = 262_144;
+
+export class CompanionProfileError extends Error {
+  constructor(path: string, text: string) {
+    super(`Companion profile ${path} ${text}`);
+    this.name = 'CompanionProfileError';
+  }
+}
+
+type Reader<T> = (value: unknown, path: string) => T;
+type Field = readonly [key: string, read: Reader<unknown>];
+
+function fail(path: string, text: string): never {
+  throw new CompanionProfileError(path, text);
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+function object<T>(fields: readonly Field[]): Reader<T> {
+  const known = new Set(fields.map(([key]) => key));
+  return (value, path) => {
+    if (!isRecord(value)) fail(path, 'must be an object');
+    for (const key of Object.keys(value)) if (!known.has(key)) fail(`${path}.${key}`, 'is an unknown field');
+    const result: Record<string, unknown> = {};
+    for (const [key, read] of fields) {
+      if (!Object.prototype.hasOwnProperty.call(value, key)) fail(`${path}.${key}`, 'is required');
+      result[key] = read(value[key], `${path}.${key}`);
+    }
+    return result as T;
+  };
+}
+
+function integer(min: number, max: number): Reader<number> {
+  return (value, path) => {
+    if (typeof value !== 'number' || !Number.isInteger(value) || value < min || value > max) {
+      fail(path, `must be an integer between ${min} and ${max}`);
+    }
+    return value;
+  };
+}
+
+function finite(min: number, max: number): Reader<number> {
+  return (value, path) => {
+    if (typeof value !== 'number' || !Number.isFinite(value) || value < min || value > max) {
+      fail(path, `must be a finite number between ${min} and ${max}`);
+    }
+    return value;
+  };
+}
+
+function oneOf<T extends string>(values: readonly T[]): Reader<T> {
+  const message = `must be one of ${values.join(', ')}`;
+  return (value, path) => {
+    if (typeof value !== 'string' || !(values as readonly string[]).includes(value)) fail(path, message);
+    return value as T;
+  };
+}
+
+function list<T>(max: number, read: Reader<T>): Reader<T[]> {
+  return (value, path) => {
+    if (!Array.isArray(value) || value.length < 1 || value.length > max) {
+      fail(path, `must contain between 1 and ${max} entries`);
+    }
+    return value.map((entry, index) => read(entry, `${path}[${index}]`));
+  };
+}
+
+function setList<T extends string>(values: readonly T[]): Reader<T[]> {
+  const readAll = list(values.length, oneOf(values));
+  return (value, path) => {
+    const entries = readAll(value, path);
+    if (new Set(entries).size !== entries.length) fail(path, 'contains a duplicate');
+    return entries;
+  };
+}
+
+const IDENTIFIER = /^[A-Za-z][A-Za-z0-9]*(?:[._-][A-Za-z0-9]+)*$/;
+
+const identifier: Reader<string> = (value, path) => {
+  if (typeof value !== 'string' || value.length > 64 || !IDENTIFIER.test(value)) {
+    fail(path, 'must be a short identifier containing letters, numbers, dots, underscores or hyphens');
+  }
+  return value;
+};
+
+// Lines end up in a bubble on the desktop: nothing that could read as markup, a link or a
+// script address, and nothing that breaks the line.
+const NOT_PLAIN = [
+  /[\p{Cc}\u2028\u2029]/u,
+  /<\/?[A-Za-z][^>]*>/,
+  /[A-Za-z][A-Za-z0-9+.-]*:\/\//,
+  /\/\/[^/\s]/,
+  /\b(?:data|javascript|vbscript|file):/i,
+  /\bwww\./i,
+];
+
+/** Tells whether a text is a plain line within `cap` code points. */
+export function isPlainLine(value: unknown, cap: number): value is string {
+  return (
+    typeof value === 'string' &&
+    value.trim() !== '' &&
+    codePointLength(value) <= cap &&
+    !NOT_PLAIN.some((pattern) => pattern.test(value))
+  );
+}
+
+function plainLine(cap: number): Reader<string> {
+  return (value, path) => {
+    if (!isPlainLine(value, cap)) {
+      fail(path, `must be a nonempty single line of plain text up to ${cap} characters without URLs or markup`);
+    }
+    return value;
+  };
+}
+
+function bilingual(zhCap: number, enCap: number): Reader<BilingualText> {
+  return object<BilingualText>([
+    ['zh-CN', plainLine(zhCap)],
+    ['en', plainLine(enCap)],
+  ]);
+}
+
+const unit = finite(0, 1);
+const emotion = oneOf(COMPANION_EMOTIONS);
+
+const readPersona = object([
+  ['name', bilingual(48, 64)],
+  ['role', bilingual(256, 512)],
+  [
+    'traits',
+    object([
+      ['warmth', unit],
+      ['curiosity', unit],
+      ['playfulness', unit],
+      ['reserve', unit],
+      ['patience', unit],
+    ]),
+  ],
+  [
+    'voice',
+    object([
+      ['oralRatio', unit],
+      [
+        'maxChars',
+        object([
+          ['zh-CN', integer(4, 160)],
+          ['en', integer(8, 320)],
+        ]),
+      ],
+      ['catchphrase', bilingual(160, 320)],
+      [
+        'emoticons',
+        (value: unknown, path: string) => (typeof value === 'boolean' ? value : fail(path, 'must be a boolean')),
+      ],
+    ]),
+  ],
+  ['baseline', emotion],
+]);
+
+const readThresholds = object<CompanionThresholds>([
+  ['comboGapMs', integer(100, 5000)],
+  ['comboCount', integer(2, 64)],
+  ['burstHz', finite(0.5, 80)],
+  ['sustainMs', integer(1000, 86_400_000)],
+  ['listenMs', integer(250, 120_000)],
+  ['restMs', integer(500, 300_000)],
+  ['idleMs', integer(1000, 86_400_000)],
+  ['longIdleMs', integer(60_000, 86_400_000)],
+  ['breakMs', integer(60_000, 86_400_000)],
+  ['breakResetMs', integer(1000, 86_400_000)],
+  ['nightStart', integer(0, 23)],
+  ['nightEnd', integer(0, 23)],
+  ['gestureGapMs', integer(0, 60_000)],
+  ['speechGapMs', integer(1000, 86_400_000)],
+  ['maxSpeechPerMinute', integer(0, 10)],
+  ['historySize', integer(1, 128)],
+]);
+
+const readWallLoop = object([
+  ['clip', oneOf(WALL_LOOP_CLIPS)],
+  ['speed', finite(0.25, 3)],
+  ['fallback', oneOf(WALL_LOOP_CLIPS)],
+]);
+
+const WEEK_MS = 604_800_000;
+
+const readRule = object<ReactionRule>([
+  ['id', identifier],
+  ['scene', oneOf(COMPANION_SCENES)],
+  ['from', setList(WALL_STATES)],
+  ['to', oneOf([...WALL_STATES, 'keep'] as const)],
+  ['emotion', emotion],
+  ['gesture', oneOf(COMPANION_GESTURES)],
+  ['priority', integer(0, 100)],
+  ['weight', finite(0.001, 1000)],
+  ['cooldownMs', integer(0, WEEK_MS)],
+  ['durationMs', integer(0, 30_000)],
+  ['speakChance', unit],
+]);
+
+const readLine = object<DialogueLine>([
+  ['id', identifier],
+  ['scenes', setList(COMPANION_SCENES)],
+  ['emotions', setList(COMPANION_EMOTIONS)],
+  ['length', oneOf(LINE_LENGTHS)],
+  ['text', bilingual(160, 320)],
+  ['weight', finite(0.001, 1000)],
+  ['cooldownMs', integer(0, WEEK_MS)],
+  ['minQuietMs', integer(0, 86_400_000)],
+]);
+
+const readProfile = object<CompanionProfile>([
+  ['version', (value: unknown, path: string) => (value === 1 ? 1 : fail(path, 'must be 1'))],
+  ['persona', readPersona],
+  ['thresholds', readThresholds],
+  ['states', object(WALL_STATES.map((state) => [state, readWallLoop] as const))],
+  ['rules', list(256, readRule)],
+  ['dialogue', list(1024, readLine)],
+]);
+
+function utf8Length(text: string): number {
+  let bytes = 0;
+  for (let index = 0; index < text.length; index += 1) {
+    const unitCode = text.charCodeAt(index);
+    if (unitCode < 0x80) bytes += 1;
+    else if (unitCode < 0x800) bytes += 2;
+    else if (unitCode >= 0xd800 && unitCode <= 0xdbff && index + 1 < text.length) {
+      const next = text.charCodeAt(index + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        bytes += 4;
+        index += 1;
+      } else bytes += 3;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+function checkThresholdOrder(t: CompanionThresholds): void {
+  if (!(t.comboGapMs < t.listenMs && t.listenMs < t.restMs && t.restMs < t.idleMs && t.idleMs < t.longIdleMs)) {
+    fail('$.thresholds', 'requires comboGapMs < listenMs < restMs < idleMs < longIdleMs');
+  }
+  if (!(t.sustainMs > t.comboGapMs)) fail('$.thresholds.sustainMs', 'must exceed the combo gap');
+  if (!(t.breakResetMs < t.breakMs)) fail('$.thresholds.breakResetMs', 'must be shorter than breakMs');
+  if (t.nightStart === t.nightEnd) fail('$.thresholds.nightEnd', 'must differ from nightStart');
+}
+
+const KEEP_SCENES: readonly CompanionScene[] = ['idle', 'longIdle', 'break', 'night'];
+
+function checkWallAttachment(rule: ReactionRule, path: string): void {
+  const fromOff = rule.from.includes('offWall');
+  if (rule.scene === 'arrive') {
+    const onlyOff = rule.from.length === 1 && fromOff;
+    if (!onlyOff || rule.to === 'offWall' || rule.to === 'keep') {
+      fail(path, 'must enter a wall state from offWall on arrival');
+    }
+  } else if (rule.scene === 'leave') {
+    if (fromOff || rule.to !== 'offWall') fail(path, 'must leave a wall state for offWall');
+  } else if (rule.to === 'offWall' || (fromOff && (rule.to !== 'keep' || !KEEP_SCENES.includes(rule.scene)))) {
+    fail(path, 'may change wall attachment only on arrival or departure');
+  }
+  if (rule.gesture !== 'still' && rule.durationMs === 0) fail(`${path}.durationMs`, 'must allow time for the gesture');
+}
+
+function liveStates(rule: ReactionRule, sceneRules: readonly ReactionRule[]): Set<WallState> {
+  const dominators = sceneRules.filter((other) => other.priority > rule.priority && other.cooldownMs === 0);
+  const live = new Set<WallState>();
+  for (const state of rule.from) {
+    const blocking = dominators.filter((other) => other.from.includes(state));
+    const speaksAnyway =
+      rule.speakChance > 0 && !blocking.some((other) => other.speakChance > 0 && other.emotion === rule.emotion);
+    if (blocking.length === 0 || speaksAnyway) live.add(state);
+  }
+  return live;
+}
+
+function checkReachability(rules: readonly ReactionRule[], live: Map<ReactionRule, Set<WallState>>): void {
+  const reached = new Set<WallState>(['offWall']);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const rule of rules) {
+      if (rule.to === 'keep' || reached.has(rule.to)) continue;
+      if ([...(live.get(rule) ?? [])].some((state) => reached.has(state))) {
+        reached.add(rule.to);
+        grew = true;
+      }
+    }
+  }
+  for (const state of WALL_STATES) {
+    if (!reached.has(state)) fail('$.rules', `cannot reach state ${state} from offWall`);
+    const left = rules.some((rule) => rule.scene === 'leave' && rule.from.includes(state));
+    if (state !== 'offWall' && !left) fail('$.rules', `cannot leave wall state ${state}`);
+  }
+}
+
+function checkRules(rules: readonly ReactionRule[]): Map<CompanionScene, ReactionRule[]> {
+  const byScene = new Map<CompanionScene, ReactionRule[]>(COMPANION_SCENES.map((scene) => [scene, []]));
+  rules.forEach((rule, index) => {
+    checkWallAttachment(rule, `$.rules[${index}]`);
+    byScene.get(rule.scene)?.push(rule);
+  });
+  const live = new Map<ReactionRule, Set<WallState>>();
+  for (const scene of COMPANION_SCENES) {
+    const sceneRules = byScene.get(scene) ?? [];
+    if (sceneRules.length === 0) fail('$.rules', `requires a reaction for scene ${scene}`);
+    for (const rule of sceneRules) {
+      const states = liveStates(rule, sceneRules);
+      if (states.size === 0) fail('$.rules', `contains permanently shadowed reaction ${rule.id}`);
+      live.set(rule, states);
+    }
+  }
+  checkReachability(rules, live);
+  return byScene;
+}
+
+function checkUniqueIds(profile: CompanionProfile): void {
+  const seen = new Set<string>();
+  for (const { id } of [...profile.rules, ...profile.dialogue]) {
+    if (seen.has(id)) fail('$.rules / $.dialogue', `contains duplicate ID ${id}`);
+    seen.add(id);
+  }
+}
+
+function quietReachable(scene: CompanionScene, quietMs: number, t: CompanionThresholds): boolean {
+  switch (scene) {
+    case 'tap':
+    case 'run':
+    case 'burst':
+    case 'sustain':
+      return quietMs <= t.comboGapMs;
+    case 'pause':
+      return quietMs < t.restMs;
+    case 'idle':
+    case 'night':
+      return quietMs < t.longIdleMs;
+    case 'break':
+      return quietMs < t.breakResetMs;
+    default:
+      return true;
+  }
+}
+
+function checkLines(profile: CompanionProfile, byScene: Map<CompanionScene, ReactionRule[]>): void {
+  const { maxChars } = profile.persona.voice;
+  const seenTexts = new Set<string>();
+  profile.dialogue.forEach((line, index) => {
+    const path = `$.dialogue[${index}]`;
+    for (const locale of COMPANION_LOCALES) {
+      const text = line.text[locale];
+      if (codePointLength(text) > maxChars[locale]) fail(`${path}.text.${locale}`, 'exceeds persona.voice.maxChars');
+      const normal = text.trim().normalize('NFC');
+      for (const scene of line.scenes) {
+        const key = `${scene}/${locale}/${normal}`;
+        if (seenTexts.has(key)) fail(`${path}.text.${locale}`, `duplicates an existing line in ${scene}`);
+        seenTexts.add(key);
+      }
+    }
+    for (const scene of line.scenes) {
+      if (!quietReachable(scene, line.minQuietMs, profile.thresholds)) {
+        fail(`${path}.minQuietMs`, `cannot be reached during scene ${scene}`);
+      }
+      if (!(byScene.get(scene) ?? []).some((rule) => line.emotions.includes(rule.emotion))) {
+        fail(`${path}.scenes`, `has no reaction matching the line's emotions in ${scene}`);
+      }
+    }
+    for (const wanted of line.emotions) {
+      const matched = line.scenes.some((scene) => (byScene.get(scene) ?? []).some((rule) => rule.emotion === wanted));
+      if (!matched) fail(`${path}.emotions`, `has no matching reaction for ${wanted}`);
+    }
+  });
+}
+
+function checkCoverage(profile: CompanionProfile, byScene: Map<CompanionScene, ReactionRule[]>): void {
+  for (const scene of COMPANION_SCENES) {
+    const lines = profile.dialogue.filter((line) => line.scenes.includes(scene));
+    if (lines.length === 0) fail('$.dialogue', `requires dialogue for scene ${scene}`);
+    for (const rule of byScene.get(scene) ?? []) {
+      if (rule.speakChance > 0 && !lines.some((line) => line.emotions.includes(rule.emotion))) {
+        fail('$.dialogue', `has no matching line for reaction ${rule.id}`);
+      }
+    }
+  }
+}
+
+/**
+ * Reads a profile's JSON text and returns a fresh copy holding the known fields only, keys in
+ * their documented order; throws a `CompanionProfileError` at the first violation.
+ */
+export function validateCompanionProfile(text: unknown): CompanionProfile {
+  const tooLarge =
+    typeof text !== 'string' ||
+    text.length > COMPANION_PROFILE_MAX_BYTES ||
+    utf8Length(text) > COMPANION_PROFILE_MAX_BYTES;
+  if (tooLarge) fail('$', 'must be UTF-8 JSON of at most 256 KiB');
+  let document: unknown;
+  try {
+    document = JSON.parse(text as string);
+  } catch {
+    fail('$', 'is not valid JSON');
+  }
+  const profile = readProfile(document, '$');
+  checkThresholdOrder(profile.thresholds);
+  const byScene = checkRules(profile.rules);
+  checkUniqueIds(profile);
+  for (const locale of COMPANION_LOCALES) {
+    if (codePointLength(profile.persona.voice.catchphrase[locale]) > profile.persona.voice.maxChars[locale]) {
+      fail(`$.persona.voice.catchphrase.${locale}`, 'exceeds maxChars');
+    }
+  }
+  checkLines(profile, byScene);
+  checkCoverage(profile, byScene);
+  return profile;
+}
