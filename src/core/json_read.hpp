@@ -72,6 +72,8 @@ auto read_list(const Value& v, F inner)
 // first error is the one of the smallest key; members that match no field are ignored.
 class RecordReader {
  public:
+  enum class Presence : std::uint8_t { required, defaulted, optional_key };
+
   RecordReader(const Value& v, std::string name);
 
   // A field that must be present (object) or at its position (array).
@@ -95,10 +97,14 @@ class RecordReader {
     });
   }
 
+  // A field whose reader applies the value itself (a field list's entry, see json_record.hpp).
+  RecordReader& field(std::string_view key, Presence presence, std::function<Read<void>(const Value&)> apply) {
+    return bind(key, presence, std::move(apply));
+  }
+
   [[nodiscard]] Read<void> read();
 
  private:
-  enum class Presence : std::uint8_t { required, defaulted, optional_key };
   struct Field {
     std::string_view key;
     Presence presence;

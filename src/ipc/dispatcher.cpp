@@ -19,56 +19,38 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
+std::string failed_body_text(std::string_view command, std::string_view reason) {
+  return "command " + std::string(command) + " failed: " + std::string(reason);
+}
+
 std::string bytes_payload_text(std::string_view command, std::string_view key) {
   return "command " + std::string(command) + " expected a value for key " + std::string(key) +
          " but the IPC call used a bytes payload";
 }
 
-std::string failed_body_text(std::string_view command, std::string_view reason) {
-  return "command " + std::string(command) + " failed: " + std::string(reason);
-}
-
-std::string CallArgs::text(std::size_t i) const { return values_.at(i).get<std::string>(); }
-bool CallArgs::boolean(std::size_t i) const { return values_.at(i).get<bool>(); }
-std::uint32_t CallArgs::u32(std::size_t i) const { return values_.at(i).get<std::uint32_t>(); }
-std::int32_t CallArgs::i32(std::size_t i) const { return values_.at(i).get<std::int32_t>(); }
-std::vector<std::uint32_t> CallArgs::list_u32(std::size_t i) const {
-  return values_.at(i).get<std::vector<std::uint32_t>>();
-}
-std::optional<std::string> CallArgs::opt_text(std::size_t i) const {
-  return values_.at(i).is_null() ? std::nullopt : std::optional(text(i));
-}
-std::optional<bool> CallArgs::opt_boolean(std::size_t i) const {
-  return values_.at(i).is_null() ? std::nullopt : std::optional(boolean(i));
-}
-std::optional<std::uint32_t> CallArgs::opt_u32(std::size_t i) const {
-  return values_.at(i).is_null() ? std::nullopt : std::optional(u32(i));
-}
-
-Dispatcher::Dispatcher(core::Runtime& runtime) : runtime_(runtime) {
-  for (const auto& spec : command_table()) {
-    bodies_.emplace(std::string(spec.name),
-                    [](const CallArgs&) -> Answer { return std::unexpected(std::string(kNotAvailable)); });
-  }
-}
-
-void Dispatcher::attach(std::string_view command, Body body) {
-  const auto it = bodies_.find(command);
-  if (it == bodies_.end()) {
-    throw std::invalid_argument("cannot attach a body to `" + std::string(command) +
-                                "`: it is not a command of the table");
-  }
-  it->second = std::move(body);
-}
-
-void Dispatcher::attach_record_reader(std::string_view record, RecordReaderFn reader) {
-  record_readers_[std::string(record)] = std::move(reader);
-}
-
 namespace {
 
-json::Read<void> check_kind(const ArgSpec& arg, const json::Value& v,
-                            const std::map<std::string, RecordReaderFn, std::less<>>& readers) {
+// The table's kinds as a field list spells them (json::kind_of).
+std::string kind_name(const ArgSpec& arg) {
+  switch (arg.kind) {
+    case ArgKind::text:
+      return "string";
+    case ArgKind::boolean:
+      return "bool";
+    case ArgKind::u32:
+      return "u32";
+    case ArgKind::i32:
+      return "i32";
+    case ArgKind::list_u32:
+      return "list<u32>";
+    case ArgKind::record:
+      return std::string(arg.record);
+  }
+  return {};
+}
+
+// The check of an argument by its table kind alone, for commands whose body reads no arguments.
+json::Read<void> check_kind(const ArgSpec& arg, const json::Value& v) {
   const auto as_void = [](auto r) -> json::Read<void> {
     if (!r) return std::unexpected(std::move(r.error()));
     return {};
@@ -84,47 +66,38 @@ json::Read<void> check_kind(const ArgSpec& arg, const json::Value& v,
       return as_void(json::read_i32(v));
     case ArgKind::list_u32:
       return as_void(json::read_list(v, json::read_u32));
-    case ArgKind::record: {
-      if (const auto it = readers.find(arg.record); it != readers.end()) return it->second(v);
-      if (!v.is_object() && !v.is_array())
+    case ArgKind::record:
+      if (!v.is_object() && !v.is_array()) {
         return std::unexpected(json::invalid_type(v, "struct " + std::string(arg.record)));
+      }
       return {};
-    }
   }
   return {};
 }
 
-}  // namespace
-
-std::expected<CallArgs, std::string> Dispatcher::read_args(const CommandSpec& spec,
-                                                           const std::optional<std::string>& args_json) const {
-  json::Value object = json::Value::object();
-  if (args_json) {
-    auto parsed = json::parse(*args_json);
-    if (parsed && parsed->is_object()) object = std::move(*parsed);
-  }
-  std::vector<json::Value> values;
-  values.reserve(spec.args.size());
+std::expected<void, std::string> check_args_by_table(const CommandSpec& spec, const json::Value& object) {
   for (const auto& arg : spec.args) {
-    if (!args_json) return std::unexpected(bytes_payload_text(spec.name, arg.key));
     const auto it = object.find(arg.key);
     if (it == object.end() || (arg.optional && it->is_null())) {
       if (!arg.optional) return std::unexpected(missing_key_text(spec.name, arg.key));
-      values.emplace_back(nullptr);
       continue;
     }
-    if (auto ok = check_kind(arg, *it, record_readers_); !ok) {
-      return std::unexpected(invalid_args_text(spec.name, arg.key, ok.error()));
-    }
-    values.push_back(*it);
+    if (auto ok = check_kind(arg, *it); !ok) return std::unexpected(invalid_args_text(spec.name, arg.key, ok.error()));
   }
-  return CallArgs(std::move(values));
+  return {};
+}
+
+Dispatcher::Runner unchecked_body(const CommandSpec& spec, std::function<Answer()> body) {
+  return [&spec, body = std::move(body)](const json::Value& object) -> Answer {
+    if (auto ok = check_args_by_table(spec, object); !ok) return std::unexpected(std::move(ok.error()));
+    return body();
+  };
 }
 
 // A body that throws rejects its call; the lock it held is poisoned by the unwinding guard.
-Answer Dispatcher::run_body(std::string_view command, const Body& body, const CallArgs& args) {
+Answer run_caught(std::string_view command, const Dispatcher::Runner& runner, const json::Value& object) {
   try {
-    return body(args);
+    return runner(object);
   } catch (const std::exception& e) {
     return std::unexpected(failed_body_text(command, e.what()));
   } catch (...) {
@@ -132,10 +105,59 @@ Answer Dispatcher::run_body(std::string_view command, const Body& body, const Ca
   }
 }
 
+}  // namespace
+
+Dispatcher::Dispatcher(core::Runtime& runtime) : runtime_(runtime) {
+  for (const auto& spec : command_table()) {
+    install(spec, unchecked_body(spec, [] { return Answer(std::unexpected(std::string(kNotAvailable))); }));
+  }
+}
+
+const CommandSpec& Dispatcher::table_row(std::string_view command) const {
+  const CommandSpec* spec = find_command(command);
+  if (spec == nullptr) {
+    throw std::invalid_argument("cannot attach a body to `" + std::string(command) +
+                                "`: it is not a command of the table");
+  }
+  return *spec;
+}
+
+void Dispatcher::check_row(const CommandSpec& spec, const std::vector<RowField>& row) {
+  const auto describe_row = [](const auto& fields, auto key_of, auto kind_of, auto optional_of) {
+    std::string out;
+    for (const auto& f : fields) {
+      out += (out.empty() ? "" : ", ") + std::string(key_of(f)) + ": " + kind_of(f) + (optional_of(f) ? "?" : "");
+    }
+    return "(" + out + ")";
+  };
+  const std::string table = describe_row(
+      spec.args, [](const ArgSpec& a) { return a.key; }, kind_name, [](const ArgSpec& a) { return a.optional; });
+  const std::string record = describe_row(
+      row, [](const RowField& f) { return f.key; }, [](const RowField& f) { return f.kind; },
+      [](const RowField& f) { return f.optional; });
+  if (table != record) {
+    throw std::invalid_argument("the arguments of `" + std::string(spec.name) + "` are " + record +
+                                " but the table says " + table);
+  }
+}
+
+void Dispatcher::attach(std::string_view command, std::function<Answer()> body) {
+  const CommandSpec& spec = table_row(command);
+  install(spec, unchecked_body(spec, std::move(body)));
+}
+
+void Dispatcher::install(const CommandSpec& spec, Runner runner) {
+  runners_[std::string(spec.name)] = std::move(runner);
+}
+
 Answer Dispatcher::run(const CommandSpec& spec, const std::optional<std::string>& args_json) const {
-  auto args = read_args(spec, args_json);
-  if (!args) return std::unexpected(std::move(args.error()));
-  return run_body(spec.name, bodies_.find(spec.name)->second, *args);
+  if (!args_json && !spec.args.empty()) return std::unexpected(bytes_payload_text(spec.name, spec.args.front().key));
+  json::Value object = json::Value::object();
+  if (args_json) {
+    auto parsed = json::parse(*args_json);
+    if (parsed && parsed->is_object()) object = std::move(*parsed);
+  }
+  return run_caught(spec.name, runners_.find(spec.name)->second, object);
 }
 
 bool Dispatcher::dispatch(const platform::PageCall& call, platform::Responder respond) const {

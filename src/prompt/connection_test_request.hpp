@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 
 namespace pemo::prompt {
 
@@ -16,6 +15,8 @@ struct ConnectionTestRequest {
   friend bool operator==(const ConnectionTestRequest&, const ConnectionTestRequest&) = default;
 };
 
+[[nodiscard]] const core::json::RecordFields<ConnectionTestRequest>& describe(
+    std::type_identity<ConnectionTestRequest>);
 [[nodiscard]] core::json::Read<ConnectionTestRequest> read_connection_test_request_arg(const core::json::Value& v);
 void write_connection_test_request(core::json::Writer& w, const ConnectionTestRequest& req);
 

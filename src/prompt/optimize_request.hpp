@@ -1,12 +1,11 @@
 // The optimizer panel's request for one optimize run and the roles it offers the model, with
-// their JSON forms: an object by key or an array by position in field order.
+// their JSON forms: an object by key or an array by position in field order, both from one field list.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 
 namespace pemo::prompt {
 
@@ -33,6 +32,9 @@ struct OptimizeRequest {
   std::string modelName;
   friend bool operator==(const OptimizeRequest&, const OptimizeRequest&) = default;
 };
+
+[[nodiscard]] const core::json::RecordFields<CandidateRoleItem>& describe(std::type_identity<CandidateRoleItem>);
+[[nodiscard]] const core::json::RecordFields<OptimizeRequest>& describe(std::type_identity<OptimizeRequest>);
 
 [[nodiscard]] core::json::Read<CandidateRoleItem> read_candidate_role_item(const core::json::Value& v);
 // The value of the argument `request` of `stream_optimize_prompt`.

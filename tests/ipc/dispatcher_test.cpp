@@ -12,7 +12,7 @@
 
 using namespace pemo;
 using ipc::Answer;
-using ipc::CallArgs;
+namespace json = core::json;
 
 namespace {
 
@@ -31,12 +31,106 @@ struct Fixture {
   }
 
   void attach_recorder(std::string_view name) {
-    dispatcher.attach(name, [this, name](const CallArgs&) -> Answer {
+    dispatcher.attach(name, [this, name]() -> Answer {
       ran.emplace_back(name);
       return std::string("null");
     });
   }
 };
+
+struct ArgumentCase {
+  const char* command;
+  const char* args;
+  const char* rejection;
+};
+const ArgumentCase kArgumentCases[] = {
+    {"fit_optimizer_height", R"({"height":480.5})",
+     "invalid args `height` for command `fit_optimizer_height`: invalid type: floating point `480.5`, expected u32"},
+    {"fit_optimizer_height", R"({"height":-1})",
+     "invalid args `height` for command `fit_optimizer_height`: invalid value: integer `-1`, expected u32"},
+    {"fit_optimizer_height", R"({"height":"480"})",
+     "invalid args `height` for command `fit_optimizer_height`: invalid type: string \"480\", expected u32"},
+    {"set_pinned_state", "{}", "command set_pinned_state missing required key pinned"},
+    {"set_pinned_state", R"({"pinned":null})",
+     "invalid args `pinned` for command `set_pinned_state`: invalid type: null, expected a boolean"},
+    {"resize_optimizer_from_grip", R"({"x":1,"y":2,"width":"w","height":"h"})",
+     "invalid args `width` for command `resize_optimizer_from_grip`: invalid type: string \"w\", expected u32"},
+    {"resize_optimizer_from_grip", R"({"x":1,"y":2,"width":3})",
+     "command resize_optimizer_from_grip missing required key finished"},
+    {"update_alpha_mask", R"({"rows":[1,-2]})",
+     "invalid args `rows` for command `update_alpha_mask`: invalid value: integer `-2`, expected u32"},
+    {"save_user_preferences", R"({"preferences":"x"})",
+     "invalid args `preferences` for command `save_user_preferences`: invalid type: string \"x\", expected struct "
+     "StoredUserPreferences"},
+};
+
+// Typed argument records of a few table rows, declared once each.
+struct ToggleArgs {
+  std::optional<bool> forceOpen;
+};
+struct HeightArgs {
+  std::uint32_t height = 0;
+};
+struct SignedHeightArgs {
+  std::int32_t height = 0;
+};
+struct PinnedArgs {
+  bool pinned = false;
+};
+struct GripArgs {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::optional<std::uint32_t> height;
+  bool finished = false;
+};
+struct RowsArgs {
+  std::vector<std::uint32_t> rows;
+};
+struct StoredUserPreferences {
+  std::string locale;
+};
+struct SaveArgs {
+  StoredUserPreferences preferences;
+};
+
+const json::RecordFields<ToggleArgs>& describe(std::type_identity<ToggleArgs>) {
+  static const json::RecordFields<ToggleArgs> f{"ToggleArgs", {json::field("forceOpen", &ToggleArgs::forceOpen)}};
+  return f;
+}
+const json::RecordFields<HeightArgs>& describe(std::type_identity<HeightArgs>) {
+  static const json::RecordFields<HeightArgs> f{"HeightArgs", {json::field("height", &HeightArgs::height)}};
+  return f;
+}
+const json::RecordFields<SignedHeightArgs>& describe(std::type_identity<SignedHeightArgs>) {
+  static const json::RecordFields<SignedHeightArgs> f{"SignedHeightArgs",
+                                                      {json::field("height", &SignedHeightArgs::height)}};
+  return f;
+}
+const json::RecordFields<PinnedArgs>& describe(std::type_identity<PinnedArgs>) {
+  static const json::RecordFields<PinnedArgs> f{"PinnedArgs", {json::field("pinned", &PinnedArgs::pinned)}};
+  return f;
+}
+const json::RecordFields<GripArgs>& describe(std::type_identity<GripArgs>) {
+  static const json::RecordFields<GripArgs> f{
+      "GripArgs",
+      {json::field("x", &GripArgs::x), json::field("y", &GripArgs::y), json::field("width", &GripArgs::width),
+       json::field("height", &GripArgs::height), json::field("finished", &GripArgs::finished)}};
+  return f;
+}
+const json::RecordFields<RowsArgs>& describe(std::type_identity<RowsArgs>) {
+  static const json::RecordFields<RowsArgs> f{"RowsArgs", {json::field("rows", &RowsArgs::rows)}};
+  return f;
+}
+const json::RecordFields<StoredUserPreferences>& describe(std::type_identity<StoredUserPreferences>) {
+  static const json::RecordFields<StoredUserPreferences> f{"StoredUserPreferences",
+                                                           {json::defaulted("locale", &StoredUserPreferences::locale)}};
+  return f;
+}
+const json::RecordFields<SaveArgs>& describe(std::type_identity<SaveArgs>) {
+  static const json::RecordFields<SaveArgs> f{"SaveArgs", {json::field("preferences", &SaveArgs::preferences)}};
+  return f;
+}
 
 }  // namespace
 
@@ -72,32 +166,7 @@ TEST(Dispatcher, argument_errors_use_the_framework_texts_and_stop_the_body) {
                  "save_user_preferences"}) {
     f.attach_recorder(n);
   }
-  struct Case {
-    const char* command;
-    const char* args;
-    const char* rejection;
-  };
-  const Case cases[] = {
-      {"fit_optimizer_height", R"({"height":480.5})",
-       "invalid args `height` for command `fit_optimizer_height`: invalid type: floating point `480.5`, expected u32"},
-      {"fit_optimizer_height", R"({"height":-1})",
-       "invalid args `height` for command `fit_optimizer_height`: invalid value: integer `-1`, expected u32"},
-      {"fit_optimizer_height", R"({"height":"480"})",
-       "invalid args `height` for command `fit_optimizer_height`: invalid type: string \"480\", expected u32"},
-      {"set_pinned_state", "{}", "command set_pinned_state missing required key pinned"},
-      {"set_pinned_state", R"({"pinned":null})",
-       "invalid args `pinned` for command `set_pinned_state`: invalid type: null, expected a boolean"},
-      {"resize_optimizer_from_grip", R"({"x":1,"y":2,"width":"w","height":"h"})",
-       "invalid args `width` for command `resize_optimizer_from_grip`: invalid type: string \"w\", expected u32"},
-      {"resize_optimizer_from_grip", R"({"x":1,"y":2,"width":3})",
-       "command resize_optimizer_from_grip missing required key finished"},
-      {"update_alpha_mask", R"({"rows":[1,-2]})",
-       "invalid args `rows` for command `update_alpha_mask`: invalid value: integer `-2`, expected u32"},
-      {"save_user_preferences", R"({"preferences":"x"})",
-       "invalid args `preferences` for command `save_user_preferences`: invalid type: string \"x\", expected struct "
-       "StoredUserPreferences"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kArgumentCases) {
     const auto answer = f.call(c.command, c.args);
     ASSERT_FALSE(answer) << c.args;
     EXPECT_EQ(answer.error(), c.rejection);
@@ -111,8 +180,8 @@ TEST(Dispatcher, argument_errors_use_the_framework_texts_and_stop_the_body) {
 TEST(Dispatcher, optional_arguments_missing_or_null_read_as_absent) {
   Fixture f;
   std::vector<std::optional<bool>> seen;
-  f.dispatcher.attach("toggle_optimizer_window", [&](const CallArgs& a) -> Answer {
-    seen.push_back(a.opt_boolean(0));
+  f.dispatcher.attach<ToggleArgs>("toggle_optimizer_window", [&](const ToggleArgs& a) -> Answer {
+    seen.push_back(a.forceOpen);
     return std::string("null");
   });
   ASSERT_TRUE(f.call("toggle_optimizer_window", "{}"));
@@ -125,10 +194,10 @@ TEST(Dispatcher, bytes_payloads_name_the_first_key_and_bodies_answer_results_and
   Fixture f;
   EXPECT_EQ(f.call("set_pinned_state", std::nullopt).error(),
             "command set_pinned_state expected a value for key pinned but the IPC call used a bytes payload");
-  f.dispatcher.attach("get_magic_state", [](const CallArgs&) -> Answer { return std::string("null"); });
+  f.dispatcher.attach("get_magic_state", []() -> Answer { return std::string("null"); });
   EXPECT_EQ(*f.call("get_magic_state", std::nullopt), "null");
   f.dispatcher.attach("copy_prompt_to_clipboard",
-                      [](const CallArgs&) -> Answer { return std::unexpected(std::string("复制内容为空")); });
+                      []() -> Answer { return std::unexpected(std::string("复制内容为空")); });
   EXPECT_EQ(f.call("copy_prompt_to_clipboard", R"({"text":" "})").error(), "复制内容为空");
   EXPECT_EQ(f.call("get_perch_settings").error(), std::string(ipc::kNotAvailable));
 }
@@ -138,7 +207,7 @@ TEST(Dispatcher, async_commands_run_as_independent_tasks) {
   std::promise<void> release;
   auto released = release.get_future().share();
   std::atomic<int> started{0};
-  f.dispatcher.attach("stream_optimize_prompt", [&](const CallArgs&) -> Answer {
+  f.dispatcher.attach("stream_optimize_prompt", [&]() -> Answer {
     started.fetch_add(1);
     released.wait();
     return std::string("null");
@@ -159,7 +228,7 @@ TEST(Dispatcher, async_commands_run_as_independent_tasks) {
 TEST(Dispatcher, attaching_a_name_outside_the_table_is_a_wiring_fault_in_every_build) {
   Fixture f;
   try {
-    f.dispatcher.attach("get_user_preference", [](const CallArgs&) -> Answer { return std::string("null"); });
+    f.dispatcher.attach("get_user_preference", []() -> Answer { return std::string("null"); });
     FAIL() << "attach accepted a name outside the table";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "cannot attach a body to `get_user_preference`: it is not a command of the table");
@@ -176,7 +245,7 @@ TEST(Dispatcher, a_body_that_throws_rejects_poisons_its_lock_and_the_next_call_g
     Fixture f;
     core::Guarded<int> family_lock{0};
     int calls = 0;
-    f.dispatcher.attach(c.command, [&](const CallArgs&) -> Answer {
+    f.dispatcher.attach(c.command, [&]() -> Answer {
       if (calls++ == 0) {
         auto held = family_lock.lock();
         throw std::runtime_error("disk vanished");
@@ -193,7 +262,81 @@ TEST(Dispatcher, a_body_that_throws_rejects_poisons_its_lock_and_the_next_call_g
 
 TEST(Dispatcher, a_body_that_throws_something_else_still_rejects_with_a_text) {
   Fixture f;
-  f.dispatcher.attach("get_magic_state", [](const CallArgs&) -> Answer { throw 42; });
+  f.dispatcher.attach("get_magic_state", []() -> Answer { throw 42; });
   EXPECT_EQ(f.call("get_magic_state").error(), "command get_magic_state failed: unknown error");
   EXPECT_EQ(f.call("get_magic_state").error(), "command get_magic_state failed: unknown error");
+}
+
+TEST(Dispatcher, typed_bodies_get_the_same_framework_texts_and_their_arguments_read_once) {
+  Fixture f;
+  std::vector<GripArgs> grips;
+  f.dispatcher.attach<HeightArgs>("fit_optimizer_height", [&](const HeightArgs&) -> Answer {
+    f.ran.emplace_back("height");
+    return std::string("null");
+  });
+  f.dispatcher.attach<PinnedArgs>("set_pinned_state", [&](const PinnedArgs&) -> Answer {
+    f.ran.emplace_back("pinned");
+    return std::string("null");
+  });
+  f.dispatcher.attach<GripArgs>("resize_optimizer_from_grip", [&](GripArgs a) -> Answer {
+    grips.push_back(a);
+    return std::string("null");
+  });
+  f.dispatcher.attach<RowsArgs>("update_alpha_mask",
+                                [&](const RowsArgs& a) -> Answer { return std::to_string(a.rows.size()); });
+  f.dispatcher.attach<SaveArgs>("save_user_preferences",
+                                [&](const SaveArgs& a) -> Answer { return '"' + a.preferences.locale + '"'; });
+  for (const auto& c : kArgumentCases) {
+    const auto answer = f.call(c.command, c.args);
+    ASSERT_FALSE(answer) << c.args;
+    EXPECT_EQ(answer.error(), c.rejection);
+  }
+  EXPECT_TRUE(f.ran.empty());
+  EXPECT_TRUE(grips.empty());
+
+  EXPECT_TRUE(f.call("resize_optimizer_from_grip", R"({"x":-5,"y":2,"width":3,"finished":true,"extra":1})"));
+  EXPECT_TRUE(f.call("resize_optimizer_from_grip", R"({"x":1,"y":2,"width":3,"height":null,"finished":false})"));
+  EXPECT_TRUE(f.call("resize_optimizer_from_grip", R"({"x":1,"y":2,"width":3,"height":9,"finished":false})"));
+  ASSERT_EQ(grips.size(), 3U);
+  EXPECT_EQ(grips[0].x, -5);
+  EXPECT_EQ(grips[0].width, 3U);
+  EXPECT_TRUE(grips[0].finished);
+  EXPECT_EQ(grips[0].height, std::nullopt);
+  EXPECT_EQ(grips[1].height, std::nullopt);
+  EXPECT_EQ(grips[2].height, 9U);
+  EXPECT_EQ(*f.call("update_alpha_mask", R"({"rows":[1,2,3]})"), "3");
+  // A record argument comes by key or by position, read by its own field list.
+  EXPECT_EQ(*f.call("save_user_preferences", R"({"preferences":{"locale":"zh-CN"}})"), "\"zh-CN\"");
+  EXPECT_EQ(*f.call("save_user_preferences", R"({"preferences":["en"]})"), "\"en\"");
+  EXPECT_EQ(f.call("save_user_preferences", R"({"preferences":{"locale":5}})").error(),
+            "invalid args `preferences` for command `save_user_preferences`: invalid type: integer `5`, expected a "
+            "string");
+}
+
+TEST(Dispatcher, an_argument_record_that_differs_from_the_table_row_is_a_wiring_fault) {
+  Fixture f;
+  const auto fault = [&](auto attach) -> std::string {
+    try {
+      attach();
+    } catch (const std::invalid_argument& e) {
+      return e.what();
+    }
+    return "accepted";
+  };
+  const auto noop = [](const auto&) -> Answer { return std::string("null"); };
+  EXPECT_EQ(fault([&] { f.dispatcher.attach<SignedHeightArgs>("fit_optimizer_height", noop); }),
+            "the arguments of `fit_optimizer_height` are (height: i32) but the table says (height: u32)");
+  EXPECT_EQ(fault([&] { f.dispatcher.attach<HeightArgs>("set_pinned_state", noop); }),
+            "the arguments of `set_pinned_state` are (height: u32) but the table says (pinned: bool)");
+  EXPECT_EQ(fault([&] { f.dispatcher.attach<GripArgs>("fit_optimizer_height", noop); }),
+            "the arguments of `fit_optimizer_height` are (x: i32, y: i32, width: u32, height: u32?, finished: bool) "
+            "but the table says (height: u32)");
+  EXPECT_EQ(fault([&] { f.dispatcher.attach<PinnedArgs>("toggle_optimizer_window", noop); }),
+            "the arguments of `toggle_optimizer_window` are (pinned: bool) but the table says (forceOpen: bool?)");
+  EXPECT_EQ(fault([&] { f.dispatcher.attach<SaveArgs>("download_and_install_update", noop); }),
+            "the arguments of `download_and_install_update` are (preferences: StoredUserPreferences) but the table "
+            "says (update: AppUpdateInfo)");
+  EXPECT_EQ(fault([&] { f.dispatcher.attach<PinnedArgs>("set_pinned_state", noop); }), "accepted");
+  // A refused attach leaves the command as it was.
+  EXPECT_EQ(f.call("fit_optimizer_height", R"({"height":1})").error(), std::string(ipc::kNotAvailable));
 }

@@ -8,6 +8,15 @@ namespace pemo::shell::commands {
 
 namespace {
 
+struct PulseArgs {
+  std::optional<std::uint32_t> count;
+};
+
+const core::json::RecordFields<PulseArgs>& describe(std::type_identity<PulseArgs>) {
+  static const core::json::RecordFields<PulseArgs> fields{"PulseArgs", {core::json::field("count", &PulseArgs::count)}};
+  return fields;
+}
+
 struct SensorView {
   sensing::SensingGate gate;
   std::shared_ptr<sensing::SensorCell> sensor;
@@ -21,22 +30,22 @@ ipc::Answer sample_answer(const std::expected<sensing::ActivitySample, std::stri
 }  // namespace
 
 void attach_activity_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach("get_activity_snapshot", [&app](const ipc::CallArgs&) -> ipc::Answer {
+  d.attach("get_activity_snapshot", [&app]() -> ipc::Answer {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
       return SensorView{{c.sensing, false}, c.sensor};
     });
     if (!view) return std::unexpected(view.error());
     return sample_answer(sensing::get_activity_snapshot(view->gate, *view->sensor, app.clock));
   });
-  d.attach("record_activity_pulse", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    const auto count = args.opt_u32(0);
+  d.attach<PulseArgs>("record_activity_pulse", [&app](const PulseArgs& args) -> ipc::Answer {
+    const auto count = args.count;
     auto sample = app.state.companion_controller.with_or_reject([&](companion::CompanionController& c) {
       return sensing::record_activity_pulse({c.sensing, false}, c.pending_pulses, count, *c.sensor, app.clock);
     });
     if (!sample) return std::unexpected(sample.error());
     return sample_answer(*sample);
   });
-  d.attach("mark_self_clipboard_copy", [&app](const ipc::CallArgs&) -> ipc::Answer {
+  d.attach("mark_self_clipboard_copy", [&app]() -> ipc::Answer {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
       return SensorView{{c.sensing, false}, c.sensor};
     });

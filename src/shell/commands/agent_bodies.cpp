@@ -5,10 +5,25 @@
 
 namespace pemo::shell::commands {
 
+namespace {
+
+struct AgentDemoArgs {
+  std::optional<std::string> status;
+  std::optional<std::string> agent;
+};
+
+const core::json::RecordFields<AgentDemoArgs>& describe(std::type_identity<AgentDemoArgs>) {
+  using R = AgentDemoArgs;
+  static const core::json::RecordFields<R> fields{
+      "AgentDemoArgs", {core::json::field("status", &R::status), core::json::field("agent", &R::agent)}};
+  return fields;
+}
+
+}  // namespace
+
 void attach_agent_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach("trigger_agent_status_demo", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    const bool delivered =
-        companion::trigger_agent_status_demo(agent_status_delivery(app), args.opt_text(0), args.opt_text(1));
+  d.attach<AgentDemoArgs>("trigger_agent_status_demo", [&app](const AgentDemoArgs& args) -> ipc::Answer {
+    const bool delivered = companion::trigger_agent_status_demo(agent_status_delivery(app), args.status, args.agent);
     return std::string(delivered ? "true" : "false");
   });
 }

@@ -9,6 +9,20 @@ namespace pemo::shell::commands {
 
 namespace {
 
+struct SaveArgs {
+  prefs::StoredUserPreferences preferences;
+};
+
+struct StatusArgs {
+  std::string status;
+};
+
+const core::json::RecordFields<StatusArgs>& describe(std::type_identity<StatusArgs>) {
+  static const core::json::RecordFields<StatusArgs> fields{"StatusArgs",
+                                                           {core::json::field("status", &StatusArgs::status)}};
+  return fields;
+}
+
 prefs::SoundSink sound_sink(App& app) {
   return [&app](const prefs::AudioSettings& s) { send_audio_settings(app, s); };
 }
@@ -30,32 +44,32 @@ prefs::PreferencesContext preferences_context(App& app) {
 }
 
 void attach_preference_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach_record_reader("StoredUserPreferences", [&app](const core::json::Value& v) -> core::json::Read<void> {
-    auto r = prefs::read_save_preferences_argument(v, app.clock);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return {};
-  });
-  d.attach("get_user_preferences", [&app](const ipc::CallArgs&) -> ipc::Answer {
+  // The sent record is read with the running clock (it fills an install client id the page left out).
+  const core::json::RecordFields<SaveArgs> save_args{
+      "SaveArgs",
+      {core::json::field_read_with(
+          "preferences", "StoredUserPreferences", &SaveArgs::preferences,
+          [&app](const core::json::Value& v) { return prefs::read_save_preferences_argument(v, app.clock); },
+          prefs::write_stored_user_preferences)}};
+  d.attach("get_user_preferences", [&app]() -> ipc::Answer {
     auto ctx = preferences_context(app);
     auto r = prefs::get_user_preferences(ctx, app.host.app_data_dir(), sound_sink(app));
     if (!r) return std::unexpected(r.error());
     return prefs::serialize_user_preferences_response(*r);
   });
-  d.attach("save_user_preferences", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    auto sent = prefs::read_save_preferences_argument(args.value(0), app.clock);
-    if (!sent) return std::unexpected(sent.error());
+  d.attach("save_user_preferences", save_args, [&app](SaveArgs args) -> ipc::Answer {
     auto ctx = preferences_context(app);
-    auto r = prefs::save_user_preferences(ctx, app.host.app_data_dir(), std::move(*sent), save_effects(app));
+    auto r = prefs::save_user_preferences(ctx, app.host.app_data_dir(), std::move(args.preferences), save_effects(app));
     if (!r) return std::unexpected(r.error());
     return prefs::serialize_stored_user_preferences(*r);
   });
-  d.attach("get_onboarding_state", [&app](const ipc::CallArgs&) -> ipc::Answer {
+  d.attach("get_onboarding_state", [&app]() -> ipc::Answer {
     auto ctx = preferences_context(app);
     return prefs::serialize_onboarding_state(prefs::get_onboarding_state(ctx));
   });
-  d.attach("set_onboarding_status", [&app](const ipc::CallArgs& args) -> ipc::Answer {
+  d.attach<StatusArgs>("set_onboarding_status", [&app](const StatusArgs& args) -> ipc::Answer {
     auto ctx = preferences_context(app);
-    auto r = prefs::set_onboarding_status(ctx, app.host.app_data_dir(), args.text(0));
+    auto r = prefs::set_onboarding_status(ctx, app.host.app_data_dir(), args.status);
     if (!r) return std::unexpected(r.error());
     return prefs::serialize_onboarding_state(*r);
   });

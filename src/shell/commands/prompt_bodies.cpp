@@ -10,35 +10,42 @@ namespace pemo::shell::commands {
 
 namespace {
 
-template <class Reader>
-ipc::RecordReaderFn record_check(Reader reader) {
-  return [reader](const core::json::Value& v) -> core::json::Read<void> {
-    auto r = reader(v);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return {};
-  };
+namespace json = core::json;
+
+struct OptimizeArgs {
+  prompt::OptimizeRequest request;
+};
+
+struct ConnectionTestArgs {
+  prompt::ConnectionTestRequest req;
+};
+
+const json::RecordFields<OptimizeArgs>& describe(std::type_identity<OptimizeArgs>) {
+  static const json::RecordFields<OptimizeArgs> fields{"OptimizeArgs",
+                                                       {json::field("request", &OptimizeArgs::request)}};
+  return fields;
+}
+
+const json::RecordFields<ConnectionTestArgs>& describe(std::type_identity<ConnectionTestArgs>) {
+  static const json::RecordFields<ConnectionTestArgs> fields{"ConnectionTestArgs",
+                                                             {json::field("req", &ConnectionTestArgs::req)}};
+  return fields;
 }
 
 }  // namespace
 
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach_record_reader("OptimizeRequest", record_check(prompt::read_optimize_request_arg));
-  d.attach_record_reader("ConnectionTestRequest", record_check(prompt::read_connection_test_request_arg));
-  d.attach("stream_optimize_prompt", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    auto request = prompt::read_optimize_request_arg(args.value(0));
-    if (!request) return std::unexpected(request.error());
+  d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Answer {
     const auto sink = [&app](const prompt::OptimizeStreamEvent& e) {
       ipc::event::emit(app.host, ipc::event::kOptimizeStream, prompt::optimize_stream_event_json(e));
     };
     auto done =
-        prompt::optimize_prompt_stream(std::move(*request), prompt::ChatClientOptions{.clock = app.clock}, sink);
+        prompt::optimize_prompt_stream(std::move(args.request), prompt::ChatClientOptions{.clock = app.clock}, sink);
     if (!done) return std::unexpected(done.error());
     return std::string("null");
   });
-  d.attach("test_llm_connection", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    auto request = prompt::read_connection_test_request_arg(args.value(0));
-    if (!request) return std::unexpected(request.error());
-    auto result = prompt::test_llm_connection(*request, prompt::ChatClientOptions{.clock = app.clock});
+  d.attach<ConnectionTestArgs>("test_llm_connection", [&app](const ConnectionTestArgs& args) -> ipc::Answer {
+    auto result = prompt::test_llm_connection(args.req, prompt::ChatClientOptions{.clock = app.clock});
     if (!result) return std::unexpected(result.error());
     return prompt::serialize_connection_test_result(*result);
   });

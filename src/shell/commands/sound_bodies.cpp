@@ -7,6 +7,27 @@ namespace pemo::shell::commands {
 
 namespace {
 
+struct CueArgs {
+  std::string cue;
+};
+
+struct ToneModeArgs {
+  std::string mode;
+  std::optional<std::string> pianoPiece;
+};
+
+const core::json::RecordFields<CueArgs>& describe(std::type_identity<CueArgs>) {
+  static const core::json::RecordFields<CueArgs> fields{"CueArgs", {core::json::field("cue", &CueArgs::cue)}};
+  return fields;
+}
+
+const core::json::RecordFields<ToneModeArgs>& describe(std::type_identity<ToneModeArgs>) {
+  using R = ToneModeArgs;
+  static const core::json::RecordFields<R> fields{
+      "ToneModeArgs", {core::json::field("mode", &R::mode), core::json::field("pianoPiece", &R::pianoPiece)}};
+  return fields;
+}
+
 ipc::Answer null_or_rejection(const std::expected<void, std::string>& r) {
   if (!r) return std::unexpected(r.error());
   return std::string("null");
@@ -15,13 +36,13 @@ ipc::Answer null_or_rejection(const std::expected<void, std::string>& r) {
 }  // namespace
 
 void attach_sound_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach("play_interaction_sfx", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    return null_or_rejection(audio::play_interaction_sfx(app.state.audio_sender, args.text(0)));
+  d.attach<CueArgs>("play_interaction_sfx", [&app](const CueArgs& args) -> ipc::Answer {
+    return null_or_rejection(audio::play_interaction_sfx(app.state.audio_sender, args.cue));
   });
-  d.attach("preview_typing_tone_mode", [&app](const ipc::CallArgs& args) -> ipc::Answer {
-    const auto piece = args.opt_text(1);
+  d.attach<ToneModeArgs>("preview_typing_tone_mode", [&app](const ToneModeArgs& args) -> ipc::Answer {
+    const auto& piece = args.pianoPiece;
     return null_or_rejection(audio::preview_typing_tone_mode(
-        app.state.audio_sender, args.text(0), piece ? std::optional<std::string_view>(*piece) : std::nullopt));
+        app.state.audio_sender, args.mode, piece ? std::optional<std::string_view>(*piece) : std::nullopt));
   });
 }
 

@@ -7,6 +7,16 @@ namespace pemo::shell::commands {
 
 namespace {
 
+struct ChannelArgs {
+  std::string channel;
+};
+
+const core::json::RecordFields<ChannelArgs>& describe(std::type_identity<ChannelArgs>) {
+  static const core::json::RecordFields<ChannelArgs> fields{"ChannelArgs",
+                                                            {core::json::field("channel", &ChannelArgs::channel)}};
+  return fields;
+}
+
 ipc::Answer settings_answer(const std::expected<updater::UpdaterSettings, std::string>& r) {
   if (!r) return std::unexpected(r.error());
   return updater::serialize_updater_settings(*r);
@@ -15,13 +25,13 @@ ipc::Answer settings_answer(const std::expected<updater::UpdaterSettings, std::s
 }  // namespace
 
 void attach_update_settings_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach("get_app_update_config", [&app](const ipc::CallArgs&) -> ipc::Answer {
+  d.attach("get_app_update_config", [&app]() -> ipc::Answer {
     auto ctx = preferences_context(app);
     return settings_answer(updater::get_app_update_config(ctx, updater::running_program_environment()));
   });
-  d.attach("set_release_channel", [&app](const ipc::CallArgs& args) -> ipc::Answer {
+  d.attach<ChannelArgs>("set_release_channel", [&app](const ChannelArgs& args) -> ipc::Answer {
     auto ctx = preferences_context(app);
-    return settings_answer(updater::set_release_channel(ctx, app.host.app_data_dir(), args.text(0),
+    return settings_answer(updater::set_release_channel(ctx, app.host.app_data_dir(), args.channel,
                                                         updater::running_program_environment()));
   });
 }
