@@ -99,16 +99,26 @@ Pt quad_point(Pt a, Pt c, Pt b, double t) {
   return {u * u * a.x + 2 * u * t * c.x + t * t * b.x, u * u * a.y + 2 * u * t * c.y + t * t * b.y};
 }
 
-void quad_path(cairo_t* cr, Pt a, Pt c, Pt b, double t0, double t1) {
-  constexpr int kSteps = 12;
+// A limb of some thickness along the curve a-c-b between t0 and t1, tapering from
+// `width0` to `width1`: the outline of both sides, closed across the ends.
+void ribbon_path(cairo_t* cr, Pt a, Pt c, Pt b, double t0, double t1, double width0, double width1) {
+  constexpr int kSteps = 14;
+  std::vector<Pt> left;
+  std::vector<Pt> right;
   for (int i = 0; i <= kSteps; ++i) {
-    const Pt q = quad_point(a, c, b, t0 + (t1 - t0) * i / kSteps);
-    if (i == 0) {
-      cairo_move_to(cr, q.x, q.y);
-    } else {
-      cairo_line_to(cr, q.x, q.y);
-    }
+    const double t = t0 + (t1 - t0) * i / kSteps;
+    const Pt q = quad_point(a, c, b, t);
+    const double dx = 2 * (1 - t) * (c.x - a.x) + 2 * t * (b.x - c.x);
+    const double dy = 2 * (1 - t) * (c.y - a.y) + 2 * t * (b.y - c.y);
+    const double len = std::max(1e-6, std::hypot(dx, dy));
+    const double half = (width0 + (width1 - width0) * i / kSteps) / 2;
+    left.push_back({q.x - dy / len * half, q.y + dx / len * half});
+    right.push_back({q.x + dy / len * half, q.y - dx / len * half});
   }
+  cairo_move_to(cr, left.front().x, left.front().y);
+  for (const Pt& q : left) cairo_line_to(cr, q.x, q.y);
+  for (auto it = right.rbegin(); it != right.rend(); ++it) cairo_line_to(cr, it->x, it->y);
+  cairo_close_path(cr);
 }
 
 }  // namespace
@@ -182,7 +192,7 @@ void paint_arm(cairo_t* cr, const Pose& p, bool left, const Skin& skin) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double len = std::max(1.0, std::hypot(dx, dy));
-  // The elbow bows outward, away from the body's centre line.
+  // The elbow bows outward, away from the body's centre line, more when the pose asks.
   const double side = left ? -1.0 : 1.0;
   double nx = -dy / len;
   double ny = dx / len;
@@ -190,21 +200,18 @@ void paint_arm(cairo_t* cr, const Pose& p, bool left, const Skin& skin) {
     nx = -nx;
     ny = -ny;
   }
-  const double bow = std::min(6.0, len * 0.22);
+  const double bow = std::min(6.0, len * 0.22) + (left ? p.elbow_l : p.elbow_r);
   const Pt c{(a.x + b.x) / 2 + nx * bow, (a.y + b.y) / 2 + ny * bow};
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  quad_path(cr, a, c, b, 0.0, 0.8);
-  set_colour(cr, darker(skin.garment_shade, 0.25));
-  cairo_set_line_width(cr, 11.2);
-  cairo_stroke_preserve(cr);
-  set_colour(cr, skin.garment);
-  cairo_set_line_width(cr, 8.8);
-  cairo_stroke(cr);
-  quad_path(cr, a, c, b, 0.62, 0.8);
-  set_colour(cr, skin.lining);
-  cairo_set_line_width(cr, 8.8);
-  cairo_stroke(cr);
+  // The furred forearm runs all the way into the paw, so the paw never comes loose however
+  // far she reaches; the sleeve and its cuff cover the upper part.
+  ribbon_path(cr, a, c, b, 0.55, 1.0, 8.4, 7.4);
+  fill_shaded(cr, kFurLight, kFurShade, {a.x, a.y}, {b.x, b.y}, kFurOutline, kOutlineWidth);
+  ribbon_path(cr, a, c, b, 0.0, 0.74, 11.0, 9.6);
+  fill_shaded(cr, skin.garment, skin.garment_shade, {a.x - 4, a.y - 4}, {b.x + 4, b.y + 4},
+              darker(skin.garment_shade, 0.25), kOutlineWidth);
+  ribbon_path(cr, a, c, b, 0.62, 0.74, 10.0, 9.6);
+  fill_shaded(cr, skin.lining, skin.lining, {a.x, a.y}, {b.x, b.y}, darker(skin.garment_shade, 0.25), kOutlineWidth);
   const double toe = std::atan2(dy, dx) - std::numbers::pi / 2;
   paw(cr, b, toe);
 }

@@ -531,25 +531,29 @@ Motion sip_cocoa_single(int) {
 }
 
 Motion groom_ear_single(int) {
+  // The right paw comes up outside her cheek (elbow out) to the middle of the right ear and
+  // strokes along it towards the tip, the ear bending under it.
   const Pose reach = with(stand(), [](Pose& p) {
     p.head_angle = 9.0;
     p.head_x = 96.0;
-    p.paw_rx = 118.0;
-    p.paw_ry = 66.0;
+    p.paw_rx = 124.0;
+    p.paw_ry = 60.0;
+    p.elbow_r = 9.0;
     p.ear_r = 10.0;
     p.droop_r = 0.45;
     p.eyes = EyeStyle::happy;
     p.mouth = MouthStyle::cat;
     p.blush = 0.7;
   });
-  const auto stroke = [&](double dy, double droop) {
+  const auto stroke = [&](double dx, double dy, double droop) {
     return with(reach, [&](Pose& p) {
+      p.paw_rx += dx;
       p.paw_ry += dy;
       p.droop_r = droop;
     });
   };
-  return {{Key{0, stand()}, Key{4, reach}, Key{6, stroke(-10, 0.6)}, Key{8, reach}, Key{10, stroke(-10, 0.6)},
-           Key{12, reach}, Key{14, stroke(-10, 0.6)}, Key{16, reach},
+  return {{Key{0, stand()}, Key{4, reach}, Key{6, stroke(9, -2, 0.7)}, Key{8, reach}, Key{10, stroke(9, -2, 0.7)},
+           Key{12, reach}, Key{14, stroke(9, -2, 0.7)}, Key{16, reach},
            Key{18, with(stand(),
                         [](Pose& p) {
                           p.ear_r = -10.0;
