@@ -201,3 +201,16 @@ export {
   validateCompanionProfile,
 } from './companionValidator';
 export { defaultCompanionProfile } from './defaultCompanionProfile';
+export {
+  getPersonaPreset,
+  isPersonaPresetId,
+  makePresetLine,
+  PERSONA_PRESET_IDS,
+  personaPresets,
+  presetRuleWeight,
+  TEMPO_MODES,
+  type PersonaPreset,
+  type PersonaPresetId,
+  type PersonaSliders,
+  type TempoMode,
+} from './personaPresets';
