@@ -2,6 +2,7 @@ import { resolve } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { pageShells } from './pageShells';
+import { promptTexts } from './promptTexts';
 
 // One module per front-end part; the UI library rides in the shared module.
 const CHUNKS: Array<[RegExp, string]> = [
@@ -19,6 +20,7 @@ const CHUNKS: Array<[RegExp, string]> = [
 export default defineConfig({
   plugins: [
     react(),
+    promptTexts(),
     pageShells({
       'index.html': { entry: 'main', preloads: ['userPreferences', 'PromptOptimizerPanel', 'PemoCharacter', 'useCompanion'] },
       'pet.html': { entry: 'pet', preloads: ['userPreferences', 'useCompanion', 'PemoCharacter'] },
