@@ -29,6 +29,14 @@ export function writeStoredText(key: string, value: string): void {
   }
 }
 
+export function removeStoredText(key: string): void {
+  try {
+    storage()?.removeItem(key);
+  } catch {
+    // Refused: the entry stays, which loses nothing.
+  }
+}
+
 // The parsed JSON under a key, or undefined when absent or unreadable.
 export function readStoredJson(key: string): unknown {
   const text = readStoredText(key);

@@ -103,7 +103,7 @@ export {
   releasePageAddress,
   setReleaseChannel,
 } from './updateCommands';
-export { hasBrowserStorage, readStoredJson, readStoredText, writeStoredText } from './browserStorage';
+export { hasBrowserStorage, readStoredJson, readStoredText, removeStoredText, writeStoredText } from './browserStorage';
 export {
   DEFAULT_MAGIC_SHORTCUT,
   hasApiKey,

@@ -1,0 +1,50 @@
+// The model settings' connection test: the back end's command inside the desktop program, a
+// tiny request of the page's own in a plain browser.
+import { invokeCommand, isDesktopHost, rejectionText, type ConnectionTestResult, type Locale } from '../userPreferences';
+import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } from './modelSettings';
+
+const CONNECTION_TIMEOUT_MS = 8000;
+const BODY_PREVIEW_CHARS = 140;
+
+export async function testConnectionInHost(settings: ModelSettings, locale: Locale): Promise<ConnectionTestResult> {
+  const { apiBaseUrl, apiKey, modelName } = resolveModelSettings(settings);
+  try {
+    return await invokeCommand<ConnectionTestResult>('test_llm_connection', { req: { apiBaseUrl, apiKey, modelName, uiLocale: locale } });
+  } catch (reason) {
+    throw new Error(rejectionText(reason));
+  }
+}
+
+export async function testConnectionInBrowser(
+  settings: ModelSettings,
+  locale: Locale,
+  fetcher: typeof fetch = fetch,
+  now: () => number = () => performance.now(),
+): Promise<ConnectionTestResult> {
+  const { apiBaseUrl, apiKey, modelName } = resolveModelSettings(settings);
+  const started = now();
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), CONNECTION_TIMEOUT_MS);
+  try {
+    const response = await fetcher(chatCompletionsEndpoint(apiBaseUrl), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${apiKey}` },
+      body: JSON.stringify({ model: modelName, stream: false, max_tokens: 4, messages: [{ role: 'user', content: 'ping' }] }),
+      signal: controller.signal,
+    });
+    const latencyMs = Math.floor(now() - started);
+    if (!response.ok) {
+      const body = await response.text().catch(() => '');
+      throw new Error(`HTTP ${response.status}: ${body.slice(0, BODY_PREVIEW_CHARS)}`);
+    }
+    response.body?.cancel().catch(() => undefined);
+    const message = locale === 'en' ? `Connected (${latencyMs} ms)` : `连接正常（${latencyMs} ms）`;
+    return { ok: true, latencyMs, message };
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export function testModelConnection(settings: ModelSettings, locale: Locale): Promise<ConnectionTestResult> {
+  return isDesktopHost() ? testConnectionInHost(settings, locale) : testConnectionInBrowser(settings, locale);
+}
