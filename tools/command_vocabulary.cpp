@@ -10,27 +10,6 @@
 
 namespace {
 
-using pemo::ipc::ArgKind;
-using pemo::ipc::ArgSpec;
-
-std::string ts_kind(const ArgSpec& arg) {
-  switch (arg.kind) {
-    case ArgKind::text:
-      return "string";
-    case ArgKind::boolean:
-      return "boolean";
-    case ArgKind::u32:
-      return "u32";
-    case ArgKind::i32:
-      return "i32";
-    case ArgKind::list_u32:
-      return "u32[]";
-    case ArgKind::record:
-      return std::string(arg.record);
-  }
-  return {};
-}
-
 // "pemo://pet-drag-motion" → "petDragMotion".
 std::string event_key(std::string_view name) {
   name.remove_prefix(name.find("//") + 2);
@@ -50,7 +29,7 @@ std::string event_key(std::string_view name) {
 std::string command_entry(const pemo::ipc::CommandSpec& c) {
   std::string args;
   for (const auto& a : c.args) {
-    args += std::string(args.empty() ? " " : ", ") + std::string(a.key) + ": { kind: '" + ts_kind(a) +
+    args += std::string(args.empty() ? " " : ", ") + std::string(a.key) + ": { kind: '" + pemo::ipc::arg_kind_name(a) +
             "', optional: " + (a.optional ? "true" : "false") + " }";
   }
   return "  " + std::string(c.name) + ": { runs: '" + (c.runs == pemo::ipc::Runs::async ? "async" : "sync") +
@@ -65,7 +44,7 @@ int main() {
       "// Do not edit: the test run checks this file equals what the tool writes. After changing the table,\n"
       "// build and run: build/tools/pemo-command-vocabulary > web/src/host/commandVocabulary.ts\n\n"
       "// Every command the pages may invoke: whether it runs as a task, and its arguments' keys and kinds\n"
-      "// (u32 and i32 are whole numbers; a record's kind is its name).\n"
+      "// (u32 and i32 are whole numbers, bool is a boolean; a record's kind is its name).\n"
       "export const COMMANDS = {\n";
   for (const auto& c : pemo::ipc::command_table()) out += command_entry(c);
   out +=

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace pemo::ipc {
 
@@ -106,6 +107,24 @@ constexpr std::array<CommandSpec, 55> kTable{{
 }};
 
 }  // namespace
+
+std::string arg_kind_name(const ArgSpec& arg) {
+  switch (arg.kind) {
+    case ArgKind::text:
+      return "string";
+    case ArgKind::boolean:
+      return "bool";
+    case ArgKind::u32:
+      return "u32";
+    case ArgKind::i32:
+      return "i32";
+    case ArgKind::list_u32:
+      return "list<u32>";
+    case ArgKind::record:
+      return std::string(arg.record);
+  }
+  return {};
+}
 
 std::span<const CommandSpec> command_table() { return kTable; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/json_read.hpp"
@@ -27,6 +28,10 @@ struct CommandSpec {
   std::span<const ArgSpec> args;
   Runs runs = Runs::sync;
 };
+
+// An argument's kind as a record's field list spells it (core::json::kind_of): "string", "bool",
+// "u32", "i32", "list<u32>", or the record's name.
+[[nodiscard]] std::string arg_kind_name(const ArgSpec& arg);
 
 // All commands in table order.
 [[nodiscard]] std::span<const CommandSpec> command_table();

@@ -30,25 +30,6 @@ std::string bytes_payload_text(std::string_view command, std::string_view key) {
 
 namespace {
 
-// The table's kinds as a field list spells them (json::kind_of).
-std::string kind_name(const ArgSpec& arg) {
-  switch (arg.kind) {
-    case ArgKind::text:
-      return "string";
-    case ArgKind::boolean:
-      return "bool";
-    case ArgKind::u32:
-      return "u32";
-    case ArgKind::i32:
-      return "i32";
-    case ArgKind::list_u32:
-      return "list<u32>";
-    case ArgKind::record:
-      return std::string(arg.record);
-  }
-  return {};
-}
-
 // The check of an argument by its table kind alone, for commands whose body reads no arguments.
 json::Read<void> check_kind(const ArgSpec& arg, const json::Value& v) {
   const auto as_void = [](auto r) -> json::Read<void> {
@@ -131,7 +112,7 @@ void Dispatcher::check_row(const CommandSpec& spec, const std::vector<RowField>&
     return "(" + out + ")";
   };
   const std::string table = describe_row(
-      spec.args, [](const ArgSpec& a) { return a.key; }, kind_name, [](const ArgSpec& a) { return a.optional; });
+      spec.args, [](const ArgSpec& a) { return a.key; }, arg_kind_name, [](const ArgSpec& a) { return a.optional; });
   const std::string record = describe_row(
       row, [](const RowField& f) { return f.key; }, [](const RowField& f) { return f.kind; },
       [](const RowField& f) { return f.optional; });
