@@ -4,6 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { COMPANION_SCENES, codePointLength, type DialogueLine } from './companionProfile';
 import { isPlainLine } from './companionValidator';
 import { defaultCompanionProfile } from './defaultCompanionProfile';
+import { builtinDialoguePacks, skinDialoguePacks } from './builtinDialoguePacks';
 import { personaPresets } from './personaPresets';
 
 const LOCALES = ['zh-CN', 'en'] as const;
@@ -107,6 +108,24 @@ describe('every shipped line', () => {
     expect(withKaomoji.every((line) => line.id.startsWith('peppy.'))).toBe(true);
     expect(withKaomoji.length).toBeGreaterThan(20);
     expect(personaPresets.filter((p) => p.persona.voice.emoticons).map((p) => p.id)).toEqual(['energetic_junior']);
+  });
+
+  it('pack lines: documented counts and ids, plain, within 27 / 75 code points, no repeat in a scene', () => {
+    const packs = [...Object.values(skinDialoguePacks), ...builtinDialoguePacks];
+    expect(packs.map((pack) => `${pack?.id} ${pack?.dialogue.length}`)).toEqual([
+      'pack.skin_qingci 4', 'pack.skin_jinli 4', 'pack.skin_shanhai 4',
+      'pack.guochao_elegance 12', 'pack.coder_shield 20', 'pack.eye_pomodoro 20', 'pack.seasonal_almanac 24',
+    ]);
+    const prefixes = ['pack.qingci', 'pack.jinli', 'pack.shanhai', 'guochao.pack.', 'pack.coder', 'pack.eye', 'pack.season'];
+    packs.forEach((pack, index) => {
+      const lines = pack?.dialogue ?? [];
+      expect(lines.every((line) => line.id.startsWith(prefixes[index]))).toBe(true);
+      expect(repeatsWithinScene(lines)).toEqual([]);
+      for (const line of lines) {
+        expect(isPlainLine(line.text['zh-CN'], 27), line.id).toBe(true);
+        expect(isPlainLine(line.text.en, 75), line.id).toBe(true);
+      }
+    });
   });
 
   it('ops lines stay within 18 Chinese code points', () => {

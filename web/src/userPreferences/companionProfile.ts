@@ -128,3 +128,33 @@ export function codePointLength(text: string): number {
   }
   return count;
 }
+
+/** Size of a text in UTF-8 bytes, counted without encoding it. */
+export function utf8ByteLength(text: string): number {
+  let bytes = 0;
+  for (let index = 0; index < text.length; index += 1) {
+    const unit = text.charCodeAt(index);
+    const next = text.charCodeAt(index + 1);
+    if (unit < 0x80) bytes += 1;
+    else if (unit < 0x800) bytes += 2;
+    else if (unit >= 0xd800 && unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+      bytes += 4;
+      index += 1;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+/** The first `max` UTF-16 code units of a text, one fewer rather than half a surrogate pair. */
+export function cutUtf16(text: string, max: number): string {
+  if (text.length <= max) return text;
+  const last = text.charCodeAt(max - 1);
+  return text.slice(0, last >= 0xd800 && last <= 0xdbff ? max - 1 : max);
+}
+
+const ID_PATTERN = /^[A-Za-z][A-Za-z0-9]*(?:[._-][A-Za-z0-9]+)*$/;
+
+/** A companion id: an ASCII letter first, runs of letters and digits joined by single . _ or -. */
+export function isCompanionId(value: unknown, maxLength = 64): value is string {
+  return typeof value === 'string' && value.length <= maxLength && ID_PATTERN.test(value);
+}

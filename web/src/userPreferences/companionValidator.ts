@@ -10,6 +10,8 @@ import {
   WALL_LOOP_CLIPS,
   WALL_STATES,
   codePointLength,
+  isCompanionId,
+  utf8ByteLength,
   type BilingualText,
   type CompanionProfile,
   type CompanionScene,
@@ -97,10 +99,8 @@ function setList<T extends string>(values: readonly T[]): Reader<T[]> {
   };
 }
 
-const IDENTIFIER = /^[A-Za-z][A-Za-z0-9]*(?:[._-][A-Za-z0-9]+)*$/;
-
 const identifier: Reader<string> = (value, path) => {
-  if (typeof value !== 'string' || value.length > 64 || !IDENTIFIER.test(value)) {
+  if (!isCompanionId(value)) {
     fail(path, 'must be a short identifier containing letters, numbers, dots, underscores or hyphens');
   }
   return value;
@@ -240,23 +240,6 @@ const readProfile = object<CompanionProfile>([
   ['rules', list(256, readRule)],
   ['dialogue', list(1024, readLine)],
 ]);
-
-function utf8Length(text: string): number {
-  let bytes = 0;
-  for (let index = 0; index < text.length; index += 1) {
-    const unitCode = text.charCodeAt(index);
-    if (unitCode < 0x80) bytes += 1;
-    else if (unitCode < 0x800) bytes += 2;
-    else if (unitCode >= 0xd800 && unitCode <= 0xdbff && index + 1 < text.length) {
-      const next = text.charCodeAt(index + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) {
-        bytes += 4;
-        index += 1;
-      } else bytes += 3;
-    } else bytes += 3;
-  }
-  return bytes;
-}
 
 function checkThresholdOrder(t: CompanionThresholds): void {
   if (!(t.comboGapMs < t.listenMs && t.listenMs < t.restMs && t.restMs < t.idleMs && t.idleMs < t.longIdleMs)) {
@@ -412,7 +395,7 @@ export function validateCompanionProfile(text: unknown): CompanionProfile {
   const tooLarge =
     typeof text !== 'string' ||
     text.length > COMPANION_PROFILE_MAX_BYTES ||
-    utf8Length(text) > COMPANION_PROFILE_MAX_BYTES;
+    utf8ByteLength(text) > COMPANION_PROFILE_MAX_BYTES;
   if (tooLarge) fail('$', 'must be UTF-8 JSON of at most 256 KiB');
   let document: unknown;
   try {

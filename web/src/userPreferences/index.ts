@@ -171,6 +171,9 @@ export { usePetSkin, type PetSkin } from './usePetSkin';
 export {
   codePointLength,
   COMPANION_EMOTIONS,
+  cutUtf16,
+  isCompanionId,
+  utf8ByteLength,
   COMPANION_GESTURES,
   COMPANION_LOCALES,
   COMPANION_SCENES,
@@ -214,3 +217,32 @@ export {
   type PersonaSliders,
   type TempoMode,
 } from './personaPresets';
+export {
+  activeSolarTerms,
+  isSolarTermId,
+  SOLAR_TERM_IDS,
+  solarTermDate,
+  solarTermTable,
+  type SolarTerm,
+  type SolarTermId,
+} from './solarTerms';
+export {
+  checkPackFileSize,
+  isHourInRange,
+  matchesWhen,
+  PACK_FORMAT,
+  PACK_MAX_BYTES,
+  parseCompanionPack,
+  type DialoguePack,
+  type DialogueWhen,
+  type PackLine,
+  type ParsedPack,
+  type QuarantineEntry,
+} from './dialoguePackFormat';
+export {
+  builtinDialoguePacks,
+  makePackLine,
+  skinDialoguePacks,
+  type BuiltinDialoguePack,
+  type BuiltinPackLine,
+} from './builtinDialoguePacks';
