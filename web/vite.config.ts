@@ -4,6 +4,10 @@ import { defineConfig } from 'vitest/config';
 import { pageShells } from './pageShells';
 import { promptTexts } from './promptTexts';
 
+// The character art is build output (sprite strips and the face layout module): the page build
+// and the test command name its folder; from web/ it defaults to the usual build tree's.
+const generatedArt = process.env.PEMO_GENERATED_ART || resolve(__dirname, '../build/generated/art');
+
 // One module per front-end part; the UI library rides in the shared module.
 const CHUNKS: Array<[RegExp, string]> = [
   [/\/node_modules\//, 'userPreferences'],
@@ -18,6 +22,7 @@ const CHUNKS: Array<[RegExp, string]> = [
 ];
 
 export default defineConfig({
+  resolve: { alias: { '@pemo-art': generatedArt } },
   plugins: [
     react(),
     promptTexts(),

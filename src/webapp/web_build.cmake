@@ -3,7 +3,7 @@ if(NOT EXISTS ${WEB_DIR}/node_modules)
   message(FATAL_ERROR "web/node_modules is missing: run ./x setup (npm ci) first")
 endif()
 execute_process(
-  COMMAND ${NPM} run --silent build -- --outDir ${OUT_DIR} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E env PEMO_GENERATED_ART=${GENERATED_ART} ${NPM} run --silent build -- --outDir ${OUT_DIR} --emptyOutDir
   WORKING_DIRECTORY ${WEB_DIR}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
