@@ -6,10 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "audio/audio_engine.hpp"
-#include "core/clock.hpp"
 #include "core/diagnostics.hpp"
-#include "core/runtime.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
@@ -17,8 +14,7 @@
 #include "platform/linux/pulse_output.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/sim/sim_host.hpp"
-#include "shell/audio_link.hpp"
-#include "shell/startup.hpp"
+#include "shell/application.hpp"
 #include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
@@ -58,30 +54,27 @@ void wait_for_stop_signal() {
   sigwait(&set, &signal);
 }
 
-// Runs the application on `host`; `after_loop` runs while everything is still alive (the
-// simulated host returns from its loop at once and waits there instead).
+// Runs the application on `host` until its loop ends; `after_loop` runs while everything is
+// still alive (the simulated host returns from its loop at once and waits there instead). The
+// application stops everything in order when it goes out of scope.
 int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv,
              const std::function<void()>& after_loop = {}) {
-  core::SystemClock clock;
-  auto runtime = core::make_asio_runtime(clock);
-  shell::StartupServices services{
-      host,
-      *runtime,
-      clock,
-      [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
-      [](shell::App& app) { return shell::commands::make_command_handler(app); },
-      [&clock] {
-        // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
-        auto device = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{},
-                                                                     std::make_shared<platform::alsa::AlsaOutput>());
-        return audio::start_audio_engine(shell::runtime_audio_settings(prefs::AudioSettings{}), true, device, clock);
+  shell::Application application(
+      {
+          .host = host,
+          .build_configuration =
+              [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
+          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .runtime = nullptr,
+          // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
+          .audio_device = std::make_shared<platform::pulse::PulseOutput>(
+              platform::pulse::PulseOptions{}, std::make_shared<platform::alsa::AlsaOutput>()),
+          .secrets = secrets,
+          .agent_bridge_port = companion::kAgentBridgePort,
+          .own_origins = {std::string(platform::gtk::kAppOrigin)},
       },
-      secrets,
-      companion::kAgentBridgePort,
-      {std::string(platform::gtk::kAppOrigin)},
-  };
-  shell::RunningApp running;
-  const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
+      argv);
+  const int code = application.run();
   if (code == 0 && after_loop) after_loop();
   return code;
 }
