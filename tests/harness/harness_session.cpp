@@ -1,5 +1,6 @@
 #include "harness/harness_session.hpp"
 
+#include <chrono>
 #include <future>
 #include <ostream>
 
@@ -114,8 +115,10 @@ void HarnessSession::invoke(const json::Value& request) {
   std::promise<platform::PageAnswer> answered;
   auto answer = answered.get_future();
   host_.page_call(call, [&answered](platform::PageAnswer a) { answered.set_value(std::move(a)); });
-  const auto result = answer.get();
+  // This thread is the host's main thread: it keeps pumping while the command runs.
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) host_.run_posted();
   host_.run_posted();
+  const auto result = answer.get();
   if (result) {
     print("{\"result\":" + *result + "}");
   } else {

@@ -48,7 +48,10 @@ TEST(ApplicationStop, a_stream_in_flight_is_cancelled_and_the_application_stops)
   ASSERT_TRUE(stops_within(boot.application, 10s));
   auto answer = answered.get_future();
   ASSERT_EQ(answer.wait_for(0s), std::future_status::ready);
-  EXPECT_EQ(answer.get(), std::unexpected(std::string("request cancelled")));
+  const auto result = answer.get();
+  ASSERT_FALSE(result) << *result;
+  // Worded by the phase it was cut in (before or after the reply's head), always as cancelled.
+  EXPECT_TRUE(result.error().ends_with("request cancelled")) << result.error();
 }
 
 TEST(ApplicationStop, a_cue_being_played_ends_with_the_audio_thread) {
@@ -70,6 +73,7 @@ TEST(ApplicationStop, nothing_reaches_the_stopped_application) {
   const auto port = *boot.application->agent_bridge_port();
   boot.application->stop();
 
-  EXPECT_FALSE(boot.host.page_call({"get_activity_snapshot", "{}", "pet"}, [](platform::PageAnswer) {}));
+  EXPECT_EQ(boot.invoke("get_activity_snapshot", "{}", "pet"),
+            std::unexpected(std::string("Command get_activity_snapshot not found")));
   EXPECT_FALSE(companion::testing::RawClient(port).connected()) << "the bridge no longer listens";
 }

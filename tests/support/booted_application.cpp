@@ -1,5 +1,6 @@
 #include "support/booted_application.hpp"
 
+#include <chrono>
 #include <future>
 #include <utility>
 
@@ -47,9 +48,10 @@ platform::PageAnswer BootedApplication::invoke(std::string command, std::string 
   auto answer = answered.get_future();
   host.page_call({std::move(command), std::move(args_json), std::move(window)},
                  [&answered](platform::PageAnswer a) { answered.set_value(std::move(a)); });
-  auto result = answer.get();
+  // The test's thread is the host's main thread: it keeps pumping while the command runs.
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) host.run_posted();
   host.run_posted();
-  return result;
+  return answer.get();
 }
 
 }  // namespace pemo::test
