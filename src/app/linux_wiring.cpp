@@ -1,9 +1,9 @@
 #include "app/linux_wiring.hpp"
 
-#include <array>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,7 +11,6 @@
 
 #include "core/diagnostics.hpp"
 #include "core/thread_name.hpp"
-#include "shell/commands/command_handler.hpp"
 #include "platform/headless_host.hpp"
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
@@ -20,6 +19,7 @@
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_paths.hpp"
 #include "shell/application.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"

@@ -38,6 +38,8 @@ class HarnessSession {
 
   // Handles one input line; returns false after a quit.
   bool handle_line(std::string_view line);
+  // Runs what other threads posted to the host's main thread (this one), printing their events.
+  void pump() { host_.run_posted(); }
 
  private:
   void print(const std::string& line);
