@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
   static const core::SystemClock clock;
   auto pulse = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server.address()},
                                                               std::make_shared<platform::alsa::AlsaOutput>("null"));
-  audio::AudioSender sender =
+  const audio::AudioEngine engine =
       audio::start_audio_engine(audio::AudioRuntimeSettings{}, true, std::make_shared<TimedOutput>(pulse), clock);
+  const audio::AudioSender& sender = engine.sender();
   // A null sink holds a new stream back for its first block (about 1.7 s here): start typing after it.
   std::this_thread::sleep_for(std::chrono::seconds(3));
 

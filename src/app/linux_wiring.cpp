@@ -1,24 +1,25 @@
 #include "app/linux_wiring.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
-#include "audio/audio_engine.hpp"
-#include "core/clock.hpp"
 #include "core/diagnostics.hpp"
-#include "core/runtime.hpp"
-#include "shell/commands/command_handler.hpp"
+#include "core/thread_name.hpp"
+#include "platform/headless_host.hpp"
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/libsecret_store.hpp"
 #include "platform/linux/pulse_output.hpp"
 #include "platform/linux/webkit_scheme.hpp"
-#include "platform/sim/sim_host.hpp"
-#include "shell/audio_link.hpp"
-#include "shell/startup.hpp"
+#include "platform/linux/xdg_paths.hpp"
+#include "shell/application.hpp"
+#include "shell/commands/command_handler.hpp"
 #include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
@@ -31,59 +32,55 @@ shell::AppConfiguration desktop_configuration() {
   return {webapp::window_definitions(), webapp::make_asset_resolver(webapp::embedded_assets())};
 }
 
-std::filesystem::path fallback_data_dir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-    return std::filesystem::path(xdg) / webapp::app_configuration().identifier;
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share" /
-         webapp::app_configuration().identifier;
+// Set by Ctrl+C or a termination request. A handler rather than blocked signals: threads that
+// libraries started before us would otherwise take the signal with its default action.
+std::atomic<bool> stop_signalled{false};
+
+extern "C" void note_stop_signal(int /*signal*/) { stop_signalled.store(true); }
+
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_stop_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
-void block_stop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+// Turns a caught stop signal into the host's exit (the headless host has no event loop that
+// would take signals itself); it looks every 100 ms.
+std::jthread watch_stop_signals(platform::Host& host) {
+  return std::jthread([&host](const std::stop_token& stop) {
+    core::name_current_thread("pemo-signals");
+    while (!stop.stop_requested()) {
+      if (stop_signalled.load()) {
+        host.exit(0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
 }
 
-// Waits for Ctrl+C or a termination request (the simulated host has no event loop of its own).
-void wait_for_stop_signal() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  int signal = 0;
-  sigwait(&set, &signal);
-}
-
-// Runs the application on `host`; `after_loop` runs while everything is still alive (the
-// simulated host returns from its loop at once and waits there instead).
-int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv,
-             const std::function<void()>& after_loop = {}) {
-  core::SystemClock clock;
-  auto runtime = core::make_asio_runtime(clock);
-  shell::StartupServices services{
-      host,
-      *runtime,
-      clock,
-      [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
-      [](shell::App& app) { return shell::commands::make_command_handler(app); },
-      [&clock] {
-        // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
-        auto device = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{},
-                                                                     std::make_shared<platform::alsa::AlsaOutput>());
-        return audio::start_audio_engine(shell::runtime_audio_settings(prefs::AudioSettings{}), true, device, clock);
+// Runs the application on `host` until its loop ends; the application stops everything in order
+// when it goes out of scope.
+int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv) {
+  shell::Application application(
+      {
+          .host = host,
+          .build_configuration =
+              [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
+          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .runtime = nullptr,
+          // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
+          .audio_device = std::make_shared<platform::pulse::PulseOutput>(
+              platform::pulse::PulseOptions{}, std::make_shared<platform::alsa::AlsaOutput>()),
+          .secrets = secrets,
+          .agent_bridge_port = companion::kAgentBridgePort,
+          .own_origins = {std::string(platform::gtk::kAppOrigin)},
       },
-      secrets,
-      companion::kAgentBridgePort,
-      {std::string(platform::gtk::kAppOrigin)},
-  };
-  shell::RunningApp running;
-  const int code = shell::run(std::move(services), argv, [&running](shell::RunningApp& r) { running = std::move(r); });
-  if (code == 0 && after_loop) after_loop();
-  return code;
+      argv);
+  return application.run();
 }
 
 }  // namespace
@@ -101,11 +98,12 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
   if (host) return run_with(**host, &secrets, argv);  // the host ends its loop on Ctrl+C
 
   // Without a display the back end still runs (the agent bridge, the commands' state), headless.
-  block_stop_signals();  // before any thread starts, so only the waiting main thread takes them
-  core::diagnostic("Startup", "no X11 display (" + (host.error()) +
-                                  "); running on the simulated desktop host, no window is shown; press Ctrl+C to quit");
-  platform::sim::SimHost sim(fallback_data_dir());
-  const int code = run_with(sim, &secrets, argv, wait_for_stop_signal);
+  catch_stop_signals();
+  core::diagnostic("Startup", "no X11 display (" + host.error() + "); running without windows; press Ctrl+C to quit");
+  const auto data_dir = platform::gtk::xdg_app_data_dir(config.identifier);
+  platform::HeadlessHost headless(data_dir ? *data_dir : std::filesystem::path());
+  const std::jthread watcher = watch_stop_signals(headless);
+  const int code = run_with(headless, &secrets, argv);
   core::diagnostic("Startup", "stopped");
   return code;
 }

@@ -15,6 +15,7 @@ struct AudioChannelState {
   std::deque<AudioCommand> queue;
   std::size_t senders = 0;
   bool receiver_alive = true;
+  bool closed = false;
 };
 
 AudioSender::AudioSender(std::shared_ptr<AudioChannelState> state) : state_(std::move(state)) {
@@ -58,7 +59,7 @@ void AudioSender::send(const AudioCommand& command) const {
   if (!state_) return;
   {
     const std::scoped_lock lock(state_->mutex);
-    if (!state_->receiver_alive || state_->queue.size() >= kAudioChannelCapacity) return;
+    if (!state_->receiver_alive || state_->closed || state_->queue.size() >= kAudioChannelCapacity) return;
     state_->queue.push_back(command);
   }
   state_->ready.notify_one();
@@ -75,16 +76,25 @@ AudioReceiver::~AudioReceiver() {
 
 Received AudioReceiver::receive(std::optional<std::chrono::nanoseconds> wait) {
   std::unique_lock lock(state_->mutex);
-  const auto has_news = [this] { return !state_->queue.empty() || state_->senders == 0; };
+  const auto has_news = [this] { return !state_->queue.empty() || state_->senders == 0 || state_->closed; };
   if (wait) {
     if (!state_->ready.wait_for(lock, *wait, has_news)) return ReceiveTimedOut{};
   } else {
     state_->ready.wait(lock, has_news);
   }
-  if (state_->queue.empty()) return ChannelClosed{};
+  if (state_->queue.empty() || state_->closed) return ChannelClosed{};
   AudioCommand command = std::move(state_->queue.front());
   state_->queue.pop_front();
   return command;
+}
+
+void AudioReceiver::close() {
+  {
+    const std::scoped_lock lock(state_->mutex);
+    state_->closed = true;
+    state_->queue.clear();
+  }
+  state_->ready.notify_all();
 }
 
 std::size_t AudioReceiver::pending() const {

@@ -52,6 +52,9 @@ class AudioReceiver {
   // Waits for one command at most `wait` (without limit when none). Pending commands are still
   // handed out after the last sender has gone; then it answers closed.
   [[nodiscard]] Received receive(std::optional<std::chrono::nanoseconds> wait);
+  // Ends the channel now, from any thread: what is pending is dropped, later sends go nowhere
+  // and every receive answers closed.
+  void close();
   [[nodiscard]] std::size_t pending() const;
 
  private:

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "audio/audio_thread.hpp"
+#include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 
 namespace pemo::audio {
@@ -37,16 +38,32 @@ void spawn_detached(const char* name, Body body) {
 
 }  // namespace
 
-AudioSender start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
+AudioEngine::AudioEngine(AudioSender sender, std::jthread thread)
+    : sender_(std::move(sender)), thread_(std::move(thread)) {}
+
+void AudioEngine::stop() {
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+AudioEngine start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
                                std::shared_ptr<platform::AudioOutput> device, const core::Clock& clock) {
   AudioChannel channel = make_audio_channel();
   AudioSender sender = std::move(channel.sender);
-  spawn_detached("pemo-audio", [receiver = std::move(channel.receiver), start = sanitize_volumes(settings),
-                                companion_active, device = std::move(device), &clock]() mutable {
-    AudioThread thread(start, companion_active, init_audio_output(*device, clock), clock);
-    run_audio_loop(receiver, thread);
-  });
-  return sender;
+  std::jthread thread;
+  try {
+    thread = std::jthread([receiver = std::move(channel.receiver), start = sanitize_volumes(settings), companion_active,
+                           device = std::move(device), &clock](const std::stop_token& stop) mutable {
+      core::name_current_thread("pemo-audio");
+      const std::stop_callback wake(stop, [&receiver] { receiver.close(); });
+      // A start that fails leaves the program silent: the receiver goes and sends go nowhere.
+      core::run_caught("the audio thread", [&] {
+        AudioThread audio(start, companion_active, init_audio_output(*device, clock), clock);
+        run_audio_loop(receiver, audio);
+      });
+    });
+  } catch (const std::system_error&) {}
+  return AudioEngine(std::move(sender), std::move(thread));
 }
 
 std::vector<TimedCue> tone_preview_steps(TypingToneMode mode, std::optional<PianoPieceId> piece) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_channel.hpp"
@@ -15,11 +16,30 @@
 
 namespace pemo::audio {
 
-// Sanitises the volumes, creates the channel and starts the detached thread `pemo-audio`, which
-// renders the note banks, opens the output and serves the channel until every sender is gone.
-// The thread shares `device`; `clock` must outlive it (the process clock does). A thread that
-// cannot be started is not reported: the sender is returned and its sends go nowhere.
-[[nodiscard]] AudioSender start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
+// The running audio thread `pemo-audio` and the sender into it. The thread serves the channel
+// until every sender is gone or the engine stops; stopping (or destroying the engine) drops what
+// is queued and joins the thread, which closes its output.
+class AudioEngine {
+ public:
+  AudioEngine(AudioSender sender, std::jthread thread);
+  AudioEngine(AudioEngine&&) noexcept = default;
+  AudioEngine& operator=(AudioEngine&&) noexcept = default;
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+  ~AudioEngine() = default;  // the thread stops and joins
+
+  [[nodiscard]] const AudioSender& sender() const { return sender_; }
+  void stop();
+
+ private:
+  AudioSender sender_;
+  std::jthread thread_;
+};
+
+// Sanitises the volumes, creates the channel and starts the thread, which renders the note banks,
+// opens the output and serves the channel. The thread shares `device`; `clock` must outlive the
+// engine. A thread that cannot be started is not reported: its sends go nowhere.
+[[nodiscard]] AudioEngine start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
                                              std::shared_ptr<platform::AudioOutput> device, const core::Clock& clock);
 
 // One timed send of a multi-step sound.

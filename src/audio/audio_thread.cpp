@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "audio/preview_planner.hpp"
+#include "core/run_caught.hpp"
 
 namespace pemo::audio {
 
@@ -149,7 +150,8 @@ void run_audio_loop(AudioReceiver& receiver, AudioThread& thread) {
     const Nanos wait = thread.drain_due_notes();
     const Received received = receiver.receive(std::chrono::nanoseconds(wait));
     if (const auto* command = std::get_if<AudioCommand>(&received)) {
-      thread.handle(*command);
+      // A command that fails is dropped; the thread serves the next one.
+      core::run_caught("an audio command", [&] { thread.handle(*command); });
     } else if (std::holds_alternative<ReceiveTimedOut>(received)) {
       thread.on_idle();
     } else {

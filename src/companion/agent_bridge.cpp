@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/diagnostics.hpp"
+#include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 #include "core/unique_fd.hpp"
 
@@ -154,7 +155,8 @@ void run_agent_bridge_listener(const Server& server, int listen_fd) {
       }
       continue;
     }
-    handle_agent_bridge_connection(server, UniqueFd(accepted));
+    // A connection whose handling fails is closed unanswered; the bridge serves the next one.
+    core::run_caught("an agent bridge connection", [&] { handle_agent_bridge_connection(server, UniqueFd(accepted)); });
   }
 }
 

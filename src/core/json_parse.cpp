@@ -1,6 +1,8 @@
 #include "core/json_parse.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <type_traits>
 
 namespace pemo::core::json {
 
@@ -52,6 +54,39 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
   return std::nullopt;
 }
 
+// The library's tree builder with its failures kept instead of thrown, so that every kind of
+// failure (bad syntax, a number too large for a double) reaches the caller as a message.
+class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Value> {
+ public:
+  struct Failure {
+    std::size_t byte = 0;
+    bool out_of_range = false;
+    std::string what;
+  };
+
+  explicit TreeBuilder(Value& into) : json_sax_dom_parser(into, false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t byte, const std::string& /*token*/, const Exception& error) {
+    failure = Failure{byte, std::is_same_v<Exception, Value::out_of_range>, error.what()};
+    return false;
+  }
+
+  std::optional<Failure> failure;
+};
+
+std::string describe_failure(std::string_view text, const TreeBuilder::Failure& failure) {
+  const auto offset = failure.byte == 0 ? 0 : failure.byte - 1;
+  const auto p = position_of(text, offset + 1);
+  if (failure.out_of_range) return at("number out of range", p);
+  if (offset >= text.size()) return at("EOF while parsing a value", p);
+  if (text.substr(0, offset).find_first_not_of(" \t\r\n") != std::string_view::npos &&
+      failure.what.find("end of input") != std::string::npos) {
+    return at("trailing characters", p);
+  }
+  return at("invalid JSON", p);
+}
+
 }  // namespace
 
 std::expected<Value, std::string> parse(std::string_view text) {
@@ -59,18 +94,11 @@ std::expected<Value, std::string> parse(std::string_view text) {
   if (const auto deep = too_deep_at(text)) {
     return std::unexpected(at("recursion limit exceeded", position_of(text, *deep + 1)));
   }
-  try {
-    return Value::parse(text);
-  } catch (const Value::parse_error& e) {
-    const auto offset = e.byte == 0 ? 0 : e.byte - 1;
-    auto p = position_of(text, offset + 1);
-    if (offset >= text.size()) return std::unexpected(at("EOF while parsing a value", p));
-    if (text.substr(0, offset).find_first_not_of(" \t\r\n") != std::string_view::npos &&
-        std::string_view(e.what()).find("end of input") != std::string_view::npos) {
-      return std::unexpected(at("trailing characters", p));
-    }
-    return std::unexpected(at("invalid JSON", p));
-  }
+  Value root;
+  TreeBuilder builder(root);
+  (void)Value::sax_parse(text, &builder);
+  if (builder.failure) return std::unexpected(describe_failure(text, *builder.failure));
+  return root;
 }
 
 }  // namespace pemo::core::json

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 
 namespace pemo::core {
@@ -32,6 +33,7 @@ class AsioRuntime final : public Runtime {
     }
   }
   ~AsioRuntime() override {
+    request_stop();
     guard_.reset();
     io_.stop();
     for (auto& t : workers_) t.join();
@@ -42,15 +44,19 @@ class AsioRuntime final : public Runtime {
   AsioRuntime& operator=(const AsioRuntime&) = delete;
 
   [[nodiscard]] const Clock& clock() const override { return clock_; }
-  void spawn(std::function<void()> task) override { asio::post(io_, std::move(task)); }
-  void spawn_blocking(std::function<void()> work) override { asio::post(blocking_, std::move(work)); }
+  void spawn(std::function<void()> task) override {
+    asio::post(io_, [task = std::move(task)] { run_caught("a task", task); });
+  }
+  void spawn_blocking(std::function<void()> work) override {
+    asio::post(blocking_, [work = std::move(work)] { run_caught("blocking work", work); });
+  }
 
   TimerId call_after(std::uint64_t delay_ms, std::function<void()> fn) override {
     auto timer = make_timer();
     timer.second->expires_after(std::chrono::milliseconds(delay_ms));
     timer.second->async_wait([this, id = timer.first, fn = std::move(fn)](const asio::error_code& ec) {
       forget(id);
-      if (!ec) fn();
+      if (!ec) run_caught("a timer", fn);
     });
     return timer.first;
   }
@@ -95,7 +101,7 @@ class AsioRuntime final : public Runtime {
     iv->timer.expires_at(iv->origin + std::chrono::milliseconds(index * iv->period_ms));
     iv->timer.async_wait([iv](const asio::error_code& ec) {
       if (ec || iv->cancelled.load()) return;
-      iv->fn();
+      run_caught("an interval", iv->fn);
       const auto elapsed = static_cast<std::uint64_t>(
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - iv->origin).count());
       arm(iv, elapsed / iv->period_ms + 1);
@@ -153,7 +159,7 @@ struct VirtualRuntime::State {
       ++running;
     }
     asio::post(pool, [this, work = std::move(work)] {
-      work();
+      run_caught("a task", work);
       std::lock_guard lock(mutex);
       if (--running == 0) idle_cv.notify_all();
     });
@@ -192,7 +198,10 @@ struct VirtualRuntime::State {
 VirtualRuntime::VirtualRuntime(ManualClock& clock, RuntimeOptions options)
     : state_(std::make_unique<State>(clock, options)) {}
 
-VirtualRuntime::~VirtualRuntime() { state_->pool.join(); }
+VirtualRuntime::~VirtualRuntime() {
+  request_stop();
+  state_->pool.join();
+}
 
 const Clock& VirtualRuntime::clock() const { return state_->clock; }
 
@@ -227,7 +236,7 @@ void VirtualRuntime::advance_ms(std::uint64_t ms) {
     if (!due || *due > target) break;
     const std::uint64_t now = state_->clock.monotonic_ms();
     if (*due > now) state_->clock.advance_ms(*due - now);
-    if (auto fn = state_->take_due(*due, *due)) (*fn)();
+    if (auto fn = state_->take_due(*due, *due)) run_caught("a timer", *fn);
   }
   const std::uint64_t now = state_->clock.monotonic_ms();
   if (target > now) state_->clock.advance_ms(target - now);
@@ -238,7 +247,7 @@ void VirtualRuntime::jump_ms(std::uint64_t ms) {
   const std::uint64_t now = state_->clock.monotonic_ms();
   std::vector<std::shared_ptr<std::function<void()>>> due;
   while (auto fn = state_->take_due(now, now)) due.push_back(std::move(fn));
-  for (auto& fn : due) (*fn)();
+  for (auto& fn : due) run_caught("a timer", *fn);
 }
 
 void VirtualRuntime::wait_idle() {

@@ -1,12 +1,15 @@
 // The async runtime every subsystem schedules work on: tasks, blocking work, one-off timers and
-// intervals that skip missed ticks. AsioRuntime runs on real threads and real time;
-// VirtualRuntime runs timers on a ManualClock that a test (or the harness) steps by hand.
+// intervals that skip missed ticks. A task or timer that throws is caught where it runs and
+// reported on standard error; the locks it held are poisoned and the process runs on.
+// AsioRuntime runs on real threads and real time; VirtualRuntime runs timers on a ManualClock
+// that a test (or the harness) steps by hand.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <stop_token>
 
 #include "core/clock.hpp"
 
@@ -28,6 +31,14 @@ class Runtime {
   // one is still late is skipped: the next tick is the next multiple of the period after now.
   virtual TimerId every(std::uint64_t period_ms, std::function<void()> fn) = 0;
   virtual void cancel(TimerId id) = 0;
+
+  // The run's stop signal: long work (a streamed model reply) watches it and ends at once when
+  // the application stops, instead of holding the runtime's end until its own time-out.
+  [[nodiscard]] std::stop_token stop_token() const { return stop_.get_token(); }
+  void request_stop() { stop_.request_stop(); }
+
+ private:
+  std::stop_source stop_;
 };
 
 // A value handed over once from one thread to another.

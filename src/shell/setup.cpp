@@ -1,7 +1,6 @@
 #include "shell/setup.hpp"
 
 #include "prefs/preferences_loader.hpp"
-#include "shell/agent_delivery.hpp"
 #include "shell/audio_link.hpp"
 
 namespace pemo::shell {
@@ -18,20 +17,11 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
   app.state.user_preferences.write_or_skip([&](prefs::StoredUserPreferences& p) { p = std::move(loaded.preferences); });
 }
 
-// A bind failure leaves the program without a bridge; the bridge has said why on standard error.
-void start_agent_bridge(App& app) {
-  if (!app.agent_bridge_port) return;
-  auto bridge =
-      companion::spawn_agent_bridge({*app.agent_bridge_port, {app.own_origins}}, agent_status_delivery(app), app.clock);
-  if (bridge) app.agent_bridge = std::move(*bridge);
-}
-
 }  // namespace
 
 void setup_app(App& app) {
   // A folder that cannot be resolved skips the start-up files, as if none existed.
   if (const auto folder = app.host.app_data_dir()) load_preferences_into_state(app, *folder);
-  start_agent_bridge(app);
 }
 
 }  // namespace pemo::shell

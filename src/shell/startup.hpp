@@ -1,19 +1,16 @@
-// Process start-up: the environment rule, the "--autostart" scan, the shared state, the audio
-// engine, the host's handlers and the application configuration built on a thread with an 8 MiB
-// stack. Failures before the event loop end the process with exit code 101.
+// Process start-up rules: the environment variable, the "--autostart" scan and the application
+// configuration built on a thread with an 8 MiB stack. Failures before the event loop end the
+// process with exit code 101.
 #pragma once
 
+#include <expected>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/runtime.hpp"
 #include "platform/host.hpp"
-#include "platform/secret_store.hpp"
-#include "shell/app.hpp"
 
 namespace pemo::shell {
 
@@ -39,34 +36,6 @@ using ConfigurationBuilder = std::function<std::expected<AppConfiguration, std::
 // Runs `build` on a new thread with an 8 MiB stack and waits for it.
 [[nodiscard]] std::expected<AppConfiguration, std::string> build_configuration_on_startup_thread(
     const ConfigurationBuilder& build);
-
-struct StartupServices {
-  platform::Host& host;
-  core::Runtime& runtime;
-  const core::Clock& clock;
-  ConfigurationBuilder build_configuration;
-  // Builds the page-call handler once the state exists.
-  std::function<platform::CommandHandler(App&)> make_command_handler;
-  // Starts the audio engine with the default settings; returns its sender.
-  std::function<audio::AudioSender()> start_audio_engine;
-  // The desktop's secret store for the API keys; null when there is none.
-  platform::SecretStore* secrets = nullptr;
-  std::optional<std::uint16_t> agent_bridge_port = companion::kAgentBridgePort;
-  std::vector<std::string> own_origins;
-};
-
-// Everything `run` assembled, kept alive for the whole run.
-struct RunningApp {
-  std::unique_ptr<SharedAppState> state;
-  std::unique_ptr<secrets::CredentialStore> vault;
-  std::unique_ptr<App> app;
-  bool started_by_login = false;
-};
-
-// Assembles the application and runs the host's event loop; returns the loop's exit code, or
-// ends the process with code 101 when start-up fails. `on_started` sees the app once assembled.
-[[nodiscard]] int run(StartupServices services, std::span<const std::string_view> argv,
-                      const std::function<void(RunningApp&)>& on_started = {});
 
 // Writes "<message>: <detail>" to standard error and ends the process with code 101.
 [[noreturn]] void fail_startup(std::string_view message, std::string_view detail);

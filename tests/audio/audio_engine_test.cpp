@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -39,13 +40,62 @@ TEST(AudioEngine, plays_a_cue_on_its_own_thread_and_ends_when_the_last_sender_go
   AudioRuntimeSettings settings;
   settings.interaction_volume = std::numeric_limits<float>::quiet_NaN();  // becomes 0.58, not silence
   {
-    AudioSender sender = start_audio_engine(settings, true, device, process_clock());
+    AudioEngine engine = start_audio_engine(settings, true, device, process_clock());
+    const AudioSender& sender = engine.sender();
     ASSERT_TRUE(play_interaction_sfx(sender, " pet_pat ").has_value());
     EXPECT_TRUE(heard_within(*device, 5s));
   }
   const auto until = std::chrono::steady_clock::now() + 5s;
   while (device.use_count() > 1 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(device.use_count(), 1) << "the thread let go of the device";
+}
+
+TEST(AudioEngine, stopping_ends_the_thread_while_senders_remain) {
+  auto device = std::make_shared<RecordingAudioOutput>();
+  AudioSender kept = [&] {
+    AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, device, process_clock());
+    for (int i = 0; i < 50; ++i) (void)play_interaction_sfx(engine.sender(), "pet_pat");
+    AudioSender copy = engine.sender();
+    engine.stop();
+    EXPECT_EQ(device.use_count(), 1) << "the thread let go of the device";
+    return copy;
+  }();
+  EXPECT_TRUE(play_interaction_sfx(kept, "pet_pat").has_value()) << "a send after the stop goes nowhere";
+}
+
+// A device whose fallback player fails by throwing, as a faulty binding might: each cue's failure
+// is caught on the audio thread, which serves the next one.
+class ThrowingFallbackDevice final : public platform::AudioOutput {
+ public:
+  std::expected<std::unique_ptr<platform::AudioStream>, std::string> open_default(const platform::PcmFormat&,
+                                                                                  platform::PcmRender) override {
+    return std::unexpected(std::string("no device"));
+  }
+  std::optional<std::string> default_device_id() override { return std::nullopt; }
+  void play_fallback(platform::WavBytes) override {
+    calls.fetch_add(1);
+    throw std::runtime_error("driver fault");
+  }
+  std::atomic<int> calls{0};
+};
+
+TEST(AudioEngine, a_cue_that_throws_is_dropped_and_the_thread_serves_the_next) {
+  auto device = std::make_shared<ThrowingFallbackDevice>();
+  ::testing::internal::CaptureStderr();
+  {
+    AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, device, process_clock());
+    for (int i = 0; i < 3; ++i) (void)play_interaction_sfx(engine.sender(), "pet_pat");
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (device->calls.load() < 3 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  std::size_t failures = 0;
+  for (auto at = log.find("an audio command failed: driver fault"); at != std::string::npos;
+       at = log.find("an audio command failed: driver fault", at + 1)) {
+    ++failures;
+  }
+  EXPECT_EQ(failures, 3U) << log;
+  EXPECT_EQ(device.use_count(), 1);
 }
 
 TEST(SoundCommands, unknown_names_are_ignored_and_still_answer_done) {

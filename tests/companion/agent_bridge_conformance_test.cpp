@@ -132,6 +132,10 @@ std::vector<Case> conformance_cases() {
        kDelivered,
        {payload(done)}},
       {"unsupported_json_status", post("/notify", R"({"status":"stopped"})"), kBadStatus},
+      // Numbers beyond a double are bad JSON; one too small to tell from zero is a number.
+      {"number_too_large", post("/notify", R"({"status":"done","extra":1e400})"), kBadJson},
+      {"number_too_negative", post("/notify", R"({"status":"done","extra":[-1e400]})"), kBadJson},
+      {"number_too_small_is_zero", post("/notify", R"({"status":"done","extra":1e-400})"), kDelivered, {payload(done)}},
       // Who may call.
       {"foreign_origin_on_unknown_path", get("/nothing", "Origin: https://evil.example\r\n"), kForbidden},
       {"foreign_origin_on_event", get("/notify?status=done", "Origin: null\r\n"), kForbidden},

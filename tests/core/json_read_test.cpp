@@ -131,3 +131,26 @@ TEST(JsonParse, guards_and_positions) {
   EXPECT_EQ((*parse(R"({"a":1,"a":2})"))["a"], 2);
   EXPECT_TRUE(parse(R"("[[[[")"));
 }
+
+// A number beyond a double is a reading error like any other, wherever it sits; one too small
+// to tell from zero reads as zero.
+TEST(JsonParse, numbers_beyond_a_double_are_reading_errors) {
+  struct Case {
+    std::string_view text;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"1e400", "number out of range at line 1 column 5"},
+      {"-1e400", "number out of range at line 1 column 6"},
+      {R"({"volume":1e400})", "number out of range at line 1 column 15"},
+      {"[0,\n 1e999]", "number out of range at line 2 column 6"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error(), c.error) << c.text;
+  }
+  const auto tiny = parse(R"({"volume":1e-400})");
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ((*tiny)["volume"].get<double>(), 0.0);
+}

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "core/guarded.hpp"
 #include "core/runtime.hpp"
 
 using namespace pemo::core;
@@ -69,4 +70,50 @@ TEST(AsioRuntime, tasks_timers_and_one_shot_handover) {
   three.receiver.wait();
   rt->cancel(id);
   EXPECT_GE(ticks.load(), 3);
+}
+
+// A task that throws while holding a lock poisons that lock; the runtime keeps serving the next
+// task, timer and interval, on both runtimes.
+TEST(Runtime, a_throwing_task_poisons_its_lock_and_the_runtime_runs_on) {
+  SystemClock system_clock;
+  ManualClock manual_clock;
+  VirtualRuntime virtual_runtime(manual_clock);
+  auto asio_runtime = make_asio_runtime(system_clock);
+  for (Runtime* rt : {static_cast<Runtime*>(&virtual_runtime), asio_runtime.get()}) {
+    Guarded<int> part(1);
+    OneShot<void> thrown;
+    rt->spawn([&] {
+      auto guard = part.lock();
+      *guard = 2;
+      thrown.sender.set_value();
+      throw std::runtime_error("body failed");
+    });
+    rt->spawn_blocking([] { throw 7; });
+    thrown.receiver.wait();
+    OneShot<int> next;
+    rt->call_after(1, [] { throw std::logic_error("timer failed"); });
+    rt->spawn([&] { next.sender.set_value(part.read_or(-1, [](const int& v) { return v; })); });
+    virtual_runtime.advance_ms(5);
+    EXPECT_EQ(next.receiver.get(), -1);
+    EXPECT_TRUE(part.poisoned());
+    EXPECT_EQ(part.with_or_reject([](int&) {}).error(), kPoisonedLock);
+  }
+  virtual_runtime.wait_idle();
+}
+
+TEST(Runtime, the_stop_signal_reaches_every_holder_of_the_token) {
+  ManualClock clock;
+  std::stop_token token;
+  {
+    VirtualRuntime rt(clock);
+    token = rt.stop_token();
+    EXPECT_FALSE(token.stop_requested());
+    rt.request_stop();
+    EXPECT_TRUE(token.stop_requested());
+  }
+  SystemClock system_clock;
+  auto asio_runtime = make_asio_runtime(system_clock);
+  token = asio_runtime->stop_token();
+  asio_runtime.reset();
+  EXPECT_TRUE(token.stop_requested());
 }

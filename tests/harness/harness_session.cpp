@@ -1,12 +1,12 @@
 #include "harness/harness_session.hpp"
 
+#include <chrono>
 #include <future>
 #include <ostream>
 
-#include "audio/audio_engine.hpp"
 #include "core/json_parse.hpp"
+#include "core/json_read.hpp"
 #include "shell/commands/command_handler.hpp"
-#include "shell/audio_link.hpp"
 
 namespace pemo::harness {
 
@@ -43,28 +43,31 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   host_.on_emit([this](const platform::sim::EmittedEvent& e) {
     print("{\"event\":" + json::Writer().string(e.name).take() + ",\"payload\":" + e.payload + "}");
   });
-  shell::StartupServices services{
-      host_,
-      runtime_,
-      clock_,
-      [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
-      [](shell::App& app) { return shell::commands::make_command_handler(app); },
-      [this] {
-        return audio::start_audio_engine(shell::runtime_audio_settings(prefs::AudioSettings{}), true, audio_device_,
-                                         audio_clock_);
-      },
-      &secrets_,
-      options_.bridge_port,
-      {},
-  };
+  auto runtime = std::make_unique<core::VirtualRuntime>(clock_);
+  runtime_ = runtime.get();
   constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
-  (void)shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running_ = std::move(r); });
+  // The audio thread runs on real time into a device that nothing plays: cues are accepted and
+  // rendered, nothing is heard.
+  application_ = std::make_unique<shell::Application>(
+      shell::ApplicationParts{
+          .host = host_,
+          .build_configuration =
+              [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
+          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .runtime = std::move(runtime),
+          .audio_device = std::make_shared<platform::sim::RecordingAudioOutput>(),
+          .secrets = &secrets_,
+          .agent_bridge_port = options_.bridge_port,
+          .own_origins = {},
+      },
+      argv);
+  (void)application_->run();
   raw_input_.raw_input_registered.store(true);
   register_stimuli();
   register_input_stimuli();
 }
 
-HarnessSession::~HarnessSession() { runtime_.wait_idle(); }
+HarnessSession::~HarnessSession() { runtime_->wait_idle(); }
 
 void HarnessSession::print(const std::string& line) {
   std::lock_guard lock(out_mutex_);
@@ -86,7 +89,7 @@ bool HarnessSession::handle_line(std::string_view line) {
   } else if (request->contains("desktop")) {
     desktop((*request)["desktop"]);
   } else if (request->contains("quit")) {
-    runtime_.wait_idle();
+    runtime_->wait_idle();
     return false;
   } else {
     print(error_line("unknown request: expected invoke, advance_ms, desktop or quit"));
@@ -100,15 +103,22 @@ void HarnessSession::invoke(const json::Value& request) {
     print(error_line("invoke: the command name must be a string"));
     return;
   }
+  const auto window = request.contains("window") ? json::read_string(request["window"]) : std::string("optimizer");
+  if (!window) {
+    print(error_line("invoke: window: " + window.error()));
+    return;
+  }
   platform::PageCall call;
   call.command = name.get<std::string>();
-  call.window_label = request.value("window", std::string("optimizer"));
+  call.window_label = *window;
   call.args_json = json::to_compact(request.contains("args") ? request["args"] : json::Value::object());
   std::promise<platform::PageAnswer> answered;
   auto answer = answered.get_future();
   host_.page_call(call, [&answered](platform::PageAnswer a) { answered.set_value(std::move(a)); });
-  const auto result = answer.get();
+  // This thread is the host's main thread: it keeps pumping while the command runs.
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) host_.run_posted();
   host_.run_posted();
+  const auto result = answer.get();
   if (result) {
     print("{\"result\":" + *result + "}");
   } else {
@@ -122,8 +132,8 @@ void HarnessSession::advance(const json::Value& ms) {
     print(error_line("advance_ms: " + n.error()));
     return;
   }
-  runtime_.advance_ms(*n);
-  runtime_.wait_idle();
+  runtime_->advance_ms(*n);
+  runtime_->wait_idle();
   host_.run_posted();
   print("{\"advanced\":" + std::to_string(*n) + "}");
 }
@@ -146,15 +156,17 @@ void HarnessSession::register_stimuli() {
   // Switches the harness can flip so both delivery branches of the agent bridge can be driven.
   stimuli_["companion"] = [this](const json::Value& v) {
     if (!v.is_boolean()) return error_line("companion: expected true or false");
-    running_.state->companion_controller.write_or_skip(
+    application_->state().companion_controller.write_or_skip(
         [&](companion::CompanionController& c) { c.companion_enabled = v.get<bool>(); });
     return std::string("{\"desktop\":\"companion\"}");
   };
   stimuli_["focus"] = [this](const json::Value& v) {
-    if (!v.is_object() || !v.contains("window") || !v["window"].is_string()) {
+    const auto focused =
+        v.is_object() && v.contains("focused") ? json::read_bool(v["focused"]) : json::Read<bool>(true);
+    if (!v.is_object() || !v.contains("window") || !v["window"].is_string() || !focused) {
       return error_line("focus: expected {\"window\":label,\"focused\":bool}");
     }
-    host_.user_focuses(v["window"].get<std::string>(), v.value("focused", true));
+    host_.user_focuses(v["window"].get<std::string>(), *focused);
     return std::string("{\"desktop\":\"focus\"}");
   };
 }
@@ -191,9 +203,11 @@ void HarnessSession::register_input_stimuli() {
   stimuli_["keys"] = [this](const json::Value& v) {
     const json::Value& count_value = v.is_object() ? v.value("count", json::Value()) : v;
     auto count = json::read_u32(count_value);
+    const auto injected =
+        v.is_object() && v.contains("injected") ? json::read_bool(v["injected"]) : json::Read<bool>(false);
     if (!count || *count > 10'000) return error_line("keys: expected a count from 0 to 10000");
-    const bool injected = v.is_object() && v.value("injected", false);
-    const auto origin = injected ? sensing::InputOrigin::injected : sensing::InputOrigin::physical;
+    if (!injected) return error_line("keys: injected: " + injected.error());
+    const auto origin = *injected ? sensing::InputOrigin::injected : sensing::InputOrigin::physical;
     for (std::uint32_t i = 0; i < *count; ++i) {
       const auto tick = static_cast<std::uint32_t>(clock_.monotonic_ms() + i * 30U);
       const auto key = sensing::KeyCode::from_virtual_key(0x41);

@@ -17,7 +17,7 @@
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_secret_store.hpp"
 #include "sensing/raw_input_decoder.hpp"
-#include "shell/startup.hpp"
+#include "shell/application.hpp"
 
 namespace pemo::harness {
 
@@ -38,6 +38,8 @@ class HarnessSession {
 
   // Handles one input line; returns false after a quit.
   bool handle_line(std::string_view line);
+  // Runs what other threads posted to the host's main thread (this one), printing their events.
+  void pump() { host_.run_posted(); }
 
  private:
   void print(const std::string& line);
@@ -52,15 +54,10 @@ class HarnessSession {
   std::ostream& out_;
   std::mutex out_mutex_;
   core::ManualClock clock_;
-  core::VirtualRuntime runtime_{clock_};
   platform::sim::SimHost host_;
   platform::sim::SimSecretStore secrets_;
-  // The audio thread runs on real time into a device that nothing plays: cues are accepted and
-  // rendered, nothing is heard.
-  core::SystemClock audio_clock_;
-  std::shared_ptr<platform::sim::RecordingAudioOutput> audio_device_ =
-      std::make_shared<platform::sim::RecordingAudioOutput>();
-  shell::RunningApp running_;
+  core::VirtualRuntime* runtime_ = nullptr;  // owned by the application
+  std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
   // What the raw-input backend would publish: counts only, fed by the typing stimuli.
   sensing::RawInputCounters raw_input_;

@@ -1,5 +1,10 @@
 // pemo-harness: drives the whole back end headless. JSON lines in (invoke, advance_ms, desktop,
 // quit), results and events out, nothing else on standard output.
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +13,31 @@
 #include "harness/harness_session.hpp"
 
 namespace {
+
+// Reads standard input as it comes while this thread, the host's main thread, keeps pumping its
+// queue, so events other threads emit between lines (the agent bridge's) are printed as they
+// happen. A last line without its line feed still counts.
+void serve(pemo::harness::HarnessSession& session) {
+  std::string pending;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    session.pump();
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, 5) <= 0) continue;
+    const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (!pending.empty()) (void)session.handle_line(pending);
+      return;
+    }
+    pending.append(chunk.data(), static_cast<std::size_t>(n));
+    for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
+      const std::string line = pending.substr(0, eol);
+      pending.erase(0, eol + 1);
+      if (!session.handle_line(line)) return;
+    }
+  }
+}
 
 std::filesystem::path fresh_temp_dir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "pemo-harness-XXXXXX").string();
@@ -41,10 +71,7 @@ int main(int argc, char** argv) {
   if (temporary) options.data_dir = fresh_temp_dir();
   {
     pemo::harness::HarnessSession session(options, std::cout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!session.handle_line(line)) break;
-    }
+    serve(session);
   }
   if (temporary) {
     std::error_code ec;

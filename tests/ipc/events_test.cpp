@@ -56,6 +56,7 @@ TEST(EventEmit, bare_payloads_and_failures_are_ignored) {
   event::emit_text(host, event::kCompanionInterrupt, "drag");
   host.fail("emit", "window being torn down");
   event::emit_null(host, event::kPetDizzy);  // dropped, no throw, no retry
+  host.run_posted();
   const auto events = host.events();
   ASSERT_EQ(events.size(), 3U);
   EXPECT_EQ(events[0].payload, "null");

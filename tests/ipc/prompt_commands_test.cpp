@@ -3,47 +3,12 @@
 
 #include <future>
 
-#include "audio/audio_channel.hpp"
-#include "platform/sim/sim_host.hpp"
-#include "shell/commands/command_handler.hpp"
-#include "shell/startup.hpp"
+#include "support/booted_application.hpp"
 #include "support/mock_http_server.hpp"
 
 using namespace pemo;
 
 namespace {
-
-struct BootedApp {
-  core::ManualClock clock;
-  core::VirtualRuntime runtime{clock};
-  platform::sim::SimHost host{std::filesystem::temp_directory_path() / "pemo-prompt-commands-test"};
-  audio::AudioChannel channel = audio::make_audio_channel();
-  shell::RunningApp running;
-
-  BootedApp() {
-    shell::StartupServices services{
-        host,
-        runtime,
-        clock,
-        [] { return std::expected<shell::AppConfiguration, std::string>(shell::AppConfiguration{}); },
-        [](shell::App& app) { return shell::commands::make_command_handler(app); },
-        [this] { return channel.sender; },
-        nullptr,
-        std::nullopt,
-        {},
-    };
-    constexpr std::array<std::string_view, 1> argv{"pemo"};
-    (void)shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running = std::move(r); });
-  }
-
-  platform::PageAnswer invoke(std::string command, std::string args) {
-    std::promise<platform::PageAnswer> answered;
-    auto answer = answered.get_future();
-    host.page_call({std::move(command), std::move(args), "optimizer"},
-                   [&answered](platform::PageAnswer a) { answered.set_value(std::move(a)); });
-    return answer.get();
-  }
-};
 
 std::string request_args(const std::string& base_url) {
   return R"({"request":{"rawInput":"帮我写个周报","isAutoRole":false,"roleId":"general","thinkingMode":"direct",)"
@@ -60,7 +25,7 @@ TEST(PromptCommands, a_streamed_reply_becomes_events_then_a_null_answer) {
       pemo::test::ScriptedReply::text(200, "text/event-stream",
                                       "data: {\"choices\":[{\"delta\":{\"content\":\"周报\"}}]}\n\n"
                                       "data: {\"choices\":[{\"delta\":{\"content\":\"提纲\"}}]}\n\ndata: [DONE]\n\n"));
-  BootedApp app;
+  pemo::test::BootedApplication app;
   const auto answer = app.invoke("stream_optimize_prompt", request_args(model.base_url()));
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(*answer, "null");
@@ -82,7 +47,7 @@ TEST(PromptCommands, a_streamed_reply_becomes_events_then_a_null_answer) {
 
 TEST(PromptCommands, argument_errors_name_the_record_and_nothing_is_sent) {
   pemo::test::MockHttpServer model;
-  BootedApp app;
+  pemo::test::BootedApplication app;
   const auto answer = app.invoke("test_llm_connection", R"({"req":["https://x","k","m"]})");
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().rfind("invalid args `req` for command `test_llm_connection`: invalid length 3", 0), 0U)

@@ -81,6 +81,24 @@ TEST_F(Loader, damaged_files_are_copied_aside_and_defaults_returned) {
   }
 }
 
+// A number beyond a double is damage like any other: the file is set aside and every start runs
+// on defaults. One too small to tell from zero is an ordinary number.
+TEST_F(Loader, numbers_beyond_a_double_set_the_file_aside) {
+  for (const std::string number : {"1e400", "-1e400"}) {
+    const std::string text = R"({"schemaVersion":2,"clientProfile":{"n":)" + number + "}}";
+    put(file(), text);
+    const LoadedPreferences l = load();
+    EXPECT_FALSE(l.exists_on_disk) << number;
+    EXPECT_EQ(slurp(damaged()), text);
+  }
+  fs::remove(damaged());
+  put(file(), R"({"schemaVersion":2,"clientProfile":{"n":1e-400}})");
+  const LoadedPreferences l = load();
+  EXPECT_TRUE(l.exists_on_disk);
+  EXPECT_EQ(l.preferences.client_profile["n"], 0.0);
+  EXPECT_FALSE(fs::exists(damaged()));
+}
+
 TEST_F(Loader, legacy_file_with_a_key_is_backed_up_once_migrated_and_rewritten) {
   const std::string legacy_text =
       R"({"schemaVersion":1,"onboarding":{"status":"pending"},"clientProfile":{"modelSettings":{"deepseekApiKey":" sk-legacy ","customApiKey":""}}})";

@@ -139,5 +139,26 @@ TEST(ApiErrorText, rules_in_order_with_their_details) {
   EXPECT_EQ(describe_api_error(418, "teapot", false), "接口错误 (418)：teapot");
 }
 
+// A reply whose numbers lie beyond a double is read as text that is not JSON: a data line gives
+// no piece, an error body is quoted as it came. One too small to tell from zero is a number.
+TEST(ReplyReading, numbers_beyond_a_double_read_as_text_that_is_not_json) {
+  struct Case {
+    std::string number;
+    std::string piece;
+    bool error_body_is_json;
+  };
+  const std::vector<Case> cases{{"1e400", "", false}, {"-1e400", "", false}, {"1e-400", "a", true}};
+  for (const auto& c : cases) {
+    SseReader reader;
+    std::string got;
+    const std::string line = R"(data: {"n":)" + c.number + R"(,"choices":[{"delta":{"content":"a"}}]})" + "\n";
+    EXPECT_EQ(reader.feed(line, [&](std::string_view p) { got += p; }), SseProgress::more) << c.number;
+    EXPECT_EQ(got, c.piece) << c.number;
+    const std::string body = R"({"error":{"message":"m","code":)" + c.number + "}}";
+    EXPECT_EQ(describe_api_error(500, body, true), "API error (500): " + (c.error_body_is_json ? "m" : body))
+        << c.number;
+  }
+}
+
 }  // namespace
 }  // namespace pemo::prompt

@@ -108,6 +108,21 @@ TEST_F(VaultFolder, unreadable_vaults_have_no_keys) {
   }
 }
 
+// A number beyond a double makes the vault unreadable like any other damage; the program runs on.
+TEST_F(VaultFolder, numbers_beyond_a_double_make_the_vault_unreadable) {
+  const CredentialStore store(nullptr);
+  const std::string deep = mask_api_key("sk-deep");
+  struct Case {
+    const char* number;
+    ApiKeyPair expected;
+  };
+  const Case cases[] = {{"1e400", {}}, {"-1e400", {}}, {"1e-400", {"sk-deep", ""}}};
+  for (const auto& c : cases) {
+    put(vault(), R"({"version":2,"extra":)" + std::string(c.number) + R"(,"deepseekHex":")" + deep + "\"}");
+    EXPECT_EQ(store.load_api_keys(dir_), c.expected) << c.number;
+  }
+}
+
 TEST_F(VaultFolder, save_writes_the_pretty_envelope_privately_and_leaves_no_temporary_file) {
   const CredentialStore store(nullptr);
   put(dir_ / kVaultTempFileName, "left by an interrupted save");

@@ -3,10 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "audio/audio_channel.hpp"
-#include "shell/commands/command_handler.hpp"
-#include "platform/sim/sim_host.hpp"
 #include "shell/startup.hpp"
+#include "support/booted_application.hpp"
 
 using namespace pemo;
 
@@ -51,44 +49,10 @@ TEST(Startup, background_variable_is_set_only_when_unset) {
   ::unsetenv(name);
 }
 
-namespace {
-
-struct Boot {
-  core::ManualClock clock;
-  core::VirtualRuntime runtime{clock};
-  platform::sim::SimHost host{std::filesystem::temp_directory_path() / "pemo-startup-test"};
-  audio::AudioChannel channel = audio::make_audio_channel();
-  shell::RunningApp running;
-  int exit_code = -1;
-
-  explicit Boot(std::vector<std::string_view> argv = {"pemo"}) {
-    shell::StartupServices services{
-        host,
-        runtime,
-        clock,
-        [] {
-          platform::WindowSpec pet;
-          pet.label = "pet";
-          platform::WindowSpec optimizer;
-          optimizer.label = "optimizer";
-          optimizer.visible = false;
-          return std::expected<shell::AppConfiguration, std::string>(
-              shell::AppConfiguration{{pet, optimizer}, [](std::string_view) { return std::nullopt; }});
-        },
-        [](shell::App& app) { return shell::commands::make_command_handler(app); },
-        [this] { return channel.sender; },
-        nullptr,
-        std::nullopt,
-        {},
-    };
-    exit_code = shell::run(std::move(services), argv, [this](shell::RunningApp& r) { running = std::move(r); });
-  }
-};
-
-}  // namespace
+using test::BootedApplication;
 
 TEST(Startup, windows_are_created_pet_first_then_setup_runs_once) {
-  Boot boot;
+  BootedApplication boot;
   EXPECT_EQ(boot.exit_code, 0);
   std::vector<std::string> lifecycle;
   for (const auto& call : boot.host.calls()) {
@@ -100,9 +64,11 @@ TEST(Startup, windows_are_created_pet_first_then_setup_runs_once) {
 }
 
 TEST(Startup, shared_state_holds_every_start_value) {
-  Boot boot({"pemo", "--autostart"});
-  auto& s = *boot.running.state;
-  EXPECT_TRUE(boot.running.started_by_login);
+  test::BootOptions options;
+  options.argv = {"pemo", "--autostart"};
+  BootedApplication boot(std::move(options));
+  auto& s = boot.application->state();
+  EXPECT_TRUE(boot.application->started_by_login());
   EXPECT_EQ(*s.panel_shortcut.lock(), "Alt+S");
   EXPECT_EQ(*s.magic_shortcut.lock(), "Alt+E");
   EXPECT_FALSE(s.panel_shortcut_error.lock()->has_value());
@@ -151,8 +117,8 @@ TEST(Startup, seed_replaces_zero) {
 }
 
 TEST(Startup, a_poisoned_part_gives_each_use_its_fallback) {
-  Boot boot;
-  auto& s = *boot.running.state;
+  BootedApplication boot;
+  auto& s = boot.application->state();
   s.pet_monitor_cache.poison_for_test();
   EXPECT_EQ(s.pet_monitor_cache.read_or(shell::MonitorCache{}, [](const shell::MonitorCache& m) { return m; }),
             (shell::MonitorCache{0, 25, 1920, 1055, 2.0}));
@@ -166,22 +132,15 @@ TEST(Startup, a_poisoned_part_gives_each_use_its_fallback) {
 namespace {
 
 void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::ConfigurationBuilder build) {
-  core::ManualClock clock;
-  core::VirtualRuntime runtime{clock};
-  platform::sim::SimHost host{"/tmp/pemo-death"};
-  arrange(host);
-  auto channel = audio::make_audio_channel();
-  shell::StartupServices services{host,
-                                  runtime,
-                                  clock,
-                                  std::move(build),
-                                  [](shell::App& app) { return shell::commands::make_command_handler(app); },
-                                  [&] { return channel.sender; },
-                                  nullptr,
-                                  std::nullopt,
-                                  {}};
-  constexpr std::array<std::string_view, 1> argv{"pemo"};
-  std::exit(shell::run(std::move(services), argv));
+  int code = -1;
+  {
+    test::BootOptions options;
+    options.build_configuration = std::move(build);
+    options.arrange = std::move(arrange);
+    BootedApplication boot(std::move(options));
+    code = boot.exit_code;
+  }
+  std::exit(code);
 }
 
 std::expected<shell::AppConfiguration, std::string> empty_configuration() { return shell::AppConfiguration{}; }

@@ -12,8 +12,6 @@
 #include <webkit2/webkit2.h>
 
 #include "core/diagnostics.hpp"
-#include "core/json_parse.hpp"
-#include "core/json_write.hpp"
 #include "gtk_clipboard.hpp"
 #include "gtk_menu.hpp"
 #include "gtk_tray.hpp"
@@ -54,28 +52,18 @@ struct Completion {
   }
 };
 
-bool valid_event_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '/' || c == ':' || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 class GtkHostImpl final : public GtkHost {
  public:
   explicit GtkHostImpl(GtkHostOptions options)
-      : options_(std::move(options)),
+      : GtkHost(std::move(options.check_framework_command)),
+        options_(std::move(options)),
         main_thread_(std::this_thread::get_id()),
         menus_(std::make_unique<MenuRegistry>([this](std::string_view id) {
-          if (handlers_.menu) handlers_.menu(id);
+          if (const auto menu = handlers().menu) menu(id);
         })) {}
 
   ~GtkHostImpl() override { stop_waiters(); }
 
-  void set_handlers(HostHandlers handlers) override { handlers_ = std::move(handlers); }
   void set_assets(AssetResolver resolver) override { assets_ = std::move(resolver); }
 
   Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override {
@@ -86,7 +74,7 @@ class GtkHostImpl final : public GtkHost {
     for (const WindowSpec& spec : windows) {
       windows_.push_back(std::make_unique<PageWindow>(spec, context_.get(), bridge_callbacks(spec.label),
                                                       [this](const WindowEvent& e) {
-                                                        if (handlers_.window_event) handlers_.window_event(e);
+                                                        if (const auto on_event = handlers().window_event) on_event(e);
                                                       }));
     }
     if (!quit_requested_) {
@@ -205,11 +193,12 @@ class GtkHostImpl final : public GtkHost {
     });
   }
 
-  Status emit(std::string_view event, const std::string& payload_json) override {
-    return on_main([&]() -> Status {
-      for (const auto& window : windows_) window->bridge().emit(event, payload_json);
-      return {};
-    });
+  void emit_to_pages(std::string_view event, const std::string& payload_json) override {
+    for (const auto& window : windows_) window->bridge().emit(event, payload_json);
+  }
+
+  Status start_dragging(std::string_view label) override {
+    return with_window(label, [](PageWindow& w) { w.start_dragging(); });
   }
 
   Status set_tray(const TrayIcon& icon) override {
@@ -259,7 +248,7 @@ class GtkHostImpl final : public GtkHost {
     post_to_main([this, label = std::string(label), body = std::move(body), done = std::move(done)]() mutable {
       PageWindow* window = find(label);
       if (window == nullptr) {
-        done(std::unexpected("no window " + label));
+        done(std::unexpected(window_not_found_text(label)));
         return;
       }
       window->bridge().evaluate(body, std::move(done));
@@ -269,7 +258,7 @@ class GtkHostImpl final : public GtkHost {
   [[nodiscard]] Result<unsigned long> x_window(std::string_view label) const override {
     return on_main([&]() -> Result<unsigned long> {
       const PageWindow* window = find(label);
-      if (window == nullptr) return std::unexpected("no window " + std::string(label));
+      if (window == nullptr) return std::unexpected(window_not_found_text(label));
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->window()));
       if (gdk == nullptr) return std::unexpected("the window " + std::string(label) + " has never been shown");
       return static_cast<unsigned long>(gdk_x11_window_get_xid(gdk));
@@ -298,65 +287,13 @@ class GtkHostImpl final : public GtkHost {
     return PageBridge::Callbacks{
         .invoke =
             [this, label](std::string command, std::optional<std::string> args, Responder respond) {
-              handle_page_call(label, std::move(command), std::move(args), std::move(respond));
+              route_page_call(PageCall{std::move(command), std::move(args), label}, respond);
             },
         .ready =
             [this, label] {
               if (options_.on_page_ready) options_.on_page_ready(label);
             },
     };
-  }
-
-  void handle_page_call(const std::string& label, std::string command, std::optional<std::string> args,
-                        Responder respond) {
-    if (command.starts_with("plugin:")) {
-      framework_command(label, command, args.value_or("{}"), respond);
-      return;
-    }
-    const bool handled = handlers_.command && handlers_.command(PageCall{command, std::move(args), label}, respond);
-    if (!handled) respond(std::unexpected("Command " + command + " not found"));
-  }
-
-  // The framework's own commands that the pages use, after the access check.
-  void framework_command(const std::string& label, const std::string& key, const std::string& args_json,
-                         const Responder& respond) {
-    if (options_.check_framework_command) {
-      if (auto allowed = options_.check_framework_command(key, label); !allowed) {
-        respond(std::unexpected(allowed.error()));
-        return;
-      }
-    }
-    auto args = core::json::parse(args_json);
-    if (!args || !args->is_object()) {
-      respond(std::unexpected("invalid args for command " + key + ": expected an object"));
-      return;
-    }
-    PageWindow* window = find(label);
-    if (key == "plugin:event|listen" || key == "plugin:event|unlisten" || key == "plugin:event|emit") {
-      const auto event = args->find("event");
-      if (event == args->end() || !event->is_string() || !valid_event_name(event->get<std::string>())) {
-        respond(std::unexpected(
-            std::string("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.")));
-        return;
-      }
-      if (key == "plugin:event|emit") {
-        const auto payload = args->find("payload");
-        const std::string text = payload == args->end() ? std::string("null") : core::json::to_compact(*payload);
-        for (const auto& w : windows_) w->bridge().emit(event->get<std::string>(), text);
-      }
-      respond(std::string("null"));
-    } else if (key == "plugin:window|hide" && window != nullptr) {
-      window->hide();
-      respond(std::string("null"));
-    } else if (key == "plugin:window|start_dragging" && window != nullptr) {
-      window->start_dragging();
-      respond(std::string("null"));
-    } else if (key == "plugin:window|outer_position" && window != nullptr) {
-      const PhysicalPosition p = window->outer_position();
-      respond(core::json::Writer().begin_object().key("x").i64(p.x).key("y").i64(p.y).end_object().take());
-    } else {
-      respond(std::unexpected("Command " + key + " not found"));
-    }
   }
 
   [[nodiscard]] PageWindow* find(std::string_view label) const {
@@ -378,7 +315,7 @@ class GtkHostImpl final : public GtkHost {
   Status with_window(std::string_view label, F f) {
     return on_main([&]() -> Status {
       PageWindow* window = find(label);
-      if (window == nullptr) return std::unexpected("no window " + std::string(label));
+      if (window == nullptr) return std::unexpected(window_not_found_text(label));
       f(*window);
       return {};
     });
@@ -389,7 +326,7 @@ class GtkHostImpl final : public GtkHost {
     using T = decltype(f(std::declval<const PageWindow&>()));
     return on_main([&]() -> Result<T> {
       const PageWindow* window = find(label);
-      if (window == nullptr) return std::unexpected("no window " + std::string(label));
+      if (window == nullptr) return std::unexpected(window_not_found_text(label));
       return f(*window);
     });
   }
@@ -397,7 +334,7 @@ class GtkHostImpl final : public GtkHost {
   X11Shortcuts& shortcuts() {
     if (!shortcuts_) {
       shortcuts_ = std::make_unique<X11Shortcuts>([this](std::string_view text, ShortcutState state) {
-        if (handlers_.shortcut) handlers_.shortcut(text, state);
+        if (const auto on_shortcut = handlers().shortcut) on_shortcut(text, state);
       });
     }
     return *shortcuts_;
@@ -418,7 +355,6 @@ class GtkHostImpl final : public GtkHost {
 
   GtkHostOptions options_;
   std::thread::id main_thread_;
-  HostHandlers handlers_;
   AssetResolver assets_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<PageWindow>> windows_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.hpp"
+#include "platform/host_base.hpp"
 
 namespace pemo::platform::gtk {
 
@@ -18,12 +18,12 @@ struct GtkHostOptions {
   std::string product_name;  // the launch-at-login entry's name
   // Decides a page's call of a framework command ("plugin:…") from the window `label`; absent
   // allows every one the host offers.
-  std::function<Status(std::string_view key, std::string_view label)> check_framework_command;
+  FrameworkCommandCheck check_framework_command;
   // Called on the main thread each time a window's page signals that its bridge is ready.
   std::function<void(std::string_view label)> on_page_ready;
 };
 
-class GtkHost : public Host {
+class GtkHost : public HostBase {
  public:
   // Opens the X11 display (GDK is held to its X11 backend). Fails without a display.
   [[nodiscard]] static Result<std::unique_ptr<GtkHost>> create(GtkHostOptions options);
@@ -37,7 +37,7 @@ class GtkHost : public Host {
   [[nodiscard]] virtual Result<unsigned long> x_window(std::string_view label) const = 0;
 
  protected:
-  GtkHost() = default;
+  explicit GtkHost(FrameworkCommandCheck check) : HostBase(std::move(check)) {}
 };
 
 [[nodiscard]] Result<std::unique_ptr<Host>> make_gtk_host(GtkHostOptions options);

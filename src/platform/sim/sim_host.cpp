@@ -4,15 +4,13 @@
 
 namespace pemo::platform::sim {
 
-namespace {
+SimHost::SimHost(std::filesystem::path data_dir, FrameworkCommandCheck check_framework_command)
+    : HostBase(std::move(check_framework_command)), data_dir_(std::move(data_dir)) {}
 
-std::string window_not_found(std::string_view label) { return "window not found: " + std::string(label); }
-
-}  // namespace
-
-SimHost::SimHost(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
-
-Status SimHost::check(std::string_view operation, std::string_view argument) const {
+Status SimHost::check(std::string_view operation, std::string_view argument, Side side) const {
+  if (side == Side::main_thread && !main_queue_.call([] {}, std::chrono::milliseconds(main_wait_limit_ms_.load()))) {
+    return std::unexpected("the main thread did not answer: " + std::string(operation));
+  }
   std::lock_guard lock(mutex_);
   std::string entry(operation);
   if (!argument.empty()) entry += " " + std::string(argument);
@@ -21,20 +19,15 @@ Status SimHost::check(std::string_view operation, std::string_view argument) con
   return {};
 }
 
-void SimHost::set_handlers(HostHandlers handlers) {
-  std::lock_guard lock(mutex_);
-  handlers_ = std::move(handlers);
-}
-
 void SimHost::set_assets(AssetResolver resolver) {
   std::lock_guard lock(mutex_);
   assets_ = std::move(resolver);
 }
 
 Result<int> SimHost::run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) {
-  if (auto s = check("run", ""); !s) return std::unexpected(s.error());
+  if (auto s = check("run", "", Side::any_thread); !s) return std::unexpected(s.error());
   for (const auto& spec : windows) {
-    if (auto s = check("create_window", spec.label); !s) return std::unexpected(s.error());
+    if (auto s = check("create_window", spec.label, Side::any_thread); !s) return std::unexpected(s.error());
     std::lock_guard lock(mutex_);
     SimWindow w;
     w.spec = spec;
@@ -43,47 +36,38 @@ Result<int> SimHost::run(const std::vector<WindowSpec>& windows, std::function<v
     windows_[spec.label] = w;
     window_order_.push_back(spec.label);
   }
-  (void)check("setup", "");
+  (void)check("setup", "", Side::any_thread);
   if (on_ready) on_ready();
   return 0;
 }
 
 void SimHost::exit(int code) {
-  (void)check("exit", std::to_string(code));
+  (void)check("exit", std::to_string(code), Side::any_thread);
   std::lock_guard lock(mutex_);
   exit_code_ = code;
 }
 
-void SimHost::call_on_main(const std::function<void()>& fn) { fn(); }
-
-void SimHost::post_to_main(std::function<void()> fn) {
-  std::lock_guard lock(mutex_);
-  posted_.push_back(std::move(fn));
+void SimHost::call_on_main(const std::function<void()>& fn) {
+  (void)main_queue_.call(fn, std::chrono::milliseconds(main_wait_limit_ms_.load()));
 }
 
-bool SimHost::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+void SimHost::post_to_main(std::function<void()> fn) { main_queue_.post(std::move(fn)); }
 
-void SimHost::run_posted() {
-  for (;;) {
-    std::vector<std::function<void()>> batch;
-    {
-      std::lock_guard lock(mutex_);
-      batch.swap(posted_);
-    }
-    if (batch.empty()) return;
-    for (auto& fn : batch) fn();
-  }
-}
+bool SimHost::on_main_thread() const { return main_queue_.on_main_thread(); }
+
+void SimHost::run_posted() { main_queue_.run_pending(); }
+
+void SimHost::set_main_wait_limit(std::chrono::milliseconds limit) { main_wait_limit_ms_.store(limit.count()); }
 
 Result<SimWindow*> SimHost::find(std::string_view label) {
   const auto it = windows_.find(label);
-  if (it == windows_.end()) return std::unexpected(window_not_found(label));
+  if (it == windows_.end()) return std::unexpected(window_not_found_text(label));
   return &it->second;
 }
 
 Result<const SimWindow*> SimHost::find(std::string_view label) const {
   const auto it = windows_.find(label);
-  if (it == windows_.end()) return std::unexpected(window_not_found(label));
+  if (it == windows_.end()) return std::unexpected(window_not_found_text(label));
   return &it->second;
 }
 
@@ -225,7 +209,19 @@ Status SimHost::popup_menu(std::string_view label, const std::vector<MenuItem>& 
 }
 
 Status SimHost::emit(std::string_view event, const std::string& payload_json) {
-  if (auto s = check("emit", event); !s) return s;
+  if (auto s = check("emit", event, Side::any_thread); !s) return s;
+  return HostBase::emit(event, payload_json);
+}
+
+Status SimHost::start_dragging(std::string_view label) {
+  if (auto s = check("start_dragging", label); !s) return s;
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return {};
+}
+
+void SimHost::emit_to_pages(std::string_view event, const std::string& payload_json) {
   EmittedEvent e{std::string(event), payload_json};
   std::function<void(const EmittedEvent&)> sink;
   {
@@ -234,7 +230,6 @@ Status SimHost::emit(std::string_view event, const std::string& payload_json) {
     sink = emit_sink_;
   }
   if (sink) sink(e);
-  return {};
 }
 
 Status SimHost::set_tray(const TrayIcon& icon) {
@@ -291,13 +286,13 @@ Status SimHost::unregister_all_shortcuts() {
 }
 
 Result<bool> SimHost::autostart_enabled() const {
-  if (auto s = check("autostart_enabled", ""); !s) return std::unexpected(s.error());
+  if (auto s = check("autostart_enabled", "", Side::any_thread); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   return autostart_;
 }
 
 Status SimHost::set_autostart(bool enabled) {
-  if (auto s = check("set_autostart", enabled ? "true" : "false"); !s) return s;
+  if (auto s = check("set_autostart", enabled ? "true" : "false", Side::any_thread); !s) return s;
   std::lock_guard lock(mutex_);
   autostart_ = enabled;
   return {};
@@ -317,27 +312,27 @@ Result<std::string> SimHost::read_clipboard() const {
 }
 
 Status SimHost::open_url(std::string_view url) {
-  if (auto s = check("open_url", url); !s) return s;
+  if (auto s = check("open_url", url, Side::any_thread); !s) return s;
   std::lock_guard lock(mutex_);
   urls_.emplace_back(url);
   return {};
 }
 
 Result<std::filesystem::path> SimHost::app_data_dir() const {
-  if (auto s = check("app_data_dir", ""); !s) return std::unexpected(s.error());
+  if (auto s = check("app_data_dir", "", Side::any_thread); !s) return std::unexpected(s.error());
   std::error_code ec;
   std::filesystem::create_directories(data_dir_, ec);
   if (ec) return std::unexpected(ec.message());
   return data_dir_;
 }
 
+// One folder for both, as on the Linux desktop, where XDG keeps no roaming and local split.
 Result<std::filesystem::path> SimHost::local_data_dir() const {
-  if (auto s = check("local_data_dir", ""); !s) return std::unexpected(s.error());
-  const auto local = data_dir_ / "local";
+  if (auto s = check("local_data_dir", "", Side::any_thread); !s) return std::unexpected(s.error());
   std::error_code ec;
-  std::filesystem::create_directories(local, ec);
+  std::filesystem::create_directories(data_dir_, ec);
   if (ec) return std::unexpected(ec.message());
-  return local;
+  return data_dir_;
 }
 
 void SimHost::fail(std::string_view operation, std::string error) {
@@ -390,25 +385,18 @@ std::optional<int> SimHost::exit_code() const {
   return exit_code_;
 }
 
-bool SimHost::page_call(const PageCall& call, Responder respond) {
-  CommandHandler handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = handlers_.command;
-  }
-  return handler && handler(call, std::move(respond));
-}
+void SimHost::page_call(const PageCall& call, const Responder& respond) { route_page_call(call, respond); }
 
 void SimHost::press_shortcut(std::string_view shortcut, ShortcutState state) {
-  if (handlers_.shortcut) handlers_.shortcut(shortcut, state);
+  if (const auto on_shortcut = handlers().shortcut) on_shortcut(shortcut, state);
 }
 
 void SimHost::choose_menu(std::string_view id) {
-  if (handlers_.menu) handlers_.menu(id);
+  if (const auto on_menu = handlers().menu) on_menu(id);
 }
 
 void SimHost::click_tray(TrayClick click) {
-  if (handlers_.tray) handlers_.tray(click);
+  if (const auto on_tray = handlers().tray) on_tray(click);
 }
 
 void SimHost::user_moves(std::string_view label, PhysicalPosition position) {
@@ -452,12 +440,7 @@ void SimHost::set_scale(std::string_view label, double scale) {
 }
 
 void SimHost::deliver(const WindowEvent& event) {
-  std::function<void(const WindowEvent&)> handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = handlers_.window_event;
-  }
-  if (handler) handler(event);
+  if (const auto on_event = handlers().window_event) on_event(event);
 }
 
 }  // namespace pemo::platform::sim

@@ -1,8 +1,14 @@
 // The simulated host: windows, pages, menus, shortcuts and services in memory. It records every
 // call so tests can assert on them, fails any operation on request, and delivers window events
-// synchronously from set_position and set_size, as a desktop window manager does.
+// synchronously from set_position and set_size, as a desktop window manager does. Its main thread
+// is the thread that made it, with a real queue the test pumps (run_posted): events reach the
+// pages only when pumped, and an operation another thread makes on a window, the tray, a menu, a
+// shortcut or the clipboard waits for the pump as it would for the desktop's main thread, so a
+// wait on a main thread that is itself waiting shows in a test instead of running inline.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -10,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "platform/host_base.hpp"
+#include "platform/main_queue.hpp"
 
 namespace pemo::platform::sim {
 
@@ -30,11 +37,10 @@ struct EmittedEvent {
   std::string payload;
 };
 
-class SimHost final : public Host {
+class SimHost final : public HostBase {
  public:
-  explicit SimHost(std::filesystem::path data_dir);
+  explicit SimHost(std::filesystem::path data_dir, FrameworkCommandCheck check_framework_command = {});
 
-  void set_handlers(HostHandlers handlers) override;
   void set_assets(AssetResolver resolver) override;
   [[nodiscard]] Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override;
   void exit(int code) override;
@@ -58,6 +64,7 @@ class SimHost final : public Host {
   [[nodiscard]] Result<bool> is_focused(std::string_view label) const override;
   Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) override;
 
+  // Checked (and failed on request) now; delivered to the pages when the queue is pumped.
   Status emit(std::string_view event, const std::string& payload_json) override;
 
   Status set_tray(const TrayIcon& icon) override;
@@ -91,10 +98,17 @@ class SimHost final : public Host {
   [[nodiscard]] std::vector<std::string> opened_urls() const;
   [[nodiscard]] std::optional<TrayIcon> tray() const;
   [[nodiscard]] std::optional<int> exit_code() const;
-  // Runs closures posted to the main thread.
+  // Pumps the main-thread queue: runs what was posted (and what that posts) on the calling thread.
   void run_posted();
+  // How long another thread's wait on the main thread may last before it is given up (and
+  // counted); the default is long enough for any pump a test makes.
+  void set_main_wait_limit(std::chrono::milliseconds limit);
+  // Waits of other threads on the main thread that no pump answered within the limit.
+  [[nodiscard]] std::size_t unanswered_main_waits() const { return main_queue_.unanswered_waits(); }
+  // Threads waiting on the main thread right now.
+  [[nodiscard]] std::size_t main_waiters() const { return main_queue_.waiters(); }
   // Delivers a page call as the bridge would; the answer is passed to `respond`.
-  bool page_call(const PageCall& call, Responder respond);
+  void page_call(const PageCall& call, const Responder& respond);
   // Raises the shortcut, menu or tray handlers as the desktop would.
   void press_shortcut(std::string_view shortcut, ShortcutState state);
   void choose_menu(std::string_view id);
@@ -105,14 +119,18 @@ class SimHost final : public Host {
   void set_scale(std::string_view label, double scale);
 
  private:
-  Status check(std::string_view operation, std::string_view argument) const;
+  enum class Side : std::uint8_t { main_thread, any_thread };
+  void emit_to_pages(std::string_view event, const std::string& payload_json) override;
+  Status start_dragging(std::string_view label) override;
+  // Records the call and answers its failure, if one was asked for; a main-thread operation made
+  // from another thread first waits for the pump.
+  Status check(std::string_view operation, std::string_view argument, Side side = Side::main_thread) const;
   void deliver(const WindowEvent& event);
   Result<SimWindow*> find(std::string_view label);
   Result<const SimWindow*> find(std::string_view label) const;
 
   mutable std::recursive_mutex mutex_;
   std::filesystem::path data_dir_;
-  HostHandlers handlers_;
   AssetResolver assets_;
   std::map<std::string, SimWindow, std::less<>> windows_;
   std::vector<std::string> window_order_;
@@ -126,8 +144,8 @@ class SimHost final : public Host {
   std::string clipboard_;
   bool autostart_ = false;
   std::optional<int> exit_code_;
-  std::vector<std::function<void()>> posted_;
-  std::thread::id main_thread_ = std::this_thread::get_id();
+  mutable MainQueue main_queue_;
+  std::atomic<std::int64_t> main_wait_limit_ms_{30'000};
 };
 
 }  // namespace pemo::platform::sim

@@ -32,6 +32,13 @@ const json::RecordFields<ConnectionTestArgs>& describe(std::type_identity<Connec
   return fields;
 }
 
+// The application's clock, and its stop, which ends a request in flight at once.
+prompt::ChatClientOptions client_options(const shell::App& app) {
+  prompt::ChatClientOptions options{.clock = app.clock};
+  options.stop = app.runtime.stop_token();
+  return options;
+}
+
 }  // namespace
 
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
@@ -39,13 +46,12 @@ void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
     const auto sink = [&app](const prompt::OptimizeStreamEvent& e) {
       ipc::event::emit(app.host, ipc::event::kOptimizeStream, prompt::optimize_stream_event_json(e));
     };
-    auto done =
-        prompt::optimize_prompt_stream(std::move(args.request), prompt::ChatClientOptions{.clock = app.clock}, sink);
+    auto done = prompt::optimize_prompt_stream(std::move(args.request), client_options(app), sink);
     if (!done) return std::unexpected(done.error());
     return std::string("null");
   });
   d.attach<ConnectionTestArgs>("test_llm_connection", [&app](const ConnectionTestArgs& args) -> ipc::Answer {
-    auto result = prompt::test_llm_connection(args.req, prompt::ChatClientOptions{.clock = app.clock});
+    auto result = prompt::test_llm_connection(args.req, client_options(app));
     if (!result) return std::unexpected(result.error());
     return prompt::serialize_connection_test_result(*result);
   });

@@ -80,7 +80,8 @@ TEST_F(SoundServerTest, a_cue_reaches_the_default_sink_through_pulseaudio) {
   auto alsa = std::make_shared<platform::alsa::AlsaOutput>("null");
   auto pulse =
       std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server_->address()}, alsa);
-  AudioSender sender = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
+  AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
+  const AudioSender& sender = engine.sender();
   std::this_thread::sleep_for(2s);  // note banks rendered, stream open and past a null sink's first block
   const Measured m = record([&] { (void)play_interaction_sfx(sender, "pet_pat"); });
   EXPECT_NEAR(m.seconds, 0.24, 0.05) << "the pet_pat clip lasts 240 ms";
@@ -92,7 +93,8 @@ TEST_F(SoundServerTest, without_a_stream_the_cue_takes_the_alsa_fallback) {
   auto pulse = std::make_shared<platform::pulse::PulseOutput>(
       platform::pulse::PulseOptions{.server = "unix:" + (server_->folder() / "nobody-here").string()}, alsa);
   ::testing::internal::CaptureStderr();
-  AudioSender sender = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
+  AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
+  const AudioSender& sender = engine.sender();
   std::this_thread::sleep_for(800ms);
   const Measured m = record([&] { (void)play_interaction_sfx(sender, "optimize_done"); });
   const std::string log = ::testing::internal::GetCapturedStderr();
@@ -111,7 +113,8 @@ TEST(NoSoundServer, the_engine_stays_silent_and_responsive) {
   static const core::SystemClock clock;
   ::testing::internal::CaptureStderr();
   {
-    AudioSender sender = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock);
+    AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock);
+    const AudioSender& sender = engine.sender();
     for (int i = 0; i < 20; ++i) (void)play_interaction_sfx(sender, i % 2 == 0 ? "pet_pat" : "typing_key_local");
   }
   const auto until = std::chrono::steady_clock::now() + 10s;

@@ -1,0 +1,73 @@
+#include "platform/headless_host.hpp"
+
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+namespace pemo::platform {
+
+namespace {
+
+constexpr std::string_view kNoDisplay = "this needs a display; the program runs without one";
+// A wait on the main thread lasts until the loop runs it or ends.
+constexpr std::chrono::hours kNoLimit{24 * 365};
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+Result<int> HeadlessHost::run(const std::vector<WindowSpec>& /*windows*/, std::function<void()> on_ready) {
+  if (!on_main_thread()) return std::unexpected(std::string("run must be called on the thread that created the host"));
+  if (on_ready) on_ready();
+  main_queue_.run_until_closed();
+  const std::lock_guard lock(exit_mutex_);
+  return exit_code_;
+}
+
+void HeadlessHost::exit(int code) {
+  {
+    const std::lock_guard lock(exit_mutex_);
+    exit_code_ = code;
+  }
+  main_queue_.close();
+}
+
+void HeadlessHost::call_on_main(const std::function<void()>& fn) { (void)main_queue_.call(fn, kNoLimit); }
+
+void HeadlessHost::post_to_main(std::function<void()> fn) { main_queue_.post(std::move(fn)); }
+
+bool HeadlessHost::on_main_thread() const { return main_queue_.on_main_thread(); }
+
+Result<PhysicalPosition> HeadlessHost::outer_position(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+Result<PhysicalSize> HeadlessHost::outer_size(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+Result<double> HeadlessHost::scale_factor(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+Result<bool> HeadlessHost::is_visible(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+Result<bool> HeadlessHost::is_focused(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+
+Status HeadlessHost::register_shortcut(std::string_view /*shortcut*/) {
+  return std::unexpected(std::string(kNoDisplay));
+}
+Status HeadlessHost::set_autostart(bool /*enabled*/) { return std::unexpected(std::string(kNoDisplay)); }
+Status HeadlessHost::write_clipboard(std::string_view /*text*/) { return std::unexpected(std::string(kNoDisplay)); }
+Result<std::string> HeadlessHost::read_clipboard() const { return std::unexpected(std::string(kNoDisplay)); }
+Status HeadlessHost::open_url(std::string_view /*url*/) { return std::unexpected(std::string(kNoDisplay)); }
+
+Result<std::filesystem::path> HeadlessHost::app_data_dir() const {
+  if (data_dir_.empty()) return std::unexpected(std::string("no application-data folder"));
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir_, ec);
+  if (ec) return std::unexpected(ec.message());
+  return data_dir_;
+}
+
+}  // namespace pemo::platform

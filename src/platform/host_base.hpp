@@ -1,0 +1,53 @@
+// HostBase: what every host does the same way above its primitives, once. Page calls are routed
+// to the framework's own commands ("plugin:…", after the access-list hook) or to the program's;
+// event names are checked; the refusals are worded alike on every host; handlers are read under
+// a lock; `emit` posts to the main thread and never waits. A backend derives from it and gives
+// the primitives (the pages' event delivery, window dragging, the main-thread queue).
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/host.hpp"
+
+namespace pemo::platform {
+
+// Decides a page's call of a framework command from the window `label`; absent allows every one.
+using FrameworkCommandCheck = std::function<Status(std::string_view key, std::string_view label)>;
+
+inline constexpr std::string_view kInvalidEventName =
+    "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
+
+[[nodiscard]] std::string window_not_found_text(std::string_view label);
+[[nodiscard]] std::string command_not_found_text(std::string_view command);
+[[nodiscard]] bool valid_event_name(std::string_view name);
+
+class HostBase : public Host {
+ public:
+  explicit HostBase(FrameworkCommandCheck check_framework_command = {});
+
+  void set_handlers(HostHandlers handlers) final;
+  // Hands the event to every page on the main thread, later; the caller does not wait.
+  Status emit(std::string_view event, const std::string& payload_json) override;
+
+ protected:
+  // One call from a page of window `label`, answered through `respond` exactly once.
+  void route_page_call(const PageCall& call, const Responder& respond);
+  // A copy of the handlers, taken under the lock.
+  [[nodiscard]] HostHandlers handlers() const;
+
+  // Primitives: deliver an event to every page (main thread); begin a user's drag of a window.
+  virtual void emit_to_pages(std::string_view event, const std::string& payload_json) = 0;
+  virtual Status start_dragging(std::string_view label) = 0;
+
+ private:
+  void framework_command(const PageCall& call, const Responder& respond);
+
+  FrameworkCommandCheck check_framework_command_;
+  mutable std::mutex handlers_mutex_;
+  HostHandlers handlers_;
+};
+
+}  // namespace pemo::platform

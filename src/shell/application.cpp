@@ -1,0 +1,86 @@
+#include "shell/application.hpp"
+
+#include <utility>
+
+#include "shell/agent_delivery.hpp"
+#include "shell/audio_link.hpp"
+#include "shell/setup.hpp"
+#include "shell/window_events.hpp"
+
+namespace pemo::shell {
+
+namespace {
+
+// Without a device the sender's commands go nowhere: its channel has no receiver.
+audio::AudioSender sender_to_nowhere() { return audio::make_audio_channel().sender; }
+
+}  // namespace
+
+Application::Application(ApplicationParts parts, std::span<const std::string_view> argv)
+    : host_(parts.host),
+      build_configuration_(std::move(parts.build_configuration)),
+      make_command_handler_(std::move(parts.make_command_handler)),
+      bridge_port_(parts.agent_bridge_port),
+      own_origins_(std::move(parts.own_origins)),
+      runtime_(parts.runtime ? std::move(parts.runtime) : core::make_asio_runtime(system_clock_)) {
+  const core::Clock& clock = runtime_->clock();
+  if (parts.audio_device) {
+    audio_.emplace(audio::start_audio_engine(runtime_audio_settings(prefs::AudioSettings{}), true,
+                                             std::move(parts.audio_device), system_clock_));
+  }
+  state_ = build_shared_app_state(clock, audio_ ? audio_->sender() : sender_to_nowhere(),
+                                  std::make_shared<companion::CompanionActivityShared>());
+  vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
+  app_ = std::make_unique<App>(App{host_, *runtime_, clock, *state_, *vault_, shell::started_by_login(argv)});
+}
+
+Application::~Application() { stop(); }
+
+int Application::run() {
+  platform::HostHandlers handlers;
+  handlers.window_event = [app = app_.get()](const platform::WindowEvent& e) { on_window_event(*app, e); };
+  handlers.command = make_command_handler_(*app_);
+  host_.set_handlers(std::move(handlers));
+
+  auto configuration = build_configuration_on_startup_thread(build_configuration_);
+  if (!configuration) fail_startup("failed to build the application configuration", configuration.error());
+  host_.set_assets(std::move(configuration->assets));
+
+  auto exit_code = host_.run(configuration->windows, [this] { set_up(); });
+  if (!exit_code) fail_startup(kStartupFailureMessage, exit_code.error());
+  return *exit_code;
+}
+
+void Application::set_up() {
+  setup_app(*app_);
+  start_agent_bridge();
+}
+
+// A bind failure leaves the program without a bridge; the bridge has said why on standard error.
+void Application::start_agent_bridge() {
+  if (!bridge_port_) return;
+  auto bridge =
+      companion::spawn_agent_bridge({*bridge_port_, {own_origins_}}, agent_status_delivery(*app_), app_->clock);
+  if (bridge) agent_bridge_ = std::move(*bridge);
+}
+
+std::optional<std::uint16_t> Application::agent_bridge_port() const {
+  if (!agent_bridge_) return std::nullopt;
+  return agent_bridge_->port();
+}
+
+void Application::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  host_.set_handlers({});  // no page call, menu or window event reaches the state from here on
+  runtime_->request_stop();
+  agent_bridge_.reset();
+  if (audio_) audio_->stop();
+  runtime_.reset();
+  app_.reset();
+  vault_.reset();
+  state_.reset();
+  audio_.reset();
+}
+
+}  // namespace pemo::shell

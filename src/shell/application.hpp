@@ -1,0 +1,88 @@
+// shell::Application: the one owner of the running program. It holds the runtime, the host link,
+// the audio thread, the agent bridge and the shared state; it builds them, hands the host its
+// handlers and runs the host's loop. It stops them in order: the stop signal every async command
+// body watches, the agent bridge stops listening, the audio thread joins, the runtime's last
+// tasks finish, and only then is the state they all use dropped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio_engine.hpp"
+#include "companion/agent_bridge.hpp"
+#include "core/clock.hpp"
+#include "core/runtime.hpp"
+#include "platform/audio_output.hpp"
+#include "platform/host.hpp"
+#include "platform/secret_store.hpp"
+#include "secrets/credential_store.hpp"
+#include "shell/app.hpp"
+#include "shell/app_state.hpp"
+#include "shell/startup.hpp"
+
+namespace pemo::shell {
+
+// What the composition root hands the application: the host it runs on and the pieces that
+// differ between the program, the harness and the tests.
+struct ApplicationParts {
+  platform::Host& host;
+  ConfigurationBuilder build_configuration;
+  // Builds the page-call handler once the state exists.
+  std::function<platform::CommandHandler(App&)> make_command_handler;
+  // The runtime, whose clock is the logic's clock; none: worker threads on the system clock.
+  std::unique_ptr<core::Runtime> runtime;
+  // Where the audio thread plays (on real time); none: no audio thread, sounds go nowhere.
+  std::shared_ptr<platform::AudioOutput> audio_device;
+  // The desktop's secret store for the API keys; null when there is none.
+  platform::SecretStore* secrets = nullptr;
+  // Where the agent bridge listens (none: no bridge) and the page origins it trusts.
+  std::optional<std::uint16_t> agent_bridge_port = companion::kAgentBridgePort;
+  std::vector<std::string> own_origins;
+};
+
+class Application {
+ public:
+  // Builds the shared state and starts the audio thread; nothing reaches the host before run().
+  Application(ApplicationParts parts, std::span<const std::string_view> argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Hands the host its handlers and assets and runs its loop (the setup step runs once the loop is
+  // ready); returns the loop's exit code. A failure before the loop ends the process with 101.
+  [[nodiscard]] int run();
+  // Stops everything in order; later calls do nothing. The destructor calls it.
+  void stop();
+
+  [[nodiscard]] App& app() { return *app_; }
+  [[nodiscard]] SharedAppState& state() { return *state_; }
+  [[nodiscard]] bool started_by_login() const { return app_->started_by_login; }
+  // The bridge's port once it listens (0 asks the system for a free one), else none.
+  [[nodiscard]] std::optional<std::uint16_t> agent_bridge_port() const;
+
+ private:
+  void set_up();
+  void start_agent_bridge();
+
+  core::SystemClock system_clock_;
+  platform::Host& host_;
+  ConfigurationBuilder build_configuration_;
+  std::function<platform::CommandHandler(App&)> make_command_handler_;
+  std::optional<std::uint16_t> bridge_port_;
+  std::vector<std::string> own_origins_;
+  std::unique_ptr<core::Runtime> runtime_;
+  std::optional<audio::AudioEngine> audio_;
+  std::unique_ptr<SharedAppState> state_;
+  std::unique_ptr<secrets::CredentialStore> vault_;
+  std::unique_ptr<App> app_;
+  std::unique_ptr<companion::AgentBridge> agent_bridge_;
+  bool stopped_ = false;
+};
+
+}  // namespace pemo::shell

@@ -1,0 +1,159 @@
+// What every host does alike above its primitives (page-call routing, the framework commands, the
+// event-name rule, their texts), and the main thread of the hosts without an event loop: the
+// simulated host's pumped queue and the headless host's loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "platform/headless_host.hpp"
+#include "platform/sim/sim_host.hpp"
+#include "support/unique_temp_dir.hpp"
+
+namespace pemo::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+PageAnswer call(sim::SimHost& host, std::string command, std::string args, std::string window = "pet") {
+  std::optional<PageAnswer> answer;
+  int answers = 0;
+  host.page_call({std::move(command), std::move(args), std::move(window)}, [&](PageAnswer a) {
+    ++answers;
+    answer = std::move(a);
+  });
+  EXPECT_EQ(answers, 1);
+  return answer.value_or(std::unexpected(std::string("no answer")));
+}
+
+class HostSeam : public ::testing::Test {
+ protected:
+  HostSeam() {
+    WindowSpec pet;
+    pet.label = "pet";
+    EXPECT_EQ(host_.run({pet}, {}), 0);
+    HostHandlers handlers;
+    // The program knows one command; like the dispatcher it answers an unknown name itself and
+    // still reports it as unknown.
+    handlers.command = [](const PageCall& c, Responder respond) {
+      if (c.command == "known") {
+        respond(std::string("1"));
+        return true;
+      }
+      respond(std::unexpected("Command " + c.command + " not found"));
+      return false;
+    };
+    host_.set_handlers(std::move(handlers));
+  }
+
+  test::UniqueTempDir dir_{"pemo-host-seam"};
+  sim::SimHost host_{dir_.path(), [](std::string_view key, std::string_view label) -> Status {
+                       if (key == "plugin:menu|popup" || label == "stranger") {
+                         return std::unexpected("Command " + std::string(key) + " not allowed by ACL");
+                       }
+                       return {};
+                     }};
+};
+
+TEST_F(HostSeam, page_calls_are_routed_and_answered_once_with_the_shared_texts) {
+  struct Case {
+    std::string command;
+    std::string args;
+    std::string window;
+    PageAnswer expected;
+  };
+  const std::string bad_name(kInvalidEventName);
+  const Case cases[] = {
+      {"known", "{}", "pet", std::string("1")},
+      {"unknown", "{}", "pet", std::unexpected(std::string("Command unknown not found"))},
+      {"plugin:event|listen", R"({"event":"pemo://x"})", "pet", std::string("null")},
+      {"plugin:event|listen", R"({"event":"bad name"})", "pet", std::unexpected(bad_name)},
+      {"plugin:event|emit", R"({"event":5})", "pet", std::unexpected(bad_name)},
+      {"plugin:event|emit", R"({"event":"x","n":1e400})", "pet",
+       std::unexpected(std::string("invalid args for command plugin:event|emit: expected an object"))},
+      {"plugin:window|hide", "{}", "ghost", std::unexpected(std::string("window not found: ghost"))},
+      {"plugin:window|start_dragging", "{}", "pet", std::string("null")},
+      {"plugin:window|outer_position", "{}", "pet", std::string(R"({"x":0,"y":0})")},
+      {"plugin:menu|popup", "{}", "pet", std::unexpected(std::string("Command plugin:menu|popup not allowed by ACL"))},
+      {"plugin:event|listen", R"({"event":"x"})", "stranger",
+       std::unexpected(std::string("Command plugin:event|listen not allowed by ACL"))},
+      {"plugin:app|version", "{}", "pet", std::unexpected(std::string("Command plugin:app|version not found"))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(host_, c.command, c.args, c.window), c.expected) << c.command;
+}
+
+TEST_F(HostSeam, emit_posts_to_the_main_thread_and_never_waits) {
+  std::thread worker([this] { EXPECT_TRUE(host_.emit("pemo://from-worker", "1")); });
+  worker.join();
+  EXPECT_TRUE(call(host_, "plugin:event|emit", R"({"event":"pemo://from-page","payload":[2]})"));
+  ASSERT_EQ(host_.events().size(), 1U) << "a page's emit is delivered where it is handled, on the main thread";
+  host_.run_posted();
+  const auto events = host_.events();
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].name, "pemo://from-page");
+  EXPECT_EQ(events[1].name, "pemo://from-worker");
+  EXPECT_EQ(events[1].payload, "1");
+}
+
+TEST_F(HostSeam, a_worker_waiting_on_the_main_thread_waits_for_the_pump) {
+  auto shown = std::async(std::launch::async, [this] { return host_.show("pet"); });
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (host_.main_waiters() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(host_.main_waiters(), 1U);
+  EXPECT_EQ(shown.wait_for(50ms), std::future_status::timeout) << "nothing runs until the main thread pumps";
+  while (shown.wait_for(1ms) != std::future_status::ready) host_.run_posted();
+  EXPECT_TRUE(shown.get());
+  EXPECT_TRUE(host_.window("pet").visible);
+}
+
+TEST_F(HostSeam, a_main_thread_that_never_pumps_is_caught) {
+  host_.set_main_wait_limit(50ms);
+  // As a command body would when the main thread blocks on it: the wait is given up and counted.
+  const auto hidden = std::async(std::launch::async, [this] { return host_.hide("pet"); }).get();
+  ASSERT_FALSE(hidden);
+  EXPECT_EQ(hidden.error(), "the main thread did not answer: hide");
+  EXPECT_EQ(host_.unanswered_main_waits(), 1U);
+  host_.run_posted();  // the given-up closure does not run late
+  EXPECT_TRUE(host_.window("pet").visible);
+}
+
+TEST_F(HostSeam, both_data_folders_are_one_as_on_the_desktop) {
+  EXPECT_EQ(host_.local_data_dir(), host_.app_data_dir());
+  HeadlessHost headless(dir_.path() / "headless");
+  EXPECT_EQ(headless.local_data_dir(), headless.app_data_dir());
+  EXPECT_TRUE(std::filesystem::is_directory(*headless.app_data_dir()));
+  EXPECT_FALSE(HeadlessHost({}).app_data_dir());
+}
+
+TEST(HeadlessHost, runs_its_queue_until_exit_and_keeps_nothing) {
+  HeadlessHost host("");
+  std::atomic<int> ran{0};
+  std::jthread worker;
+  const auto code = host.run({}, [&] {
+    EXPECT_TRUE(host.on_main_thread());
+    worker = std::jthread([&] {
+      for (int i = 0; i < 1000; ++i) EXPECT_TRUE(host.emit("pemo://tick", "null"));  // delivered to no page
+      host.call_on_main([&] { ran.fetch_add(host.on_main_thread() ? 1 : 100); });
+      host.exit(3);
+    });
+  });
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(host.show("pet").error(), "window not found: pet");
+  EXPECT_TRUE(host.set_tray({}));
+  EXPECT_FALSE(host.register_shortcut("Alt+S"));
+}
+
+TEST(HeadlessHost, a_wait_on_an_ended_loop_is_given_up) {
+  HeadlessHost host("");
+  host.exit(0);
+  EXPECT_EQ(host.run({}, {}), 0);
+  bool ran = false;
+  std::thread([&] { host.call_on_main([&] { ran = true; }); }).join();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace pemo::platform

@@ -1,0 +1,57 @@
+#include "support/booted_application.hpp"
+
+#include <chrono>
+#include <future>
+#include <utility>
+
+#include "shell/commands/command_handler.hpp"
+
+namespace pemo::test {
+
+namespace {
+
+std::expected<shell::AppConfiguration, std::string> pet_and_hidden_panel() {
+  platform::WindowSpec pet;
+  pet.label = "pet";
+  platform::WindowSpec optimizer;
+  optimizer.label = "optimizer";
+  optimizer.visible = false;
+  return shell::AppConfiguration{{pet, optimizer}, [](std::string_view) { return std::nullopt; }};
+}
+
+}  // namespace
+
+BootedApplication::BootedApplication(BootOptions options) {
+  if (options.arrange) options.arrange(host);
+  auto virtual_runtime = std::make_unique<core::VirtualRuntime>(clock);
+  runtime = virtual_runtime.get();
+  application = std::make_unique<shell::Application>(
+      shell::ApplicationParts{
+          .host = host,
+          .build_configuration =
+              options.build_configuration ? std::move(options.build_configuration) : pet_and_hidden_panel,
+          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .runtime = std::move(virtual_runtime),
+          .audio_device = std::move(options.audio_device),
+          .secrets = nullptr,
+          .agent_bridge_port = options.agent_bridge_port,
+          .own_origins = {},
+      },
+      options.argv);
+  exit_code = application->run();
+}
+
+BootedApplication::~BootedApplication() = default;
+
+platform::PageAnswer BootedApplication::invoke(std::string command, std::string args_json, std::string window) {
+  std::promise<platform::PageAnswer> answered;
+  auto answer = answered.get_future();
+  host.page_call({std::move(command), std::move(args_json), std::move(window)},
+                 [&answered](platform::PageAnswer a) { answered.set_value(std::move(a)); });
+  // The test's thread is the host's main thread: it keeps pumping while the command runs.
+  while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) host.run_posted();
+  host.run_posted();
+  return answer.get();
+}
+
+}  // namespace pemo::test
