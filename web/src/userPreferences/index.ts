@@ -246,3 +246,22 @@ export {
   type BuiltinDialoguePack,
   type BuiltinPackLine,
 } from './builtinDialoguePacks';
+export {
+  defaultCompanionOverlay,
+  normaliseBilingualText,
+  normaliseSliders,
+  OVERLAY_CAPS,
+  OVERLAY_SOURCE,
+  overrideBasePresetId,
+  parseCompanionOverlay,
+  PINNED_LINE_FREQUENCIES,
+  TIMING_GROUPS,
+  timingGroupScenes,
+  type CompanionOverlay,
+  type CustomPreset,
+  type ParsedOverlay,
+  type PersonaOverrides,
+  type PinnedLine,
+  type PinnedLineFrequency,
+  type TimingGroup,
+} from './companionOverlay';
