@@ -54,7 +54,7 @@ function OptimizerWindow() {
           <X size={16} />
         </button>
       </header>
-      <PromptOptimizerPanel events={OPTIMIZER_EVENTS} />
+      <PromptOptimizerPanel events={OPTIMIZER_EVENTS} pointerSide="none" onClose={dismissOptimizerAndRestoreFocus} />
     </div>
   );
 }

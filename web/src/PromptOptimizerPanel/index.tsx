@@ -1,26 +1,659 @@
-// The prompt optimizer panel. A stand-in that shows the bridge until the panel arrives.
-import { lazy, Suspense, useState } from 'react';
-import { Sparkles } from 'lucide-react';
-import { BridgeProbe, type HostEventName } from '../userPreferences';
+// The prompt optimizer panel: type a rough request, pick a role and a depth, stream an improved
+// prompt, audit it and copy it. Shown as the optimizer window's page and inline on the workbench.
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type Ref } from 'react';
+import { ArrowLeft, Music, Pin, Settings, Sparkles, VolumeX, X } from 'lucide-react';
+import {
+  BridgeProbe,
+  buildCustomRole,
+  copyPromptToClipboard,
+  expertRoleTitle,
+  findExpertRole,
+  frontendBus,
+  getGlobalShortcutStatus,
+  getMagicShortcutStatus,
+  isDesktopHost,
+  listExpertRoles,
+  loadCustomRoles,
+  loadLocale,
+  loadUserPreferences,
+  matchExpertRole,
+  normaliseLocale,
+  pianoPieceTitle,
+  playInteractionSfx,
+  readPreferencesMirror,
+  saveCustomRoles,
+  saveLocale,
+  saveUserPreferences,
+  setAppLocale,
+  shouldShowOnboarding,
+  subscribeHostEvents,
+  UiDictionary,
+  decideAutoClear,
+  type CustomExpertRole,
+  type HostEventName,
+  type Locale,
+  type StoredUserPreferences,
+  type TriageMode,
+} from '../userPreferences';
+import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
+import { generatePrompt, type TriageResult } from './generation';
+import { adoptHostModelSettings, loadModelSettings, removeLegacyModelRecords, resolveModelSettings, saveModelSettings, type ModelSettings } from './modelSettings';
+import { OutputCard } from './OutputCard';
+import { COPY_CLOSE_DELAY_MS, COPY_MARK_MS, escapeAction, isDepthToggle, isGenerateChord, isTypingCueKey, nextTriageMode, staysOpenAfterCopy } from './panelDecisions';
+import { panelTexts } from './panelTexts';
+import { appendPreservedConstraints } from './preprocess';
+import { RoleBar } from './RoleBar';
+import { effectiveDepth, loadDepthMap, normaliseDepthMap, saveDepthMap, withDepth, type DepthMap, type ThinkingDepth } from './thinkingDepth';
+
+export { streamSoundPlayer, StreamSoundPlayer } from './StreamSoundPlayer';
 
 const CompanionPreview = lazy(() => import('../CompanionPreview'));
 
-export function PromptOptimizerPanel({ events }: { events: readonly HostEventName[] }) {
+export type SettingsTab = 'all' | 'sound' | 'model' | 'pet' | 'system';
+
+export interface PromptOptimizerPanelProps {
+  events?: readonly HostEventName[];
+  panelRef?: Ref<HTMLDivElement>;
+  pointerSide?: 'left' | 'right' | 'none';
+  pinned?: boolean;
+  focusSignal?: number;
+  onHeaderDragStart?: (event: MouseEvent) => void;
+  onResizeCornerPointerDown?: (event: React.PointerEvent) => void;
+  onTogglePin?: () => void;
+  onClose?: () => void;
+  onAutoCollapseAfterCopy?: () => void;
+  onThinkingStart?: (roleId: string) => void;
+  onOptimizeDone?: (roleId: string) => void;
+  onPromptCopied?: () => void;
+}
+
+interface MatchedRole {
+  id: string;
+  title: string;
+}
+
+function clientProfile(locale: Locale, settings: ModelSettings, roles: CustomExpertRole[], depthMap: DepthMap, prefs: StoredUserPreferences) {
+  return { locale, modelSettings: settings, customPersonas: roles, thinkingDepthMap: depthMap, triageMode: prefs.magicOptimize?.triageMode ?? 'auto' };
+}
+
+const INTERACTIVE = 'button, input, textarea, a, label, select';
+
+export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
+  const { pointerSide = 'right', pinned = false, focusSignal = 0 } = props;
+  const desktop = isDesktopHost();
+  const initialModel = useMemo(() => loadModelSettings(desktop), [desktop]);
+
+  const [locale, setLocale] = useState<Locale>(loadLocale);
+  const [rawInput, setRawInput] = useState('');
+  const [draft, setDraft] = useState<string | null>(null);
+  const [composing, setComposing] = useState(false);
+  const [roleChoice, setRoleChoice] = useState('auto');
+  const [customRoles, setCustomRoles] = useState<CustomExpertRole[]>(loadCustomRoles);
+  const [matchedRole, setMatchedRole] = useState<MatchedRole | null>(null);
+  const [depthMap, setDepthMap] = useState<DepthMap>(loadDepthMap);
+  const [depthOverride, setDepthOverride] = useState<ThinkingDepth | null>(null);
+  const [prefs, setPrefs] = useState<StoredUserPreferences>(readPreferencesMirror);
+  const [modelSettings, setModelSettings] = useState<ModelSettings>(initialModel.settings);
+  const [output, setOutput] = useState('');
+  const [generating, setGenerating] = useState(false);
+  const [triage, setTriage] = useState<TriageResult | null>(null);
+  const [missing, setMissing] = useState<string[]>([]);
+  const [copied, setCopied] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [settingsTab, setSettingsTab] = useState<SettingsTab>('all');
+  const [onboardingOpen, setOnboardingOpen] = useState(false);
+  const [drawer, setDrawer] = useState<CustomRoleDraft | null>(null);
   const [preview, setPreview] = useState(false);
+
+  const texts = UiDictionary[locale];
+  const own = panelTexts(locale);
+  const textArea = useRef<HTMLTextAreaElement>(null);
+  const keyField = useRef<HTMLInputElement>(null);
+  const copyTimer = useRef<ReturnType<typeof setTimeout>>();
+  const pendingLegacy = useRef(initialModel.pendingLegacyKeys);
+
+  const allRoles = useMemo(() => listExpertRoles(customRoles), [customRoles]);
+  const activeRole = useMemo(() => {
+    if (roleChoice !== 'auto') return findExpertRole(roleChoice, customRoles);
+    if (matchedRole) return findExpertRole(matchedRole.id, customRoles);
+    return matchExpertRole(rawInput, customRoles);
+  }, [roleChoice, matchedRole, rawInput, customRoles]);
+  const depth = effectiveDepth(activeRole.id, depthMap, depthOverride);
+  const triageMode: TriageMode = prefs.magicOptimize?.triageMode ?? 'auto';
+  const resolved = resolveModelSettings(modelSettings);
+
+  // Long-lived callbacks read the latest values from here.
+  const latest = useRef({ locale, modelSettings, customRoles, depthMap, prefs, generating, rawInput, copied, composing, settingsOpen, drawer, pinned, depth, activeRole });
+  latest.current = { locale, modelSettings, customRoles, depthMap, prefs, generating, rawInput, copied, composing, settingsOpen, drawer, pinned, depth, activeRole };
+
+  const focusInput = useCallback(() => requestAnimationFrame(() => textArea.current?.focus()), []);
+
+  const savePrefs = useCallback((part: Partial<{ locale: Locale; modelSettings: ModelSettings; customRoles: CustomExpertRole[]; depthMap: DepthMap; prefs: StoredUserPreferences }>) => {
+    const now = { ...latest.current, ...part };
+    const record = { ...now.prefs, clientProfile: { ...(now.prefs.clientProfile ?? {}), ...clientProfile(now.locale, now.modelSettings, now.customRoles, now.depthMap, now.prefs) } };
+    setPrefs(record);
+    const keys = pendingLegacy.current;
+    saveUserPreferences(record).then(() => {
+      // The key is now with the back end: the older browser records can go.
+      if (keys.length > 0 && desktop) removeLegacyModelRecords(keys);
+      pendingLegacy.current = [];
+    });
+  }, [desktop]);
+
+  // Mount: the back end's profile wins when it exists on disk.
+  useEffect(() => {
+    const { locale: l, modelSettings: m, customRoles: c, depthMap: d, prefs: p } = latest.current;
+    loadUserPreferences(clientProfile(l, m, c, d, p))
+      .then(({ existsOnDisk, preferences }) => {
+        setPrefs(preferences);
+        if (shouldShowOnboarding(preferences)) setOnboardingOpen(true);
+        const profile = preferences.clientProfile;
+        if (!existsOnDisk || !profile) return;
+        if (profile.locale === 'en' || profile.locale === 'zh-CN') {
+          setLocale(profile.locale);
+          saveLocale(profile.locale);
+        }
+        if (profile.modelSettings) {
+          const settings = adoptHostModelSettings(profile.modelSettings, initialModel);
+          setModelSettings(settings);
+          saveModelSettings(settings, desktop);
+          if (initialModel.pendingLegacyKeys.length > 0) savePrefs({ modelSettings: settings, prefs: preferences });
+        }
+        if (Array.isArray(profile.customPersonas)) {
+          saveCustomRoles(profile.customPersonas as CustomExpertRole[]);
+          setCustomRoles(loadCustomRoles());
+        }
+        if (profile.thinkingDepthMap && typeof profile.thinkingDepthMap === 'object') {
+          const map = normaliseDepthMap(profile.thinkingDepthMap);
+          setDepthMap(map);
+          saveDepthMap(map);
+        }
+      })
+      .catch(() => undefined);
+  }, [desktop, initialModel, savePrefs]);
+
+  // Back-end events (host mode).
+  useEffect(() => {
+    if (!desktop) return undefined;
+    const subscription = subscribeHostEvents({
+      'pemo://open-onboarding': () => {
+        setSettingsOpen(false);
+        setOnboardingOpen(true);
+      },
+      'pemo://open-companion-settings': () => {
+        setOnboardingOpen(false);
+        setSettingsTab('pet');
+        setSettingsOpen(true);
+      },
+    });
+    return () => subscription.release();
+  }, [desktop]);
+
+  // Locale effect (host mode): tell the back end, then show its shortcut texts.
+  useEffect(() => {
+    if (!desktop) return;
+    setAppLocale(locale);
+    void getGlobalShortcutStatus().then(() => getMagicShortcutStatus());
+  }, [desktop, locale]);
+
+  // The page bus.
+  useEffect(
+    () =>
+      frontendBus.subscribe((message) => {
+        if (message.type === 'LOCALE_CHANGED') setLocale(normaliseLocale(message.locale));
+        else if (message.type === 'PERSONAS_UPDATED') setCustomRoles(loadCustomRoles());
+        else if (message.type === 'OPEN_COMPANION_SETTINGS') {
+          setOnboardingOpen(false);
+          setSettingsTab('pet');
+          setSettingsOpen(true);
+        }
+      }),
+    [],
+  );
+
+  const firstRoleRender = useRef(true);
+  useEffect(() => {
+    if (firstRoleRender.current) {
+      firstRoleRender.current = false;
+      return;
+    }
+    frontendBus.emit({ type: 'OPTIMIZER_ROLE_CHANGED', activeExpert: activeRole.id });
+  }, [activeRole.id]);
+
+  const clearAll = useCallback(() => {
+    setComposing(false);
+    setRawInput('');
+    setOutput('');
+    setTriage(null);
+    setMissing([]);
+    setMatchedRole(null);
+    setDepthOverride(null);
+    setError(null);
+    setCopied(false);
+  }, []);
+
+  // Open step: each new focus signal may clear the last request, keeping an uncopied draft.
+  useEffect(() => {
+    if (focusSignal <= 0) return undefined;
+    const now = latest.current;
+    const decision = decideAutoClear(focusSignal, now.prefs.autoClearOnOpen, now.generating, now.rawInput, now.copied);
+    if (decision.shouldClear) {
+      clearAll();
+      setDraft(decision.savedDraft);
+    }
+    if (now.settingsOpen) return undefined;
+    const frame = requestAnimationFrame(() => {
+      if (!latest.current.composing) textArea.current?.focus();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [focusSignal, clearAll]);
+
+  const changeDepth = useCallback(
+    (next: ThinkingDepth) => {
+      const map = withDepth(latest.current.depthMap, latest.current.activeRole.id, next);
+      setDepthOverride(next);
+      setDepthMap(map);
+      saveDepthMap(map);
+      savePrefs({ depthMap: map });
+    },
+    [savePrefs],
+  );
+
+  const updateModelSettings = useCallback(
+    (part: Partial<ModelSettings>) => {
+      const settings = { ...latest.current.modelSettings, ...part };
+      setModelSettings(settings);
+      saveModelSettings(settings, desktop);
+      savePrefs({ modelSettings: settings });
+      setError(null);
+    },
+    [desktop, savePrefs],
+  );
+
+  const openSettings = useCallback((tab: SettingsTab) => {
+    setSettingsTab(tab);
+    setSettingsOpen(true);
+  }, []);
+
+  const closeSettings = useCallback(() => {
+    setSettingsOpen(false);
+    focusInput();
+  }, [focusInput]);
+
+  const generate = useCallback(async () => {
+    const now = latest.current;
+    if (now.generating) return;
+    const input = now.rawInput.trim();
+    const texts = UiDictionary[now.locale];
+    if (!input) {
+      setError(texts.emptyInputHint);
+      textArea.current?.focus();
+      return;
+    }
+    const settings = resolveModelSettings(now.modelSettings);
+    if (!settings.isComplete) {
+      if (now.modelSettings.providerMode === 'custom') {
+        setError(texts.missingCustomFieldsHint);
+        openSettings('model');
+      } else {
+        setError(texts.missingDeepseekKeyHint);
+        keyField.current?.focus();
+      }
+      return;
+    }
+    setGenerating(true);
+    latest.current.generating = true;
+    setDraft(null);
+    setError(null);
+    setCopied(false);
+    setOutput('');
+    setTriage(null);
+    setMissing([]);
+    if (roleChoice === 'auto') setMatchedRole(null);
+    let currentRole = now.activeRole.id;
+    props.onThinkingStart?.(currentRole);
+    try {
+      const result = await generatePrompt({
+        rawInput: input,
+        isAutoRole: roleChoice === 'auto',
+        thinkingMode: now.depth,
+        triageMode: now.prefs.magicOptimize?.triageMode ?? 'auto',
+        role: now.activeRole,
+        allRoles: listExpertRoles(now.customRoles),
+        locale: now.locale,
+        settings: now.modelSettings,
+        onUpdate: setOutput,
+        onRoleMatched: (id, title) => {
+          const role = findExpertRole(id, latest.current.customRoles);
+          currentRole = role.id;
+          setMatchedRole({ id: role.id, title: title || expertRoleTitle(role, latest.current.locale) });
+          props.onThinkingStart?.(role.id);
+        },
+        onTriageResolved: setTriage,
+        onFidelityAudit: setMissing,
+      });
+      setOutput(result);
+      playInteractionSfx('optimize_done');
+      props.onOptimizeDone?.(currentRole);
+    } catch (reason) {
+      setError(reason instanceof Error ? reason.message : String(reason));
+    } finally {
+      setGenerating(false);
+    }
+  }, [roleChoice, openSettings, props]);
+
+  const copy = useCallback(
+    async (event: MouseEvent) => {
+      const text = output.trim();
+      if (!text) return;
+      const stays = staysOpenAfterCopy(pinned, event.altKey, desktop);
+      clearTimeout(copyTimer.current);
+      try {
+        await copyPromptToClipboard(text);
+        setCopied(true);
+        setDraft(null);
+        setError(null);
+        props.onPromptCopied?.();
+        if (!stays && props.onAutoCollapseAfterCopy) {
+          copyTimer.current = setTimeout(() => {
+            setCopied(false);
+            props.onAutoCollapseAfterCopy?.();
+          }, COPY_CLOSE_DELAY_MS);
+        } else {
+          copyTimer.current = setTimeout(() => setCopied(false), COPY_MARK_MS);
+        }
+      } catch (reason) {
+        setCopied(false);
+        const detail = reason instanceof Error && reason.message ? ` (${reason.message})` : '';
+        setError(UiDictionary[latest.current.locale].copyFailedHint + detail);
+      }
+    },
+    [output, pinned, desktop, props],
+  );
+  useEffect(() => () => clearTimeout(copyTimer.current), []);
+
+  // Window keys: depth toggle everywhere, Escape closes the innermost view.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (isDepthToggle(event)) {
+        event.preventDefault();
+        changeDepth(latest.current.depth === 'deep' ? 'direct' : 'deep');
+      } else if (event.key === 'Escape') {
+        const action = escapeAction(latest.current.settingsOpen, latest.current.drawer !== null, latest.current.pinned);
+        if (action === 'closeSettings') closeSettings();
+        else if (action === 'closeDrawer') setDrawer(null);
+        else if (action === 'closePanel') props.onClose?.();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [changeDepth, closeSettings, props]);
+
+  const onInputKey = (event: React.KeyboardEvent<HTMLTextAreaElement>) => {
+    if (isGenerateChord(event, composing || event.nativeEvent.isComposing)) {
+      event.preventDefault();
+      void generate();
+      return;
+    }
+    const audio = prefs.audio;
+    if (audio?.enabled !== false && audio?.typingSoundEnabled !== false && isTypingCueKey(event)) playInteractionSfx('typing_key_local');
+  };
+
+  const chooseRole = (choice: string) => {
+    setRoleChoice(choice);
+    setDepthOverride(null);
+    if (choice !== 'auto') setMatchedRole(null);
+  };
+
+  const saveRole = () => {
+    if (!drawer || !drawer.name.trim()) return;
+    const role = buildCustomRole({ id: drawer.editingId ?? undefined, name: drawer.name, customRules: drawer.guidelines, keywordsRaw: drawer.keywords, accentHex: drawer.accentHex });
+    const roles = drawer.editingId ? customRoles.map((r) => (r.id === drawer.editingId ? role : r)) : [...customRoles, role];
+    saveCustomRoles(roles);
+    setCustomRoles(roles);
+    savePrefs({ customRoles: roles });
+    chooseRole(role.id);
+    setDrawer(null);
+    frontendBus.emit({ type: 'PERSONAS_UPDATED' });
+  };
+
+  const deleteRole = () => {
+    if (!drawer?.editingId) return;
+    const roles = customRoles.filter((r) => r.id !== drawer.editingId);
+    saveCustomRoles(roles);
+    setCustomRoles(roles);
+    savePrefs({ customRoles: roles });
+    if (roleChoice === drawer.editingId) {
+      setRoleChoice('auto');
+      setDepthOverride(null);
+    }
+    setDrawer(null);
+    frontendBus.emit({ type: 'PERSONAS_UPDATED' });
+  };
+
+  const editRole = () => {
+    const role = customRoles.find((r) => r.id === roleChoice);
+    if (!role) return;
+    setDrawer({ editingId: role.id, name: role.roleTitleZh, guidelines: role.customRules || role.roleSystemSpecZh, keywords: role.keywords.join(', '), accentHex: role.accentHex });
+  };
+
+  const switchLocale = () => {
+    const next: Locale = locale === 'zh-CN' ? 'en' : 'zh-CN';
+    setLocale(next);
+    saveLocale(next);
+    savePrefs({ locale: next });
+    frontendBus.emit({ type: 'LOCALE_CHANGED', locale: next });
+  };
+
+  const cycleTriage = () => {
+    const record = { ...prefs, magicOptimize: { ...prefs.magicOptimize, triageMode: nextTriageMode(triageMode) } };
+    savePrefs({ prefs: record });
+  };
+
+  const paste = async () => {
+    try {
+      const text = await navigator.clipboard.readText();
+      if (text) {
+        setRawInput(text);
+        setDraft(null);
+        setError(null);
+      }
+    } catch {
+      // Only the focus below.
+    }
+    textArea.current?.focus();
+  };
+
+  const clearButton = () => {
+    clearAll();
+    setDraft(null);
+    textArea.current?.focus();
+  };
+
+  const restoreDraft = () => {
+    if (draft === null) return;
+    setRawInput(draft);
+    setDraft(null);
+    setError(null);
+    textArea.current?.focus();
+  };
+
+  const append = () => {
+    if (missing.length === 0 || !output.trim()) return;
+    setOutput(appendPreservedConstraints(output, missing, locale === 'en'));
+    setMissing([]);
+    setCopied(false);
+  };
+
+  const badge =
+    roleChoice !== 'auto'
+      ? expertRoleTitle(activeRole, locale)
+      : generating && !matchedRole
+        ? texts.autoMatchingBadge
+        : texts.autoMatchedPrefix + (matchedRole?.title ?? expertRoleTitle(activeRole, locale));
+
+  const audio = prefs.audio;
+  const muted = audio?.enabled === false || audio?.typingSoundEnabled === false;
+  const toneLabel = muted
+    ? own.toneMuted
+    : audio?.typingToneMode === 'piano' || audio?.typingToneMode === 'music_box'
+      ? audio.pianoPiece === 'auto_cycle'
+        ? own.toneAutoCycle
+        : pianoPieceTitle(audio.pianoPiece, locale)
+      : audio?.typingToneMode === 'chord_flow'
+        ? own.toneChord
+        : own.tonePebble;
+  const melodic = !muted && (audio?.typingToneMode === 'piano' || audio?.typingToneMode === 'music_box');
+  const modelTag = modelSettings.providerMode === 'custom' ? modelSettings.customModelName.trim() || texts.modeCustomLabel : 'deepseek-flash';
+  const showOutput = output !== '' || generating;
+
+  const onHeaderMouseDown = (event: MouseEvent) => {
+    if (event.button !== 0 || !props.onHeaderDragStart) return;
+    if ((event.target as Element).closest(INTERACTIVE)) return;
+    props.onHeaderDragStart(event);
+  };
+
+  const rootStyle = { '--role-accent': activeRole.accentHex, '--role-border': activeRole.accentBorder, '--role-soft-bg': activeRole.accentSoftBg } as React.CSSProperties;
+
   return (
-    <div className="panel-body">
-      <h1>
-        <Sparkles size={16} /> 提示词优化
-      </h1>
-      <BridgeProbe events={events} />
-      <button type="button" onClick={() => setPreview((p) => !p)}>
-        伙伴预览
-      </button>
-      {preview && (
-        <Suspense fallback={null}>
-          <CompanionPreview />
-        </Suspense>
+    <div ref={props.panelRef} className={settingsOpen ? 'pemo-glass-panel is-settings-mode' : 'pemo-glass-panel'} style={rootStyle} data-mode={desktop ? 'host' : 'browser'}>
+      {pointerSide !== 'none' && <span className={`pemo-panel-pointer is-${pointerSide}`} />}
+      <header className={props.onHeaderDragStart ? 'pemo-panel-header is-draggable' : 'pemo-panel-header'} onMouseDown={onHeaderMouseDown}>
+        {settingsOpen ? (
+          <>
+            <button type="button" className="pemo-back-pill" onClick={closeSettings}>
+              <ArrowLeft size={12} /> {texts.settingsBackBtn}
+            </button>
+            <h1>{texts.settingsHubTitle}</h1>
+          </>
+        ) : (
+          <h1>
+            <Sparkles size={16} color={activeRole.accentHex} /> {onboardingOpen ? own.onboardingTitle : texts.panelTitle}
+          </h1>
+        )}
+        <button type="button" className="pemo-lang" title={own.languageTip} onClick={switchLocale}>
+          {texts.langToggleLabel}
+        </button>
+        <button type="button" title={texts.settingsTip} onClick={() => (settingsOpen ? closeSettings() : openSettings('all'))}>
+          <Settings size={14} />
+        </button>
+        <button type="button" title={pinned ? texts.unpinTip : texts.pinTip} className={pinned ? 'is-active' : undefined} onClick={props.onTogglePin}>
+          <Pin size={14} />
+        </button>
+        <button type="button" title={texts.closeTip} onClick={props.onClose}>
+          <X size={14} />
+        </button>
+      </header>
+
+      {settingsOpen ? (
+        <section className="pemo-settings-slot" data-tab={settingsTab}>
+          <button type="button" onClick={() => setPreview((p) => !p)}>
+            {texts.settingsTabPet}
+          </button>
+          {preview && (
+            <Suspense fallback={null}>
+              <CompanionPreview />
+            </Suspense>
+          )}
+        </section>
+      ) : onboardingOpen ? (
+        <section className="pemo-onboarding-slot" />
+      ) : (
+        <>
+          <RoleBar
+            texts={texts}
+            locale={locale}
+            roles={allRoles}
+            roleChoice={roleChoice}
+            badge={badge}
+            editable={customRoles.some((r) => r.id === roleChoice)}
+            onChoose={chooseRole}
+            onAdd={() => setDrawer({ ...EMPTY_ROLE_DRAFT })}
+            onEdit={editRole}
+          />
+          {drawer && <CustomRoleDrawer texts={texts} draft={drawer} onChange={setDrawer} onSave={saveRole} onDelete={deleteRole} onCancel={() => setDrawer(null)} />}
+          {modelSettings.providerMode === 'deepseek' && !resolved.isComplete && (
+            <label className="pemo-key-bar">
+              {texts.apiKeyBannerDeepseek}
+              <input ref={keyField} type="password" value={modelSettings.deepseekApiKey} placeholder={texts.apiKeyPlaceholder} onChange={(e) => updateModelSettings({ deepseekApiKey: e.target.value })} />
+            </label>
+          )}
+          {modelSettings.providerMode === 'custom' && !resolved.isComplete && (
+            <button type="button" className="pemo-key-bar is-custom" onClick={() => openSettings('model')}>
+              {texts.missingCustomFieldsHint}
+            </button>
+          )}
+          <section className={showOutput ? 'pemo-input-card' : 'pemo-input-card is-expanded'}>
+            <textarea
+              ref={textArea}
+              rows={1}
+              value={rawInput}
+              placeholder={texts.inputPlaceholder}
+              onChange={(e) => {
+                setRawInput(e.target.value);
+                setDraft(null);
+                setError(null);
+              }}
+              onCompositionStart={() => setComposing(true)}
+              onCompositionEnd={() => setComposing(false)}
+              onKeyDown={onInputKey}
+            />
+            <div className="pemo-input-toolbar">
+              <button type="button" onClick={() => void paste()}>
+                {texts.pasteBtn}
+              </button>
+              {rawInput ? (
+                <button type="button" onClick={clearButton}>
+                  {texts.clearBtn}
+                </button>
+              ) : (
+                draft !== null && (
+                  <button type="button" className="pemo-restore" onClick={restoreDraft}>
+                    {texts.restoreDraftBtn}
+                  </button>
+                )
+              )}
+              <span className="pemo-toolbar-gap" />
+              <button type="button" className={melodic ? 'pemo-tone-chip is-melodic' : 'pemo-tone-chip'} title={own.toneChipTip} onClick={() => openSettings('sound')}>
+                {muted ? <VolumeX size={12} /> : <Music size={12} />} {toneLabel}
+              </button>
+              <button type="button" className={`pemo-triage-mode-chip is-${triageMode}`} title={texts.triageChipTip} onClick={cycleTriage}>
+                {triageMode === 'on' ? texts.triageChipOn : triageMode === 'off' ? texts.triageChipOff : texts.triageChipAuto}
+              </button>
+              <span className="pemo-model-tag">{modelTag}</span>
+              <span className="pemo-depth-switch" role="group" aria-label={own.depthGroupLabel}>
+                <button type="button" className={depth === 'direct' ? 'is-selected' : undefined} title={texts.modeDirectTip} onClick={() => changeDepth('direct')}>
+                  {texts.modeDirectShort}
+                </button>
+                <button type="button" className={depth === 'deep' ? 'is-selected' : undefined} title={texts.modeDeepTip} onClick={() => changeDepth('deep')}>
+                  {texts.modeDeepShort}
+                </button>
+              </span>
+            </div>
+          </section>
+          {error && <p className="pemo-error-bar">{error}</p>}
+          <button type="button" className="pemo-generate" disabled={generating} onClick={() => void generate()}>
+            {generating ? texts.generatingBtn : texts.generateBtn}
+          </button>
+          {showOutput && (
+            <OutputCard
+              texts={texts}
+              generatingPlaceholder={own.generatingPlaceholder}
+              locale={locale}
+              output={output}
+              generating={generating}
+              copied={copied}
+              triage={triage}
+              missing={missing}
+              onCopy={(event) => void copy(event)}
+              onAppend={append}
+            />
+          )}
+        </>
       )}
+      {props.onResizeCornerPointerDown && <span className="pemo-resize-grip" title={own.resizeTip} onPointerDown={props.onResizeCornerPointerDown} />}
+      {props.events && <BridgeProbe events={props.events} hidden />}
     </div>
   );
 }

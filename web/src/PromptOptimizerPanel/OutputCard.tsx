@@ -1,0 +1,53 @@
+// The streamed result: copy button, triage summary, must-keep audit with Append, and the text.
+import type { MouseEvent } from 'react';
+import type { Locale, UiStrings } from '../userPreferences';
+import type { TriageResult } from './generation';
+
+export interface OutputCardProps {
+  generatingPlaceholder: string;
+  texts: UiStrings;
+  locale: Locale;
+  output: string;
+  generating: boolean;
+  copied: boolean;
+  triage: TriageResult | null;
+  missing: readonly string[];
+  onCopy: (event: MouseEvent) => void;
+  onAppend: () => void;
+}
+
+export function OutputCard({ texts, generatingPlaceholder, locale, output, generating, copied, triage, missing, onCopy, onAppend }: OutputCardProps) {
+  return (
+    <section className="pemo-output-card">
+      <header>
+        <span>{texts.outputLabel}</span>
+        <button type="button" className="pemo-copy" title={texts.copyHoldAltTip} disabled={!output || generating} onClick={onCopy}>
+          {copied ? texts.copiedBtn : texts.copyBtn}
+        </button>
+      </header>
+      {triage?.triggered && triage.intent && (
+        <p className="pemo-triage-summary">
+          {texts.triageSummaryPrefix}
+          {triage.intent}
+          {triage.ambiguities && (
+            <span>
+              {' '}
+              {texts.triageAmbiguityPrefix}
+              {triage.ambiguities}
+            </span>
+          )}
+        </p>
+      )}
+      {!generating && missing.length > 0 && (
+        <p className="pemo-fidelity-bar">
+          {texts.fidelityMissingPrefix}
+          {missing.map((t) => '`' + t + '`').join(locale === 'en' ? ', ' : '、')}
+          <button type="button" onClick={onAppend}>
+            {texts.fidelityAppendBtn}
+          </button>
+        </p>
+      )}
+      <pre className="pemo-output-text">{output || (generating ? generatingPlaceholder : '')}</pre>
+    </section>
+  );
+}

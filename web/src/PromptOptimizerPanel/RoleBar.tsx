@@ -1,0 +1,52 @@
+// The expert-role bar: automatic matching, one pill per role, and the pill that adds a role.
+import { Pencil, Plus } from 'lucide-react';
+import { expertRoleLabel, type ExpertRole, type Locale, type UiStrings } from '../userPreferences';
+
+export interface RoleBarProps {
+  texts: UiStrings;
+  locale: Locale;
+  roles: readonly ExpertRole[];
+  roleChoice: string;
+  badge: string;
+  editable: boolean;
+  onChoose: (choice: string) => void;
+  onAdd: () => void;
+  onEdit: () => void;
+}
+
+export function RoleBar({ texts, locale, roles, roleChoice, badge, editable, onChoose, onAdd, onEdit }: RoleBarProps) {
+  return (
+    <section className="pemo-role-bar">
+      <div className="pemo-role-bar-head">
+        <span>{texts.roleBarLabel}</span>
+        <span className="pemo-role-badge">{badge}</span>
+        {editable && (
+          <button type="button" className="pemo-role-edit" title={texts.customRoleModalTitleEdit} onClick={onEdit}>
+            <Pencil size={12} />
+          </button>
+        )}
+      </div>
+      <div className="pemo-role-pills">
+        <button type="button" className={roleChoice === 'auto' ? 'pemo-role-pill is-selected' : 'pemo-role-pill'} onClick={() => onChoose('auto')}>
+          {texts.autoRoleLabel}
+        </button>
+        {roles.map((role) => (
+          <button
+            key={role.id}
+            type="button"
+            data-role={role.id}
+            className={roleChoice === role.id ? 'pemo-role-pill is-selected' : 'pemo-role-pill'}
+            onClick={() => onChoose(role.id)}
+          >
+            <span className="pemo-role-dot" style={{ background: role.accentHex }} />
+            {expertRoleLabel(role, locale)}
+          </button>
+        ))}
+        <button type="button" className="pemo-role-pill pemo-role-add" onClick={onAdd}>
+          <Plus size={12} />
+          {texts.addCustomRoleBtn.replace(/^\+\s*/, '')}
+        </button>
+      </div>
+    </section>
+  );
+}
