@@ -8,16 +8,7 @@
 
 using namespace pemo;
 
-namespace {
-
-std::string request_args(const std::string& base_url) {
-  return R"({"request":{"rawInput":"帮我写个周报","isAutoRole":false,"roleId":"general","thinkingMode":"direct",)"
-         R"("triageMode":"never","roleTitle":"通用","roleSystemSpec":"","candidateRoles":[],"uiLocale":"zh-CN",)"
-         R"("apiBaseUrl":")" +
-         base_url + R"(","apiKey":" sk-test ","modelName":"m1"}})";
-}
-
-}  // namespace
+using pemo::test::optimize_request_args;
 
 TEST(PromptCommands, a_streamed_reply_becomes_events_then_a_null_answer) {
   pemo::test::MockHttpServer model;
@@ -26,7 +17,7 @@ TEST(PromptCommands, a_streamed_reply_becomes_events_then_a_null_answer) {
                                       "data: {\"choices\":[{\"delta\":{\"content\":\"周报\"}}]}\n\n"
                                       "data: {\"choices\":[{\"delta\":{\"content\":\"提纲\"}}]}\n\ndata: [DONE]\n\n"));
   pemo::test::BootedApplication app;
-  const auto answer = app.invoke("stream_optimize_prompt", request_args(model.base_url()));
+  const auto answer = app.invoke("stream_optimize_prompt", optimize_request_args(model.base_url()));
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(*answer, "null");
   std::string text;

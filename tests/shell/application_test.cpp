@@ -24,13 +24,6 @@ bool stops_within(std::unique_ptr<shell::Application>& application, std::chrono:
   return stopped.wait_for(bound) == std::future_status::ready;
 }
 
-std::string stream_args(const std::string& base_url) {
-  return R"({"request":{"rawInput":"帮我写个周报","isAutoRole":false,"roleId":"general","thinkingMode":"direct",)"
-         R"("triageMode":"never","roleTitle":"通用","roleSystemSpec":"","candidateRoles":[],"uiLocale":"zh-CN",)"
-         R"("apiBaseUrl":")" +
-         base_url + R"(","apiKey":"sk-test","modelName":"m1"}})";
-}
-
 }  // namespace
 
 TEST(ApplicationStop, a_stream_in_flight_is_cancelled_and_the_application_stops) {
@@ -41,7 +34,7 @@ TEST(ApplicationStop, a_stream_in_flight_is_cancelled_and_the_application_stops)
   model.push(reply);
   test::BootedApplication boot;
   std::promise<platform::PageAnswer> answered;
-  boot.host.page_call({"stream_optimize_prompt", stream_args(model.base_url()), "optimizer"},
+  boot.host.page_call({"stream_optimize_prompt", test::optimize_request_args(model.base_url()), "optimizer"},
                       [&answered](platform::PageAnswer a) { answered.set_value(std::move(a)); });
   ASSERT_TRUE(model.wait_for_requests(1, 10s));
 

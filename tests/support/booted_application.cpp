@@ -54,4 +54,11 @@ platform::PageAnswer BootedApplication::invoke(std::string command, std::string 
   return answer.get();
 }
 
+std::string optimize_request_args(const std::string& base_url) {
+  return R"({"request":{"rawInput":"帮我写个周报","isAutoRole":false,"roleId":"general","thinkingMode":"direct",)"
+         R"("triageMode":"never","roleTitle":"通用","roleSystemSpec":"","candidateRoles":[],"uiLocale":"zh-CN",)"
+         R"("apiBaseUrl":")" +
+         base_url + R"(","apiKey":" sk-test ","modelName":"m1"}})";
+}
+
 }  // namespace pemo::test

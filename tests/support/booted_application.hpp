@@ -45,4 +45,7 @@ class BootedApplication {
   int exit_code = -1;
 };
 
+// The arguments of `stream_optimize_prompt` for a run against the model service at `base_url`.
+[[nodiscard]] std::string optimize_request_args(const std::string& base_url);
+
 }  // namespace pemo::test
