@@ -265,3 +265,18 @@ export {
   type PinnedLineFrequency,
   type TimingGroup,
 } from './companionOverlay';
+export {
+  applyPersonaSliders,
+  applyTempoMode,
+  assembleCompanionConfig,
+  getCompanionBundleOrDefault,
+  getLastCompanionBundle,
+  hasEmojiOrEmoticon,
+  lineLengthClass,
+  maxQuietForScene,
+  pinnedLineWeight,
+  rememberCompanionBundle,
+  resolveReachablePairs,
+  type AssembleOptions,
+  type CompanionBundle,
+} from './companionAssembly';
