@@ -9,7 +9,7 @@ function Workbench() {
   const companion = useCompanion();
   return (
     <main className="workbench">
-      <PemoCharacter bubbleText={companion?.bubbleText} />
+      <PemoCharacter motionState="idle" bubbleText={companion?.bubbleText} />
       <PromptOptimizerPanel events={[]} />
     </main>
   );

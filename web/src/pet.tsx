@@ -30,7 +30,7 @@ function PetPage() {
   }, []);
   return (
     <>
-      <PemoCharacter skin={skin} bubbleText={companion?.bubbleText} />
+      <PemoCharacter motionState="idle" skin={skin} bubbleText={companion?.bubbleText} />
       <BridgeProbe events={PET_EVENTS} hidden />
     </>
   );

@@ -6,7 +6,7 @@ import { isDesktopHost } from '../userPreferences';
 export default function CompanionPreview() {
   return (
     <div className="companion-preview" data-host={isDesktopHost()} data-panel={typeof PromptOptimizerPanel}>
-      <PemoCharacter />
+      <PemoCharacter motionState="idle" />
     </div>
   );
 }

@@ -1,25 +1,12 @@
-import { DEFAULT_SKIN, isDesktopHost, spriteSheetPath, type SkinId } from '../userPreferences';
-
-// The character on its 180 x 220 stage. Until the sprite renderer arrives it shows the first frame
-// of the skin's idle strip (frames are drawn at 2x, 360 x 440); a plain browser has no sprites to
-// serve, so it shows a name mark instead.
-export function PemoCharacter({ skin = DEFAULT_SKIN, bubbleText }: { skin?: SkinId; bubbleText?: string | null }) {
-  const title = bubbleText ?? undefined;
-  return (
-    <div className="pemo-pet-stage" data-skin={skin}>
-      {isDesktopHost() ? (
-        <div
-          className="character-still"
-          role="img"
-          aria-label="汀禾"
-          title={title}
-          style={{ backgroundImage: `url('${spriteSheetPath(skin, 'idle_loop')}')` }}
-        />
-      ) : (
-        <div className="character-placeholder" title={title}>
-          汀禾
-        </div>
-      )}
-    </div>
-  );
-}
+// The character renderer and the motion logic the pages share with it.
+export { PemoCharacter } from './PemoCharacter';
+export type { GestureCue, PemoCharacterProps } from './characterProps';
+export { MotionLeaseManager, type OverrideAnswer } from './MotionLeaseManager';
+export { ambientActions, greetingSlot, peekIdleTimeoutMs, planTransition, type GreetingSlot, type TransitionPlan } from './transitionPlanner';
+export {
+  clipSpecOf, endClipOf, isOneShot, isPerchedLoop, isWallLoop, mainClipOf, MOTION_STATES, MotionPriority, priorityOf,
+  sheetKeyOf, startClipOf, subRankOf, type ClipSpec, type MotionState,
+} from './motionCatalogue';
+export { classifyTouchZone, clickHysteresisPx, hitTestStage, resolveClick, shouldSuppressClick, spatialModeOf, type SpatialMode, type TouchZone } from './hitZones';
+export type { KeyStrike, WallPose } from './MotionPlayer';
+export type { BurstKind } from './particles';

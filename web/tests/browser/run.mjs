@@ -6,17 +6,21 @@ import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
+import { checkCharacterRenderer } from './characterChecks.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
+// The sprite strips come from the art folder the build draws (as the desktop host serves them).
+const art = process.env.PEMO_GENERATED_ART ?? fileURLToPath(new URL('../../../build/generated/art/', import.meta.url));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.webp': 'image/webp' };
 
 // The same fallbacks as the desktop host: the path, then ".html", then "/index.html", then the workbench.
 async function resolve(pathname) {
   const path = normalize(decodeURIComponent(pathname.replace(/\/$/, ''))).replace(/^\/+/, '') || 'index.html';
   if (path.startsWith('..')) return null;
-  for (const candidate of [path, `${path}.html`, `${path}/index.html`, 'index.html']) {
+  const roots = path.startsWith('sprites/') ? [[art, path]] : [];
+  for (const [root, candidate] of [...roots, ...[path, `${path}.html`, `${path}/index.html`, 'index.html'].map((c) => [dist, c])]) {
     try {
-      return { body: await readFile(join(dist, candidate)), type: TYPES[extname(candidate)] ?? 'application/octet-stream' };
+      return { body: await readFile(join(root, candidate)), type: TYPES[extname(candidate)] ?? 'application/octet-stream' };
     } catch {
       // next fallback
     }
@@ -130,6 +134,7 @@ try {
 
   await checkPetSkinInBrowser();
   await checkPetPageInHost();
+  await checkCharacterRenderer(browser, origin, check);
 } finally {
   await browser.close();
   server.close();
@@ -174,7 +179,7 @@ async function checkPetSkinInBrowser() {
 }
 
 // Host mode with the fake IPC object: subscriptions settle before `ready`, the pet asks for the
-// magic state once, and the stage shows the still frame of the stored skin.
+// magic state once, and the stage draws the stored skin.
 async function checkPetPageInHost() {
   const context = await browser.newContext();
   const pet = await context.newPage();
@@ -193,7 +198,8 @@ async function checkPetPageInHost() {
       readyCalls: fake.readyCalls,
       listens: fake.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event),
       magic: fake.calls.filter((c) => c.command === 'get_magic_state').map((c) => Object.keys(c.args)),
-      still: getComputedStyle(document.querySelector('.character-still')).backgroundImage,
+      clip: document.querySelector('.pemo-pet-stage canvas')?.dataset.clip ?? null,
+      sprites: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.startsWith('/sprites/')),
     };
   });
   check(ready && seen.readyCalls === 1, 'host pet page signals ready once', String(seen.readyCalls));
@@ -202,7 +208,7 @@ async function checkPetPageInHost() {
   check(petEvents.length === 14 && new Set(petEvents).size === 14 && seen.listens.includes('pemo://bus'),
     'host pet page listens to each of its 14 events once, and to the bus', seen.listens.join(','));
   check(JSON.stringify(seen.magic) === '[[]]', 'host pet page asks for the magic state once, without arguments', JSON.stringify(seen.magic));
-  check(seen.still.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage shows the still frame of the stored skin', seen.still);
+  check(seen.sprites.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage draws the stored skin', seen.sprites.join(','));
   await pet.evaluate(() => window.__PEMO_FAKE__.deliver('pemo://bus', { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' }));
   await waitForSkin(pet, 'shanhai', 'host pet page follows PET_SKIN_CHANGED on pemo://bus');
   await context.close();

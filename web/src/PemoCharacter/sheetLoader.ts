@@ -1,0 +1,87 @@
+// Fetches and decodes one sprite sheet off the drawing path, at the scale it will be drawn: at a
+// backing-store ratio of 1 or less a strip is decoded at half size, which quarters its memory.
+import { FRAME_WIDTH_PX } from './motionCatalogue';
+import { webpSize } from './webpSize';
+
+export interface SpriteSheet {
+  image: CanvasImageSource;
+  // Width as stored (frames x 360), whatever scale the pixels were decoded at.
+  storedWidth: number;
+  frameCount: number;
+  // Scale of the decoded pixels against the stored ones.
+  scale: number;
+  bytes: number;
+  close(): void;
+}
+
+function sheetOf(image: CanvasImageSource, storedWidth: number, decodedWidth: number, decodedHeight: number, close: () => void): SpriteSheet {
+  return {
+    image,
+    storedWidth,
+    frameCount: Math.max(1, Math.floor(storedWidth / FRAME_WIDTH_PX)),
+    scale: storedWidth > 0 ? decodedWidth / storedWidth : 1,
+    bytes: decodedWidth * decodedHeight * 4,
+    close,
+  };
+}
+
+// Our strips are decoded straight to drawing size in one step (the header names the stored size);
+// a file whose header cannot be read is decoded at full size and then resized.
+async function decodeBitmap(blob: Blob, scale: number): Promise<SpriteSheet> {
+  const stored = scale < 1 ? webpSize(new Uint8Array(await blob.slice(0, 30).arrayBuffer())) : null;
+  if (stored) {
+    const width = Math.max(1, Math.round(stored.width * scale));
+    const height = Math.max(1, Math.round(stored.height * scale));
+    const bitmap = await createImageBitmap(blob, { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' });
+    return sheetOf(bitmap, stored.width, bitmap.width, bitmap.height, () => bitmap.close());
+  }
+  const full = await createImageBitmap(blob);
+  if (scale >= 1) return sheetOf(full, full.width, full.width, full.height, () => full.close());
+  const storedWidth = full.width;
+  let resized: ImageBitmap;
+  try {
+    resized = await createImageBitmap(full, {
+      resizeWidth: Math.max(1, Math.round(full.width * scale)),
+      resizeHeight: Math.max(1, Math.round(full.height * scale)),
+      resizeQuality: 'high',
+    });
+  } finally {
+    full.close();
+  }
+  return sheetOf(resized, storedWidth, resized.width, resized.height, () => resized.close());
+}
+
+function loadImageElement(key: string): Promise<SpriteSheet> {
+  return new Promise((resolve, reject) => {
+    const image = new Image();
+    image.decoding = 'async';
+    image.onload = () => {
+      const done = () => resolve(sheetOf(image, image.naturalWidth, image.naturalWidth, image.naturalHeight, () => undefined));
+      if (typeof image.decode === 'function') image.decode().then(done, done);
+      else done();
+    };
+    image.onerror = () => reject(new Error('Atlas unavailable'));
+    image.src = key;
+  });
+}
+
+export async function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
+  if (!key.startsWith('data:') && typeof fetch === 'function' && typeof createImageBitmap === 'function') {
+    try {
+      const response = await fetch(key, { cache: 'force-cache' });
+      if (!response.ok) throw new Error(`status ${response.status}`);
+      return await decodeBitmap(await response.blob(), scale);
+    } catch {
+      // a refusing decoder or a failed fetch: the image element has its own try
+    }
+  }
+  return loadImageElement(key);
+}
+
+export function closeSheet(sheet: SpriteSheet): void {
+  try {
+    sheet.close();
+  } catch {
+    // already closed
+  }
+}
