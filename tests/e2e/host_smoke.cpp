@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <iostream>
@@ -66,6 +67,7 @@ class Smoke {
     wait_until(
         "both pages signal ready", [&] { return ready_count("pet") > 0 && ready_count("optimizer") > 0; }, 60s);
     check_windows();
+    check_character();
     check_commands();
     check_events();
     check_bus();
@@ -139,6 +141,22 @@ class Smoke {
     report(!opt || !query_x_window(*opt).value_or(XWindowState{}).viewable, "optimizer window is not mapped");
     expect_eval("pages run in host mode", "pet", "return document.querySelector('.bridge-probe').dataset.mode;",
                 "\"host\"");
+  }
+
+  // The fox is painted on the pet's canvas from the embedded strips (not the missing-art glyph),
+  // and the canvas stays transparent around her.
+  void check_character() {
+    const std::string painted =
+        "const c = document.querySelector('.pemo-pet-stage canvas'); if (!c || c.dataset.clip !== 'idle_loop') "
+        "return 0; const d = c.width / 180; const px = c.getContext('2d').getImageData(40 * d, 30 * d, 100 * d, "
+        "150 * d).data; let n = 0; for (let i = 3; i < px.length; i += 4) if (px[i] > 0) n++; return n;";
+    wait_until(
+        "the pet canvas draws the fox from the embedded strips",
+        [&] { return std::atoi(eval("pet", painted).value_or("0").c_str()) > 2000; }, 30s);
+    expect_eval("the pet canvas is transparent around the fox", "pet",
+                "const c = document.querySelector('.pemo-pet-stage canvas'); return c.getContext('2d')"
+                ".getImageData(0, 0, 20, 20).data.every((v) => v === 0);",
+                "true");
   }
 
   void check_commands() {
