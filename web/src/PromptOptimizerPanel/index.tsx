@@ -25,7 +25,6 @@ import {
   saveLocale,
   saveUserPreferences,
   setAppLocale,
-  shouldShowOnboarding,
   subscribeHostEvents,
   UiDictionary,
   decideAutoClear,
@@ -102,7 +101,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const [error, setError] = useState<string | null>(null);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [settingsTab, setSettingsTab] = useState<SettingsTab>('all');
-  const [onboardingOpen, setOnboardingOpen] = useState(false);
   const [drawer, setDrawer] = useState<CustomRoleDraft | null>(null);
   const [preview, setPreview] = useState(false);
 
@@ -147,7 +145,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
     loadUserPreferences(clientProfile(l, m, c, d, p))
       .then(({ existsOnDisk, preferences }) => {
         setPrefs(preferences);
-        if (shouldShowOnboarding(preferences)) setOnboardingOpen(true);
         const profile = preferences.clientProfile;
         if (!existsOnDisk || !profile) return;
         if (profile.locale === 'en' || profile.locale === 'zh-CN') {
@@ -177,12 +174,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   useEffect(() => {
     if (!desktop) return undefined;
     const subscription = subscribeHostEvents({
-      'pemo://open-onboarding': () => {
-        setSettingsOpen(false);
-        setOnboardingOpen(true);
-      },
       'pemo://open-companion-settings': () => {
-        setOnboardingOpen(false);
         setSettingsTab('pet');
         setSettingsOpen(true);
       },
@@ -204,7 +196,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         if (message.type === 'LOCALE_CHANGED') setLocale(normaliseLocale(message.locale));
         else if (message.type === 'PERSONAS_UPDATED') setCustomRoles(loadCustomRoles());
         else if (message.type === 'OPEN_COMPANION_SETTINGS') {
-          setOnboardingOpen(false);
           setSettingsTab('pet');
           setSettingsOpen(true);
         }
@@ -529,7 +520,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
           </>
         ) : (
           <h1>
-            <Sparkles size={16} color={activeRole.accentHex} /> {onboardingOpen ? own.onboardingTitle : texts.panelTitle}
+            <Sparkles size={16} color={activeRole.accentHex} /> {texts.panelTitle}
           </h1>
         )}
         <button type="button" className="pemo-lang" title={own.languageTip} onClick={switchLocale}>
@@ -557,8 +548,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
             </Suspense>
           )}
         </section>
-      ) : onboardingOpen ? (
-        <section className="pemo-onboarding-slot" />
       ) : (
         <>
           <RoleBar

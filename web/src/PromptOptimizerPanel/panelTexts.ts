@@ -12,7 +12,6 @@ const TEXTS = {
     toneAutoCycle: '全曲轮换 (17首)',
     depthGroupLabel: '思考深度档位',
     resizeTip: '拖拽缩放窗口',
-    onboardingTitle: '欢迎遇见汀禾 · 首次快速设置',
   },
   en: {
     generatingPlaceholder: 'Generating…',
@@ -24,7 +23,6 @@ const TEXTS = {
     toneAutoCycle: 'Auto Cycle (17)',
     depthGroupLabel: '思考深度档位',
     resizeTip: '拖拽缩放窗口',
-    onboardingTitle: 'Welcome to Pemo · Quick Setup',
   },
 } as const;
 

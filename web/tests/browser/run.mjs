@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
+import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 // The sprite strips come from the art folder the build draws (as the desktop host serves them).
@@ -135,6 +136,7 @@ try {
   await checkPetSkinInBrowser();
   await checkPetPageInHost();
   await checkCharacterRenderer(browser, origin, check);
+  await checkOptimizerInBrowser(browser, origin, check);
 } finally {
   await browser.close();
   server.close();
