@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  CLIP_NAMES, clipSpecOf, clipsOfGroup, endClipOf, isOneShot, isPerchedLoop, isPerchedSheet, isWallLoop, mainClipOf,
+  CLIP_NAMES, clipSpecOf, frameCountOfWidth, clipsOfGroup, endClipOf, isOneShot, isPerchedLoop, isPerchedSheet, isWallLoop, mainClipOf,
   MOTION_STATES, priorityOf, sheetKeyOf, startClipOf, subRankOf,
 } from './motionCatalogue';
 
@@ -63,5 +63,9 @@ describe('motion catalogue', () => {
   it('names the sheet of a clip per skin', () => {
     expect(sheetKeyOf('classic', 'idle_loop')).toBe('/sprites/idle_loop.webp');
     expect(sheetKeyOf('jinli', 'pat_single')).toBe('/sprites/skins/jinli/pat_single.webp');
+  });
+
+  it.each([[1080, 3], [300, 1], [0, 1], [12960, 36], [1439, 3]])('a %s px wide image is drawn as %s frames', (width, frames) => {
+    expect(frameCountOfWidth(width)).toBe(frames);
   });
 });

@@ -143,6 +143,11 @@ export const FRAME_WIDTH_PX = 360;
 export const FRAME_HEIGHT_PX = 440;
 export const FACE_SHEET_KEY = '/sprites/companion_faces.webp';
 
+// Frames actually drawn come from the loaded image, not the table: a shorter sheet still animates.
+export function frameCountOfWidth(storedWidth: number): number {
+  return Math.max(1, Math.floor(storedWidth / FRAME_WIDTH_PX));
+}
+
 const WALL_LOOPS = new Set(['peeking_loop', 'peeking_listen_loop', 'peeking_rest_loop']);
 export const PERCHED_LOOP_FRAMES = 32;
 

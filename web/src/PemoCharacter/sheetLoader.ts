@@ -1,6 +1,6 @@
 // Fetches and decodes one sprite sheet off the drawing path, at the scale it will be drawn: at a
 // backing-store ratio of 1 or less a strip is decoded at half size, which quarters its memory.
-import { FRAME_WIDTH_PX } from './motionCatalogue';
+import { frameCountOfWidth } from './motionCatalogue';
 import { webpSize } from './webpSize';
 
 export interface SpriteSheet {
@@ -18,7 +18,7 @@ function sheetOf(image: CanvasImageSource, storedWidth: number, decodedWidth: nu
   return {
     image,
     storedWidth,
-    frameCount: Math.max(1, Math.floor(storedWidth / FRAME_WIDTH_PX)),
+    frameCount: frameCountOfWidth(storedWidth),
     scale: storedWidth > 0 ? decodedWidth / storedWidth : 1,
     bytes: decodedWidth * decodedHeight * 4,
     close,
