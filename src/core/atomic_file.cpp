@@ -63,16 +63,31 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   return std::unexpected(std::string("create temporary file: every temporary name is taken"));
 }
 
-std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path, std::size_t cap) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(system_error("open"));
+std::expected<UniqueFd, OpenError> open_regular_file(const std::filesystem::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    // ELOOP is a symlink refused by O_NOFOLLOW; ENXIO a FIFO with no writer or a socket.
+    const bool not_regular = errno == ELOOP || errno == ENXIO;
+    if (not_regular) return std::unexpected(OpenError{OpenFailure::not_regular, "not a regular file"});
+    return std::unexpected(OpenError{OpenFailure::cannot_open, system_error("open")});
+  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(system_error("stat"));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(OpenError{OpenFailure::not_regular, system_error("stat")});
+  if (!S_ISREG(st.st_mode)) return std::unexpected(OpenError{OpenFailure::not_regular, "not a regular file"});
+  return fd;
+}
+
+std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path, std::size_t cap) {
+  auto fd = open_regular_file(path);
+  if (!fd) return std::unexpected(std::move(fd.error().text));
+  struct stat st {};
+  if (::fstat(fd->get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > cap) {
+    return std::unexpected(std::string("file too large"));
+  }
   std::string out;
   char buf[16384];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const ssize_t n = ::read(fd->get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(system_error("read"));

@@ -4,11 +4,14 @@
 // temporary file is removed and the target is untouched.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "core/unique_fd.hpp"
 
 namespace pemo::core {
 
@@ -27,7 +30,21 @@ struct AtomicWriteOptions {
                                                                      std::string_view bytes,
                                                                      const AtomicWriteOptions& options = {});
 
-// Reads a whole file of at most `cap` bytes; a larger file is an error ("file too large").
+// Why a file could not be opened for reading: it is not there (or cannot be opened at all), or
+// what is there is not a regular file (a symlink, folder, FIFO, socket or device).
+enum class OpenFailure : std::uint8_t { cannot_open, not_regular };
+
+struct OpenError {
+  OpenFailure kind = OpenFailure::cannot_open;
+  std::string text;
+};
+
+// Opens a regular file for reading. A symlink in the last place is not followed and a FIFO or
+// device never blocks the caller: both are "not a regular file", like a folder.
+[[nodiscard]] std::expected<UniqueFd, OpenError> open_regular_file(const std::filesystem::path& path);
+
+// Reads a whole regular file of at most `cap` bytes; a larger file is an error ("file too large"),
+// anything but a regular file is "not a regular file".
 [[nodiscard]] std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path,
                                                                        std::size_t cap);
 

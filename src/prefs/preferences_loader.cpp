@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/atomic_file.hpp"
 #include "core/json_parse.hpp"
 #include "core/unique_fd.hpp"
 #include "prefs/normalise.hpp"
@@ -28,10 +29,14 @@ struct FileRead {
 
 // One bounded read: a file that is, or grows, past the limit is never held in memory.
 FileRead read_preferences_file(const fs::path& path) {
-  const core::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return {ReadOutcome::cannot_open, {}};
+  auto opened = core::open_regular_file(path);
+  if (!opened) {
+    const bool missing = opened.error().kind == core::OpenFailure::cannot_open;
+    return {missing ? ReadOutcome::cannot_open : ReadOutcome::unusable, {}};
+  }
+  const core::UniqueFd fd = std::move(*opened);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {ReadOutcome::unusable, {}};
+  if (::fstat(fd.get(), &st) != 0) return {ReadOutcome::unusable, {}};
   if (static_cast<std::uint64_t>(st.st_size) > kMaxPreferencesFileBytes) return {ReadOutcome::oversized, {}};
   std::string bytes(kMaxPreferencesFileBytes + 1, '\0');
   std::size_t filled = 0;

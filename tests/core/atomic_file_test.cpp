@@ -85,3 +85,36 @@ TEST(AtomicFile, capped_reads) {
   EXPECT_FALSE(read_file_capped(dir.path / "missing", 9));
   EXPECT_EQ(read_file_capped(dir.path, 9).error(), "not a regular file");
 }
+
+// Whatever stands under a data file's name, opening it answers at once: a FIFO with no writer
+// must not hold start-up, and a symlink is never followed.
+TEST(AtomicFile, only_regular_files_open_and_nothing_else_blocks) {
+  TempDir dir;
+  std::ofstream(dir.path / "regular") << "x";
+  ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir.path / "regular", dir.path / "link");
+  fs::create_directory(dir.path / "folder");
+  struct Case {
+    const char* name;
+    bool opens;
+    OpenFailure failure;
+  };
+  const Case cases[] = {
+      {"regular", true, {}},
+      {"fifo", false, OpenFailure::not_regular},
+      {"link", false, OpenFailure::not_regular},
+      {"folder", false, OpenFailure::not_regular},
+      {"missing", false, OpenFailure::cannot_open},
+  };
+  for (const auto& c : cases) {
+    const auto opened = open_regular_file(dir.path / c.name);
+    EXPECT_EQ(opened.has_value(), c.opens) << c.name;
+    if (!opened) {
+      EXPECT_EQ(opened.error().kind, c.failure) << c.name;
+    }
+    if (!c.opens) {
+      EXPECT_FALSE(read_file_capped(dir.path / c.name, 1024)) << c.name;
+    }
+  }
+  EXPECT_EQ(read_file_capped(dir.path / "fifo", 1024).error(), "not a regular file");
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/json_parse.hpp"
 #include "prefs/preferences_writer.hpp"
 #include "prefs/prefs_fixture.hpp"
@@ -64,6 +66,24 @@ TEST_F(Loader, a_folder_in_place_of_the_file_gives_plain_defaults) {
   EXPECT_FALSE(l.exists_on_disk);
   EXPECT_TRUE(l.preferences.client_profile.is_null());
   EXPECT_FALSE(fs::exists(damaged()));
+}
+
+// A FIFO under the settings file's name (nobody writing to it) would block a plain open for ever.
+TEST_F(Loader, a_fifo_or_symlink_in_place_of_the_file_gives_plain_defaults_at_once) {
+  ASSERT_TRUE(vault_.save_api_keys(dir_, {"sk-deep", ""}));
+  put(dir_ / "elsewhere.json", R"({"schemaVersion":2})");
+  for (const bool fifo : {true, false}) {
+    fs::remove(file());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    } else {
+      fs::create_symlink(dir_ / "elsewhere.json", file());
+    }
+    const LoadedPreferences l = load();
+    EXPECT_FALSE(l.exists_on_disk) << fifo;
+    EXPECT_TRUE(l.preferences.client_profile.is_null()) << fifo;
+    EXPECT_FALSE(fs::exists(damaged())) << fifo;
+  }
 }
 
 TEST_F(Loader, damaged_files_are_copied_aside_and_defaults_returned) {

@@ -108,6 +108,11 @@ TEST_F(VaultFolder, unreadable_vaults_have_no_keys) {
   }
 }
 
+TEST_F(VaultFolder, a_fifo_in_place_of_the_vault_has_no_keys_and_does_not_block) {
+  ASSERT_EQ(::mkfifo(vault().c_str(), 0600), 0);
+  EXPECT_EQ(CredentialStore(nullptr).load_api_keys(dir_), ApiKeyPair{});
+}
+
 // A number beyond a double makes the vault unreadable like any other damage; the program runs on.
 TEST_F(VaultFolder, numbers_beyond_a_double_make_the_vault_unreadable) {
   const CredentialStore store(nullptr);
