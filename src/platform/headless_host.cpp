@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/private_folder.hpp"
+
 namespace pemo::platform {
 
 namespace {
@@ -64,9 +66,7 @@ Status HeadlessHost::open_url(std::string_view /*url*/) { return std::unexpected
 
 Result<std::filesystem::path> HeadlessHost::app_data_dir() const {
   if (data_dir_.empty()) return std::unexpected(std::string("no application-data folder"));
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir_, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (auto made = core::create_private_folders(data_dir_); !made) return std::unexpected(made.error());
   return data_dir_;
 }
 

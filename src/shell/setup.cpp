@@ -2,6 +2,7 @@
 
 #include "prefs/preferences_loader.hpp"
 #include "shell/audio_link.hpp"
+#include "shell/stale_temp_files.hpp"
 
 namespace pemo::shell {
 
@@ -21,7 +22,10 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
 
 void setup_app(App& app) {
   // A folder that cannot be resolved skips the start-up files, as if none existed.
-  if (const auto folder = app.host.app_data_dir()) load_preferences_into_state(app, *folder);
+  if (const auto folder = app.host.app_data_dir()) {
+    remove_stale_temp_files(*folder, app.clock.wall_ms());
+    load_preferences_into_state(app, *folder);
+  }
 }
 
 }  // namespace pemo::shell

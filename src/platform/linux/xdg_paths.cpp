@@ -2,14 +2,17 @@
 
 #include <glib.h>
 
+#include "core/private_folder.hpp"
+
 namespace pemo::platform::gtk {
 namespace {
 
 Result<std::filesystem::path> ensure(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return std::unexpected("cannot create " + dir.string() + ": " + ec.message());
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  // New folders hold the settings and the key vault: the user's alone. An existing folder keeps
+  // the mode the user gave it.
+  if (auto made = core::create_private_folders(dir); !made) {
+    return std::unexpected("cannot create " + dir.string() + ": " + made.error());
+  }
   return dir;
 }
 

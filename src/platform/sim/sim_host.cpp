@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/private_folder.hpp"
+
 namespace pemo::platform::sim {
 
 SimHost::SimHost(std::filesystem::path data_dir, FrameworkCommandCheck check_framework_command)
@@ -320,18 +322,14 @@ Status SimHost::open_url(std::string_view url) {
 
 Result<std::filesystem::path> SimHost::app_data_dir() const {
   if (auto s = check("app_data_dir", "", Side::any_thread); !s) return std::unexpected(s.error());
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir_, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (auto made = core::create_private_folders(data_dir_); !made) return std::unexpected(made.error());
   return data_dir_;
 }
 
 // One folder for both, as on the Linux desktop, where XDG keeps no roaming and local split.
 Result<std::filesystem::path> SimHost::local_data_dir() const {
   if (auto s = check("local_data_dir", "", Side::any_thread); !s) return std::unexpected(s.error());
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir_, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (auto made = core::create_private_folders(data_dir_); !made) return std::unexpected(made.error());
   return data_dir_;
 }
 
