@@ -15,7 +15,7 @@ struct Bilingual {
 };
 
 // In the order of ServiceText.
-constexpr std::array<Bilingual, 18> kTexts{{
+constexpr std::array<Bilingual, 19> kTexts{{
     {"请先填写 API Key。", "Please enter your API Key first."},
     {"连接接口失败：", "Connection failed: "},
     {"模型响应超时（14s），请检查网络或接口配置。", "Request timed out (14s). Please check your network or endpoint."},
@@ -38,6 +38,7 @@ constexpr std::array<Bilingual, 18> kTexts{{
      "the endpoint must start with http:// or https://; nothing was sent."},
     {"API Key 含有换行或控制字符，请重新粘贴，请求未发送。",
      "the API Key contains a line break or control character; paste it again. Nothing was sent."},
+    {"回复文本超出 16 MiB 上限，已停止接收。", "reply text exceeds the 16 MiB limit; the rest was not received."},
 }};
 
 constexpr std::size_t kDetailFallbackScalars = 160;

@@ -31,6 +31,7 @@ enum class ServiceText : std::uint8_t {
   plain_http_refused,
   scheme_refused,
   key_not_a_header,
+  answer_too_large,
 };
 
 [[nodiscard]] std::string_view service_text(ServiceText id, bool english);

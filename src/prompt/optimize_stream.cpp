@@ -19,6 +19,10 @@ namespace uni = core::unicode;
 
 enum class ReplyKind : std::uint8_t { error, whole, stream };
 
+// A streamed answer is held whole (the audit and the appendix read it), so it has the whole
+// reply's cap.
+constexpr std::size_t kMaxAnswerBytes = net::kMaxBodyBytes;
+
 [[nodiscard]] bool is_json_reply(const net::ResponseHead& head) {
   std::string type(head.header("Content-Type").value_or(""));
   const bool printable =
@@ -117,6 +121,8 @@ class ReplyRelay {
       stream_failure_ = std::move(progress.error());
       return false;
     }
+    // Past the cap the request is aborted; what was relayed stays with the pages.
+    if (answer_capped_) return false;
     stream_done_ = *progress == SseProgress::done;
     return !stream_done_;
   }
@@ -126,7 +132,11 @@ class ReplyRelay {
 
  private:
   [[nodiscard]] ContentPieceHandler piece_handler() {
-    return [this](std::string_view piece) { emit_optimize_stream_chunk(parser_.push_stream_text(piece), run_, sink_); };
+    return [this](std::string_view piece) {
+      if (answer_capped_) return;
+      emit_optimize_stream_chunk(parser_.push_stream_text(piece), run_, sink_);
+      answer_capped_ = run_.output.size() > kMaxAnswerBytes;
+    };
   }
   [[nodiscard]] std::expected<void, std::string> conclude_stream(const OptimizeRequest& r, const Prepared& p);
   [[nodiscard]] std::expected<void, std::string> conclude_whole(const OptimizeRequest& r, const Prepared& p);
@@ -141,6 +151,7 @@ class ReplyRelay {
   SseReader sse_;
   bool stream_done_ = false;
   std::optional<std::string> stream_failure_;
+  bool answer_capped_ = false;
 };
 
 std::expected<void, std::string> ReplyRelay::conclude(const std::expected<void, net::Error>& sent,
@@ -156,6 +167,7 @@ std::expected<void, std::string> ReplyRelay::conclude(const std::expected<void, 
     const bool readable = sent.has_value() && !body_.overflowed();
     return std::unexpected(describe_api_error(status_, readable ? decode_body_text(body_.text()) : "", p.english));
   }
+  if (answer_capped_) return std::unexpected(std::string(service_text(ServiceText::answer_too_large, p.english)));
   if (!sent) return std::unexpected(sent.error().description);
   return kind_ == ReplyKind::stream ? conclude_stream(r, p) : conclude_whole(r, p);
 }

@@ -2,6 +2,7 @@
 // replies, the request on the wire, and every way a run fails.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "client_test_support.hpp"
@@ -292,6 +293,36 @@ TEST(OptimizeStreamClient, oversized_replies_fail_with_the_client_text) {
     const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
     EXPECT_EQ(run.result, std::unexpected(c.want));
     EXPECT_TRUE(run.events.empty());
+  }
+}
+
+// A stream may go on for ever; the answer it builds is held whole, so it stops at the cap: the
+// request is aborted (the service stops being read), the text says why in the run's language,
+// and what was relayed stays with the pages.
+TEST(OptimizeStreamClient, a_streamed_answer_past_16_mib_ends_with_the_cap_text_and_aborts_the_request) {
+  for (const bool english : {false, true}) {
+    MockHttpServer server;
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", "text/event-stream"}};
+    const std::string piece = sse_data(std::string(64 << 10, 'x'));
+    std::atomic<std::size_t> pulled{0};
+    reply.generator = [&]() -> std::optional<std::string> {
+      if (pulled.load() >= std::size_t{64} << 20) return std::nullopt;
+      pulled += piece.size();
+      return piece;
+    };
+    server.push(std::move(reply));
+    OptimizeRequest request = simple_request(server.base_url());
+    request.uiLocale = english ? "en" : "zh-CN";
+    const RunRecord run = run_optimize(request, fast_options());
+    EXPECT_EQ(run.result, std::unexpected(std::string(english ? "reply text exceeds the 16 MiB limit; the rest was not received."
+                                                              : "回复文本超出 16 MiB 上限，已停止接收。")));
+    std::size_t relayed = 0;
+    for (const auto& e : run.events) relayed += e.delta.size();
+    EXPECT_GT(relayed, net::kMaxBodyBytes);
+    EXPECT_LT(relayed, net::kMaxBodyBytes + piece.size());
+    EXPECT_FALSE(run.events.empty() || run.events.back().done) << "no final event after a failure";
+    EXPECT_LT(pulled.load(), std::size_t{48} << 20) << "the service went on being read";
   }
 }
 
