@@ -160,32 +160,55 @@ class TokenCollector {
   }
 }
 
-function isCovered(start: number, covered: ReadonlyArray<[number, number]>): boolean {
-  return covered.some(([from, to]) => start >= from && start < to);
+// The spans of the flag-and-value pass, in text order. Each later pass walks its matches in text
+// order too, so one forward cursor per pass answers "covered?" in constant time.
+class CoveredSpans {
+  private readonly spans: Array<[number, number]> = [];
+  private cursor = 0;
+
+  add(from: number, to: number): void {
+    this.spans.push([from, to]);
+  }
+
+  startPass(): void {
+    this.cursor = 0;
+  }
+
+  covers(start: number): boolean {
+    while (this.cursor < this.spans.length && this.spans[this.cursor][1] <= start) this.cursor += 1;
+    const span = this.spans[this.cursor];
+    return span !== undefined && start >= span[0];
+  }
 }
 
 function collectMustKeepTokens(text: string): string[] {
   const collector = new TokenCollector();
-  const covered: Array<[number, number]> = [];
+  const covered = new CoveredSpans();
   const offerUncovered = (pattern: RegExp) => {
+    covered.startPass();
     for (const match of text.matchAll(pattern)) {
       if (collector.full) return;
-      if (!isCovered(match.index!, covered)) collector.offer(match[0]);
+      if (!covered.covers(match.index!)) collector.offer(match[0]);
     }
   };
   for (const match of text.matchAll(BACKTICK_SPAN)) {
+    if (collector.full) break;
     const span = match[1].trim();
     if (!/\s\s/.test(span) && span.split(/\s+/).length <= 3) collector.offer(span);
   }
   for (const match of text.matchAll(VALUE_FLAG)) {
+    if (collector.full) break;
     collector.offer(`${match[1]} ${match[2].replace(/[,.;:!?)]+$/, '')}`);
-    covered.push([match.index!, match.index! + match[0].length]);
+    covered.add(match.index!, match.index! + match[0].length);
   }
   offerUncovered(SWITCH_FLAG);
   offerUncovered(OPTION_PATH_FILE);
   offerUncovered(PICTURE_SPEC);
   offerUncovered(VERSION_CODE_MEASURE);
-  for (const match of text.matchAll(CHINESE_DURATION)) collector.offer(match[0].replace(/\s+/g, ''));
+  for (const match of text.matchAll(CHINESE_DURATION)) {
+    if (collector.full) break;
+    collector.offer(match[0].replace(/\s+/g, ''));
+  }
   offerUncovered(IDENTIFIER);
   return collector.tokens;
 }
