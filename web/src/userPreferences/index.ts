@@ -280,3 +280,19 @@ export {
   type AssembleOptions,
   type CompanionBundle,
 } from './companionAssembly';
+export {
+  COMPANION_OVERLAY_EVENT,
+  COMPANION_PREFERENCE_EVENT,
+  COMPANION_STORAGE_KEYS,
+  deleteCompanionPack,
+  getCompanionEnabled,
+  importCompanionPack,
+  normalisePackFileName,
+  readBrowserCompanionEnabled,
+  readCompanionSnapshot,
+  resetCompanionOverlay,
+  saveCompanionOverlay,
+  setCompanionEnabled,
+  subscribeCompanionEnabled,
+} from './companionStore';
+export { COMPANION_POLL_MS, companionHourKey, loadCompanionConfig, watchCompanionProfile } from './companionLoader';
