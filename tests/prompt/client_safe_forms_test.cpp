@@ -167,6 +167,10 @@ TEST(ClientSafeForms, certificate_is_always_checked) {
   secure.push(ScriptedReply::text(200, "application/json", "{}"));
   ChatClientOptions untrusting = fast_options();
   untrusting.ca_bundle_file.clear();
+  // Loading the system's certificate authorities alone can outlast the short test bounds on a
+  // loaded machine under the sanitizers; the refusal itself is immediate.
+  untrusting.connection_test_timeouts.connect = 20s;
+  untrusting.connection_test_timeouts.total = 20s;
   const ConnectionTestRequest req{.apiBaseUrl = secure.base_url(), .apiKey = "k", .modelName = "m", .uiLocale = "en"};
 
   const auto refused = test_llm_connection(req, untrusting);
