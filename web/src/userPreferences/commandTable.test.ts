@@ -285,3 +285,17 @@ describe('module loading', () => {
     vi.doUnmock('../host/core');
   });
 });
+
+describe('argument keys come from the back end table', () => {
+  it('refuses, at compile time, a command or a key the table does not have', async () => {
+    const { invokeCommand } = await import('./hostBridge');
+    installFakeHost();
+    // @ts-expect-error a misspelt argument key
+    await invokeCommand('set_pinned_state', { pined: true });
+    // @ts-expect-error a command the back end does not serve
+    await invokeCommand('set_pinned', { pinned: true });
+    // @ts-expect-error a required argument left out
+    await invokeCommand('set_app_locale', {});
+    await invokeCommand('preview_typing_tone_mode', { mode: 'piano', pianoPiece: null });
+  });
+});

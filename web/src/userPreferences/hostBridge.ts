@@ -1,6 +1,7 @@
 // How a page reaches the back end: the mode test, commands, and event subscriptions. The
 // framework's modules are loaded on the first call that needs them, never at page start, so a
 // plain browser never requests them.
+import type { COMMANDS, CommandName } from '../host/commandVocabulary';
 import type { Event, UnlistenFn } from '../host/event';
 import type { HostEventHandlers, HostEventName } from './hostEvents';
 
@@ -15,10 +16,24 @@ export function isDesktopHost(): boolean {
   return typeof window !== 'undefined' && window !== null && Boolean((window as unknown as Record<string, unknown>)[IPC_GLOBAL]);
 }
 
-// A failed import of the framework's module is a rejection of the call that needed it.
-export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export type { CommandName };
+
+// The arguments of a command as the back end's table declares them: exactly its keys, optional
+// ones may be left out or null.
+type ArgSpecs<C extends CommandName> = (typeof COMMANDS)[C]['args'];
+type ArgKinds = { string: string; boolean: boolean; u32: number; i32: number; 'u32[]': number[] };
+type ArgValue<Kind> = Kind extends keyof ArgKinds ? ArgKinds[Kind] : object;
+export type CommandArgs<C extends CommandName> = {
+  [K in keyof ArgSpecs<C> as ArgSpecs<C>[K] extends { optional: false } ? K : never]: ArgValue<ArgSpecs<C>[K] extends { kind: infer Kind } ? Kind : never>;
+} & {
+  [K in keyof ArgSpecs<C> as ArgSpecs<C>[K] extends { optional: true } ? K : never]?: ArgValue<ArgSpecs<C>[K] extends { kind: infer Kind } ? Kind : never> | null;
+};
+
+// The answer type comes from the caller's context (`const x: T = await invokeCommand(...)`). A failed
+// import of the framework's module is a rejection of the call that needed it.
+export async function invokeCommand<C extends CommandName, T = unknown>(command: C, args?: CommandArgs<C>): Promise<T> {
   const { invoke } = await import('../host/core');
-  return invoke<T>(command, args);
+  return invoke<T>(command, (args ?? {}) as Record<string, unknown>);
 }
 
 // A rejection as the text the pages show: the back end rejects with a JSON string; anything else

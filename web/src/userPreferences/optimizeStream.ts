@@ -21,7 +21,7 @@ export async function streamOptimizePrompt(
     throw new Error(rejectionText(reason));
   });
   try {
-    await invokeOrRejectText<null>('stream_optimize_prompt', { request });
+    await invokeOrRejectText('stream_optimize_prompt', { request });
   } finally {
     live = false;
     unlisten();

@@ -7,7 +7,7 @@ import type { MagicStateView, PetTouchZone } from './records';
 
 // Once at start; a plain browser and a rejection both mean "no state to apply".
 export function getMagicState(): Promise<MagicStateView | null> {
-  return invokeOrNull<MagicStateView>('get_magic_state');
+  return invokeOrNull('get_magic_state');
 }
 
 // A click on the toggle zone. In a plain browser the bus carries it (no page acts on it today).
@@ -33,7 +33,7 @@ export function popupPetQuickMenu(): void {
   frontendBus.emit({ type: 'OPTIMIZER_TOGGLE' });
 }
 
-function bubbleAction(command: string): void {
+function bubbleAction(command: 'undo_last_magic_optimization' | 'trigger_magic_optimize_now'): void {
   if (!isDesktopHost()) return;
   invokeCommand(command).catch((reason) => console.warn('[magic] bubble action failed:', reason));
 }

@@ -40,7 +40,7 @@ async function migrateMirrorToFile(mirror: StoredUserPreferences, clientProfile:
 export async function loadUserPreferences(clientProfile: ClientProfile | null): Promise<UserPreferencesResponse> {
   const mirror = readPreferencesMirror();
   if (!isDesktopHost()) return { existsOnDisk: false, preferences: mirror };
-  const answer = await invokeCommand<Partial<UserPreferencesResponse> | null>('get_user_preferences');
+  const answer: Partial<UserPreferencesResponse> | null = await invokeCommand('get_user_preferences');
   if (answer?.existsOnDisk === true) {
     const preferences = normaliseUserPreferences(answer.preferences);
     writePreferencesMirror(preferences);
@@ -53,7 +53,7 @@ export async function loadUserPreferences(clientProfile: ClientProfile | null): 
 export async function pollUserPreferences(): Promise<UserPreferencesResponse | null> {
   if (!isDesktopHost()) return { existsOnDisk: false, preferences: readPreferencesMirror() };
   try {
-    const answer = await invokeCommand<Partial<UserPreferencesResponse> | null>('get_user_preferences');
+    const answer: Partial<UserPreferencesResponse> | null = await invokeCommand('get_user_preferences');
     return { existsOnDisk: answer?.existsOnDisk === true, preferences: normaliseUserPreferences(answer?.preferences) };
   } catch {
     return null;

@@ -9,17 +9,17 @@ export function setAppLocale(locale: Locale): void {
 }
 
 export function getGlobalShortcutStatus(): Promise<ShortcutStatus | null> {
-  return invokeOrNull<ShortcutStatus>('get_global_shortcut_status');
+  return invokeOrNull('get_global_shortcut_status');
 }
 
 export function getMagicShortcutStatus(): Promise<ShortcutStatus | null> {
-  return invokeOrNull<ShortcutStatus>('get_magic_shortcut_status');
+  return invokeOrNull('get_magic_shortcut_status');
 }
 
 // Rejects with the text to show (the panel shows it in its copy-failed hint).
 export async function copyPromptToClipboard(text: string): Promise<void> {
   if (isDesktopHost()) {
-    await invokeOrRejectText<null>('copy_prompt_to_clipboard', { text });
+    await invokeOrRejectText('copy_prompt_to_clipboard', { text });
     return;
   }
   try {
@@ -31,22 +31,22 @@ export async function copyPromptToClipboard(text: string): Promise<void> {
 }
 
 export function getPerchSettings(): Promise<PerchStatus | null> {
-  return invokeOrNull<PerchStatus>('get_perch_settings');
+  return invokeOrNull('get_perch_settings');
 }
 
 // Null (a plain browser, or a refusal) means: keep the switch as the user just set it.
 export function setAutoPerchEnabled(enabled: boolean): Promise<PerchStatus | null> {
-  return invokeOrNull<PerchStatus>('set_auto_perch_enabled', { enabled });
+  return invokeOrNull('set_auto_perch_enabled', { enabled });
 }
 
 export function requestAccessibilityPermission(): Promise<PerchStatus | null> {
-  return invokeOrNull<PerchStatus>('request_accessibility_permission');
+  return invokeOrNull('request_accessibility_permission');
 }
 
 // Rejects with the back end's text, which the settings show; null in a plain browser.
 export async function updateGlobalShortcut(shortcut: string): Promise<ShortcutStatus | null> {
   if (!isDesktopHost()) return null;
-  return invokeOrRejectText<ShortcutStatus>('update_global_shortcut', { shortcut: shortcut.trim() });
+  return invokeOrRejectText('update_global_shortcut', { shortcut: shortcut.trim() });
 }
 
 // The shortcut to show and keep in the preferences: the back end's form of it, or the typed text
@@ -54,7 +54,7 @@ export async function updateGlobalShortcut(shortcut: string): Promise<ShortcutSt
 export async function updateMagicShortcut(shortcut: string): Promise<string> {
   const typed = shortcut.trim();
   if (!isDesktopHost()) return typed;
-  const status = await invokeOrRejectText<ShortcutStatus | null>('update_magic_shortcut', { shortcut: typed });
+  const status: ShortcutStatus | null = await invokeOrRejectText('update_magic_shortcut', { shortcut: typed });
   return status && typeof status.shortcut === 'string' && status.shortcut ? status.shortcut : typed;
 }
 
@@ -67,5 +67,5 @@ export function triggerAgentStatusDemo(showLocally: () => void): void {
 
 // The companion files' folder, shown in the companion settings; none in a plain browser.
 export function companionConfigPath(): Promise<string | null> {
-  return invokeOrNull<string>('companion_config_path');
+  return invokeOrNull('companion_config_path');
 }

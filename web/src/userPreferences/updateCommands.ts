@@ -8,13 +8,13 @@ export const BROWSER_INSTALL_ERROR_CODE = 'NOT_IN_DESKTOP_HOST';
 
 // `currentVersion` without a leading "v".
 export async function getAppUpdateConfig(): Promise<UpdaterSettings | null> {
-  const settings = await invokeOrNull<UpdaterSettings>('get_app_update_config');
+  const settings: UpdaterSettings | null = await invokeOrNull('get_app_update_config');
   if (!settings || typeof settings.currentVersion !== 'string') return settings;
   return { ...settings, currentVersion: settings.currentVersion.replace(/^v/, '') };
 }
 
 export function checkAppUpdate(silent = true): Promise<UpdateCheckResult | null> {
-  return invokeOrNull<UpdateCheckResult>('check_app_update', { silent });
+  return invokeOrNull('check_app_update', { silent });
 }
 
 export function setReleaseChannel(channel: ReleaseChannel): void {
@@ -23,7 +23,7 @@ export function setReleaseChannel(channel: ReleaseChannel): void {
 
 // A rejection reaches the caller as its text (the back end reports install failures inside the result).
 export function downloadAndInstallUpdate(update: AppUpdateInfo): Promise<UpdateInstallResult> {
-  if (isDesktopHost()) return invokeOrRejectText<UpdateInstallResult>('download_and_install_update', { update });
+  if (isDesktopHost()) return invokeOrRejectText('download_and_install_update', { update });
   return Promise.resolve({
     ok: false,
     installedVersion: null,
