@@ -6,7 +6,7 @@ import { invokeCommand, isDesktopHost, rejectionText, type CommandArgs, type Com
 export async function invokeOrNull<C extends CommandName, T>(command: C, args?: CommandArgs<C>): Promise<T | null> {
   if (!isDesktopHost()) return null;
   try {
-    return await invokeCommand<C, T>(command, args);
+    return await invokeCommand<T, C>(command, args);
   } catch {
     return null;
   }
@@ -21,7 +21,7 @@ export function invokeAndForget<C extends CommandName>(command: C, args?: Comman
 // The back end's rejection reaches the caller as the text to show.
 export async function invokeOrRejectText<C extends CommandName, T>(command: C, args?: CommandArgs<C>): Promise<T> {
   try {
-    return await invokeCommand<C, T>(command, args);
+    return await invokeCommand<T, C>(command, args);
   } catch (reason) {
     throw new Error(rejectionText(reason));
   }

@@ -21,17 +21,22 @@ export type { CommandName };
 // The arguments of a command as the back end's table declares them: exactly its keys, optional
 // ones may be left out or null.
 type ArgSpecs<C extends CommandName> = (typeof COMMANDS)[C]['args'];
-type ArgKinds = { string: string; boolean: boolean; u32: number; i32: number; 'u32[]': number[] };
-type ArgValue<Kind> = Kind extends keyof ArgKinds ? ArgKinds[Kind] : object;
+// Records (kinds named after the record) are checked by the back end, not here.
+type ArgKinds = { string: string; bool: boolean; u32: number; i32: number; 'list<u32>': number[] };
+type ArgValue<Kind> = Kind extends keyof ArgKinds ? ArgKinds[Kind] : unknown;
 export type CommandArgs<C extends CommandName> = {
   [K in keyof ArgSpecs<C> as ArgSpecs<C>[K] extends { optional: false } ? K : never]: ArgValue<ArgSpecs<C>[K] extends { kind: infer Kind } ? Kind : never>;
 } & {
   [K in keyof ArgSpecs<C> as ArgSpecs<C>[K] extends { optional: true } ? K : never]?: ArgValue<ArgSpecs<C>[K] extends { kind: infer Kind } ? Kind : never> | null;
 };
 
-// The answer type comes from the caller's context (`const x: T = await invokeCommand(...)`). A failed
-// import of the framework's module is a rejection of the call that needed it.
-export async function invokeCommand<C extends CommandName, T = unknown>(command: C, args?: CommandArgs<C>): Promise<T> {
+// The answer type is given (`invokeCommand<T>(...)`) or comes from the caller's context
+// (`const x: T = await invokeCommand(...)`); in the second form the argument keys are checked
+// against the table too. A failed import of the framework's module is a rejection of the call.
+export async function invokeCommand<T = unknown, C extends CommandName = CommandName>(
+  command: C,
+  args?: CommandArgs<C>,
+): Promise<T> {
   const { invoke } = await import('../host/core');
   return invoke<T>(command, (args ?? {}) as Record<string, unknown>);
 }
