@@ -23,7 +23,6 @@ import {
   readPreferencesMirror,
   saveCustomRoles,
   saveLocale,
-  saveUserPreferences,
   setAppLocale,
   subscribeHostEvents,
   UiDictionary,
@@ -36,7 +35,7 @@ import {
 } from '../userPreferences';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
 import { generatePrompt, type TriageResult } from './generation';
-import { adoptHostModelSettings, loadModelSettings, removeLegacyModelRecords, resolveModelSettings, saveModelSettings, type ModelSettings } from './modelSettings';
+import { adoptHostModelSettings, loadModelSettings, resolveModelSettings, savePreferencesReleasingLegacyRecords, saveModelSettings, type ModelSettings } from './modelSettings';
 import { OutputCard } from './OutputCard';
 import { COPY_CLOSE_DELAY_MS, COPY_MARK_MS, escapeAction, isDepthToggle, isGenerateChord, isTypingCueKey, nextTriageMode, staysOpenAfterCopy } from './panelDecisions';
 import { panelTexts } from './panelTexts';
@@ -131,13 +130,10 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
     const now = { ...latest.current, ...part };
     const record = { ...now.prefs, clientProfile: { ...(now.prefs.clientProfile ?? {}), ...clientProfile(now.locale, now.modelSettings, now.customRoles, now.depthMap, now.prefs) } };
     setPrefs(record);
-    const keys = pendingLegacy.current;
-    saveUserPreferences(record).then(() => {
-      // The key is now with the back end: the older browser records can go.
-      if (keys.length > 0 && desktop) removeLegacyModelRecords(keys);
-      pendingLegacy.current = [];
+    void savePreferencesReleasingLegacyRecords(record, pendingLegacy.current).then((waiting) => {
+      pendingLegacy.current = waiting;
     });
-  }, [desktop]);
+  }, []);
 
   // Mount: the back end's profile wins when it exists on disk.
   useEffect(() => {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeHost, removeWindow } from '../testing/fakeHost';
 import { installMemoryStorage, removeStorage } from '../testing/memoryStorage';
 import {
   BUILTIN_BASE_URL,
@@ -13,6 +14,7 @@ import {
   removeLegacyModelRecords,
   resolveModelSettings,
   saveModelSettings,
+  savePreferencesReleasingLegacyRecords,
 } from './modelSettings';
 
 describe('endpoint', () => {
@@ -132,5 +134,48 @@ describe('load and save', () => {
     expect(JSON.parse(storage.getItem(MODEL_SETTINGS_KEY)!)).toEqual(settings);
     saveModelSettings(settings, true);
     expect(JSON.parse(storage.getItem(MODEL_SETTINGS_KEY)!)).toEqual({ ...settings, deepseekApiKey: '', customApiKey: '' });
+  });
+});
+
+describe('older records after a preferences save', () => {
+  const record = { clientProfile: { modelSettings: { ...DEFAULT_MODEL_SETTINGS, deepseekApiKey: 'sk-old' } } };
+  const pending = [LEGACY_MODEL_SETTINGS_V2_KEY, LEGACY_MODEL_SETTINGS_V1_KEY];
+  let storage: Storage;
+  beforeEach(() => {
+    storage = installMemoryStorage();
+    storage.setItem(LEGACY_MODEL_SETTINGS_V2_KEY, JSON.stringify({ apiBaseUrl: 'https://api.deepseek.com', apiKey: 'sk-old' }));
+    storage.setItem(LEGACY_MODEL_SETTINGS_V1_KEY, JSON.stringify({ apiKey: 'sk-old' }));
+  });
+  afterEach(() => {
+    removeWindow();
+    removeStorage();
+  });
+
+  it.each([
+    ['the back end accepts: both go', { resolve: {} }, [], null],
+    ['the back end refuses: both stay for the next save', { reject: 'user_preferences.json exceeds 256 KB safety limit' }, pending, 'sk-old'],
+    ['the command is refused by the access list: both stay', null, pending, 'sk-old'],
+  ])('desktop program, %s', async (_name, answer, waiting, v1Key) => {
+    const host = answer === null
+      ? installFakeHost({ refuse: 'save_user_preferences' })
+      : installFakeHost({ answers: { save_user_preferences: answer } });
+    expect(await savePreferencesReleasingLegacyRecords(record, pending)).toEqual(waiting);
+    const sent = host.calls.find((c) => c.command === 'save_user_preferences')!.args.preferences as typeof record;
+    expect(sent.clientProfile.modelSettings.deepseekApiKey).toBe('sk-old');
+    expect(storage.getItem(LEGACY_MODEL_SETTINGS_V1_KEY) && JSON.parse(storage.getItem(LEGACY_MODEL_SETTINGS_V1_KEY)!).apiKey).toBe(v1Key);
+    expect(storage.getItem(LEGACY_MODEL_SETTINGS_V2_KEY) !== null).toBe(v1Key !== null);
+  });
+
+  it('a refused save, then an accepted one: the records go with the second', async () => {
+    const host = installFakeHost({ answers: { save_user_preferences: { reject: 'disk full' } } });
+    const waiting = await savePreferencesReleasingLegacyRecords(record, pending);
+    host.setAnswer('save_user_preferences', { resolve: {} });
+    expect(await savePreferencesReleasingLegacyRecords(record, waiting)).toEqual([]);
+    expect(storage.getItem(LEGACY_MODEL_SETTINGS_V1_KEY)).toBeNull();
+  });
+
+  it('plain browser: the preferences mirror never carries the key, so the records stay', async () => {
+    expect(await savePreferencesReleasingLegacyRecords(record, pending)).toEqual(pending);
+    expect(storage.getItem(LEGACY_MODEL_SETTINGS_V1_KEY)).not.toBeNull();
   });
 });

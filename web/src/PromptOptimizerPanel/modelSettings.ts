@@ -1,7 +1,7 @@
 // Which chat-completions service the page calls and with which key: the stored record, its
 // migration from the two older records, the resolved address, model and key, and the endpoint.
 import { kBuiltinProviderBaseUrl, kDefaultModel } from 'virtual:prompt-texts';
-import { hasBrowserStorage, readStoredJson, readStoredText, removeStoredText, writeStoredText } from '../userPreferences';
+import { hasBrowserStorage, isDesktopHost, readStoredJson, readStoredText, removeStoredText, saveUserPreferencesWithOutcome, writeStoredText } from '../userPreferences';
 
 export interface ModelSettings {
   providerMode: 'deepseek' | 'custom';
@@ -109,6 +109,16 @@ export function loadModelSettings(desktopHost: boolean): LoadedModelSettings {
 
 export function removeLegacyModelRecords(keys: readonly string[]): void {
   for (const key of keys) removeStoredText(key);
+}
+
+// Saves the preferences; in the desktop program the older records whose key the record carries
+// go only once the back end has accepted it. Answers the records still waiting (all of them after
+// a refusal, so the next save tries again and a refused save loses no key).
+export async function savePreferencesReleasingLegacyRecords(record: unknown, pendingLegacyKeys: readonly string[]): Promise<string[]> {
+  const { refusal } = await saveUserPreferencesWithOutcome(record);
+  if (refusal !== null || !isDesktopHost()) return [...pendingLegacyKeys];
+  removeLegacyModelRecords(pendingLegacyKeys);
+  return [];
 }
 
 // In the desktop program the keys live in the back end's vault and come back with the

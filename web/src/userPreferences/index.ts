@@ -112,7 +112,8 @@ export {
   PREFERENCES_SCHEMA_VERSION,
 } from './preferencesNormaliser';
 export { PREFERENCES_MIRROR_KEY, readPreferencesMirror, writePreferencesMirror } from './preferencesMirror';
-export { loadUserPreferences, pollUserPreferences, saveUserPreferences, setOnboardingStatus } from './preferencesStore';
+export { loadUserPreferences, pollUserPreferences, saveUserPreferences, saveUserPreferencesWithOutcome, setOnboardingStatus } from './preferencesStore';
+export type { PreferencesSaveOutcome } from './preferencesStore';
 export { decideAutoClear, shouldShowOnboarding, type AutoClearDecision } from './preferencesDecisions';
 export {
   AUTO_CYCLE_PIECE,

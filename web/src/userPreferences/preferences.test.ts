@@ -4,7 +4,7 @@ import { installMemoryStorage, removeStorage } from '../testing/memoryStorage';
 import { decideAutoClear, shouldShowOnboarding } from './preferencesDecisions';
 import { PREFERENCES_MIRROR_KEY, readPreferencesMirror, writePreferencesMirror } from './preferencesMirror';
 import { normaliseUserPreferences } from './preferencesNormaliser';
-import { loadUserPreferences, saveUserPreferences } from './preferencesStore';
+import { loadUserPreferences, saveUserPreferences, saveUserPreferencesWithOutcome } from './preferencesStore';
 
 const withKey = { modelSettings: { providerMode: 'deepseek', deepseekApiKey: 'sk-1', customApiKey: '' } };
 
@@ -151,6 +151,23 @@ describe('loading and saving', () => {
     expect(saved.clientProfile).toEqual(withKey);
     expect(readPreferencesMirror().releaseChannel).toBe('beta');
     expect((readPreferencesMirror().clientProfile!.modelSettings as Record<string, string>).deepseekApiKey).toBe('');
+  });
+});
+
+describe('the save outcome', () => {
+  it.each([
+    ['accepted', { resolve: { releaseChannel: 'beta' } }, null],
+    ['refused with the back end text', { reject: 'user_preferences.json exceeds 256 KB safety limit' }, 'user_preferences.json exceeds 256 KB safety limit'],
+    ['refused with an error object', { reject: new Error('bridge gone') }, 'bridge gone'],
+  ])('desktop program, %s', async (_name, answer, refusal) => {
+    installFakeHost({ answers: { save_user_preferences: answer } });
+    const outcome = await saveUserPreferencesWithOutcome({ releaseChannel: 'beta' });
+    expect(outcome.refusal).toBe(refusal);
+    expect(outcome.preferences.releaseChannel).toBe('beta');
+  });
+
+  it('plain browser: no refusal, the mirror is the record', async () => {
+    expect(await saveUserPreferencesWithOutcome({ releaseChannel: 'beta' })).toEqual({ preferences: readPreferencesMirror(), refusal: null });
   });
 });
 

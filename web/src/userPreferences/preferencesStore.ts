@@ -1,6 +1,6 @@
 // Loading and saving the preferences: the back end's file is the authority inside the desktop
 // program, the mirror in a plain browser.
-import { invokeCommand, isDesktopHost } from './hostBridge';
+import { invokeCommand, isDesktopHost, rejectionText } from './hostBridge';
 import { readPreferencesMirror, writePreferencesMirror } from './preferencesMirror';
 import {
   completedOnboarding,
@@ -60,17 +60,29 @@ export async function pollUserPreferences(): Promise<UserPreferencesResponse | n
   }
 }
 
+export interface PreferencesSaveOutcome {
+  preferences: StoredUserPreferences;
+  // The back end's rejection text; null when it accepted the record, and in a plain browser.
+  refusal: string | null;
+}
+
 // The mirror is written before the back end answers and not rewritten from its answer; when the
-// back end refuses, the page keeps its own record (the next save sends it again).
-export async function saveUserPreferences(record: unknown): Promise<StoredUserPreferences> {
+// back end refuses, the page keeps its own record (the next save sends it again) and the outcome
+// says so, for callers whose next step is only safe once the back end holds the record.
+export async function saveUserPreferencesWithOutcome(record: unknown): Promise<PreferencesSaveOutcome> {
   const local = normaliseUserPreferences(record);
   writePreferencesMirror(local);
-  if (!isDesktopHost()) return local;
+  if (!isDesktopHost()) return { preferences: local, refusal: null };
   try {
-    return normaliseUserPreferences(await invokeCommand('save_user_preferences', { preferences: local }));
-  } catch {
-    return local;
+    const answer = await invokeCommand('save_user_preferences', { preferences: local });
+    return { preferences: normaliseUserPreferences(answer), refusal: null };
+  } catch (reason) {
+    return { preferences: local, refusal: rejectionText(reason) };
   }
+}
+
+export async function saveUserPreferences(record: unknown): Promise<StoredUserPreferences> {
+  return (await saveUserPreferencesWithOutcome(record)).preferences;
 }
 
 export async function setOnboardingStatus(status: OnboardingStatus, current: unknown): Promise<OnboardingState> {
