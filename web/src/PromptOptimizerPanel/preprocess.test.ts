@@ -28,6 +28,8 @@ describe('preprocess edge cases', () => {
   it.each([
     ['crlf and lone cr', 'a\r\nb\rc', 'a\nb\nc'],
     ['zero-width and bom vanish', '\uFEFFab\u200Bc\u200Dd', 'abcd'],
+    ['cr before crlf and a control between cr and lf', 'a\r\r\nb\r\u0000\nc', 'a\n\nb\n\nc'],
+    ['tab kept, other controls and delete dropped', 'a\tb\u0001\u000B\u000C\u001F\u007Fc\u200Cd', 'a\tbcd'],
     ['five blanks become two', 'a\n\n\n\n\n\nb', 'a\n\n\nb'],
     ['blanks inside a fence stay', 'x\n```\n\n\n\n\ny\n```', 'x\n```\n\n\n\n\ny\n```'],
     ['glued fence is split and what follows is fenced', 'see this:```ts\n\n\n\n\nconst a = 1;\n```', 'see this:\n```ts\n\n\n\n\nconst a = 1;\n```'],

@@ -72,21 +72,13 @@ export function codePointLength(text: string): number {
   return count;
 }
 
-function isDroppedControl(unit: number): boolean {
-  return (unit < 0x20 && unit !== 0x09 && unit !== 0x0a) || unit === 0x7f || (unit >= 0x200b && unit <= 0x200d) || unit === 0xfeff;
-}
+const CARRIAGE_RETURN = /\r\n?/g;
+// Control characters other than tab and line feed, zero-width spaces and joiners, the byte-order mark.
+const DROPPED_CONTROLS = /[\x00-\x08\x0b-\x1f\x7f\u200b-\u200d\ufeff]/g;
 
+// Whole-string replacements: a character-by-character copy was the slowest step on long input.
 function normaliseLineBreaks(raw: string): string {
-  const kept: string[] = [];
-  for (let i = 0; i < raw.length; i += 1) {
-    const unit = raw.charCodeAt(i);
-    if (unit === 0x0d) {
-      if (raw.charCodeAt(i + 1) !== 0x0a) kept.push('\n');
-    } else if (!isDroppedControl(unit)) {
-      kept.push(raw[i]);
-    }
-  }
-  return kept.join('');
+  return raw.replace(CARRIAGE_RETURN, '\n').replace(DROPPED_CONTROLS, '');
 }
 
 export function startsWithFenceMark(line: string): boolean {
