@@ -25,7 +25,8 @@ export interface SceneOptions {
   canvas: HTMLCanvasElement;
   props: () => PemoCharacterProps;
   customArt: CustomArtPack | null;
-  accentHex: string;
+  // The active expert role, read every tick: a role change restyles the effects without reloading sheets.
+  role: () => { id: string; accentHex: string };
   reducedMotion: () => boolean;
   devicePixelRatio: () => number | undefined;
   random?: Random;
@@ -282,7 +283,7 @@ export class CharacterScene {
     this.followerView = custom ? null : follower.step({
       nowMs: now, dt, head: headAnchorOf(drawn?.custom ? null : drawn?.name ?? null, drawn?.frame ?? 0, this.player.perched),
       perched: this.player.perched, mirrorWalk: props.facingDir === -1 && WALK_CLIPS.has(clip), clipName: clip,
-      motionState: this.player.state, castingOrThinking: casting, accentHex: this.options.accentHex, farewell: !!props.farewell, reducedMotion: reduced,
+      motionState: this.player.state, castingOrThinking: casting, accentHex: this.options.role().accentHex, farewell: !!props.farewell, reducedMotion: reduced,
     });
     if (this.canSkip(now, props, casting, gesture.amount)) {
       const key = [skin, drawn?.name ?? 'loading', !!custom, drawn?.frame ?? -1, props.facingDir ?? 1, expression, !!faceSheet, mode, ratio, follower.currentPhase, reduced ? 0 : Math.floor(now / 65)].join('|');
@@ -378,7 +379,7 @@ export class CharacterScene {
       this.nextDanceStarMs = now + 280;
     }
     if (casting && now >= this.nextMagicSparkMs && this.particles.length < MAGIC_PARTICLE_CAP) {
-      this.particles.push(magicSpark(this.player.perched, this.options.accentHex, this.random));
+      this.particles.push(magicSpark(this.player.perched, this.options.role().accentHex, this.random));
       this.nextMagicSparkMs = now + 160;
     }
   }
@@ -410,7 +411,7 @@ export class CharacterScene {
     ctx.imageSmoothingQuality = 'high';
     const perched = this.player.perched;
     const drawnPerched = drawn ? isPerchedSheet(drawn.name) : perched;
-    if (casting) drawMagicCircle(ctx, now, props.magicCasting || clip.startsWith('magic_cast') ? 1 : 0.85, perched, this.options.accentHex);
+    if (casting) drawMagicCircle(ctx, now, props.magicCasting || clip.startsWith('magic_cast') ? 1 : 0.85, perched, this.options.role().accentHex);
     else if (clip.startsWith('dancing') || now < this.copyGlowUntil) drawBackgroundGlow(ctx, now < this.copyGlowUntil);
     ctx.save();
     if (drawnPerched) {
@@ -444,11 +445,11 @@ export class CharacterScene {
       });
       if (!drawn.custom) {
         const head = headAnchorOf(drawn.name, drawn.frame, drawnPerched);
-        drawAccessories(ctx, now, this.showcase, head, drawnPerched, gx, gy, this.options.accentHex);
+        drawAccessories(ctx, now, this.showcase, head, drawnPerched, gx, gy, this.options.role());
       }
     } else {
       ctx.font = '28px system-ui';
-      ctx.fillStyle = this.options.accentHex;
+      ctx.fillStyle = this.options.role().accentHex;
       ctx.fillText('✦', 83, (drawnPerched ? 178 : 188) - 14);
     }
     ctx.restore();

@@ -4,6 +4,8 @@ import type { FollowerView } from './HeadFollower';
 import { accentRgb, rgba } from './HeadFollower';
 import type { HeadAnchor } from './headAnchors';
 import { particleOpacity, type Particle } from './particles';
+import { accessoryOf, type AccessoryScene } from './roleAccessories';
+import { twinkle } from './twinkle';
 
 const PERCHED_CUT = 177.5;
 
@@ -11,19 +13,6 @@ function clipAbove(ctx: CanvasRenderingContext2D, y: number): void {
   ctx.beginPath();
   ctx.rect(0, 0, 180, y);
   ctx.clip();
-}
-
-// A four-pointed star drawn with quadratic curves: tips at `tip` x size, controls at `control` x size.
-export function twinkle(ctx: CanvasRenderingContext2D, x: number, y: number, size: number, tip = 1.5, control = 0.28): void {
-  const t = tip * size;
-  const c = control * size;
-  ctx.beginPath();
-  ctx.moveTo(x, y - t);
-  ctx.quadraticCurveTo(x + c, y - c, x + t, y);
-  ctx.quadraticCurveTo(x + c, y + c, x, y + t);
-  ctx.quadraticCurveTo(x - c, y + c, x - t, y);
-  ctx.quadraticCurveTo(x - c, y - c, x, y - t);
-  ctx.closePath();
 }
 
 export function drawMagicCircle(ctx: CanvasRenderingContext2D, t: number, intensity: number, perched: boolean, accentHex: string): void {
@@ -203,51 +192,23 @@ export function drawParticles(ctx: CanvasRenderingContext2D, particles: readonly
   }
 }
 
-// The role's accessories: a halo over the head and an accent gem beside the character.
-export function drawAccessories(ctx: CanvasRenderingContext2D, t: number, level: number, head: HeadAnchor, perched: boolean, gazeX: number, gazeY: number, accentHex: string): void {
+// The role's accessories, inside the character layer so they follow tilt, squash and gaze: the head
+// item at the head anchor turned with the head, the side prop beside the character.
+export function drawAccessories(ctx: CanvasRenderingContext2D, t: number, level: number, head: HeadAnchor, perched: boolean, gazeX: number, gazeY: number, role: { id: string; accentHex: string }): void {
   if (level <= 0.02) return;
-  const accent = accentRgb(accentHex);
-  const twinkleFactor = 0.75 + 0.25 * Math.sin(t * 0.006);
-  const bob = (perched ? 124 : 112) + 2.4 * Math.sin(t * 0.0034);
+  const scene: AccessoryScene = {
+    t, twinkle: 0.75 + 0.25 * Math.sin(t * 0.006), bob: (perched ? 124 : 112) + 2.4 * Math.sin(t * 0.0034), perched, accent: accentRgb(role.accentHex),
+  };
+  const accessory = accessoryOf(role.id);
   ctx.save();
   ctx.globalAlpha = level;
+  ctx.lineJoin = 'round';
   clipAbove(ctx, Math.min(head.clipY, perched ? PERCHED_CUT : 220));
   ctx.save();
   ctx.translate(head.x + 1.2 * gazeX, head.y + 0.8 * gazeY);
   ctx.rotate(((head.angleDeg + 1.1 * gazeX) * Math.PI) / 180);
-  ctx.lineWidth = 1.6;
-  for (const [turn, colour] of [[-0.22, rgba(accent, 1)], [0.22, '#FDE047']] as const) {
-    ctx.beginPath();
-    ctx.ellipse(0, -40.5, 19.5, 4.8, turn, 0, Math.PI * 2);
-    ctx.strokeStyle = colour;
-    ctx.stroke();
-  }
-  twinkle(ctx, 19, -44, 2.2 * twinkleFactor);
-  ctx.fillStyle = '#FEF08A';
-  ctx.fill();
+  accessory.head(ctx, scene);
   ctx.restore();
-  ctx.translate(27, bob + 3);
-  ctx.rotate(0.14 * Math.sin(t * 0.0025));
-  const r = 9.2;
-  ctx.beginPath();
-  ctx.moveTo(0, -r);
-  ctx.lineTo(r * 0.8, -r * 0.2);
-  ctx.lineTo(0, r);
-  ctx.lineTo(-r * 0.8, -r * 0.2);
-  ctx.closePath();
-  ctx.fillStyle = rgba(accent, 1);
-  ctx.fill();
-  const faces: Array<[number, number[][]]> = [
-    [0.34, [[0, -r], [r * 0.8, -r * 0.2], [0, -r * 0.2]]],
-    [0.22, [[0, -r * 0.2], [r * 0.8, -r * 0.2], [0, r]]],
-    [0.46, [[0, -r], [-r * 0.8, -r * 0.2], [0, -r * 0.2]]],
-  ];
-  for (const [opacity, points] of faces) {
-    ctx.beginPath();
-    points.forEach(([x, y]) => ctx.lineTo(x, y));
-    ctx.closePath();
-    ctx.fillStyle = `rgba(255, 255, 255, ${opacity})`;
-    ctx.fill();
-  }
+  accessory.side(ctx, scene);
   ctx.restore();
 }

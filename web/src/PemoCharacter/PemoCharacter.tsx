@@ -35,12 +35,12 @@ function useCustomArt(): CustomArtPack | null {
   return pack;
 }
 
-function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoCharacterProps, deps: { skin: string; interactive: boolean; customArt: CustomArtPack | null; accentHex: string }) {
+function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoCharacterProps, role: () => { id: string; accentHex: string }, deps: { skin: string; interactive: boolean; customArt: CustomArtPack | null }) {
   const sceneRef = useRef<CharacterScene | null>(null);
   useEffect(() => {
     if (!canvas) return undefined;
     const scene = new CharacterScene(
-      { canvas, props, customArt: deps.customArt, accentHex: deps.accentHex, reducedMotion: prefersReducedMotion, devicePixelRatio: () => window.devicePixelRatio },
+      { canvas, props, role, customArt: deps.customArt, reducedMotion: prefersReducedMotion, devicePixelRatio: () => window.devicePixelRatio },
       performance.now(),
     );
     sceneRef.current = scene;
@@ -64,7 +64,7 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
       sceneRef.current = null;
     };
     // The loop restarts only for what rebuilds the caches or the painters.
-  }, [canvas, deps.skin, deps.interactive, deps.customArt, deps.accentHex]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [canvas, deps.skin, deps.interactive, deps.customArt]); // eslint-disable-line react-hooks/exhaustive-deps
   return sceneRef;
 }
 
@@ -104,7 +104,9 @@ export function PemoCharacter(props: PemoCharacterProps) {
   propsRef.current = { ...props, skin, interactive };
   const customArt = useCustomArt();
   const role = findExpertRole(props.activeExpert ?? FALLBACK_ROLE_ID);
-  const sceneRef = useDrawingLoop(canvas, () => propsRef.current, { skin, interactive, customArt, accentHex: role.accentHex });
+  const roleRef = useRef(role);
+  roleRef.current = role;
+  const sceneRef = useDrawingLoop(canvas, () => propsRef.current, () => roleRef.current, { skin, interactive, customArt });
   useEffect(() => {
     sceneRef.current?.applyProps(performance.now());
   });
