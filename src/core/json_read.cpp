@@ -125,6 +125,7 @@ Read<std::uint8_t> read_u8(const Value& v) { return read_integer<std::uint8_t>(v
 Read<std::uint16_t> read_u16(const Value& v) { return read_integer<std::uint16_t>(v, "u16"); }
 Read<std::uint32_t> read_u32(const Value& v) { return read_integer<std::uint32_t>(v, "u32"); }
 Read<std::uint64_t> read_u64(const Value& v) { return read_integer<std::uint64_t>(v, "u64"); }
+Read<std::int8_t> read_i8(const Value& v) { return read_integer<std::int8_t>(v, "i8"); }
 Read<std::int32_t> read_i32(const Value& v) { return read_integer<std::int32_t>(v, "i32"); }
 Read<std::int64_t> read_i64(const Value& v) { return read_integer<std::int64_t>(v, "i64"); }
 

@@ -29,6 +29,7 @@ using Read = std::expected<T, std::string>;
 [[nodiscard]] Read<std::uint16_t> read_u16(const Value& v);
 [[nodiscard]] Read<std::uint32_t> read_u32(const Value& v);
 [[nodiscard]] Read<std::uint64_t> read_u64(const Value& v);
+[[nodiscard]] Read<std::int8_t> read_i8(const Value& v);
 [[nodiscard]] Read<std::int32_t> read_i32(const Value& v);
 [[nodiscard]] Read<std::int64_t> read_i64(const Value& v);
 [[nodiscard]] Read<float> read_f32(const Value& v);

@@ -122,7 +122,7 @@ void Dispatcher::check_row(const CommandSpec& spec, const std::vector<RowField>&
   }
 }
 
-void Dispatcher::attach(std::string_view command, std::function<Answer()> body) {
+void Dispatcher::attach_without_args(std::string_view command, std::function<Answer()> body) {
   const CommandSpec& spec = table_row(command);
   install(spec, unchecked_body(spec, std::move(body)));
 }

@@ -4,6 +4,8 @@
 //
 // A body receives its typed arguments, read once: an argument record declares its fields (key and
 // kind, in order, see core/json_record.hpp) and attaching checks that list against the table row.
+// It returns its typed result (a described record, a scalar, or Done for null), which the
+// dispatcher writes, or the rejection message.
 #pragma once
 
 #include <expected>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "core/json_record.hpp"
 #include "core/runtime.hpp"
@@ -20,8 +24,15 @@
 
 namespace pemo::ipc {
 
-// A body's outcome: the result as compact JSON text, or the rejection message.
+// A call's outcome: the result as compact JSON text, or the rejection message.
 using Answer = std::expected<std::string, std::string>;
+
+// A body's outcome: its typed result, or the rejection message.
+template <class T>
+using Result = std::expected<T, std::string>;
+// The result of a body that answers null.
+using Done = std::monostate;
+inline constexpr Done kDone{};
 
 [[nodiscard]] std::string not_found_text(std::string_view command);
 [[nodiscard]] std::string missing_key_text(std::string_view command, std::string_view key);
@@ -68,7 +79,7 @@ class Dispatcher {
     install(spec, [name = spec.name, list, body = std::move(body)](const core::json::Value& object) -> Answer {
       auto args = read_command_args(name, object, list);
       if (!args) return std::unexpected(std::move(args.error()));
-      return body(std::move(*args));
+      return written(body(std::move(*args)));
     });
   }
   template <core::json::Described Args, class Body>
@@ -76,7 +87,10 @@ class Dispatcher {
     attach(command, core::json::fields_of<Args>(), std::move(body));
   }
   // A body that needs none of its arguments; they are still checked as the table says.
-  void attach(std::string_view command, std::function<Answer()> body);
+  template <std::invocable Body>
+  void attach(std::string_view command, Body body) {
+    attach_without_args(command, [body = std::move(body)]() -> Answer { return written(body()); });
+  }
 
   // Handles one page call and answers `respond` exactly once (an unknown name with the
   // not-found text). Returns whether the name is a command.
@@ -96,6 +110,12 @@ class Dispatcher {
     }
     return row;
   }
+  template <class T>
+  static Answer written(Result<T> result) {
+    if (!result) return std::unexpected(std::move(result.error()));
+    return core::json::to_json(*result);
+  }
+  void attach_without_args(std::string_view command, std::function<Answer()> body);
   [[nodiscard]] const CommandSpec& table_row(std::string_view command) const;
   static void check_row(const CommandSpec& spec, const std::vector<RowField>& row);
   void install(const CommandSpec& spec, Runner runner);

@@ -1,115 +1,74 @@
 #include "ipc/pet_payloads.hpp"
 
-#include "core/json_write.hpp"
-
 namespace pemo::ipc {
 
-using core::json::Writer;
+namespace json = core::json;
 
-std::string serialize_pet_drag_motion(const PetDragMotion& v) {
-  return Writer()
-      .begin_object()
-      .key("phase")
-      .string(v.phase)
-      .key("vx")
-      .f64(v.vx)
-      .key("vy")
-      .f64(v.vy)
-      .key("railSliding")
-      .boolean(v.rail_sliding)
-      .end_object()
-      .take();
+const json::RecordFields<PetDragMotion>& describe(std::type_identity<PetDragMotion>) {
+  static const json::RecordFields<PetDragMotion> fields{
+      "PetDragMotion",
+      {json::field("phase", &PetDragMotion::phase), json::field("vx", &PetDragMotion::vx),
+       json::field("vy", &PetDragMotion::vy), json::field("railSliding", &PetDragMotion::rail_sliding)}};
+  return fields;
 }
 
-std::string serialize_pet_stroll(const PetStroll& v) {
-  return Writer().begin_object().key("phase").string(v.phase).key("dir").i64(v.dir).end_object().take();
+const json::RecordFields<PetStroll>& describe(std::type_identity<PetStroll>) {
+  static const json::RecordFields<PetStroll> fields{
+      "PetStroll", {json::field("phase", &PetStroll::phase), json::field("dir", &PetStroll::dir)}};
+  return fields;
 }
 
-std::string serialize_pet_gaze(const PetGaze& v) {
-  return Writer().begin_object().key("gx").f64(v.gx).key("gy").f64(v.gy).end_object().take();
+const json::RecordFields<ActivityTick>& describe(std::type_identity<ActivityTick>) {
+  static const json::RecordFields<ActivityTick> fields{
+      "ActivityTick", [] {
+        auto list = json::inlined(&ActivityTick::sample);
+        list.push_back(json::field("observedAtMs", &ActivityTick::observed_at_ms));
+        return list;
+      }()};
+  return fields;
 }
 
-std::string serialize_activity_tick(const ActivityTick& v) {
-  Writer w;
-  w.begin_object();
-  sensing::write_activity_sample_members(w, v.sample);
-  w.key("observedAtMs").u64(v.observed_at_ms).end_object();
-  return w.take();
+const json::RecordFields<PetGaze>& describe(std::type_identity<PetGaze>) {
+  static const json::RecordFields<PetGaze> fields{"PetGaze",
+                                                  {json::field("gx", &PetGaze::gx), json::field("gy", &PetGaze::gy)}};
+  return fields;
 }
 
-namespace {
-
-void write_companion_sample(Writer& w, const CompanionSample& v) {
-  w.begin_object()
-      .key("seq")
-      .u64(v.seq)
-      .key("count")
-      .u64(v.count)
-      .key("elapsedMs")
-      .u64(v.elapsed_ms)
-      .key("idleMs")
-      .u64(v.idle_ms)
-      .key("perched")
-      .boolean(v.perched)
-      .key("targetChanged")
-      .boolean(v.target_changed)
-      .key("enabled")
-      .boolean(v.enabled)
-      .end_object();
+const json::RecordFields<CompanionSample>& describe(std::type_identity<CompanionSample>) {
+  static const json::RecordFields<CompanionSample> fields{
+      "CompanionSample",
+      {json::field("seq", &CompanionSample::seq), json::field("count", &CompanionSample::count),
+       json::field("elapsedMs", &CompanionSample::elapsed_ms), json::field("idleMs", &CompanionSample::idle_ms),
+       json::field("perched", &CompanionSample::perched),
+       json::field("targetChanged", &CompanionSample::target_changed),
+       json::field("enabled", &CompanionSample::enabled)}};
+  return fields;
 }
 
-}  // namespace
-
-std::string serialize_companion_sample(const CompanionSample& v) {
-  Writer w;
-  write_companion_sample(w, v);
-  return w.take();
+const json::RecordFields<CompanionSampleEvent>& describe(std::type_identity<CompanionSampleEvent>) {
+  static const json::RecordFields<CompanionSampleEvent> fields{
+      "CompanionSampleEvent",
+      {json::field("sample", &CompanionSampleEvent::sample),
+       json::field("observedAtMs", &CompanionSampleEvent::observed_at_ms)}};
+  return fields;
 }
 
-std::string serialize_companion_sample_event(const CompanionSampleEvent& v) {
-  Writer w;
-  w.begin_object().key("sample");
-  write_companion_sample(w, v.sample);
-  w.key("observedAtMs").u64(v.observed_at_ms).end_object();
-  return w.take();
+const json::RecordFields<PetTouchFeedback>& describe(std::type_identity<PetTouchFeedback>) {
+  static const json::RecordFields<PetTouchFeedback> fields{
+      "PetTouchFeedback",
+      {json::field("zone", &PetTouchFeedback::zone), json::field("comboCount", &PetTouchFeedback::combo_count),
+       json::field("comboTriggered", &PetTouchFeedback::combo_triggered)}};
+  return fields;
 }
 
-std::string_view pat_zone_name(PatZone zone) {
-  switch (zone) {
-    case PatZone::head:
-      return "head";
-    case PatZone::cheek:
-      return "cheek";
-    case PatZone::tail:
-      return "tail";
-  }
-  return "head";
-}
-
-std::string serialize_pet_touch_feedback(const PetTouchFeedback& v) {
-  return Writer()
-      .begin_object()
-      .key("zone")
-      .string(pat_zone_name(v.zone))
-      .key("comboCount")
-      .u64(v.combo_count)
-      .key("comboTriggered")
-      .boolean(v.combo_triggered)
-      .end_object()
-      .take();
-}
-
-std::string serialize_persona_switched_event(const PersonaSwitchedEvent& v) {
-  Writer w;
-  w.begin_object().key("presetId").optional_string(v.preset_id).key("tempoMode").optional_string(v.tempo_mode);
-  w.key("muted1h");
-  if (v.muted_1h) {
-    w.boolean(*v.muted_1h);
-  } else {
-    w.null();
-  }
-  w.key("bubbleText").string(v.bubble_text).end_object();
-  return w.take();
+const json::RecordFields<PersonaSwitchedEvent>& describe(std::type_identity<PersonaSwitchedEvent>) {
+  static const json::RecordFields<PersonaSwitchedEvent> fields{
+      "PersonaSwitchedEvent",
+      {json::field("presetId", &PersonaSwitchedEvent::preset_id),
+       json::field("tempoMode", &PersonaSwitchedEvent::tempo_mode),
+       json::field("muted1h", &PersonaSwitchedEvent::muted_1h),
+       json::field("bubbleText", &PersonaSwitchedEvent::bubble_text)}};
+  return fields;
 }
 
 }  // namespace pemo::ipc

@@ -1,11 +1,14 @@
 // Payload records of the pet page's events whose forms the command interface fixes, each with its
-// compact writer (keys in declared order).
+// field list (keys in declared order).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "core/json_record.hpp"
 #include "sensing/activity_sample.hpp"
 
 namespace pemo::ipc {
@@ -50,6 +53,10 @@ struct CompanionSampleEvent {
 
 enum class PatZone : std::uint8_t { head, cheek, tail };
 
+inline constexpr std::array<std::string_view, 3> kPatZoneNames = {"head", "cheek", "tail"};
+
+inline std::span<const std::string_view> enum_names(std::type_identity<PatZone>) { return kPatZoneNames; }
+
 struct PetTouchFeedback {
   PatZone zone = PatZone::head;
   std::uint8_t combo_count = 0;
@@ -63,14 +70,15 @@ struct PersonaSwitchedEvent {
   std::string bubble_text;
 };
 
-[[nodiscard]] std::string serialize_pet_drag_motion(const PetDragMotion& v);
-[[nodiscard]] std::string serialize_pet_stroll(const PetStroll& v);
-[[nodiscard]] std::string serialize_pet_gaze(const PetGaze& v);
-[[nodiscard]] std::string serialize_activity_tick(const ActivityTick& v);
-[[nodiscard]] std::string serialize_companion_sample(const CompanionSample& v);
-[[nodiscard]] std::string serialize_companion_sample_event(const CompanionSampleEvent& v);
-[[nodiscard]] std::string_view pat_zone_name(PatZone zone);
-[[nodiscard]] std::string serialize_pet_touch_feedback(const PetTouchFeedback& v);
-[[nodiscard]] std::string serialize_persona_switched_event(const PersonaSwitchedEvent& v);
+const core::json::RecordFields<PetDragMotion>& describe(std::type_identity<PetDragMotion>);
+const core::json::RecordFields<PetStroll>& describe(std::type_identity<PetStroll>);
+// Every sample key at the top level, then "observedAtMs".
+const core::json::RecordFields<ActivityTick>& describe(std::type_identity<ActivityTick>);
+const core::json::RecordFields<PetGaze>& describe(std::type_identity<PetGaze>);
+const core::json::RecordFields<CompanionSample>& describe(std::type_identity<CompanionSample>);
+const core::json::RecordFields<CompanionSampleEvent>& describe(std::type_identity<CompanionSampleEvent>);
+const core::json::RecordFields<PetTouchFeedback>& describe(std::type_identity<PetTouchFeedback>);
+// Absent choices are written as null: the page tells "unchanged" from a choice by it.
+const core::json::RecordFields<PersonaSwitchedEvent>& describe(std::type_identity<PersonaSwitchedEvent>);
 
 }  // namespace pemo::ipc

@@ -1,56 +1,19 @@
 #include "magic/magic_state_view.hpp"
 
-#include "core/json_write.hpp"
-
 namespace pemo::magic {
 
-std::string_view magic_phase_name(MagicPhase phase) {
-  switch (phase) {
-    case MagicPhase::idle:
-      return "idle";
-    case MagicPhase::suggest_ready:
-      return "suggest_ready";
-    case MagicPhase::awaiting_consent:
-      return "awaiting_consent";
-    case MagicPhase::casting:
-      return "casting";
-    case MagicPhase::pasting_back:
-      return "pasting_back";
-    case MagicPhase::success_undoable:
-      return "success_undoable";
-    case MagicPhase::clipboard_fallback:
-      return "clipboard_fallback";
-    case MagicPhase::failed_recover:
-      return "failed_recover";
-  }
-  return "idle";
-}
+namespace json = core::json;
 
-std::string serialize_magic_state_view(const MagicStateView& v) {
-  return core::json::Writer()
-      .begin_object()
-      .key("phase")
-      .string(magic_phase_name(v.phase))
-      .key("shortcutLabel")
-      .string(v.shortcut_label)
-      .key("targetApp")
-      .optional_string(v.target_app)
-      .key("matchedRoleTitle")
-      .optional_string(v.matched_role_title)
-      .key("bubbleText")
-      .optional_string(v.bubble_text)
-      .key("canConfirmConsent")
-      .boolean(v.can_confirm_consent)
-      .key("canTriggerCast")
-      .boolean(v.can_trigger_cast)
-      .key("canCancel")
-      .boolean(v.can_cancel)
-      .key("canUndo")
-      .boolean(v.can_undo)
-      .key("canMuteApp")
-      .boolean(v.can_mute_app)
-      .end_object()
-      .take();
+const json::RecordFields<MagicStateView>& describe(std::type_identity<MagicStateView>) {
+  using R = MagicStateView;
+  static const json::RecordFields<R> fields{
+      "MagicStateView",
+      {json::field("phase", &R::phase), json::field("shortcutLabel", &R::shortcut_label),
+       json::field("targetApp", &R::target_app), json::field("matchedRoleTitle", &R::matched_role_title),
+       json::field("bubbleText", &R::bubble_text), json::field("canConfirmConsent", &R::can_confirm_consent),
+       json::field("canTriggerCast", &R::can_trigger_cast), json::field("canCancel", &R::can_cancel),
+       json::field("canUndo", &R::can_undo), json::field("canMuteApp", &R::can_mute_app)}};
+  return fields;
 }
 
 }  // namespace pemo::magic

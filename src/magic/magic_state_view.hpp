@@ -2,15 +2,22 @@
 // result of `get_magic_state`.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "core/json_record.hpp"
 #include "magic/magic_runtime.hpp"
 
 namespace pemo::magic {
 
-[[nodiscard]] std::string_view magic_phase_name(MagicPhase phase);
+inline constexpr std::array<std::string_view, 8> kMagicPhaseNames = {
+    "idle",         "suggest_ready",    "awaiting_consent",   "casting",
+    "pasting_back", "success_undoable", "clipboard_fallback", "failed_recover"};
+
+inline std::span<const std::string_view> enum_names(std::type_identity<MagicPhase>) { return kMagicPhaseNames; }
 
 struct MagicStateView {
   MagicPhase phase = MagicPhase::idle;
@@ -25,7 +32,7 @@ struct MagicStateView {
   bool can_mute_app = false;
 };
 
-// Compact, every key present, absent texts as null.
-[[nodiscard]] std::string serialize_magic_state_view(const MagicStateView& v);
+// Every key present, absent texts as null.
+const core::json::RecordFields<MagicStateView>& describe(std::type_identity<MagicStateView>);
 
 }  // namespace pemo::magic

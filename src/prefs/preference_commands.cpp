@@ -42,14 +42,12 @@ std::optional<OnboardingStatus> parse_onboarding_status(std::string_view text) {
 
 }  // namespace
 
-std::string serialize_user_preferences_response(const UserPreferencesResponse& v) {
-  json::Writer w;
-  w.begin_object();
-  w.key("existsOnDisk").boolean(v.exists_on_disk);
-  w.key("preferences");
-  write_stored_user_preferences(w, v.preferences);
-  w.end_object();
-  return w.take();
+const json::RecordFields<UserPreferencesResponse>& describe(std::type_identity<UserPreferencesResponse>) {
+  static const json::RecordFields<UserPreferencesResponse> fields{
+      "UserPreferencesResponse",
+      {json::field("existsOnDisk", &UserPreferencesResponse::exists_on_disk),
+       json::field("preferences", &UserPreferencesResponse::preferences)}};
+  return fields;
 }
 
 std::expected<UserPreferencesResponse, std::string> get_user_preferences(PreferencesContext& ctx,

@@ -21,7 +21,7 @@ struct UserPreferencesResponse {
   bool exists_on_disk = false;
   StoredUserPreferences preferences;
 };
-[[nodiscard]] std::string serialize_user_preferences_response(const UserPreferencesResponse& v);
+const core::json::RecordFields<UserPreferencesResponse>& describe(std::type_identity<UserPreferencesResponse>);
 
 // Sends the sound settings to the audio thread (its runtime copy sanitises the volumes).
 using SoundSink = std::function<void(const AudioSettings&)>;

@@ -7,7 +7,7 @@ void store_preferences(PreferencesContext& ctx, const StoredUserPreferences& wri
 }
 
 void broadcast_preferences(PreferencesContext& ctx, const StoredUserPreferences& written) {
-  if (ctx.emit) ctx.emit(kPreferencesUpdatedEvent, serialize_stored_user_preferences(written));
+  if (ctx.emit) ctx.emit(kPreferencesUpdatedEvent, core::json::to_json(written));
 }
 
 }  // namespace pemo::prefs

@@ -36,7 +36,7 @@ std::expected<StoredUserPreferences, std::string> write_user_preferences(const s
 
   StoredUserPreferences on_disk = prefs;
   blank_profile_api_keys(on_disk.client_profile);
-  const std::string text = serialize_stored_user_preferences_pretty(on_disk);
+  const std::string text = core::json::to_json(on_disk, core::json::Style::pretty);
   if (text.size() > kMaxPreferencesFileBytes) return std::unexpected(std::string(kPreferencesTooLarge));
 
   if (auto made = core::create_private_folders(folder); !made) return std::unexpected(std::move(made.error()));

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "audio/audio_names.hpp"
 #include "audio/audio_settings.hpp"
 #include "core/clock.hpp"
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 
 namespace pemo::prefs {
 
@@ -31,8 +32,10 @@ enum class ReleaseChannel : std::uint8_t { stable = 0, beta = 1 };
 inline constexpr std::array<std::string_view, 3> kOnboardingStatusNames = {"pending", "completed", "skipped"};
 inline constexpr std::array<std::string_view, 2> kReleaseChannelNames = {"stable", "beta"};
 
-[[nodiscard]] std::string_view spelling(OnboardingStatus v);
-[[nodiscard]] std::string_view spelling(ReleaseChannel v);
+inline std::span<const std::string_view> enum_names(std::type_identity<OnboardingStatus>) {
+  return kOnboardingStatusNames;
+}
+inline std::span<const std::string_view> enum_names(std::type_identity<ReleaseChannel>) { return kReleaseChannelNames; }
 
 struct AudioSettings {
   bool enabled = true;
@@ -105,25 +108,17 @@ struct StoredUserPreferences {
 // The onboarding state written when the onboarding ends or is found already done.
 [[nodiscard]] OnboardingState completed_onboarding(std::uint64_t now_ms);
 
-// Readers: an object by key or an array by position. The clock feeds the install client id
-// generated for a record without `installClientId`.
+// Field lists: each record reads an object by key or an array by position. The compact form is
+// for command results and event payloads, the pretty form is the content of user_preferences.json.
+const core::json::RecordFields<AudioSettings>& describe(std::type_identity<AudioSettings>);
+const core::json::RecordFields<MagicOptimizeStats>& describe(std::type_identity<MagicOptimizeStats>);
+const core::json::RecordFields<MagicOptimizeSettings>& describe(std::type_identity<MagicOptimizeSettings>);
+const core::json::RecordFields<OnboardingState>& describe(std::type_identity<OnboardingState>);
+const core::json::RecordFields<StoredUserPreferences>& describe(std::type_identity<StoredUserPreferences>);
+
+// The whole record's reader: its field list, and the clock feeds the install client id generated
+// for a record without `installClientId`.
 [[nodiscard]] core::json::Read<StoredUserPreferences> read_stored_user_preferences(const core::json::Value& v,
                                                                                    const core::Clock& clock);
-[[nodiscard]] core::json::Read<AudioSettings> read_audio_settings(const core::json::Value& v);
-[[nodiscard]] core::json::Read<MagicOptimizeSettings> read_magic_optimize_settings(const core::json::Value& v);
-[[nodiscard]] core::json::Read<MagicOptimizeStats> read_magic_optimize_stats(const core::json::Value& v);
-[[nodiscard]] core::json::Read<OnboardingState> read_onboarding_state(const core::json::Value& v);
-
-// Writers. The compact form is for command results and event payloads, the pretty form is the
-// content of user_preferences.json.
-void write_audio_settings(core::json::Writer& w, const AudioSettings& v);
-void write_magic_optimize_stats(core::json::Writer& w, const MagicOptimizeStats& v);
-void write_magic_optimize_settings(core::json::Writer& w, const MagicOptimizeSettings& v);
-void write_onboarding_state(core::json::Writer& w, const OnboardingState& v);
-void write_stored_user_preferences(core::json::Writer& w, const StoredUserPreferences& v);
-
-[[nodiscard]] std::string serialize_onboarding_state(const OnboardingState& v);
-[[nodiscard]] std::string serialize_stored_user_preferences(const StoredUserPreferences& v);
-[[nodiscard]] std::string serialize_stored_user_preferences_pretty(const StoredUserPreferences& v);
 
 }  // namespace pemo::prefs

@@ -7,9 +7,10 @@
 #include "prompt/reply_text_decoding.hpp"
 
 namespace pemo::prompt {
-namespace {
 
 namespace json = core::json;
+
+namespace {
 
 [[nodiscard]] std::string connected_message(std::uint64_t latency_ms, bool english) {
   return std::string(service_text(ServiceText::test_connected_open, english)) + std::to_string(latency_ms) +
@@ -23,25 +24,12 @@ namespace json = core::json;
 
 }  // namespace
 
-void write_connection_test_result(json::Writer& w, const ConnectionTestResult& result) {
-  w.begin_object().key("ok").boolean(result.ok).key("latencyMs").u64(result.latencyMs);
-  w.key("message").string(result.message).end_object();
-}
-
-std::string serialize_connection_test_result(const ConnectionTestResult& result) {
-  json::Writer w;
-  write_connection_test_result(w, result);
-  return w.take();
-}
-
-json::Read<ConnectionTestResult> read_connection_test_result(const json::Value& v) {
-  ConnectionTestResult result;
-  json::RecordReader reader(v, "ConnectionTestResult");
-  reader.required("ok", result.ok, json::read_bool)
-      .required("latencyMs", result.latencyMs, json::read_u64)
-      .required("message", result.message, json::read_string);
-  if (auto r = reader.read(); !r) return std::unexpected(std::move(r.error()));
-  return result;
+const json::RecordFields<ConnectionTestResult>& describe(std::type_identity<ConnectionTestResult>) {
+  static const json::RecordFields<ConnectionTestResult> fields{
+      "ConnectionTestResult",
+      {json::field("ok", &ConnectionTestResult::ok), json::field("latencyMs", &ConnectionTestResult::latencyMs),
+       json::field("message", &ConnectionTestResult::message)}};
+  return fields;
 }
 
 std::expected<ConnectionTestResult, std::string> test_llm_connection(const ConnectionTestRequest& req,

@@ -6,8 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 #include "prompt/chat_client.hpp"
 #include "prompt/connection_test_request.hpp"
 
@@ -20,9 +19,7 @@ struct ConnectionTestResult {
   friend bool operator==(const ConnectionTestResult&, const ConnectionTestResult&) = default;
 };
 
-void write_connection_test_result(core::json::Writer& w, const ConnectionTestResult& result);
-[[nodiscard]] std::string serialize_connection_test_result(const ConnectionTestResult& result);
-[[nodiscard]] core::json::Read<ConnectionTestResult> read_connection_test_result(const core::json::Value& v);
+const core::json::RecordFields<ConnectionTestResult>& describe(std::type_identity<ConnectionTestResult>);
 
 // Every failure is the text the command rejects with; a result is always `ok`.
 [[nodiscard]] std::expected<ConnectionTestResult, std::string> test_llm_connection(const ConnectionTestRequest& req,

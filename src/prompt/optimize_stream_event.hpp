@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 
 namespace pemo::prompt {
 
@@ -24,9 +23,6 @@ struct OptimizeStreamEvent {
   friend bool operator==(const OptimizeStreamEvent&, const OptimizeStreamEvent&) = default;
 };
 
-void write_optimize_stream_event(core::json::Writer& w, const OptimizeStreamEvent& event);
-// The compact payload text.
-[[nodiscard]] std::string optimize_stream_event_json(const OptimizeStreamEvent& event);
-[[nodiscard]] core::json::Read<OptimizeStreamEvent> read_optimize_stream_event(const core::json::Value& v);
+const core::json::RecordFields<OptimizeStreamEvent>& describe(std::type_identity<OptimizeStreamEvent>);
 
 }  // namespace pemo::prompt

@@ -111,7 +111,7 @@ std::optional<ApiKeyPair> read_vault_file(const fs::path& folder) {
   if (!text) return std::nullopt;
   auto value = json::parse(*text);
   if (!value) return std::nullopt;
-  auto envelope = read_vault_envelope(*value);
+  auto envelope = json::read_value<VaultEnvelope>(*value);
   if (!envelope) return std::nullopt;
   return ApiKeyPair{unmask_api_key(envelope->deepseek_hex), unmask_api_key(envelope->custom_hex)};
 }
@@ -140,8 +140,8 @@ std::expected<void, std::string> write_vault_file(const fs::path& folder, const 
   if (auto made = core::create_private_folders(folder); !made) {
     return std::unexpected("Failed to create credential vault directory: " + made.error());
   }
-  const std::string text = serialize_vault_envelope_pretty(
-      {kVaultVersion, mask_api_key(keys.deepseek_api_key), mask_api_key(keys.custom_api_key)});
+  const VaultEnvelope envelope{kVaultVersion, mask_api_key(keys.deepseek_api_key), mask_api_key(keys.custom_api_key)};
+  const std::string text = json::to_json(envelope, json::Style::pretty);
   // A temporary file left by an interrupted save is ours to replace.
   ::unlink((folder / kVaultTempFileName).c_str());
   core::AtomicWriteOptions options;
@@ -190,25 +190,12 @@ std::string unmask_api_key(std::string_view hex) {
   return out;
 }
 
-json::Read<VaultEnvelope> read_vault_envelope(const json::Value& v) {
-  VaultEnvelope out;
-  auto r = json::RecordReader(v, "VaultEnvelope")
-               .required("version", out.version, json::read_u64)
-               .defaulted("deepseekHex", out.deepseek_hex, json::read_string)
-               .defaulted("customHex", out.custom_hex, json::read_string)
-               .read();
-  if (!r) return std::unexpected(std::move(r.error()));
-  return out;
-}
-
-std::string serialize_vault_envelope_pretty(const VaultEnvelope& v) {
-  json::Writer w(json::Style::pretty);
-  w.begin_object();
-  w.key("version").u64(v.version);
-  w.key("deepseekHex").string(v.deepseek_hex);
-  w.key("customHex").string(v.custom_hex);
-  w.end_object();
-  return w.take();
+const json::RecordFields<VaultEnvelope>& describe(std::type_identity<VaultEnvelope>) {
+  static const json::RecordFields<VaultEnvelope> fields{
+      "VaultEnvelope",
+      {json::field("version", &VaultEnvelope::version), json::defaulted("deepseekHex", &VaultEnvelope::deepseek_hex),
+       json::defaulted("customHex", &VaultEnvelope::custom_hex)}};
+  return fields;
 }
 
 ApiKeyPair CredentialStore::load_api_keys(const fs::path& folder) const {

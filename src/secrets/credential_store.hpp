@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 #include "platform/secret_store.hpp"
 
 namespace pemo::secrets {
@@ -46,8 +45,7 @@ struct VaultEnvelope {
   std::string custom_hex;
   bool operator==(const VaultEnvelope&) const = default;
 };
-[[nodiscard]] core::json::Read<VaultEnvelope> read_vault_envelope(const core::json::Value& v);
-[[nodiscard]] std::string serialize_vault_envelope_pretty(const VaultEnvelope& v);
+const core::json::RecordFields<VaultEnvelope>& describe(std::type_identity<VaultEnvelope>);
 
 class CredentialStore {
  public:

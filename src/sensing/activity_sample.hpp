@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 
 namespace pemo::sensing {
 
@@ -26,8 +26,7 @@ enum class ActivityState : std::uint8_t {
 inline constexpr std::array<std::string_view, 8> kActivityStateNames = {"idle",     "typing",   "peeking", "dancing",
                                                                         "cooldown", "browsing", "fidget",  "sleepy"};
 
-[[nodiscard]] std::string_view activity_state_name(ActivityState state);
-[[nodiscard]] core::json::Read<ActivityState> read_activity_state(const core::json::Value& v);
+inline std::span<const std::string_view> enum_names(std::type_identity<ActivityState>) { return kActivityStateNames; }
 
 struct ActivitySample {
   float ewma_kpm = 0.0F;  // already rounded to one decimal
@@ -39,12 +38,8 @@ struct ActivitySample {
   bool operator==(const ActivitySample&) const = default;
 };
 
-// The five members in their fixed order, for this record and for records that extend it.
-void write_activity_sample_members(core::json::Writer& w, const ActivitySample& s);
-// {"ewmaKpm","state","sustainedTypingSecs","idleSecs","clipboardJustCopied"}; a non-finite rate is null.
-void write_activity_sample(core::json::Writer& w, const ActivitySample& s);
-[[nodiscard]] std::string activity_sample_json(const ActivitySample& s);
-// The writer's null rate reads back as NaN, so every written sample reads back.
-[[nodiscard]] core::json::Read<ActivitySample> read_activity_sample(const core::json::Value& v);
+// {"ewmaKpm","state","sustainedTypingSecs","idleSecs","clipboardJustCopied"}; a non-finite rate is
+// written as null and read back as NaN, so every written sample reads back.
+const core::json::RecordFields<ActivitySample>& describe(std::type_identity<ActivitySample>);
 
 }  // namespace pemo::sensing

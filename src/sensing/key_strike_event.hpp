@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 #include "sensing/activity_sample.hpp"
 
 namespace pemo::sensing {
@@ -16,6 +16,8 @@ namespace pemo::sensing {
 enum class Hand : std::uint8_t { left = 0, right = 1 };
 
 inline constexpr std::array<std::string_view, 2> kHandNames = {"left", "right"};
+
+inline std::span<const std::string_view> enum_names(std::type_identity<Hand>) { return kHandNames; }
 
 struct KeyStrikeEvent {
   Hand hand = Hand::left;
@@ -28,8 +30,6 @@ struct KeyStrikeEvent {
 };
 
 // {"hand","seq","kpm","state","observedAtMs"}
-void write_key_strike_event(core::json::Writer& w, const KeyStrikeEvent& e);
-[[nodiscard]] std::string key_strike_event_json(const KeyStrikeEvent& e);
-[[nodiscard]] core::json::Read<KeyStrikeEvent> read_key_strike_event(const core::json::Value& v);
+const core::json::RecordFields<KeyStrikeEvent>& describe(std::type_identity<KeyStrikeEvent>);
 
 }  // namespace pemo::sensing

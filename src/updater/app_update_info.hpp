@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 #include "prefs/user_preferences.hpp"
 
 namespace pemo::updater {
@@ -29,12 +28,7 @@ struct AppUpdateInfo {
   bool operator==(const AppUpdateInfo&) const = default;
 };
 
-void write_app_update_info(core::json::Writer& w, const AppUpdateInfo& v);
-[[nodiscard]] std::string serialize_app_update_info(const AppUpdateInfo& v);
 // Either form; any other JSON value is the wrong type for "struct AppUpdateInfo".
-[[nodiscard]] core::json::Read<AppUpdateInfo> read_app_update_info(const core::json::Value& v);
-
-// "stable" or "beta", or a one-member object naming one of them.
-[[nodiscard]] core::json::Read<prefs::ReleaseChannel> read_release_channel(const core::json::Value& v);
+const core::json::RecordFields<AppUpdateInfo>& describe(std::type_identity<AppUpdateInfo>);
 
 }  // namespace pemo::updater

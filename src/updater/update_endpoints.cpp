@@ -17,7 +17,7 @@ using core::unicode::trim;
 constexpr std::string_view kHttps = "https://";
 constexpr std::string_view kChannelManifestSuffix = "/updates/latest-{{channel}}.json";
 
-std::string_view channel_word(ReleaseChannel channel) { return prefs::spelling(channel); }
+std::string_view channel_word(ReleaseChannel channel) { return core::json::spelling_of(channel); }
 
 std::string join(std::string_view a, std::string_view b) { return std::string(a) + std::string(b); }
 

@@ -14,39 +14,16 @@ namespace pemo::updater {
 
 namespace json = core::json;
 
-void write_updater_settings(json::Writer& w, const UpdaterSettings& v) {
-  w.begin_object();
-  w.key("currentVersion").string(v.current_version);
-  w.key("channel").string(prefs::spelling(v.channel));
-  w.key("customUpdateEndpoint").string(v.custom_update_endpoint);
-  w.key("installClientId").string(v.install_client_id);
-  w.key("rolloutBucket").u64(v.rollout_bucket);
-  w.key("primaryEndpoint").string(v.primary_endpoint);
-  w.key("fallbackEndpoint").string(v.fallback_endpoint);
-  w.key("canWriteAppBundle").boolean(v.can_write_app_bundle);
-  w.end_object();
-}
-
-std::string serialize_updater_settings(const UpdaterSettings& v) {
-  json::Writer w;
-  write_updater_settings(w, v);
-  return w.take();
-}
-
-json::Read<UpdaterSettings> read_updater_settings(const json::Value& v) {
-  UpdaterSettings out;
-  auto read = json::RecordReader(v, "UpdaterSettings")
-                  .required("currentVersion", out.current_version, json::read_string)
-                  .required("channel", out.channel, read_release_channel)
-                  .required("customUpdateEndpoint", out.custom_update_endpoint, json::read_string)
-                  .required("installClientId", out.install_client_id, json::read_string)
-                  .required("rolloutBucket", out.rollout_bucket, json::read_u8)
-                  .required("primaryEndpoint", out.primary_endpoint, json::read_string)
-                  .required("fallbackEndpoint", out.fallback_endpoint, json::read_string)
-                  .required("canWriteAppBundle", out.can_write_app_bundle, json::read_bool)
-                  .read();
-  if (!read) return std::unexpected(read.error());
-  return out;
+const json::RecordFields<UpdaterSettings>& describe(std::type_identity<UpdaterSettings>) {
+  using R = UpdaterSettings;
+  static const json::RecordFields<R> fields{
+      "UpdaterSettings",
+      {json::field("currentVersion", &R::current_version), json::field("channel", &R::channel),
+       json::field("customUpdateEndpoint", &R::custom_update_endpoint),
+       json::field("installClientId", &R::install_client_id), json::field("rolloutBucket", &R::rollout_bucket),
+       json::field("primaryEndpoint", &R::primary_endpoint), json::field("fallbackEndpoint", &R::fallback_endpoint),
+       json::field("canWriteAppBundle", &R::can_write_app_bundle)}};
+  return fields;
 }
 
 std::uint8_t rollout_bucket(std::string_view install_client_id) {

@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json_read.hpp"
-#include "core/json_write.hpp"
+#include "core/json_record.hpp"
 #include "prefs/preferences_context.hpp"
 #include "prefs/user_preferences.hpp"
 #include "updater/update_endpoints.hpp"
@@ -29,9 +28,7 @@ struct UpdaterSettings {
   bool operator==(const UpdaterSettings&) const = default;
 };
 
-void write_updater_settings(core::json::Writer& w, const UpdaterSettings& v);
-[[nodiscard]] std::string serialize_updater_settings(const UpdaterSettings& v);
-[[nodiscard]] core::json::Read<UpdaterSettings> read_updater_settings(const core::json::Value& v);
+const core::json::RecordFields<UpdaterSettings>& describe(std::type_identity<UpdaterSettings>);
 
 // SHA-256 of the trimmed id, its first 8 bytes big-endian, modulo 100. The update check sends
 // the same bucket, so the screen shows what the next check will use.

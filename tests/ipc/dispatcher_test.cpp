@@ -11,7 +11,6 @@
 #include "ipc/dispatcher.hpp"
 
 using namespace pemo;
-using ipc::Answer;
 namespace json = core::json;
 
 namespace {
@@ -31,9 +30,9 @@ struct Fixture {
   }
 
   void attach_recorder(std::string_view name) {
-    dispatcher.attach(name, [this, name]() -> Answer {
+    dispatcher.attach(name, [this, name]() -> ipc::Result<ipc::Done> {
       ran.emplace_back(name);
-      return std::string("null");
+      return ipc::kDone;
     });
   }
 };
@@ -180,9 +179,9 @@ TEST(Dispatcher, argument_errors_use_the_framework_texts_and_stop_the_body) {
 TEST(Dispatcher, optional_arguments_missing_or_null_read_as_absent) {
   Fixture f;
   std::vector<std::optional<bool>> seen;
-  f.dispatcher.attach<ToggleArgs>("toggle_optimizer_window", [&](const ToggleArgs& a) -> Answer {
+  f.dispatcher.attach<ToggleArgs>("toggle_optimizer_window", [&](const ToggleArgs& a) -> ipc::Result<ipc::Done> {
     seen.push_back(a.forceOpen);
-    return std::string("null");
+    return ipc::kDone;
   });
   ASSERT_TRUE(f.call("toggle_optimizer_window", "{}"));
   ASSERT_TRUE(f.call("toggle_optimizer_window", R"({"forceOpen":null})"));
@@ -194,10 +193,10 @@ TEST(Dispatcher, bytes_payloads_name_the_first_key_and_bodies_answer_results_and
   Fixture f;
   EXPECT_EQ(f.call("set_pinned_state", std::nullopt).error(),
             "command set_pinned_state expected a value for key pinned but the IPC call used a bytes payload");
-  f.dispatcher.attach("get_magic_state", []() -> Answer { return std::string("null"); });
+  f.dispatcher.attach("get_magic_state", []() -> ipc::Result<ipc::Done> { return ipc::kDone; });
   EXPECT_EQ(*f.call("get_magic_state", std::nullopt), "null");
   f.dispatcher.attach("copy_prompt_to_clipboard",
-                      []() -> Answer { return std::unexpected(std::string("复制内容为空")); });
+                      []() -> ipc::Result<ipc::Done> { return std::unexpected(std::string("复制内容为空")); });
   EXPECT_EQ(f.call("copy_prompt_to_clipboard", R"({"text":" "})").error(), "复制内容为空");
   EXPECT_EQ(f.call("get_perch_settings").error(), std::string(ipc::kNotAvailable));
 }
@@ -207,10 +206,10 @@ TEST(Dispatcher, async_commands_run_as_independent_tasks) {
   std::promise<void> release;
   auto released = release.get_future().share();
   std::atomic<int> started{0};
-  f.dispatcher.attach("stream_optimize_prompt", [&]() -> Answer {
+  f.dispatcher.attach("stream_optimize_prompt", [&]() -> ipc::Result<ipc::Done> {
     started.fetch_add(1);
     released.wait();
-    return std::string("null");
+    return ipc::kDone;
   });
   std::vector<std::future<platform::PageAnswer>> answers;
   std::vector<std::promise<platform::PageAnswer>> promises(2);
@@ -228,7 +227,7 @@ TEST(Dispatcher, async_commands_run_as_independent_tasks) {
 TEST(Dispatcher, attaching_a_name_outside_the_table_is_a_wiring_fault_in_every_build) {
   Fixture f;
   try {
-    f.dispatcher.attach("get_user_preference", []() -> Answer { return std::string("null"); });
+    f.dispatcher.attach("get_user_preference", []() -> ipc::Result<ipc::Done> { return ipc::kDone; });
     FAIL() << "attach accepted a name outside the table";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "cannot attach a body to `get_user_preference`: it is not a command of the table");
@@ -245,14 +244,13 @@ TEST(Dispatcher, a_body_that_throws_rejects_poisons_its_lock_and_the_next_call_g
     Fixture f;
     core::Guarded<int> family_lock{0};
     int calls = 0;
-    f.dispatcher.attach(c.command, [&]() -> Answer {
+    f.dispatcher.attach(c.command, [&]() -> ipc::Result<int> {
       if (calls++ == 0) {
         auto held = family_lock.lock();
         throw std::runtime_error("disk vanished");
       }
       auto value = family_lock.with_or_reject([](int& v) { return v; });
-      if (!value) return std::unexpected(value.error());
-      return std::to_string(*value);
+      return value;
     });
     EXPECT_EQ(f.call(c.command, c.args).error(), std::string("command ") + c.command + " failed: disk vanished");
     EXPECT_TRUE(family_lock.poisoned());
@@ -262,7 +260,7 @@ TEST(Dispatcher, a_body_that_throws_rejects_poisons_its_lock_and_the_next_call_g
 
 TEST(Dispatcher, a_body_that_throws_something_else_still_rejects_with_a_text) {
   Fixture f;
-  f.dispatcher.attach("get_magic_state", []() -> Answer { throw 42; });
+  f.dispatcher.attach("get_magic_state", []() -> ipc::Result<ipc::Done> { throw 42; });
   EXPECT_EQ(f.call("get_magic_state").error(), "command get_magic_state failed: unknown error");
   EXPECT_EQ(f.call("get_magic_state").error(), "command get_magic_state failed: unknown error");
 }
@@ -270,22 +268,22 @@ TEST(Dispatcher, a_body_that_throws_something_else_still_rejects_with_a_text) {
 TEST(Dispatcher, typed_bodies_get_the_same_framework_texts_and_their_arguments_read_once) {
   Fixture f;
   std::vector<GripArgs> grips;
-  f.dispatcher.attach<HeightArgs>("fit_optimizer_height", [&](const HeightArgs&) -> Answer {
+  f.dispatcher.attach<HeightArgs>("fit_optimizer_height", [&](const HeightArgs&) -> ipc::Result<ipc::Done> {
     f.ran.emplace_back("height");
-    return std::string("null");
+    return ipc::kDone;
   });
-  f.dispatcher.attach<PinnedArgs>("set_pinned_state", [&](const PinnedArgs&) -> Answer {
+  f.dispatcher.attach<PinnedArgs>("set_pinned_state", [&](const PinnedArgs&) -> ipc::Result<ipc::Done> {
     f.ran.emplace_back("pinned");
-    return std::string("null");
+    return ipc::kDone;
   });
-  f.dispatcher.attach<GripArgs>("resize_optimizer_from_grip", [&](GripArgs a) -> Answer {
+  f.dispatcher.attach<GripArgs>("resize_optimizer_from_grip", [&](GripArgs a) -> ipc::Result<ipc::Done> {
     grips.push_back(a);
-    return std::string("null");
+    return ipc::kDone;
   });
   f.dispatcher.attach<RowsArgs>("update_alpha_mask",
-                                [&](const RowsArgs& a) -> Answer { return std::to_string(a.rows.size()); });
+                                [&](const RowsArgs& a) -> ipc::Result<std::size_t> { return a.rows.size(); });
   f.dispatcher.attach<SaveArgs>("save_user_preferences",
-                                [&](const SaveArgs& a) -> Answer { return '"' + a.preferences.locale + '"'; });
+                                [&](const SaveArgs& a) -> ipc::Result<std::string> { return a.preferences.locale; });
   for (const auto& c : kArgumentCases) {
     const auto answer = f.call(c.command, c.args);
     ASSERT_FALSE(answer) << c.args;
@@ -323,7 +321,7 @@ TEST(Dispatcher, an_argument_record_that_differs_from_the_table_row_is_a_wiring_
     }
     return "accepted";
   };
-  const auto noop = [](const auto&) -> Answer { return std::string("null"); };
+  const auto noop = [](const auto&) -> ipc::Result<ipc::Done> { return ipc::kDone; };
   EXPECT_EQ(fault([&] { f.dispatcher.attach<SignedHeightArgs>("fit_optimizer_height", noop); }),
             "the arguments of `fit_optimizer_height` are (height: i32) but the table says (height: u32)");
   EXPECT_EQ(fault([&] { f.dispatcher.attach<HeightArgs>("set_pinned_state", noop); }),

@@ -26,24 +26,25 @@ TEST(EventPayloads, golden_forms) {
     const char* expected;
   };
   const Case cases[] = {
-      {serialize_pet_drag_motion({"started", 0.0, 0.0, false}),
+      {pemo::core::json::to_json<PetDragMotion>({"started", 0.0, 0.0, false}),
        R"({"phase":"started","vx":0.0,"vy":0.0,"railSliding":false})"},
-      {serialize_pet_drag_motion({"moving", -1.5, 2.25, true}),
+      {pemo::core::json::to_json<PetDragMotion>({"moving", -1.5, 2.25, true}),
        R"({"phase":"moving","vx":-1.5,"vy":2.25,"railSliding":true})"},
-      {serialize_pet_stroll({"walking", -1}), R"({"phase":"walking","dir":-1})"},
-      {serialize_pet_gaze({0.5, std::nan("")}), R"({"gx":0.5,"gy":null})"},
-      {serialize_activity_tick(
+      {pemo::core::json::to_json<PetStroll>({"walking", -1}), R"({"phase":"walking","dir":-1})"},
+      {pemo::core::json::to_json<PetGaze>({0.5, std::nan("")}), R"({"gx":0.5,"gy":null})"},
+      {pemo::core::json::to_json<ActivityTick>(
            {{std::nanf(""), pemo::sensing::ActivityState::typing, 3.5F, 0.0F, true}, 1767225600123}),
        R"({"ewmaKpm":null,"state":"typing","sustainedTypingSecs":3.5,"idleSecs":0.0,"clipboardJustCopied":true,"observedAtMs":1767225600123})"},
-      {serialize_activity_tick({{123.4F, pemo::sensing::ActivityState::dancing, 12.0F, 0.1F, false}, 0}),
+      {pemo::core::json::to_json<ActivityTick>(
+           {{123.4F, pemo::sensing::ActivityState::dancing, 12.0F, 0.1F, false}, 0}),
        R"({"ewmaKpm":123.4,"state":"dancing","sustainedTypingSecs":12.0,"idleSecs":0.1,"clipboardJustCopied":false,"observedAtMs":0})"},
-      {serialize_companion_sample_event({{7, 3, 224, 1500, true, false, true}, 1767225600000}),
+      {pemo::core::json::to_json<CompanionSampleEvent>({{7, 3, 224, 1500, true, false, true}, 1767225600000}),
        R"({"sample":{"seq":7,"count":3,"elapsedMs":224,"idleMs":1500,"perched":true,"targetChanged":false,"enabled":true},"observedAtMs":1767225600000})"},
-      {serialize_pet_touch_feedback({PatZone::cheek, 3, true}),
+      {pemo::core::json::to_json<PetTouchFeedback>({PatZone::cheek, 3, true}),
        R"({"zone":"cheek","comboCount":3,"comboTriggered":true})"},
-      {serialize_persona_switched_event({std::nullopt, "calm", std::nullopt, "✦ 慢慢来"}),
+      {pemo::core::json::to_json<PersonaSwitchedEvent>({std::nullopt, "calm", std::nullopt, "✦ 慢慢来"}),
        R"({"presetId":null,"tempoMode":"calm","muted1h":null,"bubbleText":"✦ 慢慢来"})"},
-      {serialize_persona_switched_event({std::nullopt, std::nullopt, true, "✦ Quiet"}),
+      {pemo::core::json::to_json<PersonaSwitchedEvent>({std::nullopt, std::nullopt, true, "✦ Quiet"}),
        R"({"presetId":null,"tempoMode":null,"muted1h":true,"bubbleText":"✦ Quiet"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);

@@ -16,11 +16,11 @@ TEST(MagicStateView, every_key_is_written_in_order_with_absent_texts_as_null) {
         true, false},
        R"({"phase":"success_undoable","shortcutLabel":"Alt + E","targetApp":"gedit","matchedRoleTitle":"Prompt engineer","bubbleText":"✦ Done \"now\"","canConfirmConsent":false,"canTriggerCast":false,"canCancel":false,"canUndo":true,"canMuteApp":false})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(serialize_magic_state_view(c.view), c.json);
+  for (const auto& c : cases) EXPECT_EQ(pemo::core::json::to_json(c.view), c.json);
 }
 
 TEST(MagicStateView, phase_names) {
   const char* names[] = {"idle",         "suggest_ready",    "awaiting_consent",   "casting",
                          "pasting_back", "success_undoable", "clipboard_fallback", "failed_recover"};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(magic_phase_name(static_cast<MagicPhase>(i)), names[i]);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pemo::core::json::spelling_of(static_cast<MagicPhase>(i)), names[i]);
 }

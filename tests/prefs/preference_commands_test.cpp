@@ -55,8 +55,7 @@ TEST_F(Commands, get_answers_defaults_until_a_save_and_then_from_memory) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->exists_on_disk);
   EXPECT_EQ(r->preferences, *saved);
-  EXPECT_TRUE(
-      serialize_user_preferences_response(*r).starts_with(R"({"existsOnDisk":true,"preferences":{"schemaVersion":2,)"));
+  EXPECT_TRUE(json::to_json(*r).starts_with(R"({"existsOnDisk":true,"preferences":{"schemaVersion":2,)"));
 
   shared_.preferences.poison_for_test();
   EXPECT_EQ(get_user_preferences(ctx_, dir_, effects_.apply_sound).error(), core::kPoisonedLock);
@@ -113,7 +112,7 @@ TEST_F(Commands, a_successful_save_reapplies_stores_and_broadcasts_once) {
   EXPECT_EQ(applied_, (std::vector<std::string>{"perch", "shortcuts after store"}));
   ASSERT_EQ(shared_.events.size(), 1U);
   EXPECT_EQ(shared_.events[0].first, kPreferencesUpdatedEvent);
-  EXPECT_EQ(shared_.events[0].second, serialize_stored_user_preferences(*w));
+  EXPECT_EQ(shared_.events[0].second, json::to_json(*w));
 }
 
 TEST_F(Commands, a_failed_save_changes_nothing) {
@@ -144,8 +143,7 @@ TEST_F(Commands, onboarding_status_is_checked_written_and_answered) {
   auto done = set_onboarding_status(ctx_, dir_, "  completed ");
   ASSERT_TRUE(done);
   EXPECT_EQ(*done, completed_onboarding(1'800'000'000'000));
-  EXPECT_EQ(serialize_onboarding_state(*done),
-            R"({"status":"completed","completedVersion":"2.1.7","updatedAtMs":1800000000000})");
+  EXPECT_EQ(json::to_json(*done), R"({"status":"completed","completedVersion":"2.1.7","updatedAtMs":1800000000000})");
   EXPECT_EQ(get_onboarding_state(ctx_), *done);
   EXPECT_EQ(json::parse(slurp(file())).value()["onboarding"]["status"], "completed");
   EXPECT_EQ(shared_.events.size(), 1U);

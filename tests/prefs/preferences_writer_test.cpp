@@ -84,9 +84,9 @@ TEST_F(Writer, the_returned_and_written_record_is_normalised) {
 TEST_F(Writer, size_limit_is_checked_before_any_file_is_created) {
   // Pad a text member so the pretty text lands exactly on the limit, then one byte over.
   StoredUserPreferences p = with_profile(R"({"pad":""})");
-  const std::size_t base = serialize_stored_user_preferences_pretty(p).size();
+  const std::size_t base = json::to_json(p, json::Style::pretty).size();
   p.client_profile["pad"] = std::string(kMaxPreferencesFileBytes - base, 'x');
-  ASSERT_EQ(serialize_stored_user_preferences_pretty(p).size(), kMaxPreferencesFileBytes);
+  ASSERT_EQ(json::to_json(p, json::Style::pretty).size(), kMaxPreferencesFileBytes);
   ASSERT_TRUE(write(p));
   EXPECT_EQ(slurp(file()).size(), kMaxPreferencesFileBytes);
 
@@ -133,7 +133,7 @@ TEST_F(Writer, concurrent_writes_leave_one_whole_file) {
   for (int t = 0; t < 8; ++t) {
     StoredUserPreferences p = with_profile("null");
     p.client_profile = std::string(1000 * (t + 1), static_cast<char>('a' + t));
-    texts.push_back(serialize_stored_user_preferences_pretty(p));
+    texts.push_back(json::to_json(p, json::Style::pretty));
     threads.emplace_back([this, p] { EXPECT_TRUE(write(p)); });
   }
   for (auto& th : threads) th.join();
@@ -146,8 +146,7 @@ TEST_F(Writer, kill_during_a_save_loop_never_leaves_a_partial_file) {
   StoredUserPreferences small = with_profile("null");
   StoredUserPreferences large = with_profile("null");
   large.client_profile = std::string(50'000, 'z');
-  const std::string texts[] = {serialize_stored_user_preferences_pretty(small),
-                               serialize_stored_user_preferences_pretty(large)};
+  const std::string texts[] = {json::to_json(small, json::Style::pretty), json::to_json(large, json::Style::pretty)};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
   int rounds = 0;
   for (; rounds < 300 && std::chrono::steady_clock::now() < deadline; ++rounds) {

@@ -154,7 +154,7 @@ TEST(PreferencesWriter, compact_form_orders_members_and_sorts_maps_at_every_dept
       clock);
   ASSERT_TRUE(r);
   r->install_client_id = "id";
-  EXPECT_EQ(serialize_stored_user_preferences(*r),
+  EXPECT_EQ(json::to_json(*r),
             R"({"schemaVersion":2,"autoClearOnOpen":true,"agentBridgeEnabled":true,"autoPerchEnabled":true,)"
             R"("audio":{"enabled":true,"typingSoundEnabled":true,"streamSoundEnabled":false,"typingToneMode":"pebble",)"
             R"("pianoPiece":"fur_elise","typingVolume":0.42,"interactionVolume":0.58},)"
@@ -170,7 +170,7 @@ TEST(PreferencesWriter, pretty_form_of_the_default_record_matches_the_golden_fil
   const StoredUserPreferences defaults = default_stored_user_preferences("00000000-0000-4000-8000-000000000000");
   const std::string golden =
       testing::slurp(std::string(PEMO_SOURCE_DIR) + "/tests/prefs/golden/default_preferences.json");
-  EXPECT_EQ(serialize_stored_user_preferences_pretty(defaults), golden);
+  EXPECT_EQ(json::to_json(defaults, json::Style::pretty), golden);
 }
 
 TEST(PreferencesWriter, written_records_read_back_unchanged) {
@@ -182,7 +182,7 @@ TEST(PreferencesWriter, written_records_read_back_unchanged) {
   p.magic_optimize.stats.auto_muted = 18446744073709551615ULL;
   p.preferred_rim_ratios = {{"Code", 0.25}, {"code", 1.0 / 3.0}};
   p.client_profile = json::Value::parse(R"({"n":-5,"f":1.5,"u":18446744073709551615,"t":"\u0001"})");
-  for (auto text : {serialize_stored_user_preferences(p), serialize_stored_user_preferences_pretty(p)}) {
+  for (auto text : {json::to_json(p), json::to_json(p, json::Style::pretty)}) {
     auto back = read_text(text, clock);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, p) << text;

@@ -31,7 +31,7 @@ TEST(ConnectionTestClient, answer_within_the_first_millisecond_is_connected_in_0
   const auto result = test_llm_connection(test_request(server.base_url()), options);
 
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(serialize_connection_test_result(*result), R"j({"ok":true,"latencyMs":0,"message":"Connected (0 ms)"})j");
+  EXPECT_EQ(pemo::core::json::to_json(*result), R"j({"ok":true,"latencyMs":0,"message":"Connected (0 ms)"})j");
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_EQ(requests[0].target, "/chat/completions");
@@ -145,9 +145,9 @@ TEST(ConnectionTestClient, argument_is_read_by_key_or_by_position) {
 
 TEST(ConnectionTestClient, result_record_round_trips) {
   const ConnectionTestResult result{.ok = true, .latencyMs = 18446744073709551615U, .message = "连接正常（1 ms）"};
-  const std::string text = serialize_connection_test_result(result);
+  const std::string text = pemo::core::json::to_json(result);
   EXPECT_EQ(text, R"({"ok":true,"latencyMs":18446744073709551615,"message":"连接正常（1 ms）"})");
-  EXPECT_EQ(read_connection_test_result(*core::json::parse(text)), result);
+  EXPECT_EQ(pemo::core::json::read_value<ConnectionTestResult>(*core::json::parse(text)), result);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using test::ScriptedReply;
 
 std::vector<std::string> as_json(const std::vector<OptimizeStreamEvent>& events) {
   std::vector<std::string> out;
-  for (const auto& e : events) out.push_back(optimize_stream_event_json(e));
+  for (const auto& e : events) out.push_back(pemo::core::json::to_json(e));
   return out;
 }
 
@@ -315,8 +315,9 @@ TEST(OptimizeStreamClient, a_streamed_answer_past_16_mib_ends_with_the_cap_text_
     OptimizeRequest request = simple_request(server.base_url());
     request.uiLocale = english ? "en" : "zh-CN";
     const RunRecord run = run_optimize(request, fast_options());
-    EXPECT_EQ(run.result, std::unexpected(std::string(english ? "reply text exceeds the 16 MiB limit; the rest was not received."
-                                                              : "回复文本超出 16 MiB 上限，已停止接收。")));
+    EXPECT_EQ(run.result,
+              std::unexpected(std::string(english ? "reply text exceeds the 16 MiB limit; the rest was not received."
+                                                  : "回复文本超出 16 MiB 上限，已停止接收。")));
     std::size_t relayed = 0;
     for (const auto& e : run.events) relayed += e.delta.size();
     EXPECT_GT(relayed, net::kMaxBodyBytes);

@@ -110,7 +110,7 @@ TEST(RequestRecords, stream_event_leaves_absent_triage_and_audit_keys_out) {
   final_event.triageTriggered = false;
   final_event.missingHardTokens = std::vector<std::string>{"16:9"};
   EXPECT_EQ(
-      optimize_stream_event_json(final_event),
+      pemo::core::json::to_json(final_event),
       R"({"delta":"","done":true,"error":null,"matchedRoleId":null,"matchedRoleTitle":null,"triageTriggered":false,"missingHardTokens":["16:9"]})");
 
   OptimizeStreamEvent chunk;
@@ -119,14 +119,14 @@ TEST(RequestRecords, stream_event_leaves_absent_triage_and_audit_keys_out) {
   chunk.matchedRoleTitle = "架构师";
   chunk.triageTriggered = true;
   chunk.triageIntent = "意图";
-  const std::string text = optimize_stream_event_json(chunk);
+  const std::string text = pemo::core::json::to_json(chunk);
   EXPECT_EQ(
       text,
       R"({"delta":"# 角色","done":false,"error":null,"matchedRoleId":"","matchedRoleTitle":"架构师","triageTriggered":true,"triageIntent":"意图"})");
-  EXPECT_EQ(*read_optimize_stream_event(j(text)), chunk);
-  EXPECT_EQ(optimize_stream_event_json(OptimizeStreamEvent{}),
+  EXPECT_EQ(*pemo::core::json::read_value<OptimizeStreamEvent>(j(text)), chunk);
+  EXPECT_EQ(pemo::core::json::to_json(OptimizeStreamEvent{}),
             R"({"delta":"","done":false,"error":null,"matchedRoleId":null,"matchedRoleTitle":null})");
-  EXPECT_EQ(error_of(read_optimize_stream_event, R"({"done":true})"), "missing field `delta`");
+  EXPECT_EQ(error_of(pemo::core::json::read_value<OptimizeStreamEvent>, R"({"done":true})"), "missing field `delta`");
 }
 
 }  // namespace

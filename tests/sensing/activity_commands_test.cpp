@@ -52,7 +52,7 @@ TEST(ActivityCommands, without_sensing_the_answer_is_the_zero_sample_and_nothing
     EXPECT_EQ(*pulse, zero_activity_sample(perched));
     EXPECT_EQ(*snap, zero_activity_sample(perched));
     EXPECT_EQ(
-        activity_sample_json(*snap),
+        pemo::core::json::to_json(*snap),
         perched
             ? R"({"ewmaKpm":0.0,"state":"peeking","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})"
             : R"({"ewmaKpm":0.0,"state":"idle","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})");

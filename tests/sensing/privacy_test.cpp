@@ -74,15 +74,15 @@ Transcript replay(const std::vector<Press>& presses, std::uint32_t total_ms) {
     out.lines.push_back(std::to_string(t.physical_keystrokes) + "/" + std::to_string(t.physical_actions) + "/" +
                         std::to_string(t.injected_inputs));
     if (out.sensor.ingest_keystroke_counter(read_keystroke_counter(counters, false), now) > 0) {
-      out.lines.push_back(key_strike_event_json(out.sensor.next_key_strike_event(++seq)));
+      out.lines.push_back(pemo::core::json::to_json(out.sensor.next_key_strike_event(++seq)));
     }
     if (pass % 56 == 0) {
       const float dt = static_cast<float>(end - last_tick_ms) / 1000.0F;
       last_tick_ms = end;
-      out.lines.push_back(activity_sample_json(out.sensor.tick_activity(std::nullopt, now, dt)));
+      out.lines.push_back(pemo::core::json::to_json(out.sensor.tick_activity(std::nullopt, now, dt)));
     }
   }
-  out.lines.push_back(activity_sample_json(out.sensor.snapshot_activity(kStartNs + total_ms * 1'000'000ULL)));
+  out.lines.push_back(pemo::core::json::to_json(out.sensor.snapshot_activity(kStartNs + total_ms * 1'000'000ULL)));
   return out;
 }
 

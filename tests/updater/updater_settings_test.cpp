@@ -24,14 +24,14 @@ TEST(RolloutBucket, matches_the_reference_vectors_and_ignores_surrounding_space)
 
 TEST(UpdaterSettings, written_with_keys_in_order_and_read_back) {
   const auto settings = updater_settings_for(ReleaseChannel::beta, "https://u.example.com", " test-client ", no_env());
-  const auto text = serialize_updater_settings(settings);
+  const auto text = pemo::core::json::to_json(settings);
   EXPECT_EQ(
       text,
       std::string(R"({"currentVersion":"2.1.7","channel":"beta","customUpdateEndpoint":"https://u.example.com",)") +
           R"("installClientId":" test-client ","rolloutBucket":95,)" +
           R"("primaryEndpoint":"https://u.example.com/updates/latest-{{channel}}.json",)" + R"("fallbackEndpoint":")" +
           std::string(PROJECT_PAGE_URL) + R"(/updates/latest-beta.json","canWriteAppBundle":true})");
-  const auto back = read_updater_settings(*core::json::parse(text));
+  const auto back = pemo::core::json::read_value<UpdaterSettings>(*core::json::parse(text));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, settings);
 }

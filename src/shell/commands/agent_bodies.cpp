@@ -22,9 +22,8 @@ const core::json::RecordFields<AgentDemoArgs>& describe(std::type_identity<Agent
 }  // namespace
 
 void attach_agent_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach<AgentDemoArgs>("trigger_agent_status_demo", [&app](const AgentDemoArgs& args) -> ipc::Answer {
-    const bool delivered = companion::trigger_agent_status_demo(agent_status_delivery(app), args.status, args.agent);
-    return std::string(delivered ? "true" : "false");
+  d.attach<AgentDemoArgs>("trigger_agent_status_demo", [&app](const AgentDemoArgs& args) -> ipc::Result<bool> {
+    return companion::trigger_agent_status_demo(agent_status_delivery(app), args.status, args.agent);
   });
 }
 

@@ -50,28 +50,22 @@ void attach_preference_bodies(ipc::Dispatcher& d, App& app) {
       {core::json::field_read_with(
           "preferences", "StoredUserPreferences", &SaveArgs::preferences,
           [&app](const core::json::Value& v) { return prefs::read_save_preferences_argument(v, app.clock); },
-          prefs::write_stored_user_preferences)}};
-  d.attach("get_user_preferences", [&app]() -> ipc::Answer {
+          core::json::write_value<prefs::StoredUserPreferences>)}};
+  d.attach("get_user_preferences", [&app]() -> ipc::Result<prefs::UserPreferencesResponse> {
     auto ctx = preferences_context(app);
-    auto r = prefs::get_user_preferences(ctx, app.host.app_data_dir(), sound_sink(app));
-    if (!r) return std::unexpected(r.error());
-    return prefs::serialize_user_preferences_response(*r);
+    return prefs::get_user_preferences(ctx, app.host.app_data_dir(), sound_sink(app));
   });
-  d.attach("save_user_preferences", save_args, [&app](SaveArgs args) -> ipc::Answer {
+  d.attach("save_user_preferences", save_args, [&app](SaveArgs args) -> ipc::Result<prefs::StoredUserPreferences> {
     auto ctx = preferences_context(app);
-    auto r = prefs::save_user_preferences(ctx, app.host.app_data_dir(), std::move(args.preferences), save_effects(app));
-    if (!r) return std::unexpected(r.error());
-    return prefs::serialize_stored_user_preferences(*r);
+    return prefs::save_user_preferences(ctx, app.host.app_data_dir(), std::move(args.preferences), save_effects(app));
   });
-  d.attach("get_onboarding_state", [&app]() -> ipc::Answer {
+  d.attach("get_onboarding_state", [&app]() -> ipc::Result<prefs::OnboardingState> {
     auto ctx = preferences_context(app);
-    return prefs::serialize_onboarding_state(prefs::get_onboarding_state(ctx));
+    return prefs::get_onboarding_state(ctx);
   });
-  d.attach<StatusArgs>("set_onboarding_status", [&app](const StatusArgs& args) -> ipc::Answer {
+  d.attach<StatusArgs>("set_onboarding_status", [&app](const StatusArgs& args) -> ipc::Result<prefs::OnboardingState> {
     auto ctx = preferences_context(app);
-    auto r = prefs::set_onboarding_status(ctx, app.host.app_data_dir(), args.status);
-    if (!r) return std::unexpected(r.error());
-    return prefs::serialize_onboarding_state(*r);
+    return prefs::set_onboarding_status(ctx, app.host.app_data_dir(), args.status);
   });
 }
 

@@ -42,19 +42,18 @@ prompt::ChatClientOptions client_options(const shell::App& app) {
 }  // namespace
 
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Answer {
+  d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Result<ipc::Done> {
     const auto sink = [&app](const prompt::OptimizeStreamEvent& e) {
-      ipc::event::emit(app.host, ipc::event::kOptimizeStream, prompt::optimize_stream_event_json(e));
+      ipc::event::emit(app.host, ipc::event::kOptimizeStream, core::json::to_json(e));
     };
     auto done = prompt::optimize_prompt_stream(std::move(args.request), client_options(app), sink);
     if (!done) return std::unexpected(done.error());
-    return std::string("null");
+    return ipc::kDone;
   });
-  d.attach<ConnectionTestArgs>("test_llm_connection", [&app](const ConnectionTestArgs& args) -> ipc::Answer {
-    auto result = prompt::test_llm_connection(args.req, client_options(app));
-    if (!result) return std::unexpected(result.error());
-    return prompt::serialize_connection_test_result(*result);
-  });
+  d.attach<ConnectionTestArgs>("test_llm_connection",
+                               [&app](const ConnectionTestArgs& args) -> ipc::Result<prompt::ConnectionTestResult> {
+                                 return prompt::test_llm_connection(args.req, client_options(app));
+                               });
 }
 
 }  // namespace pemo::shell::commands

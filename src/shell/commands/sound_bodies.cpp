@@ -28,18 +28,18 @@ const core::json::RecordFields<ToneModeArgs>& describe(std::type_identity<ToneMo
   return fields;
 }
 
-ipc::Answer null_or_rejection(const std::expected<void, std::string>& r) {
+ipc::Result<ipc::Done> null_or_rejection(const std::expected<void, std::string>& r) {
   if (!r) return std::unexpected(r.error());
-  return std::string("null");
+  return ipc::kDone;
 }
 
 }  // namespace
 
 void attach_sound_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach<CueArgs>("play_interaction_sfx", [&app](const CueArgs& args) -> ipc::Answer {
+  d.attach<CueArgs>("play_interaction_sfx", [&app](const CueArgs& args) -> ipc::Result<ipc::Done> {
     return null_or_rejection(audio::play_interaction_sfx(app.state.audio_sender, args.cue));
   });
-  d.attach<ToneModeArgs>("preview_typing_tone_mode", [&app](const ToneModeArgs& args) -> ipc::Answer {
+  d.attach<ToneModeArgs>("preview_typing_tone_mode", [&app](const ToneModeArgs& args) -> ipc::Result<ipc::Done> {
     const auto& piece = args.pianoPiece;
     return null_or_rejection(audio::preview_typing_tone_mode(
         app.state.audio_sender, args.mode, piece ? std::optional<std::string_view>(*piece) : std::nullopt));

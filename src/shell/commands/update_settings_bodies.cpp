@@ -17,23 +17,19 @@ const core::json::RecordFields<ChannelArgs>& describe(std::type_identity<Channel
   return fields;
 }
 
-ipc::Answer settings_answer(const std::expected<updater::UpdaterSettings, std::string>& r) {
-  if (!r) return std::unexpected(r.error());
-  return updater::serialize_updater_settings(*r);
-}
-
 }  // namespace
 
 void attach_update_settings_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach("get_app_update_config", [&app]() -> ipc::Answer {
+  d.attach("get_app_update_config", [&app]() -> ipc::Result<updater::UpdaterSettings> {
     auto ctx = preferences_context(app);
-    return settings_answer(updater::get_app_update_config(ctx, updater::running_program_environment()));
+    return updater::get_app_update_config(ctx, updater::running_program_environment());
   });
-  d.attach<ChannelArgs>("set_release_channel", [&app](const ChannelArgs& args) -> ipc::Answer {
-    auto ctx = preferences_context(app);
-    return settings_answer(updater::set_release_channel(ctx, app.host.app_data_dir(), args.channel,
-                                                        updater::running_program_environment()));
-  });
+  d.attach<ChannelArgs>("set_release_channel",
+                        [&app](const ChannelArgs& args) -> ipc::Result<updater::UpdaterSettings> {
+                          auto ctx = preferences_context(app);
+                          return updater::set_release_channel(ctx, app.host.app_data_dir(), args.channel,
+                                                              updater::running_program_environment());
+                        });
 }
 
 }  // namespace pemo::shell::commands

@@ -24,11 +24,11 @@ void require(bool holds) {
 
 void check_offer(const ManifestOutcome& outcome) {
   if (!outcome || !*outcome) return;
-  const std::string json = serialize_app_update_info(**outcome);
+  const std::string json = pemo::core::json::to_json(**outcome);
   const auto parsed = pemo::core::json::parse(json);
   require(parsed.has_value());
-  const auto read = read_app_update_info(*parsed);
-  require(read.has_value() && serialize_app_update_info(*read) == json);
+  const auto read = pemo::core::json::read_value<AppUpdateInfo>(*parsed);
+  require(read.has_value() && pemo::core::json::to_json(*read) == json);
 }
 
 }  // namespace
