@@ -12,6 +12,10 @@ if(PEMO_SANITIZE)
   # The sanitizers' instrumentation makes g++ 12 report uninitialised reads inside the standard
   # library (std::regex, std::function) that do not exist; the normal build keeps the warning.
   list(APPEND PEMO_WARNINGS -Wno-maybe-uninitialized)
+  # -O1 and line tables are what the sanitizers' reports need; full optimisation and debug info
+  # nearly double this tree's build time for nothing the reports use.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -78,6 +82,10 @@ endfunction()
 # comes from clang's runtime library (libclang-rt-14-dev); with clang, -fsanitize=fuzzer does both.
 function(pemo_fuzz_test name)
   cmake_parse_arguments(ARG "" "DICT;SEEDS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  if(PEMO_SANITIZE)
+    # Fuzz programs carry their own sanitizers: the normal tree builds and runs them once.
+    return()
+  endif()
   if(NOT ARG_MAX_LEN)
     set(ARG_MAX_LEN 4096)
   endif()
