@@ -168,7 +168,10 @@ export function resolveReachablePairs(
 class LineCollector {
   readonly lines: DialogueLine[] = [];
   private readonly ids: Set<string>;
-  private readonly textKeys = new Set<string>();
+  // Per language, the scenes each compared text already speaks in.
+  private readonly spokenIn = COMPANION_LOCALES.map(() => new Map<string, Set<CompanionScene>>());
+  // "scene" and "scene/emotion" for every added line, so coverage asks in constant time.
+  private readonly covered = new Set<string>();
 
   constructor(
     rules: readonly ReactionRule[],
@@ -187,16 +190,29 @@ class LineCollector {
     }
   }
 
-  private keys(scene: CompanionScene, text: BilingualText): string[] {
-    return COMPANION_LOCALES.map((locale) => `${scene}/${locale}/${text[locale].trim().normalize('NFC')}`);
+  private static comparableTexts(text: BilingualText): string[] {
+    return COMPANION_LOCALES.map((locale) => text[locale].trim().normalize('NFC'));
+  }
+
+  private isSpoken(scene: CompanionScene, texts: readonly string[]): boolean {
+    return texts.some((text, locale) => this.spokenIn[locale].get(text)?.has(scene) === true);
+  }
+
+  private markSpoken(scene: CompanionScene, texts: readonly string[]): void {
+    texts.forEach((text, locale) => {
+      const scenes = this.spokenIn[locale].get(text);
+      if (scenes) scenes.add(scene);
+      else this.spokenIn[locale].set(text, new Set([scene]));
+    });
   }
 
   has(scene: CompanionScene, emotion?: CompanionEmotion): boolean {
-    return this.lines.some((line) => line.scenes.includes(scene) && (!emotion || line.emotions.includes(emotion)));
+    return this.covered.has(emotion ? `${scene}/${emotion}` : scene);
   }
 
   add(candidate: Candidate): boolean {
-    const fresh = candidate.scenes.filter((scene) => this.keys(scene, candidate.text).every((key) => !this.textKeys.has(key)));
+    const texts = LineCollector.comparableTexts(candidate.text);
+    const fresh = candidate.scenes.filter((scene) => !this.isSpoken(scene, texts));
     if (fresh.length === 0) return false;
     const { scenes, emotions } = resolveReachablePairs(fresh, candidate.emotions, this.sceneEmotions, 'strict');
     if (scenes.length === 0 || emotions.length === 0) return false;
@@ -214,7 +230,11 @@ class LineCollector {
       cooldownMs: clamp(Math.trunc(candidate.cooldownMs), 0, WEEK_MS),
       minQuietMs: clamp(Math.trunc(candidate.minQuietMs), 0, quietCap),
     });
-    for (const scene of scenes) for (const key of this.keys(scene, candidate.text)) this.textKeys.add(key);
+    for (const scene of scenes) {
+      this.markSpoken(scene, texts);
+      this.covered.add(scene);
+      for (const emotion of emotions) this.covered.add(`${scene}/${emotion}`);
+    }
     return true;
   }
 }

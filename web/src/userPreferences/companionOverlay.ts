@@ -105,6 +105,8 @@ function isRecord(value: unknown): value is Json {
 }
 
 function cutCodePoints(text: string, cap: number): string {
+  // A text of at most `cap` UTF-16 units has at most `cap` code points: nothing to cut.
+  if (text.length <= cap) return text.trim();
   return Array.from(text).slice(0, cap).join('').trim();
 }
 

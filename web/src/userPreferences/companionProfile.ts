@@ -121,12 +121,19 @@ export interface CompanionProfile {
 export function codePointLength(text: string): number {
   let count = 0;
   for (let index = 0; index < text.length; index += 1) {
-    const unit = text.charCodeAt(index);
-    const next = text.charCodeAt(index + 1);
-    if (unit >= 0xd800 && unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) index += 1;
+    if (isPairAt(text, index)) index += 1;
     count += 1;
   }
   return count;
+}
+
+// Whether a high surrogate at `index` is followed by its low half (the next unit is read only
+// then: these loops run over whole pack files).
+function isPairAt(text: string, index: number): boolean {
+  const unit = text.charCodeAt(index);
+  if (unit < 0xd800 || unit > 0xdbff || index + 1 >= text.length) return false;
+  const next = text.charCodeAt(index + 1);
+  return next >= 0xdc00 && next <= 0xdfff;
 }
 
 /** Size of a text in UTF-8 bytes, counted without encoding it. */
@@ -134,10 +141,9 @@ export function utf8ByteLength(text: string): number {
   let bytes = 0;
   for (let index = 0; index < text.length; index += 1) {
     const unit = text.charCodeAt(index);
-    const next = text.charCodeAt(index + 1);
     if (unit < 0x80) bytes += 1;
     else if (unit < 0x800) bytes += 2;
-    else if (unit >= 0xd800 && unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+    else if (isPairAt(text, index)) {
       bytes += 4;
       index += 1;
     } else bytes += 3;
