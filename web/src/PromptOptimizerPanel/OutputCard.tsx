@@ -2,6 +2,9 @@
 import type { MouseEvent } from 'react';
 import type { Locale, UiStrings } from '../userPreferences';
 import type { TriageResult } from './generation';
+import { outputSegments } from './outputSegments';
+
+const SEGMENT_STYLE = { display: 'block' } as const;
 
 export interface OutputCardProps {
   generatingPlaceholder: string;
@@ -47,7 +50,15 @@ export function OutputCard({ texts, generatingPlaceholder, locale, output, gener
           </button>
         </p>
       )}
-      <pre className="pemo-output-text">{output || (generating ? generatingPlaceholder : '')}</pre>
+      <pre className="pemo-output-text">
+        {output
+          ? outputSegments(output).map((segment, index) => (
+              <span key={index} className="pemo-output-segment" style={SEGMENT_STYLE}>
+                {segment}
+              </span>
+            ))
+          : generating && generatingPlaceholder}
+      </pre>
     </section>
   );
 }

@@ -34,6 +34,7 @@ import {
   type TriageMode,
 } from '../userPreferences';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
+import { FrameBatchedText } from './frameBatchedText';
 import { generatePrompt, type TriageResult } from './generation';
 import { adoptHostModelSettings, loadModelSettings, resolveModelSettings, savePreferencesReleasingLegacyRecords, saveModelSettings, type ModelSettings } from './modelSettings';
 import { OutputCard } from './OutputCard';
@@ -109,6 +110,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const keyField = useRef<HTMLInputElement>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout>>();
   const pendingLegacy = useRef(initialModel.pendingLegacyKeys);
+  const generation = useRef<AbortController | null>(null);
 
   const allRoles = useMemo(() => listExpertRoles(customRoles), [customRoles]);
   const activeRole = useMemo(() => {
@@ -300,6 +302,9 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
     if (roleChoice === 'auto') setMatchedRole(null);
     let currentRole = now.activeRole.id;
     props.onThinkingStart?.(currentRole);
+    const shownText = new FrameBatchedText(setOutput);
+    const controller = new AbortController();
+    generation.current = controller;
     try {
       const result = await generatePrompt({
         rawInput: input,
@@ -310,7 +315,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         allRoles: listExpertRoles(now.customRoles),
         locale: now.locale,
         settings: now.modelSettings,
-        onUpdate: setOutput,
+        onUpdate: (text) => shownText.push(text),
         onRoleMatched: (id, title) => {
           const role = findExpertRole(id, latest.current.customRoles);
           currentRole = role.id;
@@ -319,13 +324,16 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         },
         onTriageResolved: setTriage,
         onFidelityAudit: setMissing,
-      });
+      }, { signal: controller.signal });
+      shownText.cancel();
       setOutput(result);
       playInteractionSfx('optimize_done');
       props.onOptimizeDone?.(currentRole);
     } catch (reason) {
+      shownText.flush();
       setError(reason instanceof Error ? reason.message : String(reason));
     } finally {
+      if (generation.current === controller) generation.current = null;
       setGenerating(false);
     }
   }, [roleChoice, openSettings, props]);
@@ -359,6 +367,8 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
     [output, pinned, desktop, props],
   );
   useEffect(() => () => clearTimeout(copyTimer.current), []);
+  // Closing the panel ends its request (in a plain browser; the back end's stream runs its course).
+  useEffect(() => () => generation.current?.abort(), []);
 
   // Window keys: depth toggle everywhere, Escape closes the innermost view.
   useEffect(() => {
