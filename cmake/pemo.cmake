@@ -124,3 +124,11 @@ corpus-${name} ${ARG_SEEDS}"
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name}_fuzz PROPERTIES LABELS "fuzz" TIMEOUT 120)
 endfunction()
+
+# Our JSON reader and writer with the UTF-8 helpers under them: instrumented in every fuzz target
+# whose input is, or carries, JSON.
+set(PEMO_FUZZ_JSON_SOURCES
+    ${PROJECT_SOURCE_DIR}/src/core/json_parse.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/json_read.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/json_write.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/unicode.cpp)

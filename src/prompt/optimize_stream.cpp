@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 #include "prompt/hard_tokens.hpp"
 #include "prompt/model_service_texts.hpp"
 #include "prompt/prompt_preprocess.hpp"
 #include "prompt/prompt_templates.hpp"
+#include "prompt/reply_content.hpp"
 #include "prompt/reply_text_decoding.hpp"
 #include "prompt/sse_reader.hpp"
 
@@ -30,21 +30,6 @@ constexpr std::size_t kMaxAnswerBytes = net::kMaxBodyBytes;
   if (!printable) return false;
   type = uni::to_ascii_lower(type);
   return type.find("application/json") != std::string::npos && type.find("event-stream") == std::string::npos;
-}
-
-// `choices[0].message.content` of a whole JSON reply, when it is a string.
-[[nodiscard]] std::optional<std::string> whole_reply_content(std::string_view body) {
-  const auto value = core::json::parse(decode_body_text(body));
-  if (!value || !value->is_object()) return std::nullopt;
-  const auto choices = value->find("choices");
-  if (choices == value->end() || !choices->is_array() || choices->empty() || !(*choices)[0].is_object()) {
-    return std::nullopt;
-  }
-  const auto message = (*choices)[0].find("message");
-  if (message == (*choices)[0].end() || !message->is_object()) return std::nullopt;
-  const auto content = message->find("content");
-  if (content == message->end() || !content->is_string()) return std::nullopt;
-  return content->get<std::string>();
 }
 
 void set_triage_fields(OptimizeStreamEvent& event, const std::optional<TriageDirective>& triage) {

@@ -1,24 +1,10 @@
 #include "prompt/sse_reader.hpp"
 
-#include "core/json_parse.hpp"
 #include "core/unicode.hpp"
+#include "prompt/reply_content.hpp"
 #include "prompt/text_scan.hpp"
 
 namespace pemo::prompt {
-
-std::string sse_payload_content(std::string_view payload) {
-  const auto value = core::json::parse(payload);
-  if (!value || !value->is_object()) return {};
-  const auto choices = value->find("choices");
-  if (choices == value->end() || !choices->is_array() || choices->empty()) return {};
-  const auto& first = (*choices)[0];
-  if (!first.is_object()) return {};
-  const auto delta = first.find("delta");
-  if (delta == first.end() || !delta->is_object()) return {};
-  const auto content = delta->find("content");
-  if (content == delta->end() || !content->is_string()) return {};
-  return strip_replacement_chars(content->get_ref<const std::string&>());
-}
 
 SseProgress SseReader::handle_line(std::string_view line, const ContentPieceHandler& on_piece) const {
   line = core::unicode::trim(line);

@@ -19,9 +19,6 @@ using ContentPieceHandler = std::function<void(std::string_view piece)>;
 
 enum class SseProgress : std::uint8_t { more, done };
 
-// The content of one data line's payload, `choices[0].delta.content` without U+FFFD; empty when none.
-[[nodiscard]] std::string sse_payload_content(std::string_view payload);
-
 class SseReader {
  public:
   // `done` once "[DONE]" was read; nothing more is read after that. A line past the cap fails.

@@ -324,6 +324,7 @@ TEST(OptimizeStreamClient, a_streamed_answer_past_16_mib_ends_with_the_cap_text_
     EXPECT_LT(relayed, net::kMaxBodyBytes + piece.size());
     EXPECT_FALSE(run.events.empty() || run.events.back().done) << "no final event after a failure";
     EXPECT_LT(pulled.load(), std::size_t{48} << 20) << "the service went on being read";
+    EXPECT_TRUE(server.wait_for_cut_off_replies(1, 5s)) << "the mock never saw the connection closed";
   }
 }
 

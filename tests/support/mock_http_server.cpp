@@ -185,6 +185,19 @@ bool MockHttpServer::wait_for_requests(std::size_t n, std::chrono::milliseconds 
   return changed_.wait_for(lock, limit, [&] { return requests_.size() >= n; });
 }
 
+bool MockHttpServer::wait_for_cut_off_replies(std::size_t n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return cut_off_replies_ >= n; });
+}
+
+void MockHttpServer::note_cut_off_reply() {
+  {
+    std::lock_guard lock(mutex_);
+    ++cut_off_replies_;
+  }
+  changed_.notify_all();
+}
+
 std::string MockHttpServer::ca_bundle_file() { return TlsIdentity::get().pem_path(); }
 
 void MockHttpServer::accept_loop() {
@@ -294,6 +307,7 @@ void MockHttpServer::serve(int fd) {
           auto piece = reply.generator();
           if (!piece) break;
           alive = conn.write(*piece);
+          if (!alive) note_cut_off_reply();
         }
         if (reply.hang_before_head || (alive && reply.end == ReplyEnd::stall))
           (void)pause(std::chrono::milliseconds{-1});

@@ -72,6 +72,9 @@ class MockHttpServer {
   [[nodiscard]] std::size_t connections() const;
   // Waits (bounded) until `n` requests have been read.
   [[nodiscard]] bool wait_for_requests(std::size_t n, std::chrono::milliseconds limit) const;
+  // Waits (bounded) until `n` replies were cut off: the client closed the connection while the
+  // mock was still sending a generated body.
+  [[nodiscard]] bool wait_for_cut_off_replies(std::size_t n, std::chrono::milliseconds limit) const;
 
   // The certificate every TLS mock presents, as a PEM file for the client's trust store.
   [[nodiscard]] static std::string ca_bundle_file();
@@ -82,6 +85,7 @@ class MockHttpServer {
   void serve(int fd);
   [[nodiscard]] ScriptedReply next_reply();
   [[nodiscard]] bool pause(std::chrono::milliseconds d);  // false when stopping
+  void note_cut_off_reply();
 
   Tls tls_;
   int listen_fd_ = -1;
@@ -93,6 +97,7 @@ class MockHttpServer {
   std::vector<RecordedRequest> requests_;
   std::vector<int> open_fds_;
   std::size_t connections_ = 0;
+  std::size_t cut_off_replies_ = 0;
   std::vector<std::thread> workers_;
   std::thread acceptor_;
 };
