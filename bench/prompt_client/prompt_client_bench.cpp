@@ -1,10 +1,12 @@
 // Whole-exchange figures of the model client against the loopback mock service:
 //  1. relay overhead: from the moment the mock hands a chunk to its socket until the optimize run
 //     gives that chunk's event (10,000 chunks, one data line each, paced so each is its own read);
-//  2. memory over a 50 MB streamed reply: resident size sampled while it streams, set against the
-//     output text the run keeps by design.
+//  2. memory over 50 MB, 64 MiB and 200 MiB streamed replies: resident size sampled while each
+//     streams and its peak, set against the answer text the run keeps by design (at most the
+//     16 MiB cap, past which the request is aborted).
 // Prints its figures; asserts nothing.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -88,15 +90,27 @@ void relay_overhead() {
               micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.back());
 }
 
-void memory_over_long_reply() {
-  constexpr std::size_t kTotal = 50U << 20U;
+// The process's peak resident size starts again from its current size.
+void reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// A streamed reply of `total` bytes of answer text (8,000-byte data lines). The run holds its
+// answer for the must-keep audit and the appendix rule, up to the 16 MiB cap, where it aborts
+// the request; everything else is bounded by one network read and one unfinished line.
+void memory_over_long_reply(std::size_t total, const char* label) {
   const std::string line = data_line(std::string(8000, 'a') + "\n");
   pemo::test::MockHttpServer server;
   pemo::test::ScriptedReply reply;
   reply.headers = {{"Content-Type", "text/event-stream"}};
-  std::size_t streamed = 0;
+  std::atomic<std::size_t> streamed{0};
   reply.generator = [&]() -> std::optional<std::string> {
-    if (streamed >= kTotal) return std::nullopt;
+    if (streamed.load() >= total) return std::nullopt;
     streamed += line.size();
     return line;
   };
@@ -105,26 +119,32 @@ void memory_over_long_reply() {
   std::size_t events = 0;
   std::size_t output = 0;
   const long before = resident_kib("VmRSS:");
+  reset_peak_resident();
+  const auto started = Steady::now();
   const auto result = pemo::prompt::optimize_prompt_stream(bench_request(server.base_url()), bench_options(),
                                                            [&](const OptimizeStreamEvent& e) {
                                                              output += e.delta.size();
                                                              if (++events % 640 == 0)
                                                                samples.push_back(resident_kib("VmRSS:"));
                                                            });
-  std::printf("50 MB streamed reply: %s, %zu events; RSS before %ld KiB, while streaming (KiB):",
-              result ? "ok" : result.error().c_str(), events, before);
+  const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
+  const long peak = resident_kib("VmHWM:");
+  std::printf("%s streamed reply (%zu MiB offered): %s after %.2f s, %zu events, %zu MiB sent by the service\n", label,
+              total >> 20U, result ? "ok" : result.error().c_str(), seconds, events, streamed.load() >> 20U);
+  std::printf("  RSS before %ld KiB, while streaming (KiB):", before);
   for (long s : samples) std::printf(" %ld", s);
-  const long growth = samples.empty() ? 0 : samples.back() - before;
-  // The run keeps its output text for the must-keep audit and the appendix rule; everything else
-  // it holds is bounded by one network read and one unfinished line.
-  std::printf("\n  growth %ld KiB, of which output text kept by the run %zu KiB; the rest %ld KiB\n", growth,
-              output >> 10U, growth - static_cast<long>(output >> 10U));
+  std::printf("\n  peak RSS %ld KiB (%.1f MiB), growth to peak %ld KiB, of which answer text kept %zu KiB\n", peak,
+              static_cast<double>(peak) / 1024.0, peak - before, output >> 10U);
 }
 
 }  // namespace
 
 int main() {
+  std::printf("load average at start: %s\n", load_average().c_str());
   relay_overhead();
-  memory_over_long_reply();
+  memory_over_long_reply(50'000'000, "50 MB");
+  memory_over_long_reply(std::size_t{64} << 20U, "64 MiB");
+  memory_over_long_reply(std::size_t{200} << 20U, "200 MiB");
+  std::printf("load average at end: %s\n", load_average().c_str());
   return 0;
 }
