@@ -1,24 +1,29 @@
 // Browser tier: the built pages in Debian's Chromium (headless, no sandbox, background networking
 // off, a fresh profile) served from dist/ on a loopback port, as a plain browser sees them.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
+import { checkCharacterStage } from './stageChecks.mjs';
+import { buildStagePage } from '../stage/buildStage.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 // The sprite strips come from the art folder the build draws (as the desktop host serves them).
 const art = process.env.PEMO_GENERATED_ART ?? fileURLToPath(new URL('../../../build/generated/art/', import.meta.url));
+// The character's test page is built apart from the product pages and served under /stage/.
+const stage = await buildStagePage(await mkdtemp(join(tmpdir(), 'pemo-stage-')), art);
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.webp': 'image/webp' };
 
 // The same fallbacks as the desktop host: the path, then ".html", then "/index.html", then the workbench.
 async function resolve(pathname) {
   const path = normalize(decodeURIComponent(pathname.replace(/\/$/, ''))).replace(/^\/+/, '') || 'index.html';
   if (path.startsWith('..')) return null;
-  const roots = path.startsWith('sprites/') ? [[art, path]] : [];
+  const roots = path.startsWith('sprites/') ? [[art, path]] : path === 'stage' || path.startsWith('stage/') ? [[stage, path.slice(6) || 'index.html']] : [];
   for (const [root, candidate] of [...roots, ...[path, `${path}.html`, `${path}/index.html`, 'index.html'].map((c) => [dist, c])]) {
     try {
       return { body: await readFile(join(root, candidate)), type: TYPES[extname(candidate)] ?? 'application/octet-stream' };
@@ -136,10 +141,12 @@ try {
   await checkPetSkinInBrowser();
   await checkPetPageInHost();
   await checkCharacterRenderer(browser, origin, check);
+  await checkCharacterStage(browser, origin, check);
   await checkOptimizerInBrowser(browser, origin, check);
 } finally {
   await browser.close();
   server.close();
+  await rm(stage, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
