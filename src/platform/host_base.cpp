@@ -15,6 +15,10 @@ std::string command_not_found_text(std::string_view command) {
   return "Command " + std::string(command) + " not found";
 }
 
+std::string page_emit_refused_text(std::string_view event) {
+  return "a page may emit only " + std::string(kPageBusEvent) + ", not " + std::string(event);
+}
+
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
@@ -80,6 +84,12 @@ void HostBase::framework_command(const PageCall& call, const Responder& respond)
       return;
     }
     if (key == "plugin:event|emit") {
+      // Back-end events carry the back end's word (an agent's status, the optimizer's state); a
+      // page that could send them could speak for it in every window.
+      if (event->get<std::string>() != kPageBusEvent) {
+        respond(std::unexpected(page_emit_refused_text(event->get<std::string>())));
+        return;
+      }
       const auto payload = args->find("payload");
       emit_to_pages(event->get<std::string>(),
                     payload == args->end() ? std::string("null") : core::json::to_compact(*payload));

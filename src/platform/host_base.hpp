@@ -5,6 +5,7 @@
 // the primitives (the pages' event delivery, window dragging, the main-thread queue).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,9 +21,18 @@ using FrameworkCommandCheck = std::function<Status(std::string_view key, std::st
 inline constexpr std::string_view kInvalidEventName =
     "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
 
+// The pages' own channel: the one event name a page may emit. Every other name is the back end's.
+inline constexpr std::string_view kPageBusEvent = "pemo://bus";
+
+// The largest message a page may send the host, refused before it is read: a bigger one would
+// hold the main thread while it is copied and parsed.
+inline constexpr std::size_t kMaxPageMessageBytes = 8 * 1024 * 1024;
+inline constexpr std::string_view kPageMessageTooLarge = "the message is larger than 8 MiB and was not sent";
+
 [[nodiscard]] std::string window_not_found_text(std::string_view label);
 [[nodiscard]] std::string command_not_found_text(std::string_view command);
 [[nodiscard]] bool valid_event_name(std::string_view name);
+[[nodiscard]] std::string page_emit_refused_text(std::string_view event);
 
 class HostBase : public Host {
  public:

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -20,6 +19,7 @@
 
 #include <gdk/gdk.h>
 
+#include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "webapp/access_list.hpp"
@@ -30,7 +30,6 @@ namespace pemo::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 struct Args {
   std::filesystem::path out = ".";
@@ -38,9 +37,9 @@ struct Args {
   bool bench = false;
 };
 
-class Smoke {
+class Smoke : public PageChecks {
  public:
-  Smoke(platform::gtk::GtkHost& host, Args args) : host_(host), args_(std::move(args)) {}
+  Smoke(platform::gtk::GtkHost& host, Args args) : PageChecks(host), args_(std::move(args)) {}
 
   void page_ready(std::string_view label) {
     const std::lock_guard lock(mutex_);
@@ -74,46 +73,10 @@ class Smoke {
     check_storage();
     check_navigation();
     check_transparency();
-    std::cout << passed_ << " passed, " << failed_ << " failed\n";
-    return failed_ == 0 ? 0 : 1;
+    return summary();
   }
 
  private:
-  void report(bool ok, const std::string& name, const std::string& detail = {}) {
-    (ok ? passed_ : failed_)++;
-    std::cout << (ok ? "ok - " : "not ok - ") << name << (ok || detail.empty() ? "" : ": " + detail) << std::endl;
-  }
-
-  template <class F>
-  bool wait_until(const std::string& name, F done, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      if (done()) {
-        report(true, name);
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    report(false, name, "timed out");
-    return false;
-  }
-
-  platform::Result<std::string> eval(const std::string& label, const std::string& body) {
-    auto promise = std::make_shared<std::promise<platform::Result<std::string>>>();
-    auto future = promise->get_future();
-    host_.evaluate_script(label, body,
-                          [promise](platform::Result<std::string> r) { promise->set_value(std::move(r)); });
-    if (future.wait_for(15s) != std::future_status::ready)
-      return std::unexpected(std::string("no answer from the page"));
-    return future.get();
-  }
-
-  void expect_eval(const std::string& name, const std::string& label, const std::string& body,
-                   const std::string& expected) {
-    auto result = eval(label, body);
-    report(result && *result == expected, name, result ? "got " + *result : result.error());
-  }
-
   std::string count_of(const std::string& label, const std::string& event) {
     auto r = eval(label, "const li = document.querySelector('[data-event=\"" + event +
                              "\"]'); return li ? Number(li.dataset.count) : 0;");
@@ -274,20 +237,9 @@ class Smoke {
     report(!same(outside, middle), "screenshot " + name + ": the character is drawn in the middle");
   }
 
-  template <class F>
-  auto on_main(F f) -> decltype(f()) {
-    std::optional<decltype(f())> out;
-    host_.call_on_main([&] { out.emplace(f()); });
-    if (!out) return std::unexpected(std::string("the host stopped"));
-    return std::move(*out);
-  }
-
-  platform::gtk::GtkHost& host_;
   Args args_;
   std::mutex mutex_;
   std::map<std::string, int> ready_;
-  int passed_ = 0;
-  int failed_ = 0;
 };
 
 Args parse_args(int argc, char** argv) {

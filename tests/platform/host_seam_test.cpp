@@ -71,6 +71,11 @@ TEST_F(HostSeam, page_calls_are_routed_and_answered_once_with_the_shared_texts) 
       {"plugin:event|listen", R"({"event":"pemo://x"})", "pet", std::string("null")},
       {"plugin:event|listen", R"({"event":"bad name"})", "pet", std::unexpected(bad_name)},
       {"plugin:event|emit", R"({"event":5})", "pet", std::unexpected(bad_name)},
+      {"plugin:event|emit", R"({"event":"pemo://bus","payload":{"type":"x"}})", "pet", std::string("null")},
+      {"plugin:event|emit", R"({"event":"pemo://magic-state","payload":{}})", "pet",
+       std::unexpected(std::string("a page may emit only pemo://bus, not pemo://magic-state"))},
+      {"plugin:event|emit", R"({"event":"pemo://agent-status"})", "pet",
+       std::unexpected(std::string("a page may emit only pemo://bus, not pemo://agent-status"))},
       {"plugin:event|emit", R"({"event":"x","n":1e400})", "pet",
        std::unexpected(std::string("invalid args for command plugin:event|emit: expected an object"))},
       {"plugin:window|hide", "{}", "ghost", std::unexpected(std::string("window not found: ghost"))},
@@ -82,17 +87,20 @@ TEST_F(HostSeam, page_calls_are_routed_and_answered_once_with_the_shared_texts) 
       {"plugin:app|version", "{}", "pet", std::unexpected(std::string("Command plugin:app|version not found"))},
   };
   for (const auto& c : cases) EXPECT_EQ(call(host_, c.command, c.args, c.window), c.expected) << c.command;
+  host_.run_posted();
+  ASSERT_EQ(host_.events().size(), 1U) << "a refused emit reaches no window";
+  EXPECT_EQ(host_.events()[0].name, kPageBusEvent);
 }
 
 TEST_F(HostSeam, emit_posts_to_the_main_thread_and_never_waits) {
   std::thread worker([this] { EXPECT_TRUE(host_.emit("pemo://from-worker", "1")); });
   worker.join();
-  EXPECT_TRUE(call(host_, "plugin:event|emit", R"({"event":"pemo://from-page","payload":[2]})"));
+  EXPECT_TRUE(call(host_, "plugin:event|emit", R"({"event":"pemo://bus","payload":[2]})"));
   ASSERT_EQ(host_.events().size(), 1U) << "a page's emit is delivered where it is handled, on the main thread";
   host_.run_posted();
   const auto events = host_.events();
   ASSERT_EQ(events.size(), 2U);
-  EXPECT_EQ(events[0].name, "pemo://from-page");
+  EXPECT_EQ(events[0].name, "pemo://bus");
   EXPECT_EQ(events[1].name, "pemo://from-worker");
   EXPECT_EQ(events[1].payload, "1");
 }

@@ -8,15 +8,20 @@
 #include "core/json_write.hpp"
 #include "core/unicode.hpp"
 #include "main_context.hpp"
+#include "platform/host_base.hpp"
 #include "webkit_scheme.hpp"
 
 namespace pemo::platform::gtk {
 
-extern const std::string_view kIpcBridgeScript;
+extern const std::string_view kIpcPageScript;
+extern const std::string_view kIpcWorldScript;
 
 namespace {
 
 constexpr std::size_t kMaxQueuedEvents = 4096;
+// The isolated script world that alone holds the channel to the host.
+constexpr const char* kBridgeWorld = "pemo-bridge";
+constexpr std::string_view kSubframeRefused = "the program's commands answer only the top frame of its own pages";
 constexpr const char* kDeliverBody = "const ipc = window.__PEMO_IPC__; if (ipc) ipc.__deliver(event, payload);";
 
 // The page's pending promise for one command. It is answered and released on the main thread,
@@ -76,13 +81,40 @@ class ReplySlot {
   GObjectPtr<JSCContext> context_;
 };
 
-std::string injected_script(std::string_view label) {
-  std::string quoted;
-  core::json::append_quoted(quoted, label);
-  std::string script(kIpcBridgeScript);
-  const std::string token = "__PEMO_WINDOW_LABEL__";
-  script.replace(script.find(token), token.size(), quoted);
-  return script;
+std::string quoted(std::string_view text) {
+  std::string out;
+  core::json::append_quoted(out, text);
+  return out;
+}
+
+// The script with its names in capitals filled in, each as a JavaScript literal.
+std::string fill_in(std::string_view script, std::string_view label) {
+  const std::pair<std::string_view, std::string> names[] = {
+      {"__PEMO_WINDOW_LABEL__", quoted(label)},
+      {"__PEMO_REQUEST_EVENT__", quoted("pemo-bridge-request")},
+      {"__PEMO_REPLY_EVENT__", quoted("pemo-bridge-reply")},
+      {"__PEMO_MAX_MESSAGE__", std::to_string(kMaxPageMessageBytes)},
+      {"__PEMO_TOO_LARGE__", quoted(kPageMessageTooLarge)},
+      {"__PEMO_SUBFRAME_REFUSED__", quoted(kSubframeRefused)},
+  };
+  std::string out(script);
+  for (const auto& [name, value] : names) {
+    for (auto at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size()))
+      out.replace(at, name.size(), value);
+  }
+  return out;
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source, WebKitUserContentInjectedFrames frames,
+                const char* world) {
+  const std::string pattern = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  constexpr auto at_start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world == nullptr ? webkit_user_script_new(source.c_str(), frames, at_start, allow, nullptr)
+                       : webkit_user_script_new_for_world(source.c_str(), frames, at_start, world, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace
@@ -92,16 +124,13 @@ PageBridge::PageBridge(std::string label, WebKitWebContext* context, Callbacks c
       callbacks_(std::move(callbacks)),
       content_(adopt(webkit_user_content_manager_new())),
       cancel_(adopt(g_cancellable_new())) {
-  const std::string script = injected_script(label_);
-  const std::string pattern = std::string(kAppOrigin) + "/*";
-  const char* allow[] = {pattern.c_str(), nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content_.get(), user_script);
-  webkit_user_script_unref(user_script);
+  // The page's world gets the IPC object in its top frame only; the channel to the host lives in
+  // an isolated world no page script can reach, so a sub-frame of any origin cannot post to it.
+  add_script(content_.get(), fill_in(kIpcPageScript, label_), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr);
+  add_script(content_.get(), fill_in(kIpcWorldScript, label_), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kBridgeWorld);
   g_signal_connect(content_.get(), "script-message-with-reply-received::pemo", G_CALLBACK(&PageBridge::on_message),
                    this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "pemo", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "pemo", kBridgeWorld);
 
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(), nullptr));
@@ -120,7 +149,7 @@ PageBridge::~PageBridge() {
   g_cancellable_cancel(cancel_.get());
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(content_.get(), this);
-  webkit_user_content_manager_unregister_script_message_handler(content_.get(), "pemo");
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_.get(), "pemo", kBridgeWorld);
 }
 
 void PageBridge::load(std::string_view page) {
@@ -143,7 +172,12 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     return TRUE;
   }
   const GCharPtr text(jsc_value_to_string(value));
-  bridge->handle_message(text ? text.get() : "", std::move(respond));
+  const std::string_view message = text ? std::string_view(text.get()) : std::string_view();
+  if (message.size() > kMaxPageMessageBytes) {
+    respond(std::unexpected(std::string(kPageMessageTooLarge)));
+    return TRUE;
+  }
+  bridge->handle_message(message, std::move(respond));
   return TRUE;
 }
 
@@ -156,6 +190,11 @@ void PageBridge::handle_message(std::string_view text, Responder respond) {
   const auto kind = message->find("kind");
   if (kind != message->end() && *kind == "ready") {
     mark_ready();
+    respond(std::string("null"));
+    return;
+  }
+  if (kind != message->end() && *kind == "subframe") {
+    core::diagnostic("Host", "refused the program's commands to a sub-frame of the " + label_ + " window");
     respond(std::string("null"));
     return;
   }

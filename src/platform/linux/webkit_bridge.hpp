@@ -1,7 +1,8 @@
 // One window's page and its bridge to the back end: the web view with its own content manager,
-// the injected IPC script, the reply-capable message handler for commands, event delivery to a
-// fixed page function (queued until the page says its bridge is ready), and the navigation policy
-// that keeps the view on the program's own origin.
+// the injected IPC scripts, the reply-capable message handler for commands (in an isolated world,
+// reached from the top frame only), event delivery to a fixed page function (queued until the page
+// says its bridge is ready), and the navigation policy that keeps the view on the program's own
+// origin.
 #pragma once
 
 #include <deque>

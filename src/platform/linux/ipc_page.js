@@ -1,14 +1,46 @@
-// Injected by the desktop host into the top frame of its own pages before any page script runs:
-// the IPC object the pages' framework API wraps. Commands go to the host as one JSON text each and
-// answer through the message handler's reply; events arrive through __deliver with their payload as
-// JSON text. The window label is set by the host in front of this script.
+// Injected by the desktop host into the top frame of its own pages, in the page's world, before any
+// page script runs: the IPC object the pages' framework API wraps. It holds no channel to the host
+// of its own. Each call goes, as one JSON text, to the host's bridge script in its isolated world of
+// this same frame (a document event), which alone can post to the host, and its answer comes back
+// the same way. Events arrive through __deliver with their payload as JSON text. The host fills in
+// the names in capitals.
 (() => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__PEMO_IPC__')) return;
-  const handler = window.webkit.messageHandlers.pemo;
-  const post = (message) => handler.postMessage(JSON.stringify(message));
+  const requestEvent = __PEMO_REQUEST_EVENT__;
+  const replyEvent = __PEMO_REPLY_EVENT__;
+  const maxMessage = __PEMO_MAX_MESSAGE__;
+  const tooLarge = __PEMO_TOO_LARGE__;
+  const pending = new Map();
   const listeners = new Map();
+  let nextCall = 1;
   let nextListener = 1;
+
+  document.addEventListener(replyEvent, (event) => {
+    let answer;
+    try {
+      answer = JSON.parse(event.detail);
+    } catch (error) {
+      return;
+    }
+    const settle = pending.get(answer.id);
+    if (!settle) return;
+    pending.delete(answer.id);
+    settle(answer.reply);
+  });
+
+  // Sends one message; resolves with the host's reply envelope (JSON text).
+  const post = (message) =>
+    new Promise((resolve, reject) => {
+      const text = JSON.stringify(message);
+      if (text.length > maxMessage) {
+        reject(tooLarge);
+        return;
+      }
+      const id = nextCall++;
+      pending.set(id, resolve);
+      document.dispatchEvent(new CustomEvent(requestEvent, { detail: `${id} ${text}` }));
+    });
 
   const ipc = {
     label: __PEMO_WINDOW_LABEL__,

@@ -1,0 +1,196 @@
+// Desktop test of what the host refuses its pages: the real GTK host serves hostile test pages
+// (read from tests/e2e/pages, under /test/, in this program only) next to its embedded ones. The pet
+// window holds a page whose child frames of every kind try to reach the host; the optimizer window
+// holds a page that records every event it receives. Run it through run_desktop.sh.
+//
+// host_closed --out <folder> --pages <folder of the test pages>     "N passed, N failed" at the end
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "e2e/page_checks.hpp"
+#include "webapp/access_list.hpp"
+#include "webapp/app_config.hpp"
+#include "webapp/embedded_assets.hpp"
+
+namespace pemo::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Args {
+  std::filesystem::path out = ".";
+  std::filesystem::path pages;
+};
+
+// "/test/<name>" for each file of the folder; every other path goes to the embedded table.
+platform::AssetResolver with_test_pages(const std::filesystem::path& folder, platform::AssetResolver embedded) {
+  std::map<std::string, platform::ServedAsset, std::less<>> pages;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(file.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string name = file.path().filename().string();
+    const std::string type = name.ends_with(".html") ? "text/html" : "text/javascript";
+    pages["/test/" + name] = platform::ServedAsset{.bytes = bytes.str(), .content_type = type};
+  }
+  return [pages = std::move(pages), embedded = std::move(embedded)](std::string_view path) {
+    if (const auto page = pages.find(path); page != pages.end()) return std::optional(page->second);
+    return embedded(path);
+  };
+}
+
+class ClosedHost : public PageChecks {
+ public:
+  explicit ClosedHost(platform::gtk::GtkHost& host) : PageChecks(host) {}
+
+  bool command(const platform::PageCall& call, const platform::Responder& respond) {
+    if (call.command != "probe") return false;
+    {
+      const std::lock_guard lock(mutex_);
+      probes_.push_back(call.window_label);
+    }
+    respond(std::string("\"probed\""));
+    return true;
+  }
+
+  int run_checks() {
+    check_frames();
+    check_top_frame();
+    check_emits();
+    check_size_cap();
+    return summary();
+  }
+
+ private:
+  std::size_t probe_count() {
+    const std::lock_guard lock(mutex_);
+    return probes_.size();
+  }
+
+  std::string received() { return eval("optimizer", "return window.received.join(',');").value_or("error"); }
+
+  // A srcdoc child never loads (the host refuses its navigation away from the program's origin), so
+  // it may not report; the others run their script.
+  void check_frames() {
+    wait_until(
+        "the same-origin, about:blank and sandboxed children have tried their routes",
+        [&] {
+          const auto text = eval("pet",
+                                 "const r = window.frameReports || {}; return Boolean(r['same-origin'] && "
+                                 "r['about-blank'] && r['sandboxed']);");
+          return text && *text == "true";
+        },
+        30s);
+    std::this_thread::sleep_for(1s);
+    for (const char* frame : {"same-origin", "about-blank", "sandboxed", "srcdoc"}) {
+      const auto routes = eval("pet", "const r = (window.frameReports || {})['" + std::string(frame) +
+                                          "']; return r ? JSON.stringify(r) : 'no report';");
+      const std::string text = routes.value_or("error");
+      std::cout << "# " << frame << ": " << text << std::endl;
+      const bool may_be_silent = std::string_view(frame) == "srcdoc";
+      const bool ran = text != "\"no report\"";
+      report(routes && (ran || may_be_silent) && text.find("answered") == std::string::npos,
+             std::string("the ") + frame + " child reaches no command", text);
+    }
+    report(probe_count() == 0, "no child frame's call reached the dispatcher", std::to_string(probe_count()));
+    report(received() == "\"\"", "no child frame's emit reached the other window", received());
+  }
+
+  void check_top_frame() {
+    expect_eval("the top frame still runs commands", "pet", "return await window.__PEMO_IPC__.invoke('probe');",
+                "\"probed\"");
+    report(probe_count() == 1, "the top frame's call reached the dispatcher once");
+  }
+
+  void check_emits() {
+    expect_eval("a page emitting a back-end event is refused", "pet",
+                "try { await window.__PEMO_IPC__.invoke('plugin:event|emit', {event: 'pemo://agent-status', payload: "
+                "{}}); return 'sent'; } catch (e) { return e; }",
+                "\"a page may emit only pemo://bus, not pemo://agent-status\"");
+    expect_eval("the page bus is emitted", "pet",
+                "return await window.__PEMO_IPC__.invoke('plugin:event|emit', {event: 'pemo://bus', payload: {type: "
+                "'probe'}});",
+                "null");
+    wait_until("the other window receives the page bus and nothing else",
+               [&] { return received() == "\"pemo://bus\""; });
+  }
+
+  void check_size_cap() {
+    const auto started = std::chrono::steady_clock::now();
+    expect_eval("a 9 MiB message is refused", "pet",
+                "try { await window.__PEMO_IPC__.invoke('probe', {text: 'x'.repeat(9 * 1024 * 1024)}); return 'sent'; "
+                "} catch (e) { return e; }",
+                "\"the message is larger than 8 MiB and was not sent\"");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::cout << "# the 9 MiB message was refused after " << ms.count() << " ms" << std::endl;
+    report(probe_count() == 1, "the refused message did not reach the dispatcher");
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> probes_;
+};
+
+Args parse_args(int argc, char** argv) {
+  Args args;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--out") args.out = argv[++i];
+    if (a == "--pages") args.pages = argv[++i];
+  }
+  return args;
+}
+
+std::vector<platform::WindowSpec> test_windows() {
+  auto windows = webapp::window_definitions();
+  for (auto& w : windows) w.page = w.label == "pet" ? "test/hostile.html" : "test/listener.html";
+  return windows;
+}
+
+}  // namespace
+}  // namespace pemo::e2e
+
+int main(int argc, char** argv) {
+  using namespace pemo;
+  const e2e::Args args = e2e::parse_args(argc, argv);
+  platform::gtk::GtkHostOptions options{
+      .identifier = std::string(webapp::kIdentifier),
+      .product_name = std::string(webapp::kProductName),
+      .check_framework_command =
+          [](std::string_view key, std::string_view label) {
+            return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
+          },
+      .on_page_ready = {},
+  };
+  auto created = platform::gtk::GtkHost::create(std::move(options));
+  if (!created) {
+    std::cerr << "host_closed: " << created.error() << "\n";
+    return 2;
+  }
+  platform::gtk::GtkHost& host = **created;
+  e2e::ClosedHost checks(host);
+  host.set_assets(e2e::with_test_pages(args.pages, webapp::make_asset_resolver(webapp::embedded_assets())));
+  host.set_handlers(platform::HostHandlers{
+      .command = [&](const platform::PageCall& call,
+                     platform::Responder respond) { return checks.command(call, respond); },
+      .window_event = {},
+      .menu = {},
+      .tray = {},
+      .shortcut = {},
+  });
+  std::thread scenario;
+  auto result = host.run(e2e::test_windows(), [&] { scenario = std::thread([&] { host.exit(checks.run_checks()); }); });
+  if (scenario.joinable()) scenario.join();
+  if (!result) {
+    std::cerr << "host_closed: " << result.error() << "\n";
+    return 2;
+  }
+  return *result;
+}

@@ -1,0 +1,38 @@
+#include "page_checks.hpp"
+
+#include <future>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace pemo::e2e {
+
+using namespace std::chrono_literals;
+
+int PageChecks::summary() const {
+  std::cout << passed_ << " passed, " << failed_ << " failed\n";
+  return failed_ == 0 ? 0 : 1;
+}
+
+void PageChecks::report(bool ok, const std::string& name, const std::string& detail) {
+  (ok ? passed_ : failed_)++;
+  std::cout << (ok ? "ok - " : "not ok - ") << name << (ok || detail.empty() ? "" : ": " + detail) << std::endl;
+}
+
+void PageChecks::pause() { std::this_thread::sleep_for(50ms); }
+
+platform::Result<std::string> PageChecks::eval(const std::string& label, const std::string& body) {
+  auto promise = std::make_shared<std::promise<platform::Result<std::string>>>();
+  auto future = promise->get_future();
+  host_.evaluate_script(label, body, [promise](platform::Result<std::string> r) { promise->set_value(std::move(r)); });
+  if (future.wait_for(15s) != std::future_status::ready) return std::unexpected(std::string("no answer from the page"));
+  return future.get();
+}
+
+void PageChecks::expect_eval(const std::string& name, const std::string& label, const std::string& body,
+                             const std::string& expected) {
+  auto result = eval(label, body);
+  report(result && *result == expected, name, result ? "got " + *result : result.error());
+}
+
+}  // namespace pemo::e2e
