@@ -77,10 +77,25 @@ class Smoke : public PageChecks {
   }
 
  private:
+  // The pet page shows its counts in its probe; the optimizer page's come from listeners this test
+  // registers through the page's IPC object (register_optimizer_counters).
   std::string count_of(const std::string& label, const std::string& event) {
-    auto r = eval(label, "const li = document.querySelector('[data-event=\"" + event +
-                             "\"]'); return li ? Number(li.dataset.count) : 0;");
+    const std::string read = label == "optimizer" ? "return window.__smokeCounts?.['" + event + "'] ?? 0;"
+                                                  : "const li = document.querySelector('[data-event=\"" + event +
+                                                        "\"]'); return li ? Number(li.dataset.count) : 0;";
+    auto r = eval(label, read);
     return r ? *r : "error: " + r.error();
+  }
+
+  void register_optimizer_counters() {
+    expect_eval("the test's listeners are registered on the optimizer page", "optimizer",
+                "window.__smokeCounts = {};"
+                "for (const name of ['pemo://optimizer-opened', 'pemo://bus']) {"
+                "  await window.__PEMO_IPC__.invoke('plugin:event|listen', {event: name});"
+                "  window.__PEMO_IPC__.listen(name, () => {"
+                "    window.__smokeCounts[name] = (window.__smokeCounts[name] ?? 0) + 1; });"
+                "} return true;",
+                "true");
   }
 
   void check_windows() {
@@ -104,6 +119,8 @@ class Smoke : public PageChecks {
     report(!opt || !query_x_window(*opt).value_or(XWindowState{}).viewable, "optimizer window is not mapped");
     expect_eval("pages run in host mode", "pet", "return document.querySelector('.bridge-probe').dataset.mode;",
                 "\"host\"");
+    expect_eval("the optimizer panel runs in host mode", "optimizer",
+                "return document.querySelector('.pemo-glass-panel').dataset.mode;", "\"host\"");
   }
 
   // The fox is painted on the pet's canvas from the embedded strips (not the missing-art glyph),
@@ -144,6 +161,7 @@ class Smoke : public PageChecks {
   }
 
   void check_events() {
+    register_optimizer_counters();
     // Sent from on_ready, before either page had subscribed.
     wait_until("an event sent before the page was ready is delivered",
                [&] { return count_of("pet", "pemo://magic-state") == "1"; });

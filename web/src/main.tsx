@@ -10,7 +10,7 @@ function Workbench() {
   return (
     <main className="workbench">
       <PemoCharacter motionState="idle" bubbleText={companion?.bubbleText} />
-      <PromptOptimizerPanel events={[]} />
+      <PromptOptimizerPanel />
     </main>
   );
 }

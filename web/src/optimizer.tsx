@@ -2,44 +2,34 @@
 import { StrictMode, useEffect, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { X } from 'lucide-react';
-import { listen, type UnlistenFn } from './host/event';
 import { getCurrentWindow } from './host/window';
 import { PromptOptimizerPanel } from './PromptOptimizerPanel';
-import { dismissOptimizerAndRestoreFocus, isDesktopHost, type HostEventName } from './userPreferences';
+import { dismissOptimizerAndRestoreFocus, isDesktopHost, markBridgeReady, subscribeHostEvents } from './userPreferences';
 
-const OPTIMIZER_EVENTS: readonly HostEventName[] = [
-  'pemo://optimizer-opened',
-  'pemo://popup-placement',
-  'pemo://optimizer-manual-height',
-  'pemo://open-onboarding',
-  'pemo://open-companion-settings',
-  'pemo://update-available',
-  'pemo://update-progress',
-];
+// The host holds this page's events until the shell's and the panel's registrations have settled;
+// each reports its own (the panel's effects run before the shell's), and the last report signals.
+const SUBSCRIBERS = 2;
+const pendingRegistrations: Array<Promise<void>> = [];
+function registrationsMade(settled: Promise<void>) {
+  pendingRegistrations.push(settled);
+  if (pendingRegistrations.length === SUBSCRIBERS) void Promise.all(pendingRegistrations).then(markBridgeReady);
+}
 
 function startDrag(event: React.MouseEvent) {
   if (event.button !== 0 || !isDesktopHost()) return;
   getCurrentWindow().startDragging().catch(() => undefined);
 }
 
-
-// The shell keeps its registration promises and releases each once it settles.
 function usePointerSide(): string | null {
   const [side, setSide] = useState<string | null>(null);
   useEffect(() => {
     if (!isDesktopHost()) return undefined;
-    let alive = true;
-    const apply = (payload: unknown) => {
-      const pointerSide = (payload as { pointerSide?: unknown } | null)?.pointerSide;
-      if (alive && typeof pointerSide === 'string') setSide(pointerSide);
+    const apply = (payload: { pointerSide?: unknown } | null) => {
+      if (typeof payload?.pointerSide === 'string') setSide(payload.pointerSide);
     };
-    const pending: Array<Promise<UnlistenFn>> = ['pemo://optimizer-opened', 'pemo://popup-placement'].map((name) =>
-      listen(name, (event) => apply(event.payload)).catch(() => () => undefined),
-    );
-    return () => {
-      alive = false;
-      pending.forEach((p) => p.then((unlisten) => unlisten()));
-    };
+    const subscription = subscribeHostEvents({ 'pemo://optimizer-opened': apply, 'pemo://popup-placement': apply });
+    registrationsMade(subscription.settled);
+    return () => subscription.release();
   }, []);
   return side;
 }
@@ -54,7 +44,7 @@ function OptimizerWindow() {
           <X size={16} />
         </button>
       </header>
-      <PromptOptimizerPanel events={OPTIMIZER_EVENTS} pointerSide="none" onClose={dismissOptimizerAndRestoreFocus} />
+      <PromptOptimizerPanel pointerSide="none" onClose={dismissOptimizerAndRestoreFocus} onSubscriptionsSettled={registrationsMade} />
     </div>
   );
 }

@@ -3,7 +3,6 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type Ref } from 'react';
 import { ArrowLeft, Music, Pin, Settings, Sparkles, VolumeX, X } from 'lucide-react';
 import {
-  BridgeProbe,
   buildCustomRole,
   copyPromptToClipboard,
   expertRoleTitle,
@@ -28,7 +27,6 @@ import {
   UiDictionary,
   decideAutoClear,
   type CustomExpertRole,
-  type HostEventName,
   type Locale,
   type StoredUserPreferences,
   type TriageMode,
@@ -51,7 +49,9 @@ const CompanionPreview = lazy(() => import('../CompanionPreview'));
 export type SettingsTab = 'all' | 'sound' | 'model' | 'pet' | 'system';
 
 export interface PromptOptimizerPanelProps {
-  events?: readonly HostEventName[];
+  // Given the panel's back-end and bus registrations once it has made them; the page signals the
+  // host ready when they have settled.
+  onSubscriptionsSettled?: (settled: Promise<void>) => void;
   panelRef?: Ref<HTMLDivElement>;
   pointerSide?: 'left' | 'right' | 'none';
   pinned?: boolean;
@@ -168,16 +168,24 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
       .catch(() => undefined);
   }, [desktop, initialModel, savePrefs]);
 
-  // Back-end events (host mode).
+  // Back-end events (host mode) and the page bus.
+  const reportSettled = useRef(props.onSubscriptionsSettled);
   useEffect(() => {
-    if (!desktop) return undefined;
-    const subscription = subscribeHostEvents({
-      'pemo://open-companion-settings': () => {
-        setSettingsTab('pet');
-        setSettingsOpen(true);
-      },
+    const openCompanionSettings = () => {
+      setSettingsTab('pet');
+      setSettingsOpen(true);
+    };
+    const host = desktop ? subscribeHostEvents({ 'pemo://open-companion-settings': openCompanionSettings }) : null;
+    const unsubscribeBus = frontendBus.subscribe((message) => {
+      if (message.type === 'LOCALE_CHANGED') setLocale(normaliseLocale(message.locale));
+      else if (message.type === 'PERSONAS_UPDATED') setCustomRoles(loadCustomRoles());
+      else if (message.type === 'OPEN_COMPANION_SETTINGS') openCompanionSettings();
     });
-    return () => subscription.release();
+    reportSettled.current?.(Promise.all([host?.settled, unsubscribeBus.settled]).then(() => undefined));
+    return () => {
+      host?.release();
+      unsubscribeBus();
+    };
   }, [desktop]);
 
   // Locale effect (host mode): tell the back end, then show its shortcut texts.
@@ -186,20 +194,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
     setAppLocale(locale);
     void getGlobalShortcutStatus().then(() => getMagicShortcutStatus());
   }, [desktop, locale]);
-
-  // The page bus.
-  useEffect(
-    () =>
-      frontendBus.subscribe((message) => {
-        if (message.type === 'LOCALE_CHANGED') setLocale(normaliseLocale(message.locale));
-        else if (message.type === 'PERSONAS_UPDATED') setCustomRoles(loadCustomRoles());
-        else if (message.type === 'OPEN_COMPANION_SETTINGS') {
-          setSettingsTab('pet');
-          setSettingsOpen(true);
-        }
-      }),
-    [],
-  );
 
   const firstRoleRender = useRef(true);
   useEffect(() => {
@@ -648,7 +642,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         </>
       )}
       {props.onResizeCornerPointerDown && <span className="pemo-resize-grip" title={own.resizeTip} onPointerDown={props.onResizeCornerPointerDown} />}
-      {props.events && <BridgeProbe events={props.events} hidden />}
     </div>
   );
 }

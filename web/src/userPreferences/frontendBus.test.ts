@@ -99,4 +99,24 @@ describe('FrontendBus in the desktop host', () => {
     expect(seen).toHaveLength(0);
     expect(host.listenerCount()).toBe(0);
   });
+
+  it('settles once the host registration completes, so a page signals ready only after it', async () => {
+    const host = installFakeHost({ delayListen: true });
+    const bus = createFrontendBus();
+    let settled = false;
+    const stop = bus.subscribe(() => undefined);
+    void stop.settled.then(() => (settled = true));
+    await flush();
+    expect(settled).toBe(false);
+    host.resolvePending();
+    await flush();
+    expect(settled).toBe(true);
+    expect(host.listenerCount()).toBe(1);
+    stop();
+  });
+
+  it('settles after a refused registration too', async () => {
+    installFakeHost({ refuse: 'plugin:event|listen' });
+    await expect(createFrontendBus().subscribe(() => undefined).settled).resolves.toBeUndefined();
+  });
 });

@@ -10,9 +10,13 @@ export const BUS_CHANNEL = 'pemo-desk-buddy-bus';
 
 export type BusListener = (message: FrontendBusMessage) => void;
 
+// Called to unsubscribe; `settled` tells when the host registration has completed or failed
+// (at once in a plain browser), so a page can signal ready only after it.
+export type BusUnsubscribe = (() => void) & { settled: Promise<void> };
+
 export interface FrontendBus {
   emit(message: FrontendBusMessage): void;
-  subscribe(listener: BusListener): () => void;
+  subscribe(listener: BusListener): BusUnsubscribe;
 }
 
 export function createFrontendBus(): FrontendBus {
@@ -53,22 +57,23 @@ export function createFrontendBus(): FrontendBus {
       listeners.add(listener);
       let alive = true;
       let unlisten: UnlistenFn | undefined;
-      if (isDesktopHost()) {
-        listenEvent<unknown>(BUS_EVENT, (event) => {
-          const message = readBusMessage(event.payload);
-          if (alive && message) listener(message);
-        })
-          .then((release) => {
-            if (alive) unlisten = release;
-            else release();
+      const settled = isDesktopHost()
+        ? listenEvent<unknown>(BUS_EVENT, (event) => {
+            const message = readBusMessage(event.payload);
+            if (alive && message) listener(message);
           })
-          .catch(() => undefined);
-      }
-      return () => {
+            .then((release) => {
+              if (alive) unlisten = release;
+              else release();
+            })
+            .catch(() => undefined)
+        : Promise.resolve();
+      const unsubscribe = () => {
         alive = false;
         listeners.delete(listener);
         unlisten?.();
       };
+      return Object.assign(unsubscribe, { settled });
     },
   };
 }

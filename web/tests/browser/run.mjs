@@ -99,7 +99,7 @@ try {
       body: document.body.getAttribute('style'),
       background: getComputedStyle(document.body).backgroundColor,
       rootOnly: document.body.children.length === 1 && document.body.firstElementChild?.id === 'root',
-      mode: document.querySelector('.bridge-probe')?.getAttribute('data-mode') ?? null,
+      mode: document.querySelector('[data-mode]')?.getAttribute('data-mode') ?? null,
     }));
     check(head.lang === 'zh-CN' && head.viewport === 'width=device-width, initial-scale=1.0', `${page} language and viewport`);
     check(head.csp.includes("script-src 'self'") && head.csp.includes('connect-src'), `${page} carries the content-security policy`);
@@ -140,6 +140,7 @@ try {
 
   await checkPetSkinInBrowser();
   await checkPetPageInHost();
+  await checkOptimizerPageInHost();
   await checkCharacterRenderer(browser, origin, check);
   await checkCharacterStage(browser, origin, check);
   await checkOptimizerInBrowser(browser, origin, check);
@@ -220,5 +221,29 @@ async function checkPetPageInHost() {
   check(seen.sprites.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage draws the stored skin', seen.sprites.join(','));
   await pet.evaluate(() => window.__PEMO_FAKE__.deliver('pemo://bus', { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' }));
   await waitForSkin(pet, 'shanhai', 'host pet page follows PET_SKIN_CHANGED on pemo://bus');
+  await context.close();
+}
+
+// Host mode with the fake IPC object, its registrations held back: the optimizer page signals
+// ready only once the shell's and the panel's registrations (and the bus) have completed.
+async function checkOptimizerPageInHost() {
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  await tab.addInitScript({ content: fakeHostScript({ label: 'optimizer', delayListen: true }) });
+  await tab.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
+  const held = await tab.evaluate(() => ({
+    mode: document.querySelector('.pemo-glass-panel')?.getAttribute('data-mode'),
+    readyCalls: window.__PEMO_FAKE__.readyCalls,
+    listens: window.__PEMO_FAKE__.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event).sort(),
+  }));
+  check(held.mode === 'host', 'host optimizer page runs in host mode', String(held.mode));
+  const wanted = ['pemo://bus', 'pemo://open-companion-settings', 'pemo://optimizer-opened', 'pemo://popup-placement'];
+  check(JSON.stringify(held.listens) === JSON.stringify(wanted), 'host optimizer page registers the shell\'s and the panel\'s events and the bus', held.listens.join(','));
+  check(held.readyCalls === 0, 'host optimizer page waits for its registrations before signalling ready', String(held.readyCalls));
+  await tab.evaluate(() => window.__PEMO_FAKE__.resolvePending());
+  const ready = await tab.waitForFunction(() => window.__PEMO_FAKE__.readyCalls > 0, null, { timeout: 3000 }).then(() => true, () => false);
+  await tab.waitForTimeout(200);
+  const readyCalls = await tab.evaluate(() => window.__PEMO_FAKE__.readyCalls);
+  check(ready && readyCalls === 1, 'host optimizer page signals ready once its registrations complete', String(readyCalls));
   await context.close();
 }
