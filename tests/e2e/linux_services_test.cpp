@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+#include <gio/gdesktopappinfo.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "core/atomic_file.hpp"
+#include "platform/linux/gobject_ptr.hpp"
 
 #include "platform/linux/hotkey_parse.hpp"
 #include "platform/linux/url_opener.hpp"
@@ -12,6 +21,8 @@
 
 namespace pemo::platform::gtk {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::uint8_t kAlt = static_cast<std::uint8_t>(HotkeyModifier::alt);
 constexpr std::uint8_t kCtrl = static_cast<std::uint8_t>(HotkeyModifier::control);
@@ -81,20 +92,182 @@ TEST(XdgAutostart, entry_is_written_enabled_and_removed) {
   EXPECT_EQ(entry.enabled(), false);
   ASSERT_TRUE(entry.set(true).has_value());
   EXPECT_EQ(entry.enabled(), true);
-  EXPECT_NE(entry.entry_text().find("Exec=\"/usr/bin/pemo-desk-buddy\" --autostart\n"), std::string::npos);
+  EXPECT_NE(entry.entry_text()->find("Exec=\"/usr/bin/pemo-desk-buddy\" --autostart\n"), std::string::npos);
   ASSERT_TRUE(entry.set(false).has_value());
   EXPECT_EQ(entry.enabled(), false);
   EXPECT_TRUE(entry.set(false).has_value());
   std::filesystem::remove_all(dir);
 }
 
+class AutostartEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("pemo-autostart-entry-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // A program at `path` that writes the arguments it was started with, NUL-separated, to `out`.
+  static void write_recorder(const std::filesystem::path& path, const std::filesystem::path& out) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" << out.string() << "'\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  static std::vector<std::string> read_args(const std::filesystem::path& out) {
+    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    return args;
+  }
+
+  static int exec_lines(const std::string& text) {
+    int lines = 0;
+    for (std::size_t at = 0; (at = text.find("\nExec=", at)) != std::string::npos; ++at) ++lines;
+    return lines;
+  }
+
+  // The Exec arguments as a desktop session reads them: the key file's string, the shell-like
+  // quoting, then "%%" back to "%".
+  static std::vector<std::string> exec_arguments(const std::filesystem::path& file) {
+    GKeyFile* keys = g_key_file_new();
+    std::vector<std::string> args;
+    if (g_key_file_load_from_file(keys, file.c_str(), G_KEY_FILE_NONE, nullptr) != FALSE) {
+      const GCharPtr exec(g_key_file_get_string(keys, "Desktop Entry", "Exec", nullptr));
+      gchar** argv = nullptr;
+      if (exec && g_shell_parse_argv(exec.get(), nullptr, &argv, nullptr) != FALSE) {
+        for (gchar** arg = argv; *arg != nullptr; ++arg) {
+          std::string text = *arg;
+          for (auto at = text.find("%%"); at != std::string::npos; at = text.find("%%", at + 1)) text.erase(at, 1);
+          args.push_back(text);
+        }
+        g_strfreev(argv);
+      }
+    }
+    g_key_file_free(keys);
+    return args;
+  }
+
+  std::filesystem::path dir_;
+};
+
+// GLib reads the entry back: one Exec line holding exactly this program and "--autostart", and
+// starting it runs exactly that, whatever the program's path holds.
+TEST_F(AutostartEntry, every_path_starts_exactly_this_program_with_one_argument) {
+  const std::string names[] = {
+      "line\nExec=/bin/touch /tmp/pemo-injected",
+      "tab\there",
+      "cr\rhere",
+      "back\\slash\\n",
+      "quote\"d",
+      "dollar$HOME",
+      "back`tick`",
+      "100% %u %f",
+      " spaces  in name ",
+      "汀禾 Pemo é",
+  };
+  int n = 0;
+  for (const std::string& name : names) {
+    const auto program = dir_ / ("case" + std::to_string(++n)) / name / "pemo-desk-buddy";
+    const auto out = dir_ / ("args" + std::to_string(n));
+    write_recorder(program, out);
+    const auto file = dir_ / "autostart" / "pemo.desktop";
+    const XdgAutostart entry(file, "Pemo\nExec=/bin/false", program);
+    ASSERT_TRUE(entry.set(true)) << name;
+    EXPECT_EQ(entry.enabled(), true) << name;
+    EXPECT_EQ(exec_lines(*core::read_file_capped(file, 65536)), 1) << name;
+    const std::vector<std::string> expected{program.string(), "--autostart"};
+    EXPECT_EQ(exec_arguments(file), expected) << name;
+
+    // GLib looks the program up before it turns "%%" back into "%", so it does not load an entry
+    // whose path holds "%" (it starts nothing rather than something else).
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.c_str());
+    if (name.find('%') != std::string::npos) {
+      EXPECT_EQ(info, nullptr);
+      continue;
+    }
+    ASSERT_NE(info, nullptr) << name;
+    const GCharPtr title(g_desktop_app_info_get_string(info, "Name"));
+    EXPECT_STREQ(title.get(), "Pemo\nExec=/bin/false") << name;
+    GError* error = nullptr;
+    EXPECT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) << name;
+    if (error != nullptr) g_error_free(error);
+    g_object_unref(info);
+    EXPECT_EQ(read_args(out), expected) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/pemo-injected"));
+}
+
+TEST_F(AutostartEntry, a_path_with_other_control_characters_is_refused_and_nothing_written) {
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const std::string control = "the program's path holds a control character, so it cannot start at login";
+  const Case cases[] = {
+      {"/opt/pemo\x01/pemo", control},
+      {"/opt/pemo\x1b[31m/pemo", control},
+      {"/opt/pemo\x7f/pemo", control},
+      {"/opt/pemo\xff/pemo", "the program's path is not UTF-8 text, so it cannot start at login"},
+  };
+  for (const Case& c : cases) {
+    const XdgAutostart entry(dir_ / "autostart" / "pemo.desktop", "Pemo", c.path);
+    const auto set = entry.set(true);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error(), c.error);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "autostart" / "pemo.desktop"));
+  }
+}
+
+TEST_F(AutostartEntry, the_entry_is_the_users_alone_and_anything_but_a_regular_file_reads_as_absent) {
+  const auto file = dir_ / "autostart" / "pemo.desktop";
+  const XdgAutostart entry(file, "Pemo", "/usr/bin/pemo-desk-buddy");
+  ASSERT_TRUE(entry.set(true));
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(entry.enabled(), false) << "a FIFO neither blocks nor counts";
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(dir_ / "real");
+  std::ofstream(dir_ / "real" / "entry.desktop") << *entry.entry_text();
+  std::filesystem::create_symlink(dir_ / "real" / "entry.desktop", file);
+  EXPECT_EQ(entry.enabled(), false) << "a link is not followed";
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+  EXPECT_EQ(entry.enabled(), false);
+}
+
 TEST(UrlOpener, opens_only_web_and_mail_addresses) {
   for (const std::string_view url :
-       {"https://example.com/x", "http://127.0.0.1:8080/", "mailto:a@b.c", "HTTPS://EXAMPLE.COM"}) {
+       {"https://example.com/x", "http://127.0.0.1:8080/", "mailto:a@b.c", "HTTPS://EXAMPLE.COM",
+        "https://example.com/a%20b?q=1#top", "mailto:a@b.c?subject=Hello&body=x", "tel:+4930123456"}) {
     EXPECT_TRUE(is_openable_url(url)) << url;
   }
-  for (const std::string_view url :
-       {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "-n", "", "pemo://app/"}) {
+  for (const std::string_view url : {"file:///etc/passwd",
+                                     "javascript:alert(1)",
+                                     "smb://host/share",
+                                     "-n",
+                                     "",
+                                     "pemo://app/",
+                                     "http:/etc/passwd",  // no host: some handlers read a local path
+                                     "https:",
+                                     "https://",
+                                     "http:///etc/passwd",  // no host either
+                                     "https://example.com\n/x",
+                                     "https://example.com/\r\nx",
+                                     "https://example.com/a b",
+                                     "https://exa\tmple.com",
+                                     "https://example.com/\x7f",
+                                     "mailto:a@b.c?attach=/etc/passwd",
+                                     "mailto:a@b.c?subject=x&ATTACH=~/.ssh/id_ed25519",
+                                     "mailto:a@b.c?%61ttach=/etc/passwd",
+                                     "mailto:a@b.c?attachment=file:///etc/passwd",
+                                     "mailto:a@b.c\n",
+                                     "tel:123\n456"}) {
     EXPECT_FALSE(is_openable_url(url)) << url;
   }
 }

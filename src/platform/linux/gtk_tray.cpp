@@ -3,6 +3,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "core/atomic_file.hpp"
+#include "core/private_folder.hpp"
 
 namespace pemo::platform::gtk {
 
@@ -21,15 +22,15 @@ void Tray::on_connection_changed(AppIndicator*, gboolean connected, gpointer sel
 }
 
 Status Tray::set(const TrayIcon& icon) {
-  std::error_code ec;
-  std::filesystem::create_directories(icon_dir_, ec);
-  if (ec) return std::unexpected("cannot create the tray icon folder: " + ec.message());
+  if (auto folder = core::create_own_subfolder(icon_dir_); !folder)
+    return std::unexpected("cannot use the tray icon folder " + icon_dir_.string() + ": " + folder.error());
   // A new name per icon: indicator hosts cache icons by name.
   const std::string name = "pemo-tray-" + std::to_string(++icon_serial_);
   const std::filesystem::path file = icon_dir_ / (name + ".png");
   const std::string png(icon.png.begin(), icon.png.end());
   if (auto written = core::write_file_atomically(file, png); !written) return written;
   if (icon_serial_ > 1) {
+    std::error_code ec;
     std::filesystem::remove(icon_dir_ / ("pemo-tray-" + std::to_string(icon_serial_ - 1) + ".png"), ec);
   }
 

@@ -1,50 +1,89 @@
 #include "xdg_autostart.hpp"
 
-#include <sstream>
-
 #include "core/atomic_file.hpp"
+#include "core/unicode.hpp"
 
 namespace pemo::platform::gtk {
 namespace {
+
 constexpr std::size_t kEntryCap = 64 * 1024;
+
+// A desktop entry is UTF-8 text whose string values can carry a newline, tab or carriage return
+// only as an escape; any other control character has no escape at all.
+Status check_path(std::string_view path) {
+  if (!core::unicode::is_valid_utf8(path))
+    return std::unexpected(std::string("the program's path is not UTF-8 text, so it cannot start at login"));
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool escapable = c == '\n' || c == '\t' || c == '\r';
+    if ((byte < 0x20 && !escapable) || byte == 0x7f) {
+      return std::unexpected(std::string("the program's path holds a control character, so it cannot start at login"));
+    }
+  }
+  return {};
 }
+
+}  // namespace
 
 XdgAutostart::XdgAutostart(std::filesystem::path entry_file, std::string name, std::filesystem::path executable)
     : entry_file_(std::move(entry_file)), name_(std::move(name)), executable_(std::move(executable)) {}
 
-std::string XdgAutostart::quote_exec_argument(std::string_view argument) {
-  // Quoting rules of the Exec key first, then the string escaping of the file itself (a backslash
-  // is written twice again), and "%" doubled so it is not read as a field code.
-  std::string out = "\"";
-  for (const char c : argument) {
-    if (c == '"' || c == '`' || c == '$') {
-      out += "\\\\";
-      out.push_back(c);
-    } else if (c == '\\') {
-      out += "\\\\\\\\";
-    } else if (c == '%') {
-      out += "%%";
-    } else {
-      out.push_back(c);
+std::string XdgAutostart::escape_string_value(std::string_view value) {
+  std::string out;
+  for (const char c : value) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out.push_back(c);
     }
   }
-  return out + "\"";
+  // Readers drop a value's leading spaces unless the first is escaped.
+  if (out.starts_with(' ')) out.replace(0, 1, "\\s");
+  return out;
 }
 
-std::string XdgAutostart::entry_text() const {
-  std::ostringstream text;
-  text << "[Desktop Entry]\n"
-       << "Type=Application\n"
-       << "Name=" << name_ << "\n"
-       << "Exec=" << quote_exec_argument(executable_.string()) << " --autostart\n"
-       << "Terminal=false\n"
-       << "X-GNOME-Autostart-enabled=true\n";
-  return text.str();
+std::string XdgAutostart::quote_exec_argument(std::string_view argument) {
+  // Inside the Exec key's double quotes a quote, backtick, dollar and backslash take a backslash;
+  // "%" is doubled so it is not read as a field code. The string escaping of the file comes on top.
+  std::string quoted = "\"";
+  for (const char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+    if (c == '%') quoted.push_back('%');
+  }
+  quoted.push_back('"');
+  return escape_string_value(quoted);
+}
+
+Result<std::string> XdgAutostart::entry_text() const {
+  const std::string path = executable_.string();
+  if (auto usable = check_path(path); !usable) return std::unexpected(usable.error());
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=" +
+         escape_string_value(name_) +
+         "\n"
+         "Exec=" +
+         quote_exec_argument(path) +
+         " --autostart\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
 }
 
 Result<bool> XdgAutostart::enabled() const {
-  std::error_code ec;
-  if (!std::filesystem::exists(entry_file_, ec)) return false;
+  // Missing, a link, a FIFO or a folder alike: no entry of ours.
+  if (!core::open_regular_file(entry_file_)) return false;
   auto text = core::read_file_capped(entry_file_, kEntryCap);
   if (!text) return std::unexpected(text.error());
   return text->find("\nHidden=true") == std::string::npos &&
@@ -58,9 +97,11 @@ Status XdgAutostart::set(bool enabled) const {
     if (ec) return std::unexpected("cannot remove " + entry_file_.string() + ": " + ec.message());
     return {};
   }
+  auto text = entry_text();
+  if (!text) return std::unexpected(text.error());
   std::filesystem::create_directories(entry_file_.parent_path(), ec);
   if (ec) return std::unexpected("cannot create " + entry_file_.parent_path().string() + ": " + ec.message());
-  return core::write_file_atomically(entry_file_, entry_text());
+  return core::write_file_atomically(entry_file_, *text);
 }
 
 }  // namespace pemo::platform::gtk

@@ -1,4 +1,5 @@
-// Launch at login: an XDG autostart entry that starts this executable with "--autostart".
+// Launch at login: an XDG autostart entry that starts this executable with "--autostart". Every
+// value is escaped as desktop entries require, so no path can add a line or an argument of its own.
 #pragma once
 
 #include <filesystem>
@@ -13,12 +14,18 @@ class XdgAutostart {
  public:
   XdgAutostart(std::filesystem::path entry_file, std::string name, std::filesystem::path executable);
 
+  // False when the entry is missing, switched off, or anything but a regular file (never blocks).
   [[nodiscard]] Result<bool> enabled() const;
+  // Writes the entry atomically (readable by the user alone), or removes it.
   Status set(bool enabled) const;
 
-  // The Exec value for one argument, quoted and escaped as desktop entries require.
+  // One Exec argument, quoted as the Exec key requires and then escaped as a string value.
   [[nodiscard]] static std::string quote_exec_argument(std::string_view argument);
-  [[nodiscard]] std::string entry_text() const;
+  // A string value: backslash, newline, tab and carriage return escaped, a leading space kept.
+  [[nodiscard]] static std::string escape_string_value(std::string_view value);
+  // The entry; refused when the executable's path holds a control character other than a
+  // newline, tab or carriage return, or is not UTF-8.
+  [[nodiscard]] Result<std::string> entry_text() const;
 
  private:
   std::filesystem::path entry_file_;
