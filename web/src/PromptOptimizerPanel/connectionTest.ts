@@ -1,6 +1,6 @@
 // The model settings' connection test: the back end's command inside the desktop program, a
 // tiny request of the page's own in a plain browser.
-import { invokeCommand, isDesktopHost, rejectionText, type ConnectionTestResult, type Locale } from '../userPreferences';
+import { invokeCommand, isDesktopHost, rejectionText, UiDictionary, type ConnectionTestResult, type Locale } from '../userPreferences';
 import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } from './modelSettings';
 
 const CONNECTION_TIMEOUT_MS = 8000;
@@ -45,6 +45,16 @@ export async function testConnectionInBrowser(
   }
 }
 
-export function testModelConnection(settings: ModelSettings, locale: Locale): Promise<ConnectionTestResult> {
-  return isDesktopHost() ? testConnectionInHost(settings, locale) : testConnectionInBrowser(settings, locale);
+// What the settings show: incomplete settings answer at once without a request, and a failure
+// becomes a failed result carrying its message.
+export async function testModelConnection(settings: ModelSettings, locale: Locale): Promise<ConnectionTestResult> {
+  if (!resolveModelSettings(settings).isComplete) {
+    const texts = UiDictionary[locale];
+    return { ok: false, latencyMs: 0, message: settings.providerMode === 'custom' ? texts.missingCustomFieldsHint : texts.missingDeepseekKeyHint };
+  }
+  try {
+    return await (isDesktopHost() ? testConnectionInHost(settings, locale) : testConnectionInBrowser(settings, locale));
+  } catch (reason) {
+    return { ok: false, latencyMs: 0, message: reason instanceof Error ? reason.message : rejectionText(reason) };
+  }
 }
