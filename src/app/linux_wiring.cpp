@@ -18,6 +18,7 @@
 #include "platform/linux/pulse_output.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_paths.hpp"
+#include "platform/process_launcher.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "webapp/access_list.hpp"
@@ -65,6 +66,7 @@ std::jthread watch_stop_signals(platform::Host& host) {
 // Runs the application on `host` until its loop ends; the application stops everything in order
 // when it goes out of scope.
 int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv) {
+  platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
           .host = host,
@@ -78,6 +80,8 @@ int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<con
           .secrets = secrets,
           .agent_bridge_port = companion::kAgentBridgePort,
           .own_origins = {std::string(platform::gtk::kAppOrigin)},
+          .releases = {},
+          .launcher = launcher,
       },
       argv);
   return application.run();

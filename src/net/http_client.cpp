@@ -19,7 +19,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr long kMaxRedirects = 10;
 constexpr std::int64_t kPollSliceMs = 100;
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
@@ -192,6 +191,7 @@ struct Client::Impl {
   const core::Clock* clock;
   CURL* easy;
   CURLM* multi;
+  long max_redirects = kDefaultMaxRedirects;
   Impl(ClientOptions o, const core::Clock& c, CURL* e, CURLM* m)
       : options(std::move(o)), clock(&c), easy(e), multi(m) {}
   Impl(const Impl&) = delete;
@@ -212,7 +212,7 @@ void Client::Impl::configure(const Request& request, curl_slist* headers, char* 
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, max_redirects);
   // Custom Authorization headers stay with the original host unless this is on; keep it off.
   curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -287,6 +287,8 @@ Client& Client::operator=(Client&& other) noexcept {
   return *this;
 }
 Client::~Client() { delete impl_; }
+
+void Client::set_max_redirects(long count) { impl_->max_redirects = count; }
 
 std::expected<void, Error> Client::send(const Request& request, const HeadHandler& on_head,
                                         const ChunkHandler& on_chunk, std::stop_token stop) {

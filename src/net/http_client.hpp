@@ -28,6 +28,8 @@ struct Timeouts {
   std::chrono::milliseconds total{0};     // the whole exchange, body included
 };
 
+inline constexpr long kDefaultMaxRedirects = 10;
+
 // `system` follows the standard proxy environment variables; `direct` ignores them.
 enum class ProxyMode : std::uint8_t { system, direct };
 
@@ -98,6 +100,10 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
   ~Client();
+
+  // How many redirects (https only) an exchange follows before it fails; kDefaultMaxRedirects
+  // until set.
+  void set_max_redirects(long count);
 
   // Runs the exchange on the calling thread: `on_head` once when the final head is complete,
   // then `on_chunk` per body chunk. Success means the body ended or `on_chunk` declined more.

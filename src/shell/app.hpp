@@ -1,13 +1,15 @@
 // The application handle every command body, handler and task receives: the host, the runtime,
-// the clock and the shared state. shell::Application owns what it refers to and outlives every
-// user of it.
+// the clock, the shared state, and how updates are fetched and their installers started. shell::Application owns what
+// it refers to and outlives every user of it.
 #pragma once
 
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/host.hpp"
+#include "platform/process_launcher.hpp"
 #include "secrets/credential_store.hpp"
 #include "shell/app_state.hpp"
+#include "updater/release_access.hpp"
 
 namespace pemo::shell {
 
@@ -17,6 +19,8 @@ struct App {
   const core::Clock& clock;
   SharedAppState& state;
   const secrets::CredentialStore& vault;
+  const updater::ReleaseAccess& releases;
+  platform::ProcessLauncher& launcher;
   bool started_by_login = false;
 };
 

@@ -5,6 +5,7 @@
 #include "shell/agent_delivery.hpp"
 #include "shell/audio_link.hpp"
 #include "shell/setup.hpp"
+#include "shell/update_checks.hpp"
 #include "shell/window_events.hpp"
 
 namespace pemo::shell {
@@ -22,6 +23,8 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
       make_command_handler_(std::move(parts.make_command_handler)),
       bridge_port_(parts.agent_bridge_port),
       own_origins_(std::move(parts.own_origins)),
+      releases_(std::move(parts.releases)),
+      launcher_(parts.launcher),
       runtime_(parts.runtime ? std::move(parts.runtime) : core::make_asio_runtime(system_clock_)) {
   const core::Clock& clock = runtime_->clock();
   if (parts.audio_device) {
@@ -31,7 +34,8 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
   state_ = build_shared_app_state(clock, audio_ ? audio_->sender() : sender_to_nowhere(),
                                   std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
-  app_ = std::make_unique<App>(App{host_, *runtime_, clock, *state_, *vault_, shell::started_by_login(argv)});
+  app_ = std::make_unique<App>(
+      App{host_, *runtime_, clock, *state_, *vault_, releases_, launcher_, shell::started_by_login(argv)});
 }
 
 Application::~Application() { stop(); }
@@ -54,6 +58,7 @@ int Application::run() {
 void Application::set_up() {
   setup_app(*app_);
   start_agent_bridge();
+  spawn_delayed_startup_update_check(*app_);
 }
 
 // A bind failure leaves the program without a bridge; the bridge has said why on standard error.

@@ -20,11 +20,13 @@
 #include "core/runtime.hpp"
 #include "platform/audio_output.hpp"
 #include "platform/host.hpp"
+#include "platform/process_launcher.hpp"
 #include "platform/secret_store.hpp"
 #include "secrets/credential_store.hpp"
 #include "shell/app.hpp"
 #include "shell/app_state.hpp"
 #include "shell/startup.hpp"
+#include "updater/release_access.hpp"
 
 namespace pemo::shell {
 
@@ -44,6 +46,9 @@ struct ApplicationParts {
   // Where the agent bridge listens (none: no bridge) and the page origins it trusts.
   std::optional<std::uint16_t> agent_bridge_port = companion::kAgentBridgePort;
   std::vector<std::string> own_origins;
+  // Where releases are looked for (the built-in hosting by default) and what starts an installer.
+  updater::ReleaseAccess releases;
+  platform::ProcessLauncher& launcher;
 };
 
 class Application {
@@ -76,6 +81,8 @@ class Application {
   std::function<platform::CommandHandler(App&)> make_command_handler_;
   std::optional<std::uint16_t> bridge_port_;
   std::vector<std::string> own_origins_;
+  updater::ReleaseAccess releases_;
+  platform::ProcessLauncher& launcher_;
   std::unique_ptr<core::Runtime> runtime_;
   std::optional<audio::AudioEngine> audio_;
   std::unique_ptr<SharedAppState> state_;

@@ -99,7 +99,7 @@ ManifestOutcome offer_for(const WireManifest& m, const ManifestContext& context)
   offer.pub_date = m.pub_date;
   offer.download_url = std::string(url);
   offer.fallback_urls = accepted_fallbacks(download->fallback_urls, url);
-  mirror_download_urls(offer.download_url, offer.fallback_urls);
+  mirror_download_urls(context.hosting, offer.download_url, offer.fallback_urls);
   offer.signature = std::string(signature);
   const bool below_minimum =
       offer.min_supported_version && is_version_below(*current, *parse_version_text(*offer.min_supported_version));
@@ -107,8 +107,8 @@ ManifestOutcome offer_for(const WireManifest& m, const ManifestContext& context)
   offer.is_rollback = is_rollback;
   offer.channel = context.channel;
   offer.endpoint_used = std::string(context.endpoint);
-  offer.fallback_browser_url =
-      keep_trusted_url(m.fallback_browser_url, context.endpoint).value_or(std::string(PROJECT_PAGE_URL) + "/#download");
+  offer.fallback_browser_url = keep_trusted_url(context.hosting, m.fallback_browser_url, context.endpoint)
+                                   .value_or(context.hosting.project_page_url + "/#download");
   return offer;
 }
 
@@ -149,17 +149,19 @@ CleanedNotes extract_min_supported_note(std::string_view notes) {
   return out;
 }
 
-void mirror_download_urls(std::string_view download_url, std::vector<std::string>& fallback_urls) {
+void mirror_download_urls(const UpdateHosting& hosting, std::string_view download_url,
+                          std::vector<std::string>& fallback_urls) {
+  const std::string_view root = hosting.release_host_root;
   std::vector<std::string> sources;
-  if (download_url.starts_with(RELEASE_HOST_ROOT)) sources.emplace_back(download_url);
+  if (download_url.starts_with(root)) sources.emplace_back(download_url);
   for (const auto& url : fallback_urls) {
-    if (url.starts_with(RELEASE_HOST_ROOT) && std::find(sources.begin(), sources.end(), url) == sources.end()) {
+    if (url.starts_with(root) && std::find(sources.begin(), sources.end(), url) == sources.end()) {
       sources.push_back(url);
     }
   }
   for (const auto& source : sources) {
-    for (const auto prefix : DOWNLOAD_MIRROR_PREFIXES) {
-      auto copy = std::string(prefix) + source;
+    for (const auto& prefix : hosting.download_mirror_prefixes) {
+      auto copy = prefix + source;
       if (copy == download_url || std::find(fallback_urls.begin(), fallback_urls.end(), copy) != fallback_urls.end()) {
         continue;
       }
@@ -168,8 +170,9 @@ void mirror_download_urls(std::string_view download_url, std::vector<std::string
   }
 }
 
-std::optional<std::string> keep_trusted_url(const std::optional<std::string>& url, std::string_view endpoint) {
-  if (!url || !is_trusted_download_url(*url, endpoint)) return std::nullopt;
+std::optional<std::string> keep_trusted_url(const UpdateHosting& hosting, const std::optional<std::string>& url,
+                                            std::string_view endpoint) {
+  if (!url || !is_trusted_download_url(hosting, *url, endpoint)) return std::nullopt;
   return url;
 }
 

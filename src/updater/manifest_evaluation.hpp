@@ -13,6 +13,7 @@
 
 #include "prefs/user_preferences.hpp"
 #include "updater/app_update_info.hpp"
+#include "updater/update_hosting.hpp"
 
 namespace pemo::updater {
 
@@ -22,9 +23,10 @@ struct ManifestContext {
   prefs::ReleaseChannel channel = prefs::ReleaseChannel::stable;
   std::uint8_t rollout_bucket = 0;  // 0..99
   // Whether the manifest may offer a lower version; the update check passes
-  // is_first_party_url(endpoint), never true for a mirror or a third-party endpoint.
+  // is_first_party_url(hosting, endpoint), never true for a mirror or a third-party endpoint.
   bool rollback_permitted = false;
   std::string_view endpoint;  // the manifest URL that answered, placeholders expanded
+  UpdateHosting hosting;      // the release-hosting addresses of the run
 };
 
 // An offer, nothing (value without an offer), or a failure text (Chinese only).
@@ -40,10 +42,12 @@ struct CleanedNotes {
 [[nodiscard]] CleanedNotes extract_min_supported_note(std::string_view notes);
 
 // Appends the mirror copies of every release-hosted source (the download, then the fallbacks).
-void mirror_download_urls(std::string_view download_url, std::vector<std::string>& fallback_urls);
+void mirror_download_urls(const UpdateHosting& hosting, std::string_view download_url,
+                          std::vector<std::string>& fallback_urls);
 
 // The URL unchanged when a manifest from `endpoint` may name it, else nothing.
-[[nodiscard]] std::optional<std::string> keep_trusted_url(const std::optional<std::string>& url,
+[[nodiscard]] std::optional<std::string> keep_trusted_url(const UpdateHosting& hosting,
+                                                          const std::optional<std::string>& url,
                                                           std::string_view endpoint);
 
 }  // namespace pemo::updater

@@ -21,8 +21,8 @@ std::string_view channel_word(ReleaseChannel channel) { return core::json::spell
 
 std::string join(std::string_view a, std::string_view b) { return std::string(a) + std::string(b); }
 
-std::string project_manifest(std::string_view channel) {
-  return join(PROJECT_PAGE_URL, "/updates/latest-") + std::string(channel) + ".json";
+std::string project_manifest(const UpdateHosting& hosting, std::string_view channel) {
+  return join(hosting.project_page_url, "/updates/latest-") + std::string(channel) + ".json";
 }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -32,6 +32,13 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }
 
 }  // namespace
+
+UpdateHosting hosting_under_origin(std::string_view origin) {
+  return {join(origin, "/project"),
+          join(origin, "/repo"),
+          join(origin, "/host/"),
+          {join(origin, "/mirror-a/"), join(origin, "/mirror-b/")}};
+}
 
 std::string updater_user_agent() {
   return "PemoDeskBuddy/" + std::string(kCurrentVersion) + " (" + std::string(kPlatformKey) + ")";
@@ -62,25 +69,26 @@ void push_unique_url(std::vector<std::string>& list, std::optional<std::string> 
   list.push_back(std::move(*url));
 }
 
-std::pair<std::string, std::string> release_manifest_urls(ReleaseChannel channel) {
-  const auto base = join(RELEASE_REPOSITORY_URL, "/releases");
+std::pair<std::string, std::string> release_manifest_urls(const UpdateHosting& hosting, ReleaseChannel channel) {
+  const auto base = join(hosting.release_repository_url, "/releases");
   if (channel == ReleaseChannel::beta) {
     return {base + "/download/channel-beta/latest-beta.json", base + "/latest/download/latest-stable.json"};
   }
   return {base + "/latest/download/latest-stable.json", base + "/latest/download/latest.json"};
 }
 
-std::vector<std::string> default_update_endpoints(ReleaseChannel channel) {
-  const auto [first, second] = release_manifest_urls(channel);
-  const auto [m1, m2] = DOWNLOAD_MIRROR_PREFIXES;
+std::vector<std::string> default_update_endpoints(const UpdateHosting& hosting, ReleaseChannel channel) {
+  const auto [first, second] = release_manifest_urls(hosting, channel);
+  const auto& [m1, m2] = hosting.download_mirror_prefixes;
+  const auto stable_page = project_manifest(hosting, "stable");
   if (channel == ReleaseChannel::beta) {
-    return {project_manifest("beta"), join(m1, first), join(m2, first), first, project_manifest("stable"), second};
+    return {project_manifest(hosting, "beta"), join(m1, first), join(m2, first), first, stable_page, second};
   }
-  return {project_manifest("stable"), join(m1, first), join(m2, first), first, second};
+  return {stable_page, join(m1, first), join(m2, first), first, second};
 }
 
-std::vector<std::string> update_endpoint_candidates(ReleaseChannel channel, std::string_view custom_endpoint,
-                                                    const EnvLookup& env) {
+std::vector<std::string> update_endpoint_candidates(const UpdateHosting& hosting, ReleaseChannel channel,
+                                                    std::string_view custom_endpoint, const EnvLookup& env) {
   std::vector<std::string> list;
   push_unique_url(list, normalise_endpoint(custom_endpoint));
   for (const auto name : {kPrimaryEndpointVariable, kFallbackEndpointVariable}) {
@@ -88,14 +96,14 @@ std::vector<std::string> update_endpoint_candidates(ReleaseChannel channel, std:
     if (!value || !core::unicode::is_valid_utf8(*value) || core::unicode::is_blank(*value)) continue;
     push_unique_url(list, normalise_endpoint(*value));
   }
-  for (auto& entry : default_update_endpoints(channel)) push_unique_url(list, std::move(entry));
+  for (auto& entry : default_update_endpoints(hosting, channel)) push_unique_url(list, std::move(entry));
   return list;
 }
 
-std::pair<std::string, std::string> primary_and_fallback_endpoint(ReleaseChannel channel,
+std::pair<std::string, std::string> primary_and_fallback_endpoint(const UpdateHosting& hosting, ReleaseChannel channel,
                                                                   std::string_view custom_endpoint,
                                                                   const EnvLookup& env) {
-  auto list = update_endpoint_candidates(channel, custom_endpoint, env);
+  auto list = update_endpoint_candidates(hosting, channel, custom_endpoint, env);
   list.resize(std::max<std::size_t>(list.size(), 2));
   return {std::move(list[0]), std::move(list[1])};
 }
@@ -119,13 +127,13 @@ std::optional<std::string> https_origin(std::string_view url) {
   return join(kHttps, authority) + "/";
 }
 
-bool is_trusted_download_url(std::string_view url, std::string_view endpoint) {
+bool is_trusted_download_url(const UpdateHosting& hosting, std::string_view url, std::string_view endpoint) {
   if (!is_https_url(url)) return false;
-  if (is_first_party_url(url)) return true;
+  if (is_first_party_url(hosting, url)) return true;
   const auto lowered_endpoint = to_ascii_lower(trim(endpoint));
   const auto under = [&](std::string_view prefix) { return lowered_endpoint.starts_with(prefix); };
-  if (std::any_of(DOWNLOAD_MIRROR_PREFIXES.begin(), DOWNLOAD_MIRROR_PREFIXES.end(), under) ||
-      under(RELEASE_HOST_ROOT)) {
+  const auto& mirrors = hosting.download_mirror_prefixes;
+  if (std::any_of(mirrors.begin(), mirrors.end(), under) || under(hosting.release_host_root)) {
     return false;
   }
   const auto url_origin = https_origin(url);
@@ -133,9 +141,10 @@ bool is_trusted_download_url(std::string_view url, std::string_view endpoint) {
   return url_origin && endpoint_origin && *url_origin == *endpoint_origin;
 }
 
-bool is_first_party_url(std::string_view url) {
+bool is_first_party_url(const UpdateHosting& hosting, std::string_view url) {
   const auto lowered = to_ascii_lower(trim(url));
-  return lowered.starts_with(join(RELEASE_REPOSITORY_URL, "/")) || lowered.starts_with(join(PROJECT_PAGE_URL, "/"));
+  return lowered.starts_with(join(hosting.release_repository_url, "/")) ||
+         lowered.starts_with(join(hosting.project_page_url, "/"));
 }
 
 }  // namespace pemo::updater

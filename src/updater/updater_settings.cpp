@@ -33,11 +33,13 @@ std::uint8_t rollout_bucket(std::string_view install_client_id) {
   return static_cast<std::uint8_t>(prefix % 100U);
 }
 
-SettingsEnvironment running_program_environment() { return {process_environment, app_bundle_location()}; }
+SettingsEnvironment running_program_environment(const ReleaseAccess& access) {
+  return {access.hosting, access.env, app_bundle_location()};
+}
 
 UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
                                      std::string install_client_id, const SettingsEnvironment& where) {
-  auto [primary, fallback] = primary_and_fallback_endpoint(channel, custom_update_endpoint, where.env);
+  auto [primary, fallback] = primary_and_fallback_endpoint(where.hosting, channel, custom_update_endpoint, where.env);
   UpdaterSettings out;
   out.current_version = std::string(kCurrentVersion);
   out.channel = channel;
@@ -50,17 +52,19 @@ UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_
   return out;
 }
 
-UpdaterSettings build_app_update_config(prefs::PreferencesContext& ctx, const SettingsEnvironment& where) {
-  struct Fields {
-    ReleaseChannel channel = ReleaseChannel::stable;
-    std::string custom;
-    std::string id;
-  };
-  auto fields = ctx.preferences.read_or(std::optional<Fields>{}, [](const prefs::StoredUserPreferences& p) {
-    return std::optional<Fields>{Fields{p.release_channel, p.custom_update_endpoint, p.install_client_id}};
+CheckSettings copy_update_fields(core::Guarded<prefs::StoredUserPreferences>& preferences, const core::Clock& clock) {
+  auto fields = preferences.read_or(std::optional<CheckSettings>{}, [](const prefs::StoredUserPreferences& p) {
+    return std::optional<CheckSettings>{
+        CheckSettings{p.release_channel, p.custom_update_endpoint, p.install_client_id}};
   });
-  if (!fields) fields = Fields{ReleaseChannel::stable, "", prefs::generate_install_client_id(ctx.clock)};
-  return updater_settings_for(fields->channel, std::move(fields->custom), std::move(fields->id), where);
+  if (!fields) fields = CheckSettings{ReleaseChannel::stable, "", prefs::generate_install_client_id(clock)};
+  return std::move(*fields);
+}
+
+UpdaterSettings build_app_update_config(prefs::PreferencesContext& ctx, const SettingsEnvironment& where) {
+  auto fields = copy_update_fields(ctx.preferences, ctx.clock);
+  return updater_settings_for(fields.channel, std::move(fields.custom_update_endpoint),
+                              std::move(fields.install_client_id), where);
 }
 
 std::expected<UpdaterSettings, std::string> get_app_update_config(prefs::PreferencesContext& ctx,

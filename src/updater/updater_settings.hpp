@@ -12,6 +12,7 @@
 #include "core/json_record.hpp"
 #include "prefs/preferences_context.hpp"
 #include "prefs/user_preferences.hpp"
+#include "updater/release_access.hpp"
 #include "updater/update_endpoints.hpp"
 
 namespace pemo::updater {
@@ -34,19 +35,30 @@ const core::json::RecordFields<UpdaterSettings>& describe(std::type_identity<Upd
 // the same bucket, so the screen shows what the next check will use.
 [[nodiscard]] std::uint8_t rollout_bucket(std::string_view install_client_id);
 
-// What the settings read besides the preferences: the environment (for the endpoint overrides)
-// and where the program is installed.
+// The three preference fields the update settings and the update check copy.
+struct CheckSettings {
+  ReleaseChannel channel = ReleaseChannel::stable;
+  std::string custom_update_endpoint;
+  std::string install_client_id;  // sent as stored; the bucket comes from its trimmed form
+};
+// Copies them under the preferences lock; a poisoned lock gives stable, no custom endpoint and a
+// fresh install id (from `clock`) that is not kept anywhere.
+[[nodiscard]] CheckSettings copy_update_fields(core::Guarded<prefs::StoredUserPreferences>& preferences,
+                                               const core::Clock& clock);
+
+// What the settings read besides the preferences: the release-hosting addresses, the environment
+// (for the endpoint overrides) and where the program is installed.
 struct SettingsEnvironment {
+  UpdateHosting hosting;
   EnvLookup env = process_environment;
   std::optional<std::filesystem::path> bundle;  // app_bundle_location()
 };
-// The running program's: the process environment and its own bundle location.
-[[nodiscard]] SettingsEnvironment running_program_environment();
+// The running program's: its hosting addresses and environment, and its own bundle.
+[[nodiscard]] SettingsEnvironment running_program_environment(const ReleaseAccess& access);
 
 [[nodiscard]] UpdaterSettings updater_settings_for(ReleaseChannel channel, std::string custom_update_endpoint,
                                                    std::string install_client_id, const SettingsEnvironment& where);
-// Copies the three fields under the preferences lock; a poisoned lock gives stable, no custom
-// endpoint and a fresh install id (from the context's clock) that is not kept anywhere.
+// From the fields copy_update_fields gives.
 [[nodiscard]] UpdaterSettings build_app_update_config(prefs::PreferencesContext& ctx, const SettingsEnvironment& where);
 
 // Command `get_app_update_config`; never rejects.

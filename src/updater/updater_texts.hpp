@@ -27,6 +27,15 @@ inline constexpr std::string_view kNoPlatformPackageSuffix = ") 的安装包";
 inline constexpr std::string_view kInsecurePackageUrlPrefix = "拒绝非 HTTPS 更新包下载地址: ";
 inline constexpr std::string_view kMissingSignature = "更新包缺少数字签名 (.sig)";
 
+// Update check: failure texts of one candidate, the outcome codes.
+inline constexpr std::string_view kConnectFailedPrefix = "连接更新源失败: ";
+inline constexpr std::string_view kHttpStatusPrefix = "更新源返回 HTTP ";
+inline constexpr std::string_view kManifestTooLarge = "更新清单超出 1 MiB 上限";
+// A 404's marker in the last-failure slot; never shown.
+inline constexpr std::string_view kNoManifestYet = "NO_RELEASE_MANIFEST_YET";
+inline constexpr std::string_view kClientInitFailed = "HTTP_CLIENT_INIT_FAILED";
+inline constexpr std::string_view kCheckUnavailable = "UPDATE_CHECK_UNAVAILABLE";
+
 // Update settings commands.
 inline constexpr std::string_view kInvalidChannelPrefix = "无效的更新通道: ";
 

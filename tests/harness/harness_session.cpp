@@ -43,6 +43,14 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   host_.on_emit([this](const platform::sim::EmittedEvent& e) {
     print("{\"event\":" + json::Writer().string(e.name).take() + ",\"payload\":" + e.payload + "}");
   });
+  launcher_.on_launch([this](const platform::sim::Launch& launch) {
+    json::Writer w;
+    w.begin_object().key("launch").begin_object().key("path").string(launch.program.string()).key("args");
+    w.begin_array();
+    for (const auto& arg : launch.args) w.string(arg);
+    w.end_array().end_object().end_object();
+    print(w.take());
+  });
   auto runtime = std::make_unique<core::VirtualRuntime>(clock_);
   runtime_ = runtime.get();
   constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
@@ -59,6 +67,9 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
           .secrets = &secrets_,
           .agent_bridge_port = options_.bridge_port,
           .own_origins = {},
+          .releases = {updater::hosting_under_origin(options_.release_host), options_.ca_file,
+                       updater::process_environment},
+          .launcher = launcher_,
       },
       argv);
   (void)application_->run();
@@ -68,6 +79,14 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
 }
 
 HarnessSession::~HarnessSession() { runtime_->wait_idle(); }
+
+bool HarnessSession::ended() {
+  const auto code = host_.exit_code();
+  if (!code) return false;
+  if (!exit_printed_) print("{\"exit\":" + std::to_string(*code) + "}");
+  exit_printed_ = true;
+  return true;
+}
 
 void HarnessSession::print(const std::string& line) {
   std::lock_guard lock(out_mutex_);

@@ -15,15 +15,21 @@
 #include "core/runtime.hpp"
 #include "platform/sim/recording_audio_output.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "platform/sim/sim_process_launcher.hpp"
 #include "platform/sim/sim_secret_store.hpp"
 #include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 
 namespace pemo::harness {
 
+// Where no scenario's release requests go unless it names a host: a closed port on this machine.
+inline constexpr std::string_view kNoReleaseHost = "https://127.0.0.1:9";
+
 struct HarnessOptions {
   std::filesystem::path data_dir;
   std::optional<std::uint16_t> bridge_port;
+  std::string release_host{kNoReleaseHost};  // an origin, no trailing "/"
+  std::string ca_file;                       // "": the system's certificate authorities
 };
 
 // A desktop stimulus handler: gets the stimulus object, answers the line to print.
@@ -40,6 +46,8 @@ class HarnessSession {
   bool handle_line(std::string_view line);
   // Runs what other threads posted to the host's main thread (this one), printing their events.
   void pump() { host_.run_posted(); }
+  // Whether the program ended itself (Host::exit); prints {"exit":N} the first time it is seen.
+  [[nodiscard]] bool ended();
 
  private:
   void print(const std::string& line);
@@ -56,6 +64,8 @@ class HarnessSession {
   core::ManualClock clock_;
   platform::sim::SimHost host_;
   platform::sim::SimSecretStore secrets_;
+  platform::sim::SimProcessLauncher launcher_;
+  bool exit_printed_ = false;
   core::VirtualRuntime* runtime_ = nullptr;  // owned by the application
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;

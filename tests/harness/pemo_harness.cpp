@@ -22,6 +22,7 @@ void serve(pemo::harness::HarnessSession& session) {
   std::array<char, 4096> chunk{};
   for (;;) {
     session.pump();
+    if (session.ended()) return;
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (::poll(&in, 1, 5) <= 0) continue;
     const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
@@ -34,7 +35,7 @@ void serve(pemo::harness::HarnessSession& session) {
     for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
       const std::string line = pending.substr(0, eol);
       pending.erase(0, eol + 1);
-      if (!session.handle_line(line)) return;
+      if (!session.handle_line(line) || session.ended()) return;
     }
   }
 }
@@ -63,8 +64,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.bridge_port = port == 0 ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(port));
+    } else if (arg == "--release-host" && i + 1 < argc) {
+      options.release_host = argv[++i];
+    } else if (arg == "--ca-file" && i + 1 < argc) {
+      options.ca_file = argv[++i];
     } else {
-      std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N]\n";
+      std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N] [--release-host ORIGIN] [--ca-file PEM]\n";
       return 2;
     }
   }

@@ -36,6 +36,8 @@ BootedApplication::BootedApplication(BootOptions options) {
           .secrets = nullptr,
           .agent_bridge_port = options.agent_bridge_port,
           .own_origins = {},
+          .releases = std::move(options.releases),
+          .launcher = launcher,
       },
       options.argv);
   exit_code = application->run();

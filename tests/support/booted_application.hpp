@@ -12,10 +12,14 @@
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "platform/sim/sim_process_launcher.hpp"
 #include "shell/application.hpp"
 #include "support/unique_temp_dir.hpp"
+#include "updater/release_access.hpp"
 
 namespace pemo::test {
+
+inline const updater::UpdateHosting kNoReleaseHost = updater::hosting_under_origin("https://127.0.0.1:9");
 
 struct BootOptions {
   std::vector<std::string_view> argv{"pemo"};
@@ -25,6 +29,8 @@ struct BootOptions {
   std::function<void(platform::sim::SimHost&)> arrange;
   std::shared_ptr<platform::AudioOutput> audio_device;
   std::optional<std::uint16_t> agent_bridge_port;
+  // Release hosting; by default a closed port on this machine, so no test reaches a real host.
+  updater::ReleaseAccess releases{kNoReleaseHost, {}, updater::process_environment};
 };
 
 class BootedApplication {
@@ -40,6 +46,7 @@ class BootedApplication {
   UniqueTempDir data_dir{"pemo-app"};
   core::ManualClock clock;
   platform::sim::SimHost host{data_dir.path()};
+  platform::sim::SimProcessLauncher launcher;
   core::VirtualRuntime* runtime = nullptr;  // owned by the application
   std::unique_ptr<shell::Application> application;
   int exit_code = -1;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -134,7 +135,12 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 MockHttpServer::MockHttpServer(Tls tls) : tls_(tls) {
-  if (tls_ == Tls::on) (void)TlsIdentity::get();
+  // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that hangs up while a reply is
+  // still being sent (a refused body, a 204's scripted bytes) must not end the test process.
+  if (tls_ == Tls::on) {
+    (void)TlsIdentity::get();
+    std::signal(SIGPIPE, SIG_IGN);
+  }
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;

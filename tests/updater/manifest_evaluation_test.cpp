@@ -31,7 +31,7 @@ ManifestOutcome evaluate(const Scenario& s, std::string* body_out = nullptr) {
   s.manifest(m);
   const auto body = m.dump();
   if (body_out != nullptr) *body_out = body;
-  ManifestContext ctx{kCurrentVersion, kPlatformKey, ReleaseChannel::stable, 50, true, kEndpoint};
+  ManifestContext ctx{kCurrentVersion, kPlatformKey, ReleaseChannel::stable, 50, true, kEndpoint, {}};
   s.context(ctx);
   return evaluate_update_manifest(body, ctx);
 }
@@ -208,7 +208,7 @@ TEST(ManifestEvaluation, fallback_list_drops_unusable_entries_and_ends_with_mirr
                                       std::string(DOWNLOAD_MIRROR_PREFIXES[1]) + kReleaseAsset}));
   // A mirror copy already listed is not repeated.
   std::vector<std::string> list = {std::string(DOWNLOAD_MIRROR_PREFIXES[1]) + kReleaseAsset};
-  mirror_download_urls(kReleaseAsset, list);
+  mirror_download_urls({}, kReleaseAsset, list);
   EXPECT_EQ(list.size(), 2U);
 }
 

@@ -55,7 +55,8 @@ TEST(Mutations, damaged_manifests_and_signatures_always_get_an_answer) {
   std::mt19937 rng(20260105);
   int offers = 0;
   for (int i = 0; i < 3000; ++i) {
-    const ManifestContext ctx{kCurrentVersion, kPlatformKey, prefs::ReleaseChannel::beta, 10, true, "https://x/m.json"};
+    const ManifestContext ctx{
+        kCurrentVersion, kPlatformKey, prefs::ReleaseChannel::beta, 10, true, "https://x/m.json", {}};
     const auto outcome = evaluate_update_manifest(mutate(manifest, rng), ctx);
     if (outcome && *outcome) ++offers;
     const auto checked = verify_update_signature(mutate(key, rng), mutate(signature, rng), package);

@@ -21,6 +21,8 @@ EnvLookup lookup(const Env& env) {
 
 std::string s(std::string_view a, std::string_view b = {}) { return std::string(a) + std::string(b); }
 
+const UpdateHosting kHosting{};
+
 const std::string kRepo = s(RELEASE_REPOSITORY_URL, "/releases");
 const std::string kStable1 = kRepo + "/latest/download/latest-stable.json";
 const std::string kStable2 = kRepo + "/latest/download/latest.json";
@@ -33,10 +35,10 @@ const std::string kM2 = s(DOWNLOAD_MIRROR_PREFIXES[1]);
 TEST(UpdateEndpoints, built_in_lists_per_channel) {
   const std::vector<std::string> stable = {kPageStable, kM1 + kStable1, kM2 + kStable1, kStable1, kStable2};
   const std::vector<std::string> beta = {kPageBeta, kM1 + kBeta1, kM2 + kBeta1, kBeta1, kPageStable, kStable1};
-  EXPECT_EQ(update_endpoint_candidates(ReleaseChannel::stable, "", lookup({})), stable);
-  EXPECT_EQ(update_endpoint_candidates(ReleaseChannel::beta, "  ", lookup({})), beta);
-  EXPECT_EQ(release_manifest_urls(ReleaseChannel::beta), std::make_pair(kBeta1, kStable1));
-  EXPECT_EQ(primary_and_fallback_endpoint(ReleaseChannel::stable, "", lookup({})),
+  EXPECT_EQ(update_endpoint_candidates(kHosting, ReleaseChannel::stable, "", lookup({})), stable);
+  EXPECT_EQ(update_endpoint_candidates(kHosting, ReleaseChannel::beta, "  ", lookup({})), beta);
+  EXPECT_EQ(release_manifest_urls(kHosting, ReleaseChannel::beta), std::make_pair(kBeta1, kStable1));
+  EXPECT_EQ(primary_and_fallback_endpoint(kHosting, ReleaseChannel::stable, "", lookup({})),
             std::make_pair(kPageStable, kM1 + kStable1));
 }
 
@@ -61,16 +63,17 @@ TEST(UpdateEndpoints, custom_endpoint_is_normalised_or_dropped) {
   };
   for (const auto& c : cases) EXPECT_EQ(normalise_endpoint(c.custom), c.normalised) << c.custom;
 
-  const auto dropped = update_endpoint_candidates(ReleaseChannel::stable, "http://plain.example.com", lookup({}));
+  const auto dropped =
+      update_endpoint_candidates(kHosting, ReleaseChannel::stable, "http://plain.example.com", lookup({}));
   EXPECT_EQ(dropped.front(), kPageStable);
-  const auto moved = update_endpoint_candidates(ReleaseChannel::stable, kStable1, lookup({}));
+  const auto moved = update_endpoint_candidates(kHosting, ReleaseChannel::stable, kStable1, lookup({}));
   EXPECT_EQ(moved, (std::vector<std::string>{kStable1, kPageStable, kM1 + kStable1, kM2 + kStable1, kStable2}));
 }
 
 TEST(UpdateEndpoints, environment_overrides_follow_the_custom_endpoint_and_are_read_on_every_call) {
   Env env = {{"PEMO_UPDATE_PRIMARY_ENDPOINT", " https://env-a.example.com/ "},
              {"PEMO_UPDATE_FALLBACK_ENDPOINT", "https://env-b.example.com/m.json"}};
-  auto list = update_endpoint_candidates(ReleaseChannel::stable, "https://custom.example.com", lookup(env));
+  auto list = update_endpoint_candidates(kHosting, ReleaseChannel::stable, "https://custom.example.com", lookup(env));
   ASSERT_EQ(list.size(), 8U);
   EXPECT_EQ(list[0], "https://custom.example.com/updates/latest-{{channel}}.json");
   EXPECT_EQ(list[1], "https://env-a.example.com/updates/latest-{{channel}}.json");
@@ -79,22 +82,22 @@ TEST(UpdateEndpoints, environment_overrides_follow_the_custom_endpoint_and_are_r
 
   // An override equal to the custom endpoint is listed once, in the custom endpoint's place.
   env["PEMO_UPDATE_PRIMARY_ENDPOINT"] = "https://custom.example.com/";
-  list = update_endpoint_candidates(ReleaseChannel::stable, "https://custom.example.com", lookup(env));
+  list = update_endpoint_candidates(kHosting, ReleaseChannel::stable, "https://custom.example.com", lookup(env));
   ASSERT_EQ(list.size(), 7U);
   EXPECT_EQ(list[1], "https://env-b.example.com/m.json");
 
   // Blank, non-https and invalid UTF-8 values are skipped.
   env = {{"PEMO_UPDATE_PRIMARY_ENDPOINT", " \t"}, {"PEMO_UPDATE_FALLBACK_ENDPOINT", "http://x.example.com"}};
-  EXPECT_EQ(update_endpoint_candidates(ReleaseChannel::beta, "", lookup(env)).front(), kPageBeta);
+  EXPECT_EQ(update_endpoint_candidates(kHosting, ReleaseChannel::beta, "", lookup(env)).front(), kPageBeta);
   env = {{"PEMO_UPDATE_PRIMARY_ENDPOINT", "https://bad\xff.example.com"}};
-  EXPECT_EQ(update_endpoint_candidates(ReleaseChannel::beta, "", lookup(env)).size(), 6U);
+  EXPECT_EQ(update_endpoint_candidates(kHosting, ReleaseChannel::beta, "", lookup(env)).size(), 6U);
 
   // The process accessor sees a variable set after start.
   ::setenv("PEMO_UPDATE_FALLBACK_ENDPOINT", "https://late.example.com/f.json", 1);
-  EXPECT_EQ(update_endpoint_candidates(ReleaseChannel::stable, "", process_environment).front(),
+  EXPECT_EQ(update_endpoint_candidates(kHosting, ReleaseChannel::stable, "", process_environment).front(),
             "https://late.example.com/f.json");
   ::unsetenv("PEMO_UPDATE_FALLBACK_ENDPOINT");
-  EXPECT_EQ(update_endpoint_candidates(ReleaseChannel::stable, "", process_environment).front(), kPageStable);
+  EXPECT_EQ(update_endpoint_candidates(kHosting, ReleaseChannel::stable, "", process_environment).front(), kPageStable);
 }
 
 TEST(UpdateEndpoints, template_expansion_replaces_every_known_placeholder_only) {
@@ -151,17 +154,30 @@ TEST(UpdateEndpoints, trusted_urls_by_page_and_endpoint_origin) {
       {"https://user@updates.example.com/", own, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(is_trusted_download_url(c.url, c.endpoint), c.trusted) << c.url << " from " << c.endpoint;
+    EXPECT_EQ(is_trusted_download_url(kHosting, c.url, c.endpoint), c.trusted) << c.url << " from " << c.endpoint;
 }
 
 TEST(UpdateEndpoints, only_project_pages_and_release_repository_are_first_party) {
-  EXPECT_TRUE(is_first_party_url(kPageStable));
-  EXPECT_TRUE(is_first_party_url(kStable1));
-  EXPECT_TRUE(is_first_party_url(" " + kBeta1));
-  EXPECT_FALSE(is_first_party_url(kM1 + kStable1));
-  EXPECT_FALSE(is_first_party_url(kM2 + kBeta1));
-  EXPECT_FALSE(is_first_party_url("https://custom.example.com/updates/latest-stable.json"));
-  EXPECT_FALSE(is_first_party_url("https://github.com/pemo-desk/pemo-desk-buddy-fork/releases/x.json"));
+  EXPECT_TRUE(is_first_party_url(kHosting, kPageStable));
+  EXPECT_TRUE(is_first_party_url(kHosting, kStable1));
+  EXPECT_TRUE(is_first_party_url(kHosting, " " + kBeta1));
+  EXPECT_FALSE(is_first_party_url(kHosting, kM1 + kStable1));
+  EXPECT_FALSE(is_first_party_url(kHosting, kM2 + kBeta1));
+  EXPECT_FALSE(is_first_party_url(kHosting, "https://custom.example.com/updates/latest-stable.json"));
+  EXPECT_FALSE(is_first_party_url(kHosting, "https://github.com/pemo-desk/pemo-desk-buddy-fork/releases/x.json"));
+}
+
+TEST(UpdateEndpoints, a_hosting_record_moves_every_default_and_every_trust_rule) {
+  const auto moved = hosting_under_origin("https://127.0.0.1:8443");
+  const std::string o = "https://127.0.0.1:8443";
+  const std::string s1 = o + "/repo/releases/latest/download/latest-stable.json";
+  EXPECT_EQ(update_endpoint_candidates(moved, ReleaseChannel::stable, "", lookup({})),
+            (std::vector<std::string>{o + "/project/updates/latest-stable.json", o + "/mirror-a/" + s1,
+                                      o + "/mirror-b/" + s1, s1, o + "/repo/releases/latest/download/latest.json"}));
+  EXPECT_TRUE(is_first_party_url(moved, o + "/project/updates/latest-stable.json"));
+  EXPECT_FALSE(is_first_party_url(moved, kPageStable));
+  EXPECT_FALSE(is_trusted_download_url(moved, o + "/elsewhere", o + "/mirror-a/" + s1));
+  EXPECT_TRUE(is_trusted_download_url(moved, o + "/elsewhere", o + "/custom/m.json"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 using prefs::StoredUserPreferences;
 
 SettingsEnvironment no_env() {
-  return {[](std::string_view) { return std::optional<std::string>{}; }, std::nullopt};
+  return {{}, [](std::string_view) { return std::optional<std::string>{}; }, std::nullopt};
 }
 
 TEST(RolloutBucket, matches_the_reference_vectors_and_ignores_surrounding_space) {
@@ -129,7 +129,7 @@ TEST_F(UpdateSettingsCommands, install_location_probe_answers_for_bundles_only) 
   EXPECT_EQ(bundle_of_executable("/Apps/Pemo.APP/Contents/MacOS/pemo"), std::filesystem::path("/Apps/Pemo.APP"));
   EXPECT_FALSE(bundle_of_executable("/Apps/Pemo.app/Contents/macos/pemo"));
   EXPECT_FALSE(app_bundle_location());
-  EXPECT_FALSE(running_program_environment().bundle);
+  EXPECT_FALSE(running_program_environment({}).bundle);
   EXPECT_TRUE(can_write_install_location(std::nullopt));
   const auto bundle = dir_ / "Pemo.app";
   EXPECT_TRUE(can_write_install_location(bundle));

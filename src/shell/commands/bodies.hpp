@@ -10,6 +10,7 @@ namespace pemo::shell::commands {
 void attach_activity_bodies(ipc::Dispatcher& d, App& app);
 void attach_preference_bodies(ipc::Dispatcher& d, App& app);
 void attach_update_settings_bodies(ipc::Dispatcher& d, App& app);
+void attach_update_bodies(ipc::Dispatcher& d, App& app);
 void attach_agent_bodies(ipc::Dispatcher& d, App& app);
 void attach_sound_bodies(ipc::Dispatcher& d, App& app);
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app);

@@ -12,6 +12,7 @@ std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
   attach_activity_bodies(*dispatcher, app);
   attach_preference_bodies(*dispatcher, app);
   attach_update_settings_bodies(*dispatcher, app);
+  attach_update_bodies(*dispatcher, app);
   attach_agent_bodies(*dispatcher, app);
   attach_sound_bodies(*dispatcher, app);
   attach_prompt_bodies(*dispatcher, app);

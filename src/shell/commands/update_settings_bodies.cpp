@@ -22,13 +22,13 @@ const core::json::RecordFields<ChannelArgs>& describe(std::type_identity<Channel
 void attach_update_settings_bodies(ipc::Dispatcher& d, App& app) {
   d.attach("get_app_update_config", [&app]() -> ipc::Result<updater::UpdaterSettings> {
     auto ctx = preferences_context(app);
-    return updater::get_app_update_config(ctx, updater::running_program_environment());
+    return updater::get_app_update_config(ctx, updater::running_program_environment(app.releases));
   });
   d.attach<ChannelArgs>("set_release_channel",
                         [&app](const ChannelArgs& args) -> ipc::Result<updater::UpdaterSettings> {
                           auto ctx = preferences_context(app);
                           return updater::set_release_channel(ctx, app.host.app_data_dir(), args.channel,
-                                                              updater::running_program_environment());
+                                                              updater::running_program_environment(app.releases));
                         });
 }
 

@@ -39,19 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!manifest) require(manifest.error().find(" at line ") != std::string::npos);
 
   // A first-party endpoint (rollback allowed, release-hosted URLs trusted) and a third-party one.
-  const ManifestContext first_party{
-      kCurrentVersion,
-      kPlatformKey,
-      pemo::prefs::ReleaseChannel::beta,
-      42,
-      true,
-      "https://github.com/pemo-desk/pemo-desk-buddy/releases/latest/download/latest.json"};
+  const ManifestContext first_party{kCurrentVersion,
+                                    kPlatformKey,
+                                    pemo::prefs::ReleaseChannel::beta,
+                                    42,
+                                    true,
+                                    "https://github.com/pemo-desk/pemo-desk-buddy/releases/latest/download/latest.json",
+                                    {}};
   const ManifestContext third_party{kCurrentVersion,
                                     kPlatformKey,
                                     pemo::prefs::ReleaseChannel::stable,
                                     7,
                                     false,
-                                    "https://updates.example.com/pemo/latest.json"};
+                                    "https://updates.example.com/pemo/latest.json",
+                                    {}};
   check_offer(evaluate_update_manifest(text, first_party));
   check_offer(evaluate_update_manifest(text, third_party));
   return 0;

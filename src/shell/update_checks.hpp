@@ -1,0 +1,21 @@
+// The update check as the running application makes it: the settings copied from the
+// preferences, the offer kept for a later install, the result announced to the pages when the
+// rules say so; and the silent check the setup step schedules 15 s after start-up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "shell/app.hpp"
+#include "updater/update_check.hpp"
+
+namespace pemo::shell {
+
+inline constexpr std::uint64_t kStartupUpdateCheckDelayMs = 15'000;
+
+[[nodiscard]] updater::UpdateCheckResult check_for_update(App& app, std::optional<bool> silent);
+// Runs one silent check on the runtime, kStartupUpdateCheckDelayMs from now; its result goes
+// only to the pages (as the event, when an offer is found).
+void spawn_delayed_startup_update_check(App& app);
+
+}  // namespace pemo::shell

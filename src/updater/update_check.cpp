@@ -1,0 +1,199 @@
+#include "updater/update_check.hpp"
+
+#include <charconv>
+#include <utility>
+
+#include "core/unicode.hpp"
+#include "updater/manifest_evaluation.hpp"
+#include "updater/updater_settings.hpp"
+#include "updater/updater_texts.hpp"
+
+namespace pemo::updater {
+
+namespace json = core::json;
+
+namespace {
+
+struct Clients {
+  net::Client proxied;
+  std::optional<net::Client> direct;
+};
+
+// The proxied client decides whether a check can run at all; without the direct one the walk
+// simply has no second attempt.
+std::expected<Clients, std::string> build_clients(const CheckEnvironment& env) {
+  net::ClientOptions options;
+  options.timeouts.connect = env.limits.connect;
+  options.timeouts.total = env.limits.total;
+  options.proxy = net::ProxyMode::system;
+  options.ca_bundle_file = env.access.ca_bundle_file;
+  auto proxied = net::Client::create(options, env.clock);
+  if (!proxied) return std::unexpected(std::move(proxied.error().description));
+  proxied->set_max_redirects(env.limits.max_redirects);
+  options.proxy = net::ProxyMode::direct;
+  auto direct = net::Client::create(options, env.clock);
+  Clients clients{std::move(*proxied), std::nullopt};
+  if (direct) {
+    direct->set_max_redirects(env.limits.max_redirects);
+    clients.direct.emplace(std::move(*direct));
+  }
+  return clients;
+}
+
+std::optional<std::uint64_t> content_length(const net::ResponseHead& head) {
+  const auto text = head.header("Content-Length");
+  if (!text) return std::nullopt;
+  const auto digits = core::unicode::trim(*text);
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// One request of one manifest: no response at all, a response whose body could not be read,
+// or a response with its whole body.
+struct Attempt {
+  enum class End : std::uint8_t { no_response, read_failed, answered };
+  End end = End::no_response;
+  std::uint16_t status = 0;
+  std::string body;
+  std::string error;
+};
+
+Attempt attempt(net::Client& client, const std::string& url, const CheckSettings& settings, std::uint8_t bucket,
+                const CheckEnvironment& env) {
+  Attempt a;
+  bool too_large = false;
+  const auto on_head = [&](const net::ResponseHead& head) {
+    a.status = head.status;
+    const auto length = content_length(head);
+    too_large = length && *length > env.limits.manifest_cap;
+  };
+  const auto on_chunk = [&](std::string_view chunk) {
+    if (a.status == 204 || too_large) return false;
+    if (a.body.size() + chunk.size() > env.limits.manifest_cap) {
+      too_large = true;
+      return false;
+    }
+    a.body.append(chunk);
+    return true;
+  };
+  const auto sent = fetch_update_manifest(client, url, settings, bucket, on_head, on_chunk, env.stop);
+  if (!sent) {
+    a.end = sent.error().head_received ? Attempt::End::read_failed : Attempt::End::no_response;
+    a.error = sent.error().description;
+  } else if (too_large && a.status != 204) {
+    a.end = Attempt::End::read_failed;
+    a.error = std::string(texts::kManifestTooLarge);
+  } else {
+    a.end = Attempt::End::answered;
+  }
+  return a;
+}
+
+// What one candidate endpoint gave the walk.
+struct CandidateOutcome {
+  enum class Kind : std::uint8_t { failed, no_update, up_to_date, offer };
+  Kind kind = Kind::failed;
+  std::string failure;
+  std::optional<AppUpdateInfo> offer;
+};
+
+CandidateOutcome failed(std::string_view prefix, std::string_view detail = {}) {
+  return {CandidateOutcome::Kind::failed, std::string(prefix) + std::string(detail), std::nullopt};
+}
+
+CandidateOutcome evaluate(const std::string& body, const std::string& url, const CheckSettings& settings,
+                          std::uint8_t bucket, const CheckEnvironment& env) {
+  const ManifestContext context{
+      kCurrentVersion,   kPlatformKey, settings.channel, bucket, is_first_party_url(env.access.hosting, url), url,
+      env.access.hosting};
+  auto outcome = evaluate_update_manifest(core::unicode::to_valid_utf8(body), context);
+  if (!outcome) return failed(outcome.error());
+  if (!*outcome) return {CandidateOutcome::Kind::no_update, {}, std::nullopt};
+  return {CandidateOutcome::Kind::offer, {}, std::move(*outcome)};
+}
+
+CandidateOutcome ask_candidate(Clients& clients, const std::string& candidate, const CheckSettings& settings,
+                               std::uint8_t bucket, const CheckEnvironment& env) {
+  const auto url =
+      expand_endpoint_template(core::unicode::trim(candidate), kTarget, kArch, kCurrentVersion, settings.channel);
+  auto a = attempt(clients.proxied, url, settings, bucket, env);
+  if (a.end == Attempt::End::no_response && clients.direct) {
+    auto direct = attempt(*clients.direct, url, settings, bucket, env);
+    if (direct.end != Attempt::End::no_response) a = std::move(direct);
+  }
+  if (a.end == Attempt::End::no_response) return failed(texts::kConnectFailedPrefix, a.error);
+  if (a.status == 204) return {CandidateOutcome::Kind::up_to_date, {}, std::nullopt};
+  if (a.end == Attempt::End::read_failed) return failed(texts::kConnectFailedPrefix, a.error);
+  if (a.status == 404) return failed(texts::kNoManifestYet);
+  if (a.status < 200 || a.status > 299) return failed(texts::kHttpStatusPrefix, std::to_string(a.status));
+  return evaluate(a.body, url, settings, bucket, env);
+}
+
+}  // namespace
+
+const json::RecordFields<UpdateCheckResult>& describe(std::type_identity<UpdateCheckResult>) {
+  using R = UpdateCheckResult;
+  static const json::RecordFields<R> fields{
+      "UpdateCheckResult",
+      {json::field("available", &R::available), json::field("currentVersion", &R::current_version),
+       json::field("channel", &R::channel), json::field("rolloutBucket", &R::rollout_bucket),
+       json::field("checkedAtMs", &R::checked_at_ms), json::field("update", &R::update),
+       json::field("errorCode", &R::error_code), json::field("errorMessage", &R::error_message)}};
+  return fields;
+}
+
+std::expected<void, net::Error> fetch_update_manifest(net::Client& client, const std::string& url,
+                                                      const CheckSettings& settings, std::uint8_t rollout_bucket,
+                                                      const net::HeadHandler& on_head,
+                                                      const net::ChunkHandler& on_chunk, std::stop_token stop) {
+  net::Request request;
+  request.url = url;
+  request.headers = {{"User-Agent", updater_user_agent()},
+                     {"X-Client-Id", settings.install_client_id},
+                     {"X-Release-Channel", std::string(json::spelling_of(settings.channel))},
+                     {"X-Rollout-Bucket", std::to_string(rollout_bucket)}};
+  return client.send(request, on_head, on_chunk, std::move(stop));
+}
+
+UpdateCheckResult run_update_check(const CheckSettings& settings, const CheckEnvironment& env) {
+  UpdateCheckResult result;
+  result.current_version = std::string(kCurrentVersion);
+  result.channel = settings.channel;
+  result.rollout_bucket = rollout_bucket(settings.install_client_id);
+  result.checked_at_ms = env.clock.wall_ms();
+  const auto candidates =
+      update_endpoint_candidates(env.access.hosting, settings.channel, settings.custom_update_endpoint, env.access.env);
+  auto clients = build_clients(env);
+  if (!clients) {
+    result.error_code = std::string(texts::kClientInitFailed);
+    result.error_message = std::move(clients.error());
+    return result;
+  }
+  std::optional<std::string> last_failure;
+  for (const auto& candidate : candidates) {
+    auto outcome = ask_candidate(*clients, candidate, settings, result.rollout_bucket, env);
+    using Kind = CandidateOutcome::Kind;
+    if (outcome.kind == Kind::failed) {
+      last_failure = std::move(outcome.failure);
+    } else if (outcome.kind == Kind::offer) {
+      result.available = true;
+      result.update = std::move(outcome.offer);
+      return result;
+    } else if (outcome.kind == Kind::up_to_date || settings.channel == ReleaseChannel::stable) {
+      return result;
+    }
+  }
+  if (last_failure && *last_failure != texts::kNoManifestYet) {
+    result.error_code = std::string(texts::kCheckUnavailable);
+    result.error_message = std::move(last_failure);
+  }
+  return result;
+}
+
+bool should_announce(const UpdateCheckResult& result, std::optional<bool> silent) {
+  return result.available || silent == false;
+}
+
+}  // namespace pemo::updater
