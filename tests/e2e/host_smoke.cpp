@@ -71,6 +71,7 @@ class Smoke : public PageChecks {
     check_events();
     check_bus();
     check_storage();
+    check_headers();
     check_navigation();
     check_transparency();
     return summary();
@@ -140,9 +141,11 @@ class Smoke : public PageChecks {
   }
 
   void check_commands() {
+    // Compared as the page's own JSON text: WebKit hands a script's object result over without its
+    // key order.
     expect_eval("a command round-trips with its arguments", "pet",
-                "return await window.__PEMO_IPC__.invoke('echo', {text: '汀禾 \"q\" \\\\ ok', n: 7});",
-                R"({"text":"汀禾 \"q\" \\ ok","n":7})");
+                "return JSON.stringify(await window.__PEMO_IPC__.invoke('echo', {text: '汀禾 \"q\" \\\\ ok', n: 7}));",
+                R"("{\"text\":\"汀禾 \\\"q\\\" \\\\ ok\",\"n\":7}")");
     expect_eval("a rejection reaches the page as its text", "optimizer",
                 "try { await window.__PEMO_IPC__.invoke('smoke_fail'); return 'resolved'; } catch (e) { return e; }",
                 R"("refused: 汀禾 \"quoted\"")");
@@ -196,6 +199,17 @@ class Smoke : public PageChecks {
     wait_until("the optimizer page reads what the pet page wrote", [&] {
       return eval("optimizer", "return localStorage.getItem('pemo_smoke_v1');").value_or("") == "\"written by pet\"";
     });
+  }
+
+  void check_headers() {
+    expect_eval("pages are served with nosniff and their own policy as a header", "pet",
+                "const r = await fetch('/pet.html'); const css = await fetch(document.querySelector("
+                "'link[rel=stylesheet]').href); const meta = document.querySelector("
+                "'meta[http-equiv=\"Content-Security-Policy\"]').content; return [r.headers.get("
+                "'x-content-type-options'), r.headers.get('content-security-policy') === meta, meta.includes("
+                "\"frame-src 'none'\"), css.headers.get('content-type'), "
+                "document.querySelector('link[rel=stylesheet]').sheet !== null];",
+                R"(["nosniff",true,true,"text/css",true])");
   }
 
   void check_navigation() {

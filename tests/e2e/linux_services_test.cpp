@@ -17,6 +17,7 @@
 
 #include "platform/linux/hotkey_parse.hpp"
 #include "platform/linux/url_opener.hpp"
+#include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 
 namespace pemo::platform::gtk {
@@ -239,6 +240,22 @@ TEST_F(AutostartEntry, the_entry_is_the_users_alone_and_anything_but_a_regular_f
   std::filesystem::remove(file);
   std::filesystem::create_directories(file);
   EXPECT_EQ(entry.enabled(), false);
+}
+
+TEST(AppScheme, a_page_declares_its_policy_once_and_the_header_copies_it_exactly) {
+  struct Case {
+    std::string_view html;
+    std::string_view policy;
+  };
+  const Case cases[] = {
+      {R"(<head><meta http-equiv="Content-Security-Policy" content="default-src 'self'; frame-src 'none'" /></head>)",
+       "default-src 'self'; frame-src 'none'"},
+      {"<head><title>no policy</title></head>", ""},
+      {R"(<meta http-equiv="Content-Security-Policy" content="default-src 'self')", ""},  // never closed
+      {R"(<meta http-equiv="Content-Security-Policy" content="a&amp;b">)", ""},           // would need decoding
+      {"<meta http-equiv=\"Content-Security-Policy\" content=\"a\r\nX-Injected: 1\">", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(content_security_policy_of(c.html), c.policy) << c.html;
 }
 
 TEST(UrlOpener, opens_only_web_and_mail_addresses) {

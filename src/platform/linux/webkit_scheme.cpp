@@ -37,11 +37,34 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  // The headers given here replace the response's own, content type included; nosniff reads it
+  // from them.
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  if (served->content_type == "text/html") {
+    // The page's own policy as a header too, so it holds from the first byte, before the parser
+    // reaches the meta tag.
+    const std::string policy = content_security_policy_of(served->bytes);
+    if (!policy.empty()) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace
+
+std::string content_security_policy_of(std::string_view html) {
+  constexpr std::string_view tag = R"(<meta http-equiv="Content-Security-Policy" content=")";
+  const auto start = html.find(tag);
+  if (start == std::string_view::npos) return {};
+  const auto from = start + tag.size();
+  const auto end = html.find('"', from);
+  if (end == std::string_view::npos) return {};
+  const std::string_view policy = html.substr(from, end - from);
+  // A policy that would need decoding, or a line break that would split the header, is not copied.
+  if (policy.find_first_of("&\r\n") != std::string_view::npos) return {};
+  return std::string(policy);
+}
 
 bool is_app_url(std::string_view uri) {
   const std::string prefix = std::string(kAppOrigin) + "/";
