@@ -19,6 +19,7 @@
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_paths.hpp"
 #include "platform/process_launcher.hpp"
+#include "platform/x11/x11_desktop.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "webapp/access_list.hpp"
@@ -65,11 +66,13 @@ std::jthread watch_stop_signals(platform::Host& host) {
 
 // Runs the application on `host` until its loop ends; the application stops everything in order
 // when it goes out of scope.
-int run_with(platform::Host& host, platform::SecretStore* secrets, std::span<const std::string_view> argv) {
+int run_with(platform::Host& host, platform::Desktop* desktop, platform::SecretStore* secrets,
+             std::span<const std::string_view> argv) {
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
           .host = host,
+          .desktop = desktop,
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
@@ -99,7 +102,12 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
                                             },
                                             {}});
   platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
-  if (host) return run_with(**host, &secrets, argv);  // the host ends its loop on Ctrl+C
+  if (host) {
+    // The focus hand-back asks the window manager; without that connection it is simply not done.
+    auto desktop = platform::x11::X11Desktop::connect();
+    if (!desktop) core::diagnostic("Desktop", desktop.error());
+    return run_with(**host, desktop ? desktop->get() : nullptr, &secrets, argv);  // the host ends its loop on Ctrl+C
+  }
 
   // Without a display the back end still runs (the agent bridge, the commands' state), headless.
   catch_stop_signals();
@@ -107,7 +115,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
   const auto data_dir = platform::gtk::xdg_app_data_dir(config.identifier);
   platform::HeadlessHost headless(data_dir ? *data_dir : std::filesystem::path());
   const std::jthread watcher = watch_stop_signals(headless);
-  const int code = run_with(headless, &secrets, argv);
+  const int code = run_with(headless, nullptr, &secrets, argv);
   core::diagnostic("Startup", "stopped");
   return code;
 }

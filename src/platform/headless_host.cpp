@@ -56,6 +56,16 @@ Result<bool> HeadlessHost::is_focused(std::string_view label) const {
   return std::unexpected(window_not_found_text(label));
 }
 
+Result<bool> HeadlessHost::is_minimised(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+Result<std::uint32_t> HeadlessHost::extended_style(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+Result<std::optional<Monitor>> HeadlessHost::monitor_of(std::string_view label) const {
+  return std::unexpected(window_not_found_text(label));
+}
+
 Status HeadlessHost::register_shortcut(std::string_view /*shortcut*/) {
   return std::unexpected(std::string(kNoDisplay));
 }

@@ -42,6 +42,16 @@ class HeadlessHost final : public HostBase {
   [[nodiscard]] Result<bool> is_visible(std::string_view label) const override;
   [[nodiscard]] Result<bool> is_focused(std::string_view label) const override;
   Status popup_menu(std::string_view label, const std::vector<MenuItem>&) override { return no_window(label); }
+  Status unminimise(std::string_view label) override { return no_window(label); }
+  [[nodiscard]] Result<bool> is_minimised(std::string_view label) const override;
+  Status set_focusable(std::string_view label, bool) override { return no_window(label); }
+  Status set_resizable(std::string_view label, bool) override { return no_window(label); }
+  Status set_on_all_workspaces(std::string_view label, bool) override { return no_window(label); }
+  [[nodiscard]] Result<std::uint32_t> extended_style(std::string_view label) const override;
+  Status set_extended_style(std::string_view label, std::uint32_t) override { return no_window(label); }
+  // No display, no monitor: callers take their one-monitor fallback.
+  [[nodiscard]] Result<std::vector<Monitor>> monitors() const override { return std::vector<Monitor>{}; }
+  [[nodiscard]] Result<std::optional<Monitor>> monitor_of(std::string_view label) const override;
 
   // No tray host is a normal state on the desktop too: the icon is simply not shown.
   Status set_tray(const TrayIcon&) override { return {}; }

@@ -32,6 +32,37 @@ struct PhysicalSize {
   bool operator==(const PhysicalSize&) const = default;
 };
 
+struct PhysicalRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalRect&) const = default;
+};
+
+// One monitor in physical pixels (application pixels times `scale`).
+struct Monitor {
+  PhysicalRect geometry;
+  PhysicalRect work_area;  // without panels and docks
+  double scale = 1.0;
+  bool primary = false;
+  bool operator==(const Monitor&) const = default;
+};
+
+// Extended window styles the program switches, with the values Windows gives them so the rules
+// that combine them read as specified; a backend maps each onto its own means.
+namespace window_style {
+inline constexpr std::uint32_t kDlgModalFrame = 0x00000001;
+inline constexpr std::uint32_t kTransparent = 0x00000020;  // pointer input passes through
+inline constexpr std::uint32_t kToolWindow = 0x00000080;   // utility window, no task-bar entry
+inline constexpr std::uint32_t kWindowEdge = 0x00000100;
+inline constexpr std::uint32_t kClientEdge = 0x00000200;
+inline constexpr std::uint32_t kStaticEdge = 0x00020000;
+inline constexpr std::uint32_t kAppWindow = 0x00040000;
+inline constexpr std::uint32_t kLayered = 0x00080000;
+inline constexpr std::uint32_t kNoActivate = 0x08000000;  // never takes the keyboard focus
+}  // namespace window_style
+
 // One window of the application configuration.
 struct WindowSpec {
   std::string label;
@@ -154,6 +185,19 @@ class Host {
   [[nodiscard]] virtual Result<bool> is_visible(std::string_view label) const = 0;
   [[nodiscard]] virtual Result<bool> is_focused(std::string_view label) const = 0;
   virtual Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) = 0;
+  virtual Status unminimise(std::string_view label) = 0;
+  [[nodiscard]] virtual Result<bool> is_minimised(std::string_view label) const = 0;
+  virtual Status set_focusable(std::string_view label, bool focusable) = 0;
+  virtual Status set_resizable(std::string_view label, bool resizable) = 0;
+  virtual Status set_on_all_workspaces(std::string_view label, bool all) = 0;
+  // The window's extended style bits (window_style::k…) and their change.
+  [[nodiscard]] virtual Result<std::uint32_t> extended_style(std::string_view label) const = 0;
+  virtual Status set_extended_style(std::string_view label, std::uint32_t style) = 0;
+
+  // Monitors of the desktop in the window system's order; the one that holds a window now (none
+  // when it is on none).
+  [[nodiscard]] virtual Result<std::vector<Monitor>> monitors() const = 0;
+  [[nodiscard]] virtual Result<std::optional<Monitor>> monitor_of(std::string_view label) const = 0;
 
   // Events to every page of every window.
   virtual Status emit(std::string_view event, const std::string& payload_json) = 0;

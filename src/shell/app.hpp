@@ -1,10 +1,11 @@
-// The application handle every command body, handler and task receives: the host, the runtime,
-// the clock, the shared state, and how updates are fetched and their installers started. shell::Application owns what
-// it refers to and outlives every user of it.
+// The application handle every command body, handler and task receives: the host, the desktop
+// around it, the runtime, the clock, the shared state, and how updates are fetched and their
+// installers started. shell::Application owns what it refers to and outlives every user of it.
 #pragma once
 
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
+#include "platform/desktop.hpp"
 #include "platform/host.hpp"
 #include "platform/process_launcher.hpp"
 #include "secrets/credential_store.hpp"
@@ -15,6 +16,7 @@ namespace pemo::shell {
 
 struct App {
   platform::Host& host;
+  platform::Desktop& desktop;
   core::Runtime& runtime;
   const core::Clock& clock;
   SharedAppState& state;

@@ -18,6 +18,7 @@
 #include "core/guarded.hpp"
 #include "magic/magic_runtime.hpp"
 #include "prefs/user_preferences.hpp"
+#include "sensing/foreground_memory.hpp"
 #include "updater/offer_ledger.hpp"
 
 namespace pemo::shell {
@@ -115,6 +116,7 @@ struct SharedAppState {
   core::Guarded<bool> companion_config_lock;  // the reader found or wrote companion.json
   core::Guarded<bool> optimizer_pinned;
   updater::OfferLedger update_offers;  // the offers of this run's update checks
+  sensing::LastExternalForeground last_external_foreground;
 
   // Flags: single atomic bytes, relaxed, no lock.
   std::atomic<bool> prefs_on_disk{false};

@@ -19,6 +19,7 @@ audio::AudioSender sender_to_nowhere() { return audio::make_audio_channel().send
 
 Application::Application(ApplicationParts parts, std::span<const std::string_view> argv)
     : host_(parts.host),
+      desktop_(parts.desktop != nullptr ? *parts.desktop : no_desktop_),
       build_configuration_(std::move(parts.build_configuration)),
       make_command_handler_(std::move(parts.make_command_handler)),
       bridge_port_(parts.agent_bridge_port),
@@ -35,7 +36,7 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
                                   std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
   app_ = std::make_unique<App>(
-      App{host_, *runtime_, clock, *state_, *vault_, releases_, launcher_, shell::started_by_login(argv)});
+      App{host_, desktop_, *runtime_, clock, *state_, *vault_, releases_, launcher_, shell::started_by_login(argv)});
 }
 
 Application::~Application() { stop(); }

@@ -34,6 +34,8 @@ namespace pemo::shell {
 // differ between the program, the harness and the tests.
 struct ApplicationParts {
   platform::Host& host;
+  // The rest of the desktop (the window in front); null: none (a program without a display).
+  platform::Desktop* desktop = nullptr;
   ConfigurationBuilder build_configuration;
   // Builds the page-call handler once the state exists.
   std::function<platform::CommandHandler(App&)> make_command_handler;
@@ -77,6 +79,8 @@ class Application {
 
   core::SystemClock system_clock_;
   platform::Host& host_;
+  platform::NoDesktop no_desktop_;
+  platform::Desktop& desktop_;
   ConfigurationBuilder build_configuration_;
   std::function<platform::CommandHandler(App&)> make_command_handler_;
   std::optional<std::uint16_t> bridge_port_;

@@ -59,6 +59,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   application_ = std::make_unique<shell::Application>(
       shell::ApplicationParts{
           .host = host_,
+          .desktop = &desktop_,
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },

@@ -14,6 +14,7 @@
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
 #include "platform/sim/recording_audio_output.hpp"
+#include "platform/sim/sim_desktop.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_process_launcher.hpp"
 #include "platform/sim/sim_secret_store.hpp"
@@ -63,6 +64,7 @@ class HarnessSession {
   std::mutex out_mutex_;
   core::ManualClock clock_;
   platform::sim::SimHost host_;
+  platform::sim::SimDesktop desktop_;
   platform::sim::SimSecretStore secrets_;
   platform::sim::SimProcessLauncher launcher_;
   bool exit_printed_ = false;

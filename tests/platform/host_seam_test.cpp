@@ -135,6 +135,25 @@ TEST_F(HostSeam, both_data_folders_are_one_as_on_the_desktop) {
   EXPECT_FALSE(HeadlessHost({}).app_data_dir());
 }
 
+TEST_F(HostSeam, a_window_belongs_to_the_monitor_it_overlaps_most_and_takes_its_scale) {
+  EXPECT_EQ(host_.monitors()->size(), 1U);
+  ASSERT_TRUE(host_.set_size("pet", {180, 220}));
+  EXPECT_EQ(host_.monitor_of("pet")->value().work_area, (PhysicalRect{0, 0, 1920, 1032}));
+  const Monitor left{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true};
+  const Monitor right{{1920, 0, 2880, 1620}, {1920, 0, 2880, 1580}, 1.5, false};
+  host_.set_monitors({left, right});
+  ASSERT_TRUE(host_.set_position("pet", {1800, 100}));  // 120 px on the left, 60 on the right
+  EXPECT_EQ(host_.monitor_of("pet")->value(), left);
+  ASSERT_TRUE(host_.set_position("pet", {1880, 100}));
+  EXPECT_EQ(host_.monitor_of("pet")->value(), right);
+  host_.set_monitors({right});
+  EXPECT_EQ(*host_.scale_factor("pet"), 1.5);
+  ASSERT_TRUE(host_.set_position("pet", {-500, -500}));
+  EXPECT_EQ(*host_.monitor_of("pet"), std::nullopt);
+  host_.fail("monitors", "no screen");
+  EXPECT_EQ(host_.monitors().error(), "no screen");
+}
+
 TEST(HeadlessHost, runs_its_queue_until_exit_and_keeps_nothing) {
   HeadlessHost host("");
   std::atomic<int> ran{0};

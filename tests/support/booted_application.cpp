@@ -28,6 +28,7 @@ BootedApplication::BootedApplication(BootOptions options) {
   application = std::make_unique<shell::Application>(
       shell::ApplicationParts{
           .host = host,
+          .desktop = &desktop,
           .build_configuration =
               options.build_configuration ? std::move(options.build_configuration) : pet_and_hidden_panel,
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },

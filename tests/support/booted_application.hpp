@@ -11,6 +11,7 @@
 
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
+#include "platform/sim/sim_desktop.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_process_launcher.hpp"
 #include "shell/application.hpp"
@@ -47,6 +48,7 @@ class BootedApplication {
   core::ManualClock clock;
   platform::sim::SimHost host{data_dir.path()};
   platform::sim::SimProcessLauncher launcher;
+  platform::sim::SimDesktop desktop;
   core::VirtualRuntime* runtime = nullptr;  // owned by the application
   std::unique_ptr<shell::Application> application;
   int exit_code = -1;

@@ -14,6 +14,7 @@
 #include "core/diagnostics.hpp"
 #include "gtk_clipboard.hpp"
 #include "gtk_menu.hpp"
+#include "gtk_monitors.hpp"
 #include "gtk_tray.hpp"
 #include "gtk_window.hpp"
 #include "main_context.hpp"
@@ -174,6 +175,43 @@ class GtkHostImpl final : public GtkHost {
   }
   [[nodiscard]] Result<bool> is_focused(std::string_view label) const override {
     return query(label, [](const PageWindow& w) { return w.focused(); });
+  }
+
+  Status unminimise(std::string_view label) override {
+    return with_window(label, [](PageWindow& w) { w.unminimise(); });
+  }
+  [[nodiscard]] Result<bool> is_minimised(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.minimised(); });
+  }
+  Status set_focusable(std::string_view label, bool focusable) override {
+    return with_window(label, [&](PageWindow& w) { w.set_focusable(focusable); });
+  }
+  Status set_resizable(std::string_view label, bool resizable) override {
+    return with_window(label, [&](PageWindow& w) { w.set_resizable(resizable); });
+  }
+  Status set_on_all_workspaces(std::string_view label, bool all) override {
+    return with_window(label, [&](PageWindow& w) { w.set_on_all_workspaces(all); });
+  }
+  [[nodiscard]] Result<std::uint32_t> extended_style(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.extended_style(); });
+  }
+  Status set_extended_style(std::string_view label, std::uint32_t style) override {
+    return with_window(label, [&](PageWindow& w) { w.set_extended_style(style); });
+  }
+  [[nodiscard]] Result<std::vector<Monitor>> monitors() const override {
+    // Filled in place: g++ 12 misreads a vector moved out of the main-thread closure as freed twice.
+    std::vector<Monitor> found;
+    if (auto done = on_main([&]() -> Status {
+          found = gdk_monitors();
+          return {};
+        });
+        !done) {
+      return std::unexpected(done.error());
+    }
+    return found;
+  }
+  [[nodiscard]] Result<std::optional<Monitor>> monitor_of(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return gdk_monitor_of(GTK_WIDGET(w.window())); });
   }
 
   Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) override {

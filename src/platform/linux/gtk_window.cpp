@@ -159,6 +159,38 @@ void PageWindow::set_click_through(bool ignore) {
   apply_input_shape(painted_.get());
 }
 
+void PageWindow::unminimise() { gtk_window_deiconify(window()); }
+
+void PageWindow::set_focusable(bool focusable) {
+  spec_.focusable = focusable;
+  gtk_window_set_accept_focus(window(), focusable ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(window(), focusable ? TRUE : FALSE);
+}
+
+void PageWindow::set_resizable(bool resizable) {
+  spec_.resizable = resizable;
+  gtk_window_set_resizable(window(), resizable ? TRUE : FALSE);
+}
+
+void PageWindow::set_on_all_workspaces(bool all) {
+  if (all) {
+    gtk_window_stick(window());
+  } else {
+    gtk_window_unstick(window());
+  }
+}
+
+void PageWindow::set_extended_style(std::uint32_t style) {
+  extended_style_ = style;
+  const bool tool = (style & window_style::kToolWindow) != 0;
+  gtk_window_set_skip_taskbar_hint(window(), tool ? TRUE : (spec_.skip_taskbar ? TRUE : FALSE));
+  gtk_window_set_skip_pager_hint(window(), tool ? TRUE : FALSE);
+  // The type hint only counts before the window is mapped; later the hints above do the work.
+  if (tool && !gtk_widget_get_mapped(window_)) gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_accept_focus(window(), (style & window_style::kNoActivate) != 0 || !spec_.focusable ? FALSE : TRUE);
+  set_click_through((style & window_style::kTransparent) != 0);
+}
+
 void PageWindow::start_dragging() {
   GdkDisplay* display = gtk_widget_get_display(window_);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
@@ -206,6 +238,10 @@ PhysicalSize PageWindow::outer_size() const {
 int PageWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(window_)); }
 bool PageWindow::visible() const { return gtk_widget_get_visible(window_) != FALSE; }
 bool PageWindow::focused() const { return gtk_window_is_active(window()) != FALSE; }
+bool PageWindow::minimised() const {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
 
 void PageWindow::on_composited_changed(GtkWidget*, gpointer self) {
   static_cast<PageWindow*>(self)->update_transparency();

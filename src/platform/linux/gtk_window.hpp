@@ -34,6 +34,14 @@ class PageWindow {
   void resize(PhysicalSize size);
   void set_keep_above(bool above);
   void set_click_through(bool ignore);
+  void unminimise();
+  void set_focusable(bool focusable);
+  void set_resizable(bool resizable);
+  void set_on_all_workspaces(bool all);
+  // Maps the extended style bits: transparent = empty input shape, no-activate = never focused,
+  // tool window = utility window without task-bar or pager entry.
+  void set_extended_style(std::uint32_t style);
+  [[nodiscard]] std::uint32_t extended_style() const { return extended_style_; }
   void start_dragging();
   void popup(GtkWidget* menu);
 
@@ -42,6 +50,7 @@ class PageWindow {
   [[nodiscard]] int scale() const;
   [[nodiscard]] bool visible() const;
   [[nodiscard]] bool focused() const;
+  [[nodiscard]] bool minimised() const;
   [[nodiscard]] bool shape_masked() const { return mask_timer_ != 0; }
 
  private:
@@ -63,6 +72,7 @@ class PageWindow {
   GObjectPtr<GCancellable> cancel_;
   guint mask_timer_ = 0;
   bool click_through_ = false;
+  std::uint32_t extended_style_ = 0;
   std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> painted_;
   PhysicalPosition last_position_{};
   PhysicalSize last_size_{};

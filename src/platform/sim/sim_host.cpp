@@ -1,5 +1,6 @@
 #include "platform/sim/sim_host.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/private_folder.hpp"
@@ -210,6 +211,99 @@ Status SimHost::popup_menu(std::string_view label, const std::vector<MenuItem>& 
   return check("popup_menu", std::string(label) + " " + std::to_string(items.size()));
 }
 
+template <class F>
+Status SimHost::change(std::string_view operation, std::string_view label, std::string_view argument, F apply) {
+  if (auto s = check(operation, std::string(label) + " " + std::string(argument)); !s) return s;
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  apply(**w);
+  return {};
+}
+
+Status SimHost::unminimise(std::string_view label) {
+  return change("unminimise", label, "", [](SimWindow& w) { w.minimised = false; });
+}
+
+Result<bool> SimHost::is_minimised(std::string_view label) const {
+  if (auto s = check("is_minimised", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->minimised;
+}
+
+Status SimHost::set_focusable(std::string_view label, bool focusable) {
+  return change("set_focusable", label, focusable ? "true" : "false", [&](SimWindow& w) { w.focusable = focusable; });
+}
+
+Status SimHost::set_resizable(std::string_view label, bool resizable) {
+  return change("set_resizable", label, resizable ? "true" : "false", [&](SimWindow& w) { w.resizable = resizable; });
+}
+
+Status SimHost::set_on_all_workspaces(std::string_view label, bool all) {
+  return change("set_on_all_workspaces", label, all ? "true" : "false", [&](SimWindow& w) { w.all_workspaces = all; });
+}
+
+Result<std::uint32_t> SimHost::extended_style(std::string_view label) const {
+  if (auto s = check("extended_style", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return (*w)->extended_style;
+}
+
+Status SimHost::set_extended_style(std::string_view label, std::uint32_t style) {
+  return change("set_extended_style", label, std::to_string(style), [&](SimWindow& w) {
+    w.extended_style = style;
+    w.ignore_cursor = (style & window_style::kTransparent) != 0;
+  });
+}
+
+Result<std::vector<Monitor>> SimHost::monitors() const {
+  if (auto s = check("monitors", ""); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  return monitors_;
+}
+
+namespace {
+
+std::int64_t overlap(std::int64_t a, std::int64_t a_len, std::int64_t b, std::int64_t b_len) {
+  return std::max<std::int64_t>(0, std::min(a + a_len, b + b_len) - std::max(a, b));
+}
+
+}  // namespace
+
+std::optional<Monitor> SimHost::monitor_holding(const SimWindow& w) const {
+  std::optional<Monitor> best;
+  std::int64_t best_area = 0;
+  for (const auto& m : monitors_) {
+    const auto area = overlap(w.position.x, w.size.width, m.geometry.x, m.geometry.width) *
+                      overlap(w.position.y, w.size.height, m.geometry.y, m.geometry.height);
+    if (area > best_area) {
+      best = m;
+      best_area = area;
+    }
+  }
+  return best;
+}
+
+Result<std::optional<Monitor>> SimHost::monitor_of(std::string_view label) const {
+  if (auto s = check("monitor_of", label); !s) return std::unexpected(s.error());
+  std::lock_guard lock(mutex_);
+  auto w = find(label);
+  if (!w) return std::unexpected(w.error());
+  return monitor_holding(**w);
+}
+
+void SimHost::set_monitors(std::vector<Monitor> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
+  for (auto& [label, w] : windows_) {
+    if (const auto m = monitor_holding(w)) w.scale = m->scale;
+  }
+}
+
 Status SimHost::emit(std::string_view event, const std::string& payload_json) {
   if (auto s = check("emit", event, Side::any_thread); !s) return s;
   return HostBase::emit(event, payload_json);
@@ -405,6 +499,21 @@ void SimHost::user_moves(std::string_view label, PhysicalPosition position) {
     (*w)->position = position;
   }
   deliver({std::string(label), WindowEventKind::moved, position, {}, 1.0});
+}
+
+void SimHost::user_resizes(std::string_view label, PhysicalSize size) {
+  {
+    std::lock_guard lock(mutex_);
+    auto w = find(label);
+    if (!w) return;
+    (*w)->size = size;
+  }
+  deliver({std::string(label), WindowEventKind::resized, {}, size, 1.0});
+}
+
+void SimHost::user_minimises(std::string_view label, bool minimised) {
+  std::lock_guard lock(mutex_);
+  if (auto w = find(label)) (*w)->minimised = minimised;
 }
 
 void SimHost::user_focuses(std::string_view label, bool focused) {

@@ -27,6 +27,11 @@ struct SimWindow {
   bool focused = false;
   bool always_on_top = true;
   bool ignore_cursor = false;
+  bool minimised = false;
+  bool focusable = true;
+  bool resizable = true;
+  bool all_workspaces = false;
+  std::uint32_t extended_style = 0;
   PhysicalPosition position;
   PhysicalSize size;
   double scale = 1.0;
@@ -63,6 +68,16 @@ class SimHost final : public HostBase {
   [[nodiscard]] Result<bool> is_visible(std::string_view label) const override;
   [[nodiscard]] Result<bool> is_focused(std::string_view label) const override;
   Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) override;
+  Status unminimise(std::string_view label) override;
+  [[nodiscard]] Result<bool> is_minimised(std::string_view label) const override;
+  Status set_focusable(std::string_view label, bool focusable) override;
+  Status set_resizable(std::string_view label, bool resizable) override;
+  Status set_on_all_workspaces(std::string_view label, bool all) override;
+  [[nodiscard]] Result<std::uint32_t> extended_style(std::string_view label) const override;
+  Status set_extended_style(std::string_view label, std::uint32_t style) override;
+  [[nodiscard]] Result<std::vector<Monitor>> monitors() const override;
+  // The monitor the window overlaps most (the first of equals).
+  [[nodiscard]] Result<std::optional<Monitor>> monitor_of(std::string_view label) const override;
 
   // Checked (and failed on request) now; delivered to the pages when the queue is pumped.
   Status emit(std::string_view event, const std::string& payload_json) override;
@@ -115,6 +130,11 @@ class SimHost final : public HostBase {
   void click_tray(TrayClick click);
   // A user-made window change (drag, focus change), delivered as window events.
   void user_moves(std::string_view label, PhysicalPosition position);
+  void user_resizes(std::string_view label, PhysicalSize size);
+  void user_minimises(std::string_view label, bool minimised);
+  // Replaces the monitors (default: one primary 1920x1080, work area 1920x1032, scale 1); each
+  // window takes the scale of the monitor that holds it.
+  void set_monitors(std::vector<Monitor> monitors);
   void user_focuses(std::string_view label, bool focused);
   void set_scale(std::string_view label, double scale);
 
@@ -128,11 +148,16 @@ class SimHost final : public HostBase {
   void deliver(const WindowEvent& event);
   Result<SimWindow*> find(std::string_view label);
   Result<const SimWindow*> find(std::string_view label) const;
+  // Changes one window field under the lock after recording the call.
+  template <class F>
+  Status change(std::string_view operation, std::string_view label, std::string_view argument, F apply);
+  [[nodiscard]] std::optional<Monitor> monitor_holding(const SimWindow& w) const;
 
   mutable std::recursive_mutex mutex_;
   std::filesystem::path data_dir_;
   AssetResolver assets_;
   std::map<std::string, SimWindow, std::less<>> windows_;
+  std::vector<Monitor> monitors_{Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1032}, 1.0, true}};
   std::vector<std::string> window_order_;
   mutable std::vector<std::string> calls_;
   std::vector<EmittedEvent> events_;

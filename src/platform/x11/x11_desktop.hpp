@@ -1,0 +1,36 @@
+// The desktop of an X11 session, answered over EWMH: the active window is the root's
+// _NET_ACTIVE_WINDOW and its process the window's _NET_WM_PID; activation is the
+// _NET_ACTIVE_WINDOW request a pager sends. It speaks XCB on its own connection, so every failed
+// request comes back as that request's error (a window gone meanwhile is a normal answer) and no
+// process-wide X error handler is shared with the GTK host. Safe to call from any thread.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/desktop.hpp"
+
+namespace pemo::platform::x11 {
+
+class X11Desktop final : public Desktop {
+ public:
+  // Connects to `display_name` (empty: $DISPLAY).
+  [[nodiscard]] static std::expected<std::unique_ptr<X11Desktop>, std::string> connect(
+      const std::string& display_name = {});
+  ~X11Desktop() override;
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
+
+  [[nodiscard]] std::uint32_t own_pid() const override;
+  [[nodiscard]] std::optional<DesktopWindow> foreground_window() const override;
+  [[nodiscard]] std::optional<DesktopWindow> window(std::uint64_t id) const override;
+  Status activate(std::uint64_t id) override;
+
+ private:
+  struct Connection;
+  explicit X11Desktop(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace pemo::platform::x11
