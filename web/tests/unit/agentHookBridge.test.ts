@@ -6,6 +6,7 @@ import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { AGENT_BRIDGE_PORT, buildAgentHookText } from '../../src/userPreferences/agentHook';
+import { stopHarness } from './harnessProcess';
 
 const harnessPath = process.env.PEMO_HARNESS;
 
@@ -52,15 +53,7 @@ describe.skipIf(!harnessPath)('the agent hook snippet against the agent bridge',
   });
 
   afterAll(async () => {
-    if (!harness) return;
-    send({ quit: true });
-    await new Promise((resolve) => {
-      harness.once('exit', resolve);
-      setTimeout(() => {
-        harness.kill();
-        resolve(null);
-      }, 3000);
-    });
+    if (harness) await stopHarness(harness);
   });
 
   it.each([

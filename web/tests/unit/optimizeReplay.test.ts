@@ -11,6 +11,7 @@ import { generateInHost, type GenerationParams } from '../../src/PromptOptimizer
 import { DEFAULT_MODEL_SETTINGS } from '../../src/PromptOptimizerPanel/modelSettings';
 import { installFakeHost, removeWindow, type FakeHost } from '../../src/testing/fakeHost';
 import { findExpertRole, listExpertRoles } from '../../src/userPreferences';
+import { stopHarness } from './harnessProcess';
 
 const harnessPath = process.env.PEMO_HARNESS;
 
@@ -66,15 +67,7 @@ describe.skipIf(!harnessPath)('a recorded optimisation request replayed through 
   afterAll(async () => {
     removeWindow();
     service?.server.close();
-    if (!harness) return;
-    harness.stdin.write('{"quit":true}\n');
-    await new Promise((resolve) => {
-      harness.once('exit', resolve);
-      setTimeout(() => {
-        harness.kill();
-        resolve(null);
-      }, 3000);
-    });
+    if (harness) await stopHarness(harness);
   });
 
   // The page's invoke of the stream command goes to the back end; every other command is the fake's.
