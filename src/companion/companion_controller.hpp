@@ -40,6 +40,9 @@ struct CompanionController {
   std::shared_ptr<sensing::SensorCell> sensor;
   std::uint64_t awake_until_ms = 0;  // monotonic
   std::uint64_t seed = kZeroSeedReplacement;
+
+  // Switches the companion on or off (the lock is held by the caller).
+  void set_companion_active(bool on) { companion_enabled = on; }
 };
 
 }  // namespace pemo::companion

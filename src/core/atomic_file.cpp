@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +34,22 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
   return {};
 }
 
+// Puts the finished temporary file in place under the target's name.
+std::expected<void, std::string> move_into_place(const std::filesystem::path& temp, const std::filesystem::path& target,
+                                                 WriteMode mode) {
+  if (mode == WriteMode::replace) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) return std::unexpected(system_error("rename"));
+    return {};
+  }
+  // A second name for the same content: link(2) never replaces, so a target that exists, or
+  // appeared since the caller looked, keeps its content.
+  const bool linked = ::link(temp.c_str(), target.c_str()) == 0 || errno == EEXIST;
+  std::expected<void, std::string> result;
+  if (!linked) result = std::unexpected(system_error("link"));
+  ::unlink(temp.c_str());
+  return result;
+}
+
 }  // namespace
 
 std::string default_temp_name(std::string_view target_name, unsigned attempt) {
@@ -43,12 +60,14 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
                                                        const AtomicWriteOptions& options) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   const std::string target_name = target.filename().string();
+  std::string last_error = "create temporary file: no temporary name may be tried";
   for (unsigned attempt = 0; attempt < options.max_attempts; ++attempt) {
     const std::filesystem::path temp = folder / options.temp_name(target_name, attempt);
     UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
-      if (errno == EEXIST) continue;
-      return std::unexpected(system_error("create temporary file"));
+      if (errno != EEXIST) return std::unexpected(system_error("create temporary file"));
+      last_error = system_error("create temporary file");
+      continue;
     }
     auto fail = [&](std::string message) -> std::expected<void, std::string> {
       ::unlink(temp.c_str());
@@ -57,10 +76,10 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
     if (auto w = write_all(fd.get(), bytes); !w) return fail(w.error());
     if (::fsync(fd.get()) != 0) return fail(system_error("sync"));
     if (fd.close_now() != 0) return fail(system_error("close"));
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(system_error("rename"));
+    if (auto placed = move_into_place(temp, target, options.mode); !placed) return fail(placed.error());
     return sync_folder(folder);
   }
-  return std::unexpected(std::string("create temporary file: every temporary name is taken"));
+  return std::unexpected(std::move(last_error));
 }
 
 std::expected<UniqueFd, OpenError> open_regular_file(const std::filesystem::path& path) {
@@ -68,8 +87,8 @@ std::expected<UniqueFd, OpenError> open_regular_file(const std::filesystem::path
   if (fd.get() < 0) {
     // ELOOP is a symlink refused by O_NOFOLLOW; ENXIO a FIFO with no writer or a socket.
     const bool not_regular = errno == ELOOP || errno == ENXIO;
-    if (not_regular) return std::unexpected(OpenError{OpenFailure::not_regular, "not a regular file"});
-    return std::unexpected(OpenError{OpenFailure::cannot_open, system_error("open")});
+    if (not_regular) return std::unexpected(OpenError{OpenFailure::not_regular, "not a regular file", errno});
+    return std::unexpected(OpenError{OpenFailure::cannot_open, system_error("open"), errno});
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(OpenError{OpenFailure::not_regular, system_error("stat")});
@@ -77,26 +96,44 @@ std::expected<UniqueFd, OpenError> open_regular_file(const std::filesystem::path
   return fd;
 }
 
-std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path, std::size_t cap) {
+std::expected<std::string, ReadError> read_regular_file_within(const std::filesystem::path& path, std::size_t cap) {
   auto fd = open_regular_file(path);
-  if (!fd) return std::unexpected(std::move(fd.error().text));
-  struct stat st {};
-  if (::fstat(fd->get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > cap) {
-    return std::unexpected(std::string("file too large"));
+  if (!fd) {
+    const auto& e = fd.error();
+    const ReadFailure kind = e.kind == OpenFailure::not_regular ? ReadFailure::not_regular
+                             : e.error_number == ENOENT         ? ReadFailure::not_found
+                                                                : ReadFailure::cannot_open;
+    return std::unexpected(ReadError{kind, e.text});
   }
-  std::string out;
-  char buf[16384];
+  struct stat st {};
+  if (::fstat(fd->get(), &st) != 0) return std::unexpected(ReadError{ReadFailure::read_failed, system_error("stat")});
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > cap) return std::unexpected(ReadError{ReadFailure::too_large, "file too large"});
+  // One byte beyond the cap is enough to tell that the file grew past it.
+  std::string out(static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t n = ::read(fd->get(), buf, sizeof buf);
+    if (filled == out.size()) {
+      if (out.size() > cap) break;
+      out.resize(std::min<std::size_t>(out.size() * 2, cap + 1));
+    }
+    const ssize_t n = ::read(fd->get(), out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(system_error("read"));
+      return std::unexpected(ReadError{ReadFailure::read_failed, system_error("read")});
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > cap) return std::unexpected(std::string("file too large"));
+    filled += static_cast<std::size_t>(n);
   }
+  if (filled > cap) return std::unexpected(ReadError{ReadFailure::grew_past_cap, "file too large"});
+  out.resize(filled);
   return out;
+}
+
+std::expected<std::string, std::string> read_file_capped(const std::filesystem::path& path, std::size_t cap) {
+  auto bytes = read_regular_file_within(path, cap);
+  if (!bytes) return std::unexpected(std::move(bytes.error().text));
+  return std::move(*bytes);
 }
 
 }  // namespace pemo::core

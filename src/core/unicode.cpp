@@ -77,16 +77,22 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-bool is_valid_utf8(std::string_view text) {
+std::size_t valid_utf8_prefix(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     if (decode_next(text, pos) == kReplacement) {
       // A genuine U+FFFD is three bytes EF BF BD; anything else that decodes to it was ill-formed.
-      if (pos - start != 3 || text.substr(start, 3) != "\xEF\xBF\xBD") return false;
+      if (pos - start != 3 || text.substr(start, 3) != "\xEF\xBF\xBD") return start;
     }
   }
-  return true;
+  return text.size();
 }
+
+bool is_valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
 
 std::string to_valid_utf8(std::string_view text) {
   if (is_valid_utf8(text)) return std::string(text);

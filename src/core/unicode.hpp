@@ -15,6 +15,8 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 [[nodiscard]] char32_t decode_next(std::string_view text, std::size_t& pos);
 void append_utf8(std::string& out, char32_t cp);
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
+// The byte offset of the first ill-formed sequence, or the text's size when it is valid UTF-8.
+[[nodiscard]] std::size_t valid_utf8_prefix(std::string_view text);
 // The text with every ill-formed sequence replaced by U+FFFD.
 [[nodiscard]] std::string to_valid_utf8(std::string_view text);
 

@@ -118,3 +118,61 @@ TEST(AtomicFile, only_regular_files_open_and_nothing_else_blocks) {
   }
   EXPECT_EQ(read_file_capped(dir.path / "fifo", 1024).error(), "not a regular file");
 }
+
+// Create-only puts the content in place only where there is none; a target that is there, or
+// appears while the write runs, keeps its bytes, and no temporary file is left either way.
+TEST(AtomicFile, create_only_never_replaces_and_leaves_no_temporary) {
+  TempDir dir;
+  auto options = numbered(".t-");
+  options.mode = WriteMode::create_only;
+  ASSERT_TRUE(write_file_atomically(dir.path / "fresh", "seed", options));
+  EXPECT_EQ(slurp(dir.path / "fresh"), "seed");
+  ASSERT_TRUE(write_file_atomically(dir.path / "fresh", "again", options));
+  EXPECT_EQ(slurp(dir.path / "fresh"), "seed");
+  // The target appears between the temporary's creation and the link.
+  auto racing = options;
+  racing.temp_name = [&dir](std::string_view, unsigned attempt) {
+    std::ofstream(dir.path / "raced") << "theirs";
+    return ".r-" + std::to_string(attempt) + ".tmp";
+  };
+  ASSERT_TRUE(write_file_atomically(dir.path / "raced", "ours", racing));
+  EXPECT_EQ(slurp(dir.path / "raced"), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2);
+}
+
+TEST(AtomicFile, the_name_loop_stops_at_its_bound_with_the_last_error) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) std::ofstream(dir.path / (".t-" + std::to_string(i) + ".tmp")) << "taken";
+  auto options = numbered(".t-");
+  options.max_attempts = 3;
+  const auto result = write_file_atomically(dir.path / "f", "x", options);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "create temporary file: File exists");
+  EXPECT_FALSE(fs::exists(dir.path / "f"));
+}
+
+// The reader holds at most cap + 1 bytes and tells a file over the cap by its size from one
+// that is missing or not a file.
+TEST(AtomicFile, bounded_reads_name_why_they_gave_nothing) {
+  TempDir dir;
+  std::ofstream(dir.path / "f") << std::string(10, 'a');
+  ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::size_t cap;
+    ReadFailure failure;
+  };
+  const Case cases[] = {
+      {"f", 9, ReadFailure::too_large},
+      {"missing", 9, ReadFailure::not_found},
+      {"fifo", 9, ReadFailure::not_regular},
+      {".", 9, ReadFailure::not_regular},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_regular_file_within(dir.path / c.name, c.cap);
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.error().kind, c.failure) << c.name;
+  }
+  EXPECT_EQ(*read_regular_file_within(dir.path / "f", 10), std::string(10, 'a'));
+  EXPECT_EQ(*read_regular_file_within(dir.path / "f", 1000), std::string(10, 'a'));
+}

@@ -16,6 +16,7 @@ std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
   attach_agent_bodies(*dispatcher, app);
   attach_sound_bodies(*dispatcher, app);
   attach_prompt_bodies(*dispatcher, app);
+  attach_companion_bodies(*dispatcher, app);
   return dispatcher;
 }
 

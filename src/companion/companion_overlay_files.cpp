@@ -1,0 +1,91 @@
+#include "companion/companion_overlay_files.hpp"
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "companion/companion_packs.hpp"
+#include "companion/companion_stamp.hpp"
+#include "core/json_parse.hpp"
+#include "core/unicode.hpp"
+
+namespace pemo::companion {
+
+namespace {
+
+// The text must be one JSON object: the parser's message, else `not_object`.
+FileResult<void> require_json_object(std::string_view text, std::string_view not_object) {
+  const auto value = core::json::parse(text);
+  if (!value) return std::unexpected(FileError{FileErrorKind::invalid_data, value.error()});
+  if (!value->is_object()) return std::unexpected(FileError{FileErrorKind::invalid_data, std::string(not_object)});
+  return {};
+}
+
+FileError invalid_pack_name() { return {FileErrorKind::invalid_input, std::string(kInvalidPackName)}; }
+
+FileError last_system_error(std::string_view step) {
+  return system_file_error(errno, std::string(step) + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+FileResult<std::string> write_companion_overlay(const std::filesystem::path& folder, std::string_view json_text) {
+  if (json_text.size() > kOverlayLimit) {
+    return std::unexpected(FileError{FileErrorKind::invalid_data, std::string(kOverlayTooLarge)});
+  }
+  if (auto object = require_json_object(json_text, kOverlayNotObject); !object) {
+    return std::unexpected(std::move(object.error()));
+  }
+  if (auto written = write_companion_file(folder / kOverlayFileName, json_text, core::WriteMode::replace); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return compute_companion_config_stamp(folder);
+}
+
+std::string normalise_pack_filename(std::string_view given) {
+  std::string name(core::unicode::trim(given));
+  if (name.ends_with(kPackSuffix)) return name;
+  if (name.ends_with(".json")) name.resize(name.size() - 5);
+  return name + std::string(kPackSuffix);
+}
+
+FileResult<std::string> import_companion_pack_file(const std::filesystem::path& folder, std::string_view filename,
+                                                   std::string_view content) {
+  const std::string name = normalise_pack_filename(filename);
+  if (!validate_pack_filename(name)) return std::unexpected(invalid_pack_name());
+  if (content.size() > kPackLimit) {
+    return std::unexpected(FileError{FileErrorKind::invalid_data, std::string(kPackTooLarge)});
+  }
+  if (auto object = require_json_object(content, kPackNotObject); !object) {
+    return std::unexpected(std::move(object.error()));
+  }
+  const auto path = folder / kPacksFolderName / name;
+  if (auto written = write_companion_file(path, content, core::WriteMode::replace); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
+  return compute_companion_config_stamp(folder);
+}
+
+FileResult<std::string> delete_companion_pack_file(const std::filesystem::path& folder, std::string_view filename) {
+  if (!validate_pack_filename(filename)) return std::unexpected(invalid_pack_name());
+  const auto path = folder / kPacksFolderName / std::string(filename);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_system_error("delete"));
+  return compute_companion_config_stamp(folder);
+}
+
+FileResult<void> move_overlay_to_backup(const std::filesystem::path& folder) {
+  const auto overlay = folder / kOverlayFileName;
+  const auto backup = folder / kOverlayBackupFileName;
+  if (::rename(overlay.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
+    return std::unexpected(last_system_error("move the overlay aside"));
+  }
+  return {};
+}
+
+FileResult<std::string> reset_companion_overlay_file(const std::filesystem::path& folder) {
+  if (auto moved = move_overlay_to_backup(folder); !moved) return std::unexpected(std::move(moved.error()));
+  return compute_companion_config_stamp(folder);
+}
+
+}  // namespace pemo::companion

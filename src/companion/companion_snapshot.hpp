@@ -1,0 +1,43 @@
+// Everything the pages need to assemble the companion, read in one call: the overlay, the user's
+// own script when it differs from the built-in one, the readable packs, the stamp and the folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "companion/companion_file_io.hpp"
+#include "core/json_record.hpp"
+
+namespace pemo::companion {
+
+struct CompanionPackFile {
+  std::string filename;
+  std::string content;
+  bool operator==(const CompanionPackFile&) const = default;
+};
+
+struct CompanionSnapshot {
+  std::string stamp;
+  std::optional<std::string> custom_overlay;
+  std::optional<std::string> legacy_override;
+  std::vector<CompanionPackFile> external_packs;
+  std::string config_dir;
+  bool operator==(const CompanionSnapshot&) const = default;
+};
+
+[[nodiscard]] const core::json::RecordFields<CompanionPackFile>& describe(std::type_identity<CompanionPackFile>);
+[[nodiscard]] const core::json::RecordFields<CompanionSnapshot>& describe(std::type_identity<CompanionSnapshot>);
+
+// The script's text counts as the user's own unless it equals the built-in script once white
+// space is trimmed from both ends of each.
+[[nodiscard]] bool differs_from_default_script(std::string_view text);
+
+// Reads the snapshot; may seed companion.json. `seeded` is the flag behind the companion
+// configuration lock, which the caller holds. A broken overlay fails it, a broken script only
+// when there is no overlay; broken packs are left out.
+[[nodiscard]] FileResult<CompanionSnapshot> load_companion_snapshot(bool& seeded, const std::filesystem::path& folder);
+
+}  // namespace pemo::companion
