@@ -1,11 +1,15 @@
 #include "harness/harness_session.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <ostream>
 
+#include "core/atomic_file.hpp"
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
+#include "core/unicode.hpp"
 #include "shell/commands/command_handler.hpp"
 
 namespace pemo::harness {
@@ -77,6 +81,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   raw_input_.raw_input_registered.store(true);
   register_stimuli();
   register_input_stimuli();
+  register_file_stimuli();
 }
 
 HarnessSession::~HarnessSession() { runtime_->wait_idle(); }
@@ -250,6 +255,61 @@ void HarnessSession::register_input_stimuli() {
   mouse("clicks", sensing::mouse_flags::kLeftDown, sensing::mouse_flags::kLeftUp, 0);
   mouse("wheel", sensing::mouse_flags::kWheel, 0, 0);
   mouse("move", 0, 0, 1);
+}
+
+}  // namespace pemo::harness
+
+namespace pemo::harness {
+
+namespace {
+
+// The companion's files in the data folder (and its packs), each with its content when short
+// and readable, else its size: what a scenario leaves behind, temporary files included.
+json::Value companion_files(const std::filesystem::path& folder) {
+  json::Value files = json::Value::object();
+  const auto add = [&files](const std::filesystem::path& path, const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      files[name] = "not a regular file";
+      return;
+    }
+    const auto text = core::read_file_capped(path, 200);
+    files[name] = text && core::unicode::is_valid_utf8(*text)
+                      ? json::Value(*text)
+                      : json::Value(std::to_string(std::filesystem::file_size(path, ec)) + " bytes");
+  };
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const auto name = entry.path().filename().string();
+    if (name.starts_with("companion") || name.starts_with(".pemo-companion")) add(entry.path(), name);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "packs", ec)) {
+    add(entry.path(), "packs/" + entry.path().filename().string());
+  }
+  return files;
+}
+
+}  // namespace
+
+void HarnessSession::register_file_stimuli() {
+  // {"files":true}: lists the companion files left in the data folder.
+  stimuli_["files"] = [this](const json::Value&) {
+    return "{\"desktop\":\"files\",\"files\":" + json::to_compact(companion_files(host_.app_data_dir().value())) + "}";
+  };
+  // {"file":{"name":N,"text":T,"pad_to":B}}: puts a file as another program would (padded with
+  // spaces to B bytes), so scenarios can meet oversized or damaged files.
+  stimuli_["file"] = [this](const json::Value& v) {
+    const bool ok = v.is_object() && v.contains("name") && v["name"].is_string() && v.contains("text") &&
+                    v["text"].is_string() && v.value("pad_to", 0U) <= 1U << 20;
+    const auto name = ok ? v["name"].get<std::string>() : std::string();
+    if (!ok || name.find("..") != std::string::npos) return error_line("file: expected {\"name\",\"text\",\"pad_to\"}");
+    auto text = v["text"].get<std::string>();
+    text.resize(std::max<std::size_t>(text.size(), v.value("pad_to", 0U)), ' ');
+    const auto path = host_.app_data_dir().value() / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return std::string("{\"desktop\":\"file\"}");
+  };
 }
 
 }  // namespace pemo::harness
