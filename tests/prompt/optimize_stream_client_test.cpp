@@ -314,7 +314,11 @@ TEST(OptimizeStreamClient, a_streamed_answer_past_16_mib_ends_with_the_cap_text_
     server.push(std::move(reply));
     OptimizeRequest request = simple_request(server.base_url());
     request.uiLocale = english ? "en" : "zh-CN";
-    const RunRecord run = run_optimize(request, fast_options());
+    // 16 MiB through a sanitizer build on a loaded machine takes its time; only the cap may end it.
+    ChatClientOptions options = fast_options();
+    options.optimize_timeouts.read_gap = 10s;
+    options.optimize_timeouts.total = 120s;
+    const RunRecord run = run_optimize(request, options);
     EXPECT_EQ(run.result,
               std::unexpected(std::string(english ? "reply text exceeds the 16 MiB limit; the rest was not received."
                                                   : "回复文本超出 16 MiB 上限，已停止接收。")));
