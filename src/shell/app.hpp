@@ -26,4 +26,7 @@ struct App {
   bool started_by_login = false;
 };
 
+// Ends the application with `code` through the host's event loop (normal shutdown).
+inline void exit_application(App& app, int code) { app.host.exit(code); }
+
 }  // namespace pemo::shell

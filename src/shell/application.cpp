@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "shell/agent_delivery.hpp"
+#include "shell/app_updates.hpp"
 #include "shell/audio_link.hpp"
 #include "shell/setup.hpp"
-#include "shell/update_checks.hpp"
 #include "shell/window_events.hpp"
 
 namespace pemo::shell {

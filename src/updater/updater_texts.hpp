@@ -36,6 +36,29 @@ inline constexpr std::string_view kNoManifestYet = "NO_RELEASE_MANIFEST_YET";
 inline constexpr std::string_view kClientInitFailed = "HTTP_CLIENT_INIT_FAILED";
 inline constexpr std::string_view kCheckUnavailable = "UPDATE_CHECK_UNAVAILABLE";
 
+// Install: the failure codes and their texts; a prefix is followed directly by its detail.
+inline constexpr std::string_view kPermissionDeniedCode = "UPDATE_PERMISSION_DENIED";
+inline constexpr std::string_view kPermissionDenied =
+    "当前应用目录处于只读保护状态，请通过发布页下载最新安装包覆盖安装。";
+inline constexpr std::string_view kHttpClientErrorCode = "HTTP_CLIENT_ERROR";
+inline constexpr std::string_view kInsecureDownloadCode = "INSECURE_DOWNLOAD_URL";
+inline constexpr std::string_view kInsecureDownloadPrefix = "拒绝非 HTTPS 更新下载地址: ";
+inline constexpr std::string_view kDownloadFailedCode = "DOWNLOAD_FAILED";
+inline constexpr std::string_view kDownloadFailedPrefix = "下载更新包失败: ";
+inline constexpr std::string_view kDownloadHttpErrorCode = "DOWNLOAD_HTTP_ERROR";
+inline constexpr std::string_view kDownloadHttpErrorPrefix = "下载更新包返回 HTTP ";
+inline constexpr std::string_view kArchiveTooLargeCode = "ARCHIVE_TOO_LARGE";
+inline constexpr std::string_view kArchiveTooLarge = "更新包体积超出安全上限 (180 MB)";
+inline constexpr std::string_view kStreamInterruptedCode = "DOWNLOAD_STREAM_INTERRUPTED";
+inline constexpr std::string_view kSignatureInvalidCode = "SIGNATURE_INVALID";
+inline constexpr std::string_view kStagingIoErrorCode = "STAGING_IO_ERROR";
+inline constexpr std::string_view kLaunchFailedCode = "INSTALLER_LAUNCH_FAILED";
+inline constexpr std::string_view kLaunchFailedPrefix = "启动 Linux 升级安装器失败: ";
+inline constexpr std::string_view kOfferUnknownCode = "UPDATE_OFFER_UNKNOWN";
+inline constexpr std::string_view kOfferUnknown = "更新信息未经本次运行的检查确认，已拒绝安装，请重新检查更新。";
+// "v" + version + this.
+inline constexpr std::string_view kInstallStartedSuffix = " 数字签名校验通过并已就绪，正在完成升级替换。";
+
 // Update settings commands.
 inline constexpr std::string_view kInvalidChannelPrefix = "无效的更新通道: ";
 

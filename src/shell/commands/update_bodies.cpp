@@ -1,7 +1,7 @@
 // The update commands: the check (also the setup step's silent one) and the install of an offer
 // that a check of this run produced. Both run as tasks.
+#include "shell/app_updates.hpp"
 #include "shell/commands/bodies.hpp"
-#include "shell/update_checks.hpp"
 
 namespace pemo::shell::commands {
 
@@ -18,12 +18,25 @@ const json::RecordFields<CheckArgs>& describe(std::type_identity<CheckArgs>) {
   return fields;
 }
 
+struct InstallArgs {
+  updater::AppUpdateInfo update;
+};
+
+const json::RecordFields<InstallArgs>& describe(std::type_identity<InstallArgs>) {
+  static const json::RecordFields<InstallArgs> fields{"InstallArgs", {json::field("update", &InstallArgs::update)}};
+  return fields;
+}
+
 }  // namespace
 
 void attach_update_bodies(ipc::Dispatcher& d, App& app) {
   d.attach<CheckArgs>("check_app_update", [&app](const CheckArgs& args) -> ipc::Result<updater::UpdateCheckResult> {
     return check_for_update(app, args.silent);
   });
+  d.attach<InstallArgs>("download_and_install_update",
+                        [&app](const InstallArgs& args) -> ipc::Result<updater::UpdateInstallResult> {
+                          return install_update(app, args.update);
+                        });
 }
 
 }  // namespace pemo::shell::commands

@@ -1,12 +1,14 @@
-// The update check as the running application makes it: the settings copied from the
-// preferences, the offer kept for a later install, the result announced to the pages when the
-// rules say so; and the silent check the setup step schedules 15 s after start-up.
+// The updater as the running application uses it: the check (settings copied from the
+// preferences, the offer kept for a later install, the result announced when the rules say so),
+// the silent check the setup step schedules 15 s after start-up, and the install (progress
+// broadcast, the program ended 650 ms after its installer started).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "shell/app.hpp"
+#include "updater/app_updater.hpp"
 #include "updater/update_check.hpp"
 
 namespace pemo::shell {
@@ -17,5 +19,7 @@ inline constexpr std::uint64_t kStartupUpdateCheckDelayMs = 15'000;
 // Runs one silent check on the runtime, kStartupUpdateCheckDelayMs from now; its result goes
 // only to the pages (as the event, when an offer is found).
 void spawn_delayed_startup_update_check(App& app);
+
+[[nodiscard]] updater::UpdateInstallResult install_update(App& app, const updater::AppUpdateInfo& offer);
 
 }  // namespace pemo::shell

@@ -1,0 +1,144 @@
+#include "updater/app_updater.hpp"
+
+#include <algorithm>
+
+#include "core/unicode.hpp"
+#include "updater/install_location.hpp"
+#include "updater/minisign_verify.hpp"
+#include "updater/release_staging.hpp"
+#include "updater/updater_public_key.hpp"
+#include "updater/updater_texts.hpp"
+
+namespace pemo::updater {
+
+namespace {
+
+struct Clients {
+  net::Client a;                 // the system's proxies
+  std::optional<net::Client> b;  // direct
+};
+
+std::expected<Clients, std::string> build_clients(const InstallEnvironment& env) {
+  net::ClientOptions options;
+  options.timeouts.connect = env.limits.connect;
+  options.timeouts.total = env.limits.total;
+  options.proxy = net::ProxyMode::system;
+  options.ca_bundle_file = env.access.ca_bundle_file;
+  auto a = net::Client::create(options, env.clock);
+  if (!a) return std::unexpected(std::move(a.error().description));
+  a->set_max_redirects(env.limits.max_redirects);
+  options.proxy = net::ProxyMode::direct;
+  auto b = net::Client::create(options, env.clock);
+  Clients clients{std::move(*a), std::nullopt};
+  if (b) {
+    b->set_max_redirects(env.limits.max_redirects);
+    clients.b.emplace(std::move(*b));
+  }
+  return clients;
+}
+
+void report(const InstallEnvironment& env, const UpdateProgress& progress) {
+  if (env.progress) env.progress(progress);
+}
+
+UpdateInstallResult failure_result(std::string fallback_browser_url, InstallFailure failure) {
+  UpdateInstallResult result;
+  result.fallback_browser_url = std::move(fallback_browser_url);
+  result.error_code = std::move(failure.code);
+  result.message = std::move(failure.message);
+  return result;
+}
+
+UpdateInstallResult given_up(const AppUpdateInfo& offer, const InstallEnvironment& env, InstallFailure failure) {
+  report(env, {InstallPhase::error, 0, std::nullopt, std::nullopt});
+  return failure_result(offer.fallback_browser_url, std::move(failure));
+}
+
+std::expected<Package, InstallFailure> download(const std::string& source, Clients& clients,
+                                                const InstallEnvironment& env) {
+  auto package = download_update_package(source, clients.a, env.limits.package_cap, env.progress, env.stop);
+  if (!package && clients.b) {
+    package = download_update_package(source, *clients.b, env.limits.package_cap, env.progress, env.stop);
+  }
+  return package;
+}
+
+std::expected<std::filesystem::path, InstallFailure> verify_and_stage_update_package(const Package& package,
+                                                                                     const AppUpdateInfo& offer,
+                                                                                     const std::string& key_text,
+                                                                                     const InstallEnvironment& env) {
+  report(env, {InstallPhase::verifying, package.size(), package.size(), 100});
+  if (const auto checked = verify_update_signature(key_text, offer.signature, package); !checked) {
+    return std::unexpected(InstallFailure{std::string(texts::kSignatureInvalidCode),
+                                          std::string(signature_failure_message(checked.error()))});
+  }
+  auto staged = stage_verified_package(package, env.local_data_dir, env.clock.wall_ms());
+  if (!staged)
+    return std::unexpected(InstallFailure{std::string(texts::kStagingIoErrorCode), std::move(staged.error())});
+  return std::move(*staged);
+}
+
+UpdateInstallResult launch(const AppUpdateInfo& offer, const std::filesystem::path& staged,
+                           const InstallEnvironment& env) {
+  report(env, {InstallPhase::done, 0, std::nullopt, 100});
+  const auto path_text = core::unicode::to_valid_utf8(staged.string());
+  if (auto started = env.launcher.launch_detached(staged, {std::string(kSilentInstallArgument)}); !started) {
+    auto result = failure_result(
+        offer.fallback_browser_url,
+        {std::string(texts::kLaunchFailedCode), std::string(texts::kLaunchFailedPrefix) + started.error()});
+    result.staged_path = path_text;
+    return result;
+  }
+  if (env.exit_after_launch) env.exit_after_launch();
+  UpdateInstallResult result;
+  result.ok = true;
+  result.installed_version = offer.version;
+  result.staged_path = path_text;
+  result.requires_manual_download = false;
+  result.message = "v" + offer.version + std::string(texts::kInstallStartedSuffix);
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> download_sources(const AppUpdateInfo& offer) {
+  std::vector<std::string> sources{std::string(core::unicode::trim(offer.download_url))};
+  for (const auto& url : offer.fallback_urls) {
+    const auto trimmed = core::unicode::trim(url);
+    if (trimmed.empty() || std::find(sources.begin(), sources.end(), trimmed) != sources.end()) continue;
+    sources.emplace_back(trimmed);
+  }
+  return sources;
+}
+
+UpdateInstallResult download_and_install_update(const AppUpdateInfo& offer, const InstallEnvironment& env) {
+  if (!env.offers.knows(offer)) {
+    return failure_result(env.access.hosting.project_page_url + "/#download",
+                          {std::string(texts::kOfferUnknownCode), std::string(texts::kOfferUnknown)});
+  }
+  const auto key_text = updater_public_key_text(env.access.env);
+  if (!can_write_install_location(env.bundle)) {
+    return failure_result(offer.fallback_browser_url,
+                          {std::string(texts::kPermissionDeniedCode), std::string(texts::kPermissionDenied)});
+  }
+  const auto sources = download_sources(offer);
+  auto clients = build_clients(env);
+  if (!clients) return given_up(offer, env, {std::string(texts::kHttpClientErrorCode), std::move(clients.error())});
+  InstallFailure last;
+  for (const auto& source : sources) {
+    auto package = download(source, *clients, env);
+    if (!package) {
+      last = std::move(package.error());
+      continue;
+    }
+    auto staged = verify_and_stage_update_package(*package, offer, key_text, env);
+    if (!staged) {
+      last = std::move(staged.error());
+      continue;
+    }
+    return launch(offer, *staged, env);
+  }
+  return given_up(offer, env, std::move(last));
+}
+
+}  // namespace pemo::updater
