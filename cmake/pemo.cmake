@@ -111,7 +111,8 @@ function(pemo_fuzz_test name)
   endif()
 
   add_executable(${name}_fuzzer ${ARG_SOURCES})
-  target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
+                             ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name}_fuzzer PRIVATE ${PEMO_WARNINGS} ${fuzz_compile})
   target_link_options(${name}_fuzzer PRIVATE ${fuzz_link})
   target_link_libraries(${name}_fuzzer PRIVATE ${fuzz_engine} ${ARG_DEPS})

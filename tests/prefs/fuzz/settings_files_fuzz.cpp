@@ -5,14 +5,10 @@
 // accepted one reads the same at the next start and keeps no API key in the file; vault keys are
 // text and a saved copy of them reads back the same.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -23,6 +19,7 @@
 #include "prefs/preferences_writer.hpp"
 #include "prefs/profile_keys.hpp"
 #include "secrets/credential_store.hpp"
+#include "support/fuzz_scratch_folder.hpp"
 
 namespace {
 
@@ -41,44 +38,9 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
-// Outside the disk: every load and save syncs its files, which a memory file system makes cheap.
-fs::path scratch_root() {
-  const fs::path shm = "/dev/shm";
-  std::error_code ec;
-  const fs::path base = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-  return base / ("pemo-settings-fuzz-" + std::to_string(::getpid()));
-}
-
-struct Scratch {
-  fs::path root = scratch_root();
-  fs::path data = root / "data";
-  fs::path copy = root / "copy";
-  Scratch() { fs::create_directories(root); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  void reset() const {
-    fs::remove_all(data);
-    fs::remove_all(copy);
-    fs::create_directories(data);
-  }
-};
-
-const Scratch& scratch() {
-  static const Scratch s;
-  return s;
-}
-
-void put(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+const pemo::test::FuzzScratchFolder& scratch() {
+  static const pemo::test::FuzzScratchFolder folder("pemo-settings-fuzz");
+  return folder;
 }
 
 ApiKeyPair trimmed(const ApiKeyPair& keys) {
@@ -99,7 +61,7 @@ void check_round_trip(const StoredUserPreferences& prefs, const pemo::core::Cloc
 
 // Keys live in the vault only: a settings file the load accepted holds none of them.
 void check_file_has_no_keys(const fs::path& file) {
-  const auto parsed = json::parse(slurp(file));
+  const auto parsed = json::parse(pemo::test::read_bytes(file));
   require(parsed.has_value());
   const json::Value* profile = nullptr;
   if (parsed->is_object() && parsed->contains("clientProfile")) profile = &(*parsed)["clientProfile"];
@@ -108,13 +70,13 @@ void check_file_has_no_keys(const fs::path& file) {
 }
 
 void check_settings_load(std::string_view bytes, const CredentialStore& vault, const pemo::core::Clock& clock) {
-  const fs::path folder = scratch().data;
+  const fs::path folder = scratch().path("data");
   const LoadedPreferences first = load_user_preferences(folder, vault, clock);
   check_round_trip(first.preferences, clock);
   if (!first.exists_on_disk) {
     // Damaged: copied aside as it was, left in place, and the start runs on defaults.
-    require(slurp(folder / kDamagedBackupFileName) == bytes);
-    require(slurp(folder / kPreferencesFileName) == bytes);
+    require(pemo::test::read_bytes(folder / kDamagedBackupFileName) == bytes);
+    require(pemo::test::read_bytes(folder / kPreferencesFileName) == bytes);
     require(first.preferences == default_stored_user_preferences(first.preferences.install_client_id));
     return;
   }
@@ -127,12 +89,12 @@ void check_settings_load(std::string_view bytes, const CredentialStore& vault, c
 }
 
 void check_vault_load(const CredentialStore& vault) {
-  const ApiKeyPair keys = vault.load_api_keys(scratch().data);
+  const ApiKeyPair keys = vault.load_api_keys(scratch().path("data"));
   require(pemo::core::unicode::is_valid_utf8(keys.deepseek_api_key));
   require(pemo::core::unicode::is_valid_utf8(keys.custom_api_key));
   if (!pemo::secrets::has_any_api_key(keys)) return;
-  require(vault.save_api_keys(scratch().copy, keys).has_value());
-  require(vault.load_api_keys(scratch().copy) == trimmed(keys));
+  require(vault.save_api_keys(scratch().path("copy"), keys).has_value());
+  require(vault.load_api_keys(scratch().path("copy")) == trimmed(keys));
 }
 
 }  // namespace
@@ -147,16 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const pemo::core::ManualClock clock;
   const CredentialStore vault(nullptr);
-  scratch().reset();
-  const fs::path folder = scratch().data;
+  scratch().fresh();
+  const fs::path folder = scratch().path("data");
+  fs::create_directories(folder);
   if (into_vault) {
-    put(folder / pemo::secrets::kVaultFileName, bytes);
-    if (companion_file) put(folder / kPreferencesFileName, kCompanionSettings);
+    pemo::test::put_bytes(folder / pemo::secrets::kVaultFileName, bytes);
+    if (companion_file) pemo::test::put_bytes(folder / kPreferencesFileName, kCompanionSettings);
     check_vault_load(vault);
     const LoadedPreferences loaded = load_user_preferences(folder, vault, clock);
     check_round_trip(loaded.preferences, clock);
   } else {
-    put(folder / kPreferencesFileName, bytes);
+    pemo::test::put_bytes(folder / kPreferencesFileName, bytes);
     if (companion_file) require(vault.save_api_keys(folder, companion_vault_keys()).has_value());
     check_settings_load(bytes, vault, clock);
   }
