@@ -78,18 +78,40 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 std::size_t valid_utf8_prefix(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
+  // Byte ranges of the well-formed sequences (Unicode Table 3-7), checked without decoding: this
+  // runs over every companion file and pack the pages load.
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      ++i;
       continue;
     }
-    if (decode_next(text, pos) == kReplacement) {
-      // A genuine U+FFFD is three bytes EF BF BD; anything else that decodes to it was ill-formed.
-      if (pos - start != 3 || text.substr(start, 3) != "\xEF\xBF\xBD") return start;
+    const unsigned char c = s[i];
+    std::size_t len = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      lo = c == 0xE0 ? 0xA0 : 0x80;
+      hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      lo = c == 0xF0 ? 0x90 : 0x80;
+      hi = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return i;
     }
+    if (n - i < len || s[i + 1] < lo || s[i + 1] > hi) return i;
+    for (std::size_t k = 2; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+    }
+    i += len;
   }
-  return text.size();
+  return n;
 }
 
 bool is_valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
