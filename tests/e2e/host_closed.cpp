@@ -4,6 +4,8 @@
 // holds a page that records every event it receives. Run it through run_desktop.sh.
 //
 // host_closed --out <folder> --pages <folder of the test pages>     "N passed, N failed" at the end
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "e2e/page_checks.hpp"
+#include "e2e/process_tree.hpp"
 #include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
@@ -66,6 +69,8 @@ class ClosedHost : public PageChecks {
     check_top_frame();
     check_emits();
     check_size_cap();
+    check_sandbox();
+    check_crash_reloads();
     return summary();
   }
 
@@ -134,8 +139,49 @@ class ClosedHost : public PageChecks {
     report(probe_count() == 1, "the refused message did not reach the dispatcher");
   }
 
+  void check_sandbox() {
+    const auto processes = web_processes();
+    const bool all_inside = std::ranges::all_of(processes, [](pid_t pid) { return runs_under(pid, "bwrap"); });
+    report(!processes.empty() && all_inside, "the web processes run inside bubblewrap",
+           std::to_string(processes.size()) + " web processes");
+  }
+
+  // Each end of the web process is followed by a reload after a pause, three times; the fourth
+  // within the minute leaves the pages stopped with a notice.
+  void check_crash_reloads() {
+    for (int round = 1; round <= 4; ++round) {
+      const int before = ready_count("pet");
+      const auto processes = web_processes();
+      for (const pid_t pid : processes) ::kill(pid, SIGKILL);
+      const std::string name = "end " + std::to_string(round) + " of the web process";
+      if (round <= 3) {
+        wait_until(
+            name + " is followed by a reload", [&] { return ready_count("pet") > before; }, 30s);
+        continue;
+      }
+      wait_until(name + " leaves the pages stopped", [&] {
+        return host_.page_stopped("pet").value_or(false) && host_.page_stopped("optimizer").value_or(false);
+      });
+      std::this_thread::sleep_for(3s);
+      report(ready_count("pet") == before && web_processes().empty(), "a stopped page is not loaded again");
+    }
+  }
+
+ public:
+  void page_ready(std::string_view label) {
+    const std::lock_guard lock(mutex_);
+    ++ready_[std::string(label)];
+  }
+
+ private:
+  int ready_count(const std::string& label) {
+    const std::lock_guard lock(mutex_);
+    return ready_[label];
+  }
+
   std::mutex mutex_;
   std::vector<std::string> probes_;
+  std::map<std::string, int> ready_;
 };
 
 Args parse_args(int argc, char** argv) {
@@ -160,6 +206,7 @@ std::vector<platform::WindowSpec> test_windows() {
 int main(int argc, char** argv) {
   using namespace pemo;
   const e2e::Args args = e2e::parse_args(argc, argv);
+  e2e::ClosedHost* checks = nullptr;
   platform::gtk::GtkHostOptions options{
       .identifier = std::string(webapp::kIdentifier),
       .product_name = std::string(webapp::kProductName),
@@ -167,7 +214,10 @@ int main(int argc, char** argv) {
           [](std::string_view key, std::string_view label) {
             return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
           },
-      .on_page_ready = {},
+      .on_page_ready =
+          [&](std::string_view label) {
+            if (checks != nullptr) checks->page_ready(label);
+          },
   };
   auto created = platform::gtk::GtkHost::create(std::move(options));
   if (!created) {
@@ -175,18 +225,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::gtk::GtkHost& host = **created;
-  e2e::ClosedHost checks(host);
+  e2e::ClosedHost closed(host);
+  checks = &closed;
   host.set_assets(e2e::with_test_pages(args.pages, webapp::make_asset_resolver(webapp::embedded_assets())));
   host.set_handlers(platform::HostHandlers{
       .command = [&](const platform::PageCall& call,
-                     platform::Responder respond) { return checks.command(call, respond); },
+                     platform::Responder respond) { return closed.command(call, respond); },
       .window_event = {},
       .menu = {},
       .tray = {},
       .shortcut = {},
   });
   std::thread scenario;
-  auto result = host.run(e2e::test_windows(), [&] { scenario = std::thread([&] { host.exit(checks.run_checks()); }); });
+  auto result = host.run(e2e::test_windows(), [&] { scenario = std::thread([&] { host.exit(closed.run_checks()); }); });
   if (scenario.joinable()) scenario.join();
   if (!result) {
     std::cerr << "host_closed: " << result.error() << "\n";

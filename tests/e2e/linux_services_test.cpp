@@ -17,6 +17,7 @@
 
 #include "platform/linux/hotkey_parse.hpp"
 #include "platform/linux/url_opener.hpp"
+#include "platform/linux/web_sandbox.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_autostart.hpp"
 
@@ -256,6 +257,19 @@ TEST(AppScheme, a_page_declares_its_policy_once_and_the_header_copies_it_exactly
       {"<meta http-equiv=\"Content-Security-Policy\" content=\"a\r\nX-Injected: 1\">", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(content_security_policy_of(c.html), c.policy) << c.html;
+}
+
+// Where the sandbox cannot start the program says why in one line and runs without it.
+TEST(WebSandbox, a_missing_or_failing_bubblewrap_is_named_in_one_line) {
+  const auto missing = web_sandbox_can_start({.bwrap = "/nonexistent/bwrap", .dbus_proxy = "/usr/bin/xdg-dbus-proxy"});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "/nonexistent/bwrap is not installed");
+  const auto failing = web_sandbox_can_start({.bwrap = "/bin/false", .dbus_proxy = "/bin/true"});
+  ASSERT_FALSE(failing);
+  EXPECT_EQ(failing.error(), "bubblewrap cannot make its namespaces: no reason given");
+  const auto no_proxy = web_sandbox_can_start({.bwrap = "/bin/true", .dbus_proxy = "/nonexistent/xdg-dbus-proxy"});
+  ASSERT_FALSE(no_proxy);
+  EXPECT_EQ(no_proxy.error(), "/nonexistent/xdg-dbus-proxy is not installed");
 }
 
 TEST(UrlOpener, opens_only_web_and_mail_addresses) {

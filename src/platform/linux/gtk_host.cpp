@@ -19,6 +19,7 @@
 #include "gtk_window.hpp"
 #include "main_context.hpp"
 #include "url_opener.hpp"
+#include "web_sandbox.hpp"
 #include "webkit_scheme.hpp"
 #include "x11_shortcuts.hpp"
 #include "xdg_autostart.hpp"
@@ -71,6 +72,7 @@ class GtkHostImpl final : public GtkHost {
     if (!on_main_thread())
       return std::unexpected(std::string("run must be called on the thread that created the host"));
     context_ = make_context();
+    sandbox_web_process(context_.get());
     register_app_scheme(context_.get(), &assets_);
     for (const WindowSpec& spec : windows) {
       windows_.push_back(std::make_unique<PageWindow>(spec, context_.get(), bridge_callbacks(spec.label),
@@ -293,6 +295,10 @@ class GtkHostImpl final : public GtkHost {
     });
   }
 
+  [[nodiscard]] Result<bool> page_stopped(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) { return w.page_stopped(); });
+  }
+
   [[nodiscard]] Result<unsigned long> x_window(std::string_view label) const override {
     return on_main([&]() -> Result<unsigned long> {
       const PageWindow* window = find(label);
@@ -321,6 +327,16 @@ class GtkHostImpl final : public GtkHost {
     return context;
   }
 
+  // The web process runs in WebKit's bubblewrap sandbox, which leaves it only the folders WebKit
+  // itself binds (the website data among them); where it cannot start, the pages still run.
+  static void sandbox_web_process(WebKitWebContext* context) {
+    if (auto usable = web_sandbox_can_start(); !usable) {
+      core::diagnostic("Host", "the web pages run without a sandbox: " + usable.error());
+      return;
+    }
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+  }
+
   PageBridge::Callbacks bridge_callbacks(const std::string& label) {
     return PageBridge::Callbacks{
         .invoke =
@@ -331,6 +347,7 @@ class GtkHostImpl final : public GtkHost {
             [this, label] {
               if (options_.on_page_ready) options_.on_page_ready(label);
             },
+        .stopped = {},  // the window puts up its notice
     };
   }
 

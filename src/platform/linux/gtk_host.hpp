@@ -33,6 +33,9 @@ class GtkHost : public HostBase {
   // desktop smoke test; any thread.
   virtual void evaluate_script(std::string_view label, std::string body,
                                std::function<void(Result<std::string>)> done) = 0;
+  // Whether a window's page stays stopped after its web process ended too often. For the desktop
+  // tests; any thread.
+  [[nodiscard]] virtual Result<bool> page_stopped(std::string_view label) const = 0;
   // The X window of a window, for checks from outside GTK.
   [[nodiscard]] virtual Result<unsigned long> x_window(std::string_view label) const = 0;
 

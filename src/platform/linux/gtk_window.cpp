@@ -9,6 +9,15 @@ namespace {
 
 constexpr guint kMaskRefreshMs = 250;
 
+// Shown in place of a page whose web process kept ending; the host does not know the user's
+// language, so both lines stand together.
+constexpr const char* kStopNotice[] = {
+    "页面多次意外停止，已暂停。请重新启动汀禾。",
+    "The page stopped unexpectedly several times and is paused. Restart Pemo Desk Buddy.",
+};
+constexpr const char* kStopNoticeStyle =
+    "label { background-color: rgba(255, 255, 255, 0.94); color: #333; padding: 10px; border-radius: 10px; }";
+
 int logical(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
@@ -16,7 +25,7 @@ int logical(double value) { return static_cast<int>(std::lround(value)); }
 PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, PageBridge::Callbacks bridge, EventSink on_event)
     : spec_(std::move(spec)),
       on_event_(std::move(on_event)),
-      bridge_(std::make_unique<PageBridge>(spec_.label, context, std::move(bridge))),
+      bridge_(std::make_unique<PageBridge>(spec_.label, context, with_stop_notice(std::move(bridge)))),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       cancel_(adopt(g_cancellable_new())) {
   configure_window();
@@ -42,6 +51,35 @@ PageWindow::~PageWindow() {
   if (on_event_)
     on_event_(WindowEvent{
         .label = spec_.label, .kind = WindowEventKind::destroyed, .position = {}, .size = {}, .scale = 1.0});
+}
+
+PageBridge::Callbacks PageWindow::with_stop_notice(PageBridge::Callbacks callbacks) {
+  callbacks.stopped = [this] { show_stop_notice(); };
+  return callbacks;
+}
+
+// The page gives way to a short notice that stays as it is: no more reloads, no more drawing.
+void PageWindow::show_stop_notice() {
+  gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(bridge_->view()));
+  const std::string text = std::string(kStopNotice[0]) + "\n" + kStopNotice[1];
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  const auto css = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), kStopNoticeStyle, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_container_add(GTK_CONTAINER(window_), label);
+  gtk_widget_show(label);
+  drop_mask();
+}
+
+void PageWindow::drop_mask() {
+  if (mask_timer_ != 0) g_source_remove(mask_timer_);
+  mask_timer_ = 0;
+  painted_.reset();
+  set_x_shape(gtk_widget_get_window(window_), nullptr, ShapeKind::bounding);
+  apply_input_shape(nullptr);
 }
 
 void PageWindow::configure_window() {
@@ -74,14 +112,10 @@ void PageWindow::configure_window() {
 }
 
 void PageWindow::update_transparency() {
-  if (!spec_.transparent) return;
+  if (!spec_.transparent || page_stopped()) return;
   const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(window_)) != FALSE;
   if (composited) {
-    if (mask_timer_ != 0) g_source_remove(mask_timer_);
-    mask_timer_ = 0;
-    painted_.reset();
-    set_x_shape(gtk_widget_get_window(window_), nullptr, ShapeKind::bounding);
-    apply_input_shape(nullptr);
+    drop_mask();
     return;
   }
   if (mask_timer_ == 0) {

@@ -52,12 +52,16 @@ class PageWindow {
   [[nodiscard]] bool focused() const;
   [[nodiscard]] bool minimised() const;
   [[nodiscard]] bool shape_masked() const { return mask_timer_ != 0; }
+  [[nodiscard]] bool page_stopped() const { return bridge_->stopped(); }
 
  private:
   void configure_window();
   void update_transparency();
   void refresh_mask();
   void apply_input_shape(const cairo_region_t* painted);
+  PageBridge::Callbacks with_stop_notice(PageBridge::Callbacks callbacks);
+  void show_stop_notice();
+  void drop_mask();
   static void on_composited_changed(GtkWidget* widget, gpointer self);
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
   static gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, gpointer self);

@@ -146,6 +146,7 @@ PageBridge::PageBridge(std::string label, WebKitWebContext* context, Callbacks c
 }
 
 PageBridge::~PageBridge() {
+  if (reload_timer_ != 0) g_source_remove(reload_timer_);
   g_cancellable_cancel(cancel_.get());
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(content_.get(), this);
@@ -219,6 +220,7 @@ void PageBridge::mark_ready() {
 }
 
 void PageBridge::emit(std::string_view event, std::string_view payload_json) {
+  if (stopped()) return;
   if (ready_) {
     deliver(event, payload_json);
     return;
@@ -302,9 +304,33 @@ void PageBridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageBridge*>(self)->ready_ = false;
 }
 
-void PageBridge::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
-  core::diagnostic("Host", "the " + static_cast<PageBridge*>(self)->label_ + " page's web process ended; reloading it");
-  webkit_web_view_reload(view);
+void PageBridge::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  bridge->ready_ = false;
+  if (bridge->reload_timer_ != 0) return;  // already waiting to reload
+  const auto pause = bridge->crashes_.on_ended(g_get_monotonic_time() / 1000);
+  if (!pause) {
+    core::diagnostic("Host", "the " + bridge->label_ + " page's web process ended " +
+                                 std::to_string(CrashReload::kReloadsPerMinute + 1) +
+                                 " times within a minute; the page stays stopped");
+    if (bridge->callbacks_.stopped) bridge->callbacks_.stopped();
+    return;
+  }
+  core::diagnostic("Host", "the " + bridge->label_ + " page's web process ended; reloading it in " +
+                               std::to_string(pause->count()) + " ms");
+  bridge->reload_timer_ = g_timeout_add(
+      static_cast<guint>(pause->count()),
+      [](gpointer data) -> gboolean {
+        static_cast<PageBridge*>(data)->reload_after_crash();
+        return G_SOURCE_REMOVE;
+      },
+      bridge);
+}
+
+void PageBridge::reload_after_crash() {
+  reload_timer_ = 0;
+  // Reloaded rather than loaded anew: a crashed view ignores a new load of its own address.
+  webkit_web_view_reload(view_.get());
 }
 
 }  // namespace pemo::platform::gtk

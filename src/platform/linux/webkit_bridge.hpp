@@ -15,6 +15,7 @@
 #include <webkit2/webkit2.h>
 
 #include "gobject_ptr.hpp"
+#include "platform/crash_reload.hpp"
 #include "platform/host.hpp"
 
 namespace pemo::platform::gtk {
@@ -26,6 +27,8 @@ class PageBridge {
     std::function<void(std::string command, std::optional<std::string> args_json, Responder respond)> invoke;
     // The page has subscribed what it needs; queued events have been handed over.
     std::function<void()> ready;
+    // The page's web process ended too often and the page stays stopped.
+    std::function<void()> stopped;
   };
 
   PageBridge(std::string label, WebKitWebContext* context, Callbacks callbacks);
@@ -38,6 +41,7 @@ class PageBridge {
   // Hands the event to the page now, or keeps it until the page's ready signal.
   void emit(std::string_view event, std::string_view payload_json);
   [[nodiscard]] bool ready() const { return ready_; }
+  [[nodiscard]] bool stopped() const { return crashes_.stopped(); }
   // Runs an async function body in the page and answers with its result as JSON text.
   void evaluate(const std::string& body, std::function<void(Result<std::string>)> done);
 
@@ -51,6 +55,7 @@ class PageBridge {
   void handle_message(std::string_view text, Responder respond);
   void deliver(std::string_view event, std::string_view payload_json);
   void mark_ready();
+  void reload_after_crash();
 
   std::string label_;
   Callbacks callbacks_;
@@ -60,6 +65,8 @@ class PageBridge {
   bool ready_ = false;
   std::deque<std::pair<std::string, std::string>> queue_;
   bool overflow_reported_ = false;
+  CrashReload crashes_;
+  guint reload_timer_ = 0;
 };
 
 }  // namespace pemo::platform::gtk
