@@ -47,13 +47,14 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   host_.on_emit([this](const platform::sim::EmittedEvent& e) {
     print("{\"event\":" + json::Writer().string(e.name).take() + ",\"payload\":" + e.payload + "}");
   });
+  // Printed from the main queue, as events are, so a launch keeps its place among them.
   launcher_.on_launch([this](const platform::sim::Launch& launch) {
     json::Writer w;
     w.begin_object().key("launch").begin_object().key("path").string(launch.program.string()).key("args");
     w.begin_array();
     for (const auto& arg : launch.args) w.string(arg);
     w.end_array().end_object().end_object();
-    print(w.take());
+    host_.post_to_main([this, line = w.take()] { print(line); });
   });
   auto runtime = std::make_unique<core::VirtualRuntime>(clock_);
   runtime_ = runtime.get();
