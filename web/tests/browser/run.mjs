@@ -1,52 +1,20 @@
 // Browser tier: the built pages in Debian's Chromium (headless, no sandbox, background networking
 // off, a fresh profile) served from dist/ on a loopback port, as a plain browser sees them.
-import { createServer } from 'node:http';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
+import { ART, launchChromium, startPageServer } from './pageServer.mjs';
 import { checkCharacterStage } from './stageChecks.mjs';
 import { buildStagePage } from '../stage/buildStage.mjs';
 
-const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
-// The sprite strips come from the art folder the build draws (as the desktop host serves them).
-const art = process.env.PEMO_GENERATED_ART ?? fileURLToPath(new URL('../../../build/generated/art/', import.meta.url));
 // The character's test page is built apart from the product pages and served under /stage/.
-const stage = await buildStagePage(await mkdtemp(join(tmpdir(), 'pemo-stage-')), art);
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.webp': 'image/webp' };
-
-// The same fallbacks as the desktop host: the path, then ".html", then "/index.html", then the workbench.
-async function resolve(pathname) {
-  const path = normalize(decodeURIComponent(pathname.replace(/\/$/, ''))).replace(/^\/+/, '') || 'index.html';
-  if (path.startsWith('..')) return null;
-  const roots = path.startsWith('sprites/') ? [[art, path]] : path === 'stage' || path.startsWith('stage/') ? [[stage, path.slice(6) || 'index.html']] : [];
-  for (const [root, candidate] of [...roots, ...[path, `${path}.html`, `${path}/index.html`, 'index.html'].map((c) => [dist, c])]) {
-    try {
-      return { body: await readFile(join(root, candidate)), type: TYPES[extname(candidate)] ?? 'application/octet-stream' };
-    } catch {
-      // next fallback
-    }
-  }
-  return null;
-}
-
-const requests = [];
-const server = createServer(async (req, res) => {
-  const url = new URL(req.url, 'http://127.0.0.1');
-  requests.push(url.pathname);
-  const file = await resolve(url.pathname);
-  if (!file) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': file.type }).end(file.body);
-});
-await new Promise((ready) => server.listen(0, '127.0.0.1', ready));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const stage = await buildStagePage(await mkdtemp(join(tmpdir(), 'pemo-stage-')), ART);
+const server = await startPageServer({ stage });
+const { origin, requests } = server;
 
 const PAGES = {
   'index.html': { title: '汀禾 · 提示词专业优化工作台', preloads: ['userPreferences', 'PromptOptimizerPanel', 'PemoCharacter', 'useCompanion'], transparent: false, entry: 'main' },
@@ -71,11 +39,7 @@ function check(ok, name, detail = '') {
   console.log(`${ok ? 'ok' : 'not ok'} - ${name}${ok || !detail ? '' : `: ${detail}`}`);
 }
 
-const browser = await chromium.launch({
-  executablePath: process.env.PEMO_CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'],
-});
+const browser = await launchChromium(chromium);
 try {
   for (const [page, want] of Object.entries(PAGES)) {
     const context = await browser.newContext();

@@ -6,7 +6,8 @@ import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { PemoCharacter, type PemoCharacterProps } from '../../src/PemoCharacter';
 
-type StageProps = Omit<PemoCharacterProps, 'onMagicBubbleClick' | 'onClickPet' | 'onPatHead' | 'onTouchZone' | 'onStageActivate'>;
+// A stage's props, with an optional caption shown under it (the gallery's labels).
+type StageProps = Omit<PemoCharacterProps, 'onMagicBubbleClick' | 'onClickPet' | 'onPatHead' | 'onTouchZone' | 'onStageActivate'> & { caption?: string };
 
 interface StageControl {
   // Merges props into one stage (the first by default); applied before the call returns.
@@ -41,8 +42,8 @@ function Stage() {
   const record = (name: string) => (detail?: unknown) => window.__stage.calls.push(detail === undefined ? name : `${name}:${String(detail)}`);
   return (
     <div style={{ display: 'flex', flexWrap: 'wrap' }}>
-      {stages.list.map((props, i) => (
-        <div key={`${stages.generation}-${i}`} className="stage-cell" data-cell={i} style={{ width: 180, height: 220, position: 'relative' }}>
+      {stages.list.map(({ caption, ...props }, i) => (
+        <div key={`${stages.generation}-${i}`} className="stage-cell" data-cell={i} style={{ width: 180, position: 'relative' }}>
           <PemoCharacter
             {...props}
             onMagicBubbleClick={record('magicBubble')}
@@ -50,6 +51,7 @@ function Stage() {
             onPatHead={record('patHead')}
             onTouchZone={record('touchZone')}
           />
+          {caption ? <div style={{ font: '11px system-ui, sans-serif', textAlign: 'center', height: 16, color: '#1E293B' }}>{caption}</div> : null}
         </div>
       ))}
     </div>
