@@ -1,5 +1,7 @@
 // Fetches and decodes one sprite sheet off the drawing path, at the scale it will be drawn: at a
-// backing-store ratio of 1 or less a strip is decoded at half size, which quarters its memory.
+// backing-store ratio of 1 or less a strip is kept at half size, which quarters its memory. An
+// engine that cannot decode a blob into a bitmap (WebKitGTK refuses our WebP strips) gets the
+// picture through an image element, resized after decoding.
 import { frameCountOfWidth } from './motionCatalogue';
 import { webpSize } from './webpSize';
 
@@ -51,12 +53,43 @@ async function decodeBitmap(blob: Blob, scale: number): Promise<SpriteSheet> {
   return sheetOf(resized, storedWidth, resized.width, resized.height, () => resized.close());
 }
 
-function loadImageElement(key: string): Promise<SpriteSheet> {
+// The element holds the picture decoded at full size; at a smaller drawing scale it is resized
+// into a bitmap, or onto a canvas where the engine cannot, and the element is let go.
+async function atScale(image: HTMLImageElement, scale: number): Promise<SpriteSheet> {
+  const [storedWidth, storedHeight] = [image.naturalWidth, image.naturalHeight];
+  const width = Math.max(1, Math.round(storedWidth * scale));
+  const height = Math.max(1, Math.round(storedHeight * scale));
+  if (scale >= 1 || width >= storedWidth) return sheetOf(image, storedWidth, storedWidth, storedHeight, () => undefined);
+  const release = () => image.removeAttribute('src');
+  try {
+    const bitmap = await createImageBitmap(image, { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' });
+    if (bitmap.width === width && bitmap.height === height) {
+      release();
+      return sheetOf(bitmap, storedWidth, width, height, () => bitmap.close());
+    }
+    bitmap.close();
+  } catch {
+    // no resizing bitmaps here: the canvas below does it
+  }
+  const canvas = image.ownerDocument.createElement('canvas');
+  [canvas.width, canvas.height] = [width, height];
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return sheetOf(image, storedWidth, storedWidth, storedHeight, () => undefined);
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(image, 0, 0, width, height);
+  release();
+  return sheetOf(canvas, storedWidth, width, height, () => {
+    [canvas.width, canvas.height] = [0, 0];
+  });
+}
+
+function loadImageElement(key: string, scale: number): Promise<SpriteSheet> {
   return new Promise((resolve, reject) => {
     const image = new Image();
     image.decoding = 'async';
     image.onload = () => {
-      const done = () => resolve(sheetOf(image, image.naturalWidth, image.naturalWidth, image.naturalHeight, () => undefined));
+      image.onload = image.onerror = null;
+      const done = () => atScale(image, scale).then(resolve, reject);
       if (typeof image.decode === 'function') image.decode().then(done, done);
       else done();
     };
@@ -75,7 +108,7 @@ export async function loadSpriteSheet(key: string, scale: number): Promise<Sprit
       // a refusing decoder or a failed fetch: the image element has its own try
     }
   }
-  return loadImageElement(key);
+  return loadImageElement(key, scale);
 }
 
 export function closeSheet(sheet: SpriteSheet): void {

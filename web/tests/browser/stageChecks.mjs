@@ -1,16 +1,17 @@
 // Browser checks of the character on the test page (/stage/), whose props a script sets: plans
 // seen through `data-clip`, the sheet hold, the bubble and its click, custom art and pixel probes.
 // Time is the page's fake clock: it runs while sheets load, then each step is a `runFor`.
-import { countBitmaps, countDraws, paintedCount, recordClips, rimCounts, stagePixels } from './stageProbes.mjs';
+import { countBitmaps, countDraws, paintedCount, recordClips, refuseBlobBitmaps, rimCounts, stagePixels } from './stageProbes.mjs';
 
 const CORE_AND_FACE = 17;
 const waitFor = (tab, fn, arg, timeout = 30000) => tab.waitForFunction(fn, arg, { timeout, polling: 100 }).then(() => true, () => false);
 
-async function openStage(browser, origin, { props = {}, route = null, ratio = 1, reducedMotion = 'no-preference' } = {}) {
+async function openStage(browser, origin, { props = {}, route = null, ratio = 1, reducedMotion = 'no-preference', refuseBlobs = false } = {}) {
   const context = await browser.newContext({ deviceScaleFactor: ratio, reducedMotion });
   if (route) await context.route(route.pattern, route.handler);
   const tab = await context.newPage();
   await tab.addInitScript(countBitmaps);
+  if (refuseBlobs) await tab.addInitScript(refuseBlobBitmaps);
   await tab.addInitScript(countDraws);
   await tab.addInitScript(`window.__paintedCount = ${paintedCount.toString()};`);
   await tab.clock.install();
@@ -227,7 +228,20 @@ async function checkReducedStill(browser, origin, check) {
   await context.close();
 }
 
+// Without blob decoding the sheets come through image elements, still kept at half size at ratio 1.
+async function checkRefusingDecoder(browser, origin, check) {
+  const { context, tab } = await openStage(browser, origin, { refuseBlobs: true });
+  const loaded = await waitFor(tab, (n) => window.__bitmaps.decoded >= n, CORE_AND_FACE);
+  const drawn = await waitFor(tab, () => window.__paintedCount(0) > 3000);
+  const { bytes, decoded } = await tab.evaluate(() => window.__bitmaps);
+  const coreAtHalf = 16 * 24 * 180 * 220 * 4 * 0.6;
+  check(loaded && drawn && bytes > coreAtHalf && bytes <= 48 * 1024 * 1024 + 5.8e6,
+    'stage: with a decoder that refuses blobs the sheets still arrive at half size and the fox is drawn', `${decoded} sheets, ${(bytes / 1048576).toFixed(1)} MiB`);
+  await context.close();
+}
+
 export async function checkCharacterStage(browser, origin, check) {
+  await checkRefusingDecoder(browser, origin, check);
   await checkReducedStill(browser, origin, check);
   await checkPlansAndHold(browser, origin, check);
   await checkCustomStrip(browser, origin, check);

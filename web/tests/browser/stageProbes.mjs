@@ -79,3 +79,10 @@ export function rimCounts(cells) {
     return { clip: canvas.dataset.clip, above, below };
   });
 }
+
+// Makes `createImageBitmap` refuse blobs, as WebKitGTK does for our WebP strips.
+export function refuseBlobBitmaps() {
+  const counted = window.createImageBitmap;
+  window.createImageBitmap = (source, ...rest) =>
+    source instanceof Blob ? Promise.reject(new DOMException('Cannot decode the data', 'InvalidStateError')) : counted(source, ...rest);
+}
