@@ -193,14 +193,25 @@ export class CharacterScene {
   frame(now: number): boolean {
     const props = this.options.props();
     const reduced = this.options.reducedMotion();
-    const clip = this.player.current.clip;
-    const casting = isCastingOrThinking(!!props.magicCasting, clip);
-    const interval = frameIntervalMs({ reducedMotion: reduced, castingOrThinking: casting, continuous: this.isContinuous(now, props, casting), quietLoop: this.isQuietLoop(clip) });
-    if (this.lastTickMs >= 0 && !tickDue(now - this.lastTickMs, interval)) return false;
+    if (this.lastTickMs >= 0 && !tickDue(now - this.lastTickMs, this.intervalMs(now, props, reduced))) return false;
     const elapsed = this.lastTickMs < 0 ? 16 : now - this.lastTickMs;
     this.lastTickMs = now;
     this.tick(now, elapsed, props, reduced);
     return true;
+  }
+
+  // How long the loop may sleep before a tick can be due: waking for every animation frame of a
+  // quiet scene would cost more than drawing it.
+  msUntilDue(now: number): number {
+    if (this.lastTickMs < 0) return 0;
+    const interval = this.intervalMs(now, this.options.props(), this.options.reducedMotion());
+    return Math.max(0, this.lastTickMs + interval - 1 - now);
+  }
+
+  private intervalMs(now: number, props: PemoCharacterProps, reduced: boolean): number {
+    const clip = this.player.current.clip;
+    const casting = isCastingOrThinking(!!props.magicCasting, clip);
+    return frameIntervalMs({ reducedMotion: reduced, castingOrThinking: casting, continuous: this.isContinuous(now, props, casting), quietLoop: this.isQuietLoop(clip) });
   }
 
   private isContinuous(now: number, props: PemoCharacterProps, casting: boolean): boolean {

@@ -10,8 +10,12 @@ import { resolveClick, shouldSuppressClick, spatialModeOf } from './hitZones';
 
 const PRESS_MOVE_PX = 5;
 
+// Asked on every tick: the query is made once.
+let reducedMotionQuery: MediaQueryList | null = null;
 function prefersReducedMotion(): boolean {
-  return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
+  if (typeof matchMedia !== 'function') return false;
+  reducedMotionQuery ??= matchMedia('(prefers-reduced-motion: reduce)');
+  return reducedMotionQuery.matches;
 }
 
 function useCustomArt(): CustomArtPack | null {
@@ -35,22 +39,52 @@ function useCustomArt(): CustomArtPack | null {
   return pack;
 }
 
+// Sleeps between ticks longer than this instead of waking for every animation frame.
+const SLEEP_OVER_MS = 20;
+// The timer wakes a little early; the animation frame after it comes at most a frame late.
+const WAKE_EARLY_MS = 4;
+
+interface DrawingLoop {
+  scene: CharacterScene;
+  // Ends a sleep at once (new props may make the scene move).
+  wake(): void;
+}
+
 function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoCharacterProps, role: () => { id: string; accentHex: string }, deps: { skin: string; interactive: boolean; customArt: CustomArtPack | null }) {
-  const sceneRef = useRef<CharacterScene | null>(null);
+  const loopRef = useRef<DrawingLoop | null>(null);
   useEffect(() => {
     if (!canvas) return undefined;
     const scene = new CharacterScene(
       { canvas, props, role, customArt: deps.customArt, reducedMotion: prefersReducedMotion, devicePixelRatio: () => window.devicePixelRatio },
       performance.now(),
     );
-    sceneRef.current = scene;
     let handle = 0;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const stop = () => {
+      cancelAnimationFrame(handle);
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+    };
     const loop = (now: number) => {
       scene.frame(now);
+      const wait = scene.msUntilDue(now);
+      if (wait <= SLEEP_OVER_MS) {
+        handle = requestAnimationFrame(loop);
+        return;
+      }
+      timer = setTimeout(() => {
+        timer = null;
+        handle = requestAnimationFrame(loop);
+      }, wait - WAKE_EARLY_MS);
+    };
+    const wake = () => {
+      if (timer === null) return;
+      stop();
       handle = requestAnimationFrame(loop);
     };
+    loopRef.current = { scene, wake };
     const onVisibility = () => {
-      cancelAnimationFrame(handle);
+      stop();
       if (document.hidden) return;
       scene.resume();
       handle = requestAnimationFrame(loop);
@@ -59,13 +93,13 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
     document.addEventListener('visibilitychange', onVisibility);
     return () => {
       document.removeEventListener('visibilitychange', onVisibility);
-      cancelAnimationFrame(handle);
+      stop();
       scene.dispose();
-      sceneRef.current = null;
+      loopRef.current = null;
     };
     // The loop restarts only for what rebuilds the caches or the painters.
   }, [canvas, deps.skin, deps.interactive, deps.customArt]); // eslint-disable-line react-hooks/exhaustive-deps
-  return sceneRef;
+  return loopRef;
 }
 
 const bubbleBand = (button: boolean, perched: boolean): CSSProperties => ({
@@ -106,9 +140,10 @@ export function PemoCharacter(props: PemoCharacterProps) {
   const role = findExpertRole(props.activeExpert ?? FALLBACK_ROLE_ID);
   const roleRef = useRef(role);
   roleRef.current = role;
-  const sceneRef = useDrawingLoop(canvas, () => propsRef.current, () => roleRef.current, { skin, interactive, customArt });
+  const loopRef = useDrawingLoop(canvas, () => propsRef.current, () => roleRef.current, { skin, interactive, customArt });
   useEffect(() => {
-    sceneRef.current?.applyProps(performance.now());
+    loopRef.current?.scene.applyProps(performance.now());
+    loopRef.current?.wake();
   });
 
   const press = useRef<{ x: number; y: number; moved: boolean } | null>(null);
