@@ -14,7 +14,7 @@ export async function buildStagePage(outDir, art) {
     base: '/stage/',
     logLevel: 'warn',
     plugins: [react()],
-    resolve: { alias: { '@pemo-art': art } },
+    resolve: { alias: { '@pemo-art': resolve(art) } },
     build: { outDir, emptyOutDir: true, reportCompressedSize: false, rollupOptions: { input: resolve(web, 'tests/stage/index.html') } },
   });
   return outDir;
