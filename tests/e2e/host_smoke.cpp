@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
@@ -138,6 +139,25 @@ class Smoke : public PageChecks {
                 "const c = document.querySelector('.pemo-pet-stage canvas'); return c.getContext('2d')"
                 ".getImageData(0, 0, 20, 20).data.every((v) => v === 0);",
                 "true");
+    check_reduced_motion();
+  }
+
+  // WebKitGTK answers the pages' prefers-reduced-motion from GTK's animation setting.
+  void check_reduced_motion() {
+    const auto animations = [&](gboolean on) {
+      (void)on_main([on]() -> platform::Result<bool> {
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", on, nullptr);
+        return true;
+      });
+    };
+    const auto mode_is = [&](const char* mode) {
+      return eval("pet", "return document.querySelector('.pemo-pet-stage canvas')?.dataset.renderMode ?? null;")
+                 .value_or("") == std::string("\"") + mode + "\"";
+    };
+    animations(FALSE);
+    wait_until("with gtk-enable-animations off the pet canvas reports \"reduced\"", [&] { return mode_is("reduced"); });
+    animations(TRUE);
+    wait_until("with animations on again the pet canvas draws normally", [&] { return mode_is("normal"); });
   }
 
   void check_commands() {

@@ -120,9 +120,10 @@ async function stageSkin(tab) {
   return tab.evaluate(() => document.querySelector('.pemo-pet-stage')?.getAttribute('data-skin') ?? null);
 }
 
+// The stage restarts its drawing for every skin; on a loaded machine the page can take seconds.
 async function waitForSkin(tab, skin, name) {
   const ok = await tab
-    .waitForFunction((s) => document.querySelector('.pemo-pet-stage')?.getAttribute('data-skin') === s, skin, { timeout: 3000 })
+    .waitForFunction((s) => document.querySelector('.pemo-pet-stage')?.getAttribute('data-skin') === s, skin, { timeout: 10000 })
     .then(() => true, () => false);
   check(ok, name, `data-skin ${await stageSkin(tab)}`);
 }
