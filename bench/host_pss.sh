@@ -16,23 +16,15 @@ trap 'rm -rf "$work"' EXIT
 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   set -euo pipefail
   program=$1; work=$2
-  pss_kib() {  # a process and all its descendants
-    local total=0 pid
-    for pid in "$@"; do
-      total=$(( total + $(awk "/^Pss:/ {print \$2}" /proc/$pid/smaps_rollup 2>/dev/null || echo 0) ))
-      local kids; kids=$(pgrep -P "$pid" || true)
-      [ -n "$kids" ] && total=$(( total + $(pss_kib $kids) ))
-    done
-    echo $total
-  }
+  source "$3"
   export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache NO_AT_BRIDGE=1
   "$program" >/dev/null 2>&1 &
   pid=$!
   start=$(date +%s)
   for at in 10 60; do
     sleep $(( at - ($(date +%s) - start) ))
-    echo "host_pss: ${at} s after exec: program $(( $(pss_kib "$pid") / 1024 )) MiB PSS with its web processes (load average $(cut -d" " -f1-3 /proc/loadavg))"
+    echo "host_pss: ${at} s after exec: program $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB PSS with its web processes (load average $(cut -d" " -f1-3 /proc/loadavg))"
   done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-' host-pss "$program" "$work"
+' host-pss "$program" "$work" "$(dirname "$0")/process_tree.sh"

@@ -16,15 +16,7 @@ trap 'rm -rf "$work"' EXIT
 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   set -euo pipefail
   program=$1; work=$2
-  rss_kib() {  # a process and all its descendants
-    local total=0 pid
-    for pid in "$@"; do
-      total=$(( total + $(awk "/^VmRSS:/ {print \$2}" /proc/$pid/status 2>/dev/null || echo 0) ))
-      local kids; kids=$(pgrep -P "$pid" || true)
-      [ -n "$kids" ] && total=$(( total + $(rss_kib $kids) ))
-    done
-    echo $total
-  }
+  source "$3"
   for run in 1 2 3; do
     export XDG_DATA_HOME=$work/$run/data XDG_CONFIG_HOME=$work/$run/config XDG_CACHE_HOME=$work/$run/cache NO_AT_BRIDGE=1
     start=$(date +%s%N)
@@ -36,9 +28,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
     done
     sleep $(( 10 - ($(date +%s%N) - start) / 1000000000 ))
     own=$(awk "/^VmRSS:/ {print \$2}" /proc/$pid/status)
-    all=$(rss_kib "$pid")
+    all=$(tree_kib status VmRSS "$pid")
     echo "run $run: exec to pet ready ${ready_ms} ms; RSS after 10 s: program $((own / 1024)) MiB, with web processes $((all / 1024)) MiB"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-' host-startup "$program" "$work"
+' host-startup "$program" "$work" "$(dirname "$0")/process_tree.sh"

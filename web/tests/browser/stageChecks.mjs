@@ -46,7 +46,7 @@ function sequenceSince(history, since) {
 }
 
 async function checkPlansAndHold(browser, origin, check) {
-  const { context, tab } = await openStage(browser, origin, { route: { pattern: '**/sprites/skins/classic/pat_single.webp', handler: (r) => r.abort() } });
+  const { context, tab } = await openStage(browser, origin, { route: { pattern: '**/sprites/pat_single.webp', handler: (r) => r.abort() } });
   const loaded = await waitFor(tab, (n) => window.__bitmaps.decoded >= n, CORE_AND_FACE);
   await pause(tab);
   await tab.clock.runFor(100);
@@ -199,18 +199,22 @@ async function checkPixelProbes(browser, origin, check) {
   check(loaded && probed >= 25 && above > 4000 * probed && below === 0, 'stage: perched, no pixel of the face or body is drawn below y 178', `${below} painted below in ${probed} frames`);
 
   // sip_cocoa_single holds the cup over the face on frames 14..19 (14 frames per second, so
-  // 1.0..1.43 s): 1.1 s after their restart both cocoa stages show frame 15, with and without a
-  // face tile.
+  // 1.0..1.43 s after the restart). The two stages may tick a moment apart: the probe waits for a
+  // moment where both show the same pixels below the face tile (the cup's foot, paws and body), that
+  // is the same frame, with and without a face tile.
   const cup = [88, 109, 14, 5];
   const face = [68, 86, 52, 31];
+  const underTile = [0, 118, 180, 102];
   const diff = async (rect) => {
     const [a, b] = [await tab.evaluate(stagePixels, [plain, ...rect]), await tab.evaluate(stagePixels, [tiled, ...rect])];
     let changed = 0;
     for (let i = 0; i < a.length; i += 4) if (Math.max(...[0, 1, 2, 3].map((k) => Math.abs(a[i + k] - b[i + k]))) > 4) changed++;
     return changed;
   };
+  let same = false;
+  for (let ran = 1100; ran < 1400 && !(same = (await diff(underTile)) === 0); ran += 20) await tab.clock.runFor(20);
   const [cupChanged, faceChanged] = [await diff(cup), await diff(face)];
-  check(faceChanged > 20 && cupChanged === 0, 'stage: an expression on sip_cocoa_single leaves the cup unchanged', `cup ${cupChanged} px changed, face ${faceChanged}`);
+  check(same && faceChanged > 20 && cupChanged === 0, 'stage: an expression on sip_cocoa_single leaves the cup unchanged', `cup ${cupChanged} px changed, face ${faceChanged}`);
   await context.close();
 }
 

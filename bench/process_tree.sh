@@ -1,0 +1,14 @@
+# Sourced by the benchmark scripts: a /proc figure summed over a process and all its descendants.
+#   tree_kib <file under /proc/PID> <field> <pid>...      e.g. tree_kib status VmRSS "$pid"
+tree_kib() {
+  local file=$1 field=$2 total=0 pid kids
+  shift 2
+  for pid in "$@"; do
+    if [ -r "/proc/$pid/$file" ]; then
+      total=$(( total + $(awk -v f="$field:" '$1 == f { v = $2 } END { print v + 0 }' "/proc/$pid/$file" 2>/dev/null || echo 0) ))
+    fi
+    kids=$(pgrep -P "$pid" || true)
+    [ -n "$kids" ] && total=$(( total + $(tree_kib "$file" "$field" $kids) ))
+  done
+  echo $total
+}
