@@ -49,24 +49,31 @@ MinisignKey::MinisignKey() {
 
 std::string MinisignKey::sign(std::span<const std::uint8_t> bytes, bool legacy) const {
   const auto file = dir_.path() / "package.bin";
-  const auto signature = dir_.path() / "package.bin.minisig";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
+  auto signature = sign_file(file, legacy);
+  std::filesystem::remove(file);
+  return signature;
+}
+
+std::string MinisignKey::sign_file(const std::filesystem::path& path, bool legacy) const {
+  const auto signature = dir_.path() / "signature.minisig";
   std::vector<std::string> args{"-S",
                                 "-s",
                                 (dir_.path() / "key.sec").string(),
                                 "-m",
-                                file.string(),
+                                path.string(),
                                 "-x",
                                 signature.string(),
                                 "-t",
                                 "pemo test release"};
   if (legacy) args.insert(args.begin() + 1, "-l");
   run_minisign(std::move(args));
-  std::filesystem::remove(file);
-  return read_text(signature);
+  auto text = read_text(signature);
+  std::filesystem::remove(signature);
+  return text;
 }
 
 }  // namespace pemo::test

@@ -16,8 +16,9 @@ class MinisignKey {
 
   // The public key file's text, as PEMO_UPDATER_PUBKEY takes it.
   [[nodiscard]] const std::string& public_key_text() const { return public_key_; }
-  // The signature file's text for `bytes`.
+  // The signature file's text for `bytes`, or for the file at `path`.
   [[nodiscard]] std::string sign(std::span<const std::uint8_t> bytes, bool legacy = false) const;
+  [[nodiscard]] std::string sign_file(const std::filesystem::path& path, bool legacy = false) const;
 
  private:
   UniqueTempDir dir_{"pemo-minisign"};

@@ -1,0 +1,105 @@
+// Whole-install figures against the loopback TLS mock: a 150 MB package downloaded, verified
+// against a key made for the run and staged, timed end to end (MB/s), with the process's peak
+// resident size over the install set against the package size plus 32 MiB. The mock makes the
+// body as it sends it, so only the install holds the package. Prints its figures; asserts nothing.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/sim/sim_process_launcher.hpp"
+#include "support/minisign_key.hpp"
+#include "support/mock_http_server.hpp"
+#include "support/unique_temp_dir.hpp"
+#include "updater/app_updater.hpp"
+
+namespace {
+
+constexpr std::size_t kPackageBytes = 150'000'000;
+constexpr std::size_t kPiece = 1U << 20U;
+
+// Piece i of the package: the same bytes for the signer and the mock.
+std::string piece(std::size_t index, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t j = 0; j < size; ++j) bytes[j] = static_cast<char>((index * 31U + j * 7U) & 0xFFU);
+  return bytes;
+}
+
+std::size_t pieces() { return (kPackageBytes + kPiece - 1) / kPiece; }
+std::size_t piece_size(std::size_t i) { return std::min(kPiece, kPackageBytes - i * kPiece); }
+
+long status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  using namespace pemo;
+  const test::MinisignKey key;
+  test::UniqueTempDir dir("pemo-install-bench");
+  const auto package_file = dir.path() / "package.run";
+  {
+    std::ofstream out(package_file, std::ios::binary);
+    for (std::size_t i = 0; i < pieces(); ++i) out << piece(i, piece_size(i));
+  }
+  const auto signature = key.sign_file(package_file);
+  std::filesystem::remove(package_file);
+
+  test::MockHttpServer host(test::MockHttpServer::Tls::on);
+  test::ScriptedReply reply;
+  reply.headers = {{"Content-Length", std::to_string(kPackageBytes)}};
+  reply.generator = [i = std::size_t{0}]() mutable -> std::optional<std::string> {
+    if (i == pieces()) return std::nullopt;
+    auto bytes = piece(i, piece_size(i));
+    ++i;
+    return bytes;
+  };
+  host.push(reply);
+
+  updater::AppUpdateInfo offer;
+  offer.version = "2.2.0";
+  offer.download_url = host.base_url() + "/package.run";
+  offer.signature = signature;
+  offer.fallback_browser_url = host.base_url() + "/project/#download";
+  updater::OfferLedger offers;
+  offers.remember(offer);
+  const updater::ReleaseAccess access{updater::hosting_under_origin(host.base_url()),
+                                      test::MockHttpServer::ca_bundle_file(),
+                                      [&key](std::string_view name) -> std::optional<std::string> {
+                                        if (name == "PEMO_UPDATER_PUBKEY") return key.public_key_text();
+                                        return std::nullopt;
+                                      }};
+  const core::SystemClock clock;
+  platform::sim::SimProcessLauncher launcher;
+  std::size_t events = 0;
+  const updater::InstallEnvironment env{.access = access,
+                                        .clock = clock,
+                                        .stop = {},
+                                        .offers = offers,
+                                        .launcher = launcher,
+                                        .local_data_dir = dir.path() / "local",
+                                        .bundle = std::nullopt,
+                                        .progress = [&events](const updater::UpdateProgress&) { ++events; },
+                                        .exit_after_launch = [] {},
+                                        .limits = {}};
+
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak counts from here
+  const long before_kib = status_kib("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = updater::download_and_install_update(offer, env);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long peak_kib = status_kib("VmHWM:");
+
+  const double package_mib = static_cast<double>(kPackageBytes) / (1U << 20U);
+  std::printf("install of a %.0f MB package over loopback TLS: %s in %.2f s, %.1f MB/s, %zu progress events\n",
+              kPackageBytes / 1e6, result.ok ? "staged and started" : result.message.c_str(), seconds,
+              kPackageBytes / 1e6 / seconds, events);
+  std::printf("peak resident %.1f MiB (before %.1f MiB); target <= package + 32 MiB = %.1f MiB\n", peak_kib / 1024.0,
+              before_kib / 1024.0, package_mib + 32.0);
+  return result.ok ? 0 : 1;
+}
