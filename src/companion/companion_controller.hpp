@@ -31,6 +31,8 @@ struct CompanionController {
   bool auto_perch = true;
   bool panel_hold = false;
   bool magic_hold = false;
+  bool perched = false;                                 // the perch holds a target
+  bool user_placed = false;                             // raised while the user drags the pet
   std::optional<std::uint64_t> perch_keep_deadline_ms;  // monotonic
   std::optional<std::uint32_t> last_external_pid;
   std::uint32_t pending_pulses = 0;

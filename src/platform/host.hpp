@@ -32,6 +32,21 @@ struct PhysicalSize {
   bool operator==(const PhysicalSize&) const = default;
 };
 
+// X11 keeps window sizes in 16 bits (at most 32,767) and positions as signed 16-bit values; a
+// larger request would wrap. Every native move and resize goes through these.
+inline constexpr std::int32_t kMaxWindowCoordinate = 32767;
+inline constexpr std::int32_t kMinWindowCoordinate = -32768;
+[[nodiscard]] constexpr PhysicalSize clamp_window_size(PhysicalSize s) {
+  const auto cap = static_cast<std::uint32_t>(kMaxWindowCoordinate);
+  return {s.width > cap ? cap : s.width, s.height > cap ? cap : s.height};
+}
+[[nodiscard]] constexpr PhysicalPosition clamp_window_position(PhysicalPosition p) {
+  const auto clamp = [](std::int32_t v) {
+    return v < kMinWindowCoordinate ? kMinWindowCoordinate : (v > kMaxWindowCoordinate ? kMaxWindowCoordinate : v);
+  };
+  return {clamp(p.x), clamp(p.y)};
+}
+
 struct PhysicalRect {
   std::int32_t x = 0;
   std::int32_t y = 0;

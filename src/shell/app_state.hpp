@@ -19,6 +19,7 @@
 #include "magic/magic_runtime.hpp"
 #include "prefs/user_preferences.hpp"
 #include "sensing/foreground_memory.hpp"
+#include "shell/optimizer_bounds.hpp"
 #include "updater/offer_ledger.hpp"
 
 namespace pemo::shell {
@@ -43,23 +44,12 @@ struct LogicalRect {
   bool operator==(const LogicalRect&) const = default;
 };
 
+// The last pats, oldest first (monotonic nanoseconds); only the first `count` times count.
 struct PatHistory {
   std::uint32_t count = 0;
-  std::array<std::optional<std::uint64_t>, 3> recent_ms{};
-  std::optional<std::uint64_t> combo_lock_until_ms;
+  std::array<std::uint64_t, 3> times_ns{};
+  std::optional<std::uint64_t> combo_lock_until_ns;
   bool operator==(const PatHistory&) const = default;
-};
-
-// The user-placed panel geometry and what the program last set or saw of the panel.
-struct OptimizerWindowBounds {
-  double logical_x = 0.0;
-  double logical_y = 0.0;
-  double logical_w = 412.0;
-  double logical_h = 280.0;
-  bool customized = false;
-  std::optional<LogicalRect> last_set;
-  bool manual_height = false;
-  bool operator==(const OptimizerWindowBounds&) const = default;
 };
 
 // Work area and scale of the monitor that holds the pet, in physical pixels.
@@ -98,9 +88,9 @@ struct SharedAppState {
   core::Guarded<std::optional<LogicalPoint>> pet_position;
   core::Guarded<StrollRange> pet_stroll_range;
   core::Guarded<LogicalRect> optimizer_rect;
-  core::Guarded<std::optional<std::uint64_t>> panel_toggle_cooldown;  // monotonic ms
-  core::Guarded<std::optional<std::uint64_t>> pat_cooldown;
-  core::Guarded<std::optional<std::uint64_t>> last_drag_end;
+  core::Guarded<std::optional<std::uint64_t>> panel_toggle_cooldown;  // monotonic ns
+  core::Guarded<std::optional<std::uint64_t>> pat_cooldown;           // monotonic ns
+  core::Guarded<std::optional<std::uint64_t>> last_drag_end;          // monotonic ns
   core::Guarded<PatHistory> pat_history;
   core::Guarded<std::string> panel_shortcut{std::string(kDefaultPanelShortcut)};
   core::Guarded<std::optional<std::string>> panel_shortcut_error;

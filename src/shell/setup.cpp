@@ -2,6 +2,8 @@
 
 #include "prefs/preferences_loader.hpp"
 #include "shell/audio_link.hpp"
+#include "shell/optimizer_bounds.hpp"
+#include "shell/panel_placement.hpp"
 #include "shell/stale_temp_files.hpp"
 
 namespace pemo::shell {
@@ -25,7 +27,9 @@ void setup_app(App& app) {
   if (const auto folder = app.host.app_data_dir()) {
     remove_stale_temp_files(*folder, app.clock.wall_ms());
     load_preferences_into_state(app, *folder);
+    load_optimizer_bounds(app, *folder);
   }
+  dock_optimizer_beside_pet(app, false);
 }
 
 }  // namespace pemo::shell

@@ -66,6 +66,13 @@ TEST(Startup, windows_are_created_pet_first_then_setup_runs_once) {
 TEST(Startup, shared_state_holds_every_start_value) {
   test::BootOptions options;
   options.argv = {"pemo", "--autostart"};
+  // Without a data folder and without windows the setup step stores no bounds path and docks no
+  // pet, so every part shows its start value (what setup changes is tested with the panel).
+  options.arrange = [](platform::sim::SimHost& host) { host.fail("app_data_dir", "no folder"); };
+  options.build_configuration = [] {
+    return std::expected<shell::AppConfiguration, std::string>(
+        shell::AppConfiguration{{}, [](std::string_view) { return std::nullopt; }});
+  };
   BootedApplication boot(std::move(options));
   auto& s = boot.application->state();
   EXPECT_TRUE(boot.application->started_by_login());

@@ -175,13 +175,15 @@ void PageWindow::focus() {
 
 void PageWindow::move(PhysicalPosition position) {
   const int s = scale();
-  gtk_window_move(window(), position.x / s, position.y / s);
+  const auto p = clamp_window_position(position);
+  gtk_window_move(window(), p.x / s, p.y / s);
 }
 
 void PageWindow::resize(PhysicalSize size) {
   const int s = scale();
-  const int w = static_cast<int>(size.width) / s;
-  const int h = static_cast<int>(size.height) / s;
+  const auto clamped = clamp_window_size(size);
+  const int w = static_cast<int>(clamped.width) / s;
+  const int h = static_cast<int>(clamped.height) / s;
   if (!spec_.resizable) gtk_widget_set_size_request(window_, w, h);
   gtk_window_resize(window(), w, h);
 }

@@ -17,6 +17,7 @@ std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
   attach_sound_bodies(*dispatcher, app);
   attach_prompt_bodies(*dispatcher, app);
   attach_companion_bodies(*dispatcher, app);
+  attach_window_bodies(*dispatcher, app);
   return dispatcher;
 }
 

@@ -1,0 +1,79 @@
+#include "companion/pet_transitions.hpp"
+
+#include <string>
+
+namespace pemo::companion {
+
+namespace {
+
+void wake_pump(CompanionActivityShared& shared) {
+  shared.wake = true;
+  shared.wake_cv.notify_one();
+}
+
+}  // namespace
+
+void advance_probe_epoch(CompanionController& c) { c.probe_epoch->fetch_add(1); }
+
+void queue_companion_interrupt(CompanionActivityShared& shared, std::string_view reason, const core::Clock& clock) {
+  const std::lock_guard lock(shared.mutex);
+  shared.pending.interrupt = CompanionInterrupt{std::string(reason), clock.wall_ms()};
+  wake_pump(shared);
+}
+
+void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
+  sensing::ActivitySample sample;
+  if (c.sensing && c.sensor) {
+    sample = c.sensor->read_or(
+        sample, [&](const sensing::InputSensorState& s) { return s.snapshot_activity(clock.monotonic_ns()); });
+  } else {
+    sample.state = c.perched ? sensing::ActivityState::peeking : sensing::ActivityState::idle;
+  }
+  if (!c.activity_shared) return;
+  const std::lock_guard lock(c.activity_shared->mutex);
+  c.activity_shared->pending.activity_tick = TimedActivitySample{sample, clock.wall_ms()};
+  wake_pump(*c.activity_shared);
+}
+
+void mark_pet_user_placed(CompanionController& c) { c.user_placed = true; }
+
+void apply_user_pet_drag(CompanionController& c, const core::Clock& clock) {
+  const bool was_dragging = c.user_placed;
+  advance_probe_epoch(c);
+  c.user_placed = false;
+  if (!was_dragging && c.companion_enabled) wake_companion(c, "drag", clock);
+  if (!c.activity_shared) return;
+  const std::lock_guard lock(c.activity_shared->mutex);
+  c.activity_shared->pending.drag_ended = true;
+  wake_pump(*c.activity_shared);
+}
+
+void wake_companion(CompanionController& c, std::string_view reason, const core::Clock& clock) {
+  advance_probe_epoch(c);
+  c.sensing = false;
+  const std::uint64_t now_ns = clock.monotonic_ns();
+  if (c.sensor) {
+    c.sensor->write_or_skip([&](sensing::InputSensorState& s) { s = sensing::InputSensorState::fresh(now_ns, clock); });
+  }
+  c.seed = seed_from_elapsed(clock.monotonic_ns() - now_ns);
+  c.awake_until_ms = now_ns / 1'000'000U + kAwakeAfterWakeMs;
+  if (c.activity_shared) queue_companion_interrupt(*c.activity_shared, reason, clock);
+}
+
+void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
+  advance_probe_epoch(c);
+  c.sensing = false;
+  c.awake_until_ms = clock.monotonic_ms() + kAwakeAfterWakeMs;
+  if (!c.perched && c.activity_shared) queue_companion_interrupt(*c.activity_shared, "focus", clock);
+}
+
+void sync_pet_focus_state(CompanionController& c, const core::Clock& clock) {
+  if (c.sensor) {
+    const bool peeking = c.perched && c.sensing;
+    c.sensor->write_or_skip(
+        [&](sensing::InputSensorState& s) { (void)s.set_sensor_peeking(peeking, clock.monotonic_ns()); });
+  }
+  queue_activity_tick(c, clock);
+}
+
+}  // namespace pemo::companion

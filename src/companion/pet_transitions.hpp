@@ -1,0 +1,34 @@
+// The companion's reactions to what the user does with the pet and the panel: a drag starts and
+// ends, the panel or the pet takes the focus. Each runs with the controller's lock held and hands
+// the pet page its part through the pending pet frame (an interrupt, an activity tick, a drop).
+#pragma once
+
+#include <string_view>
+
+#include "companion/companion_controller.hpp"
+#include "core/clock.hpp"
+
+namespace pemo::companion {
+
+inline constexpr std::uint64_t kAwakeAfterWakeMs = 26'000;
+
+// Records the reason in the pending frame, stamped with the wall-clock time, and wakes the pump.
+void queue_companion_interrupt(CompanionActivityShared& shared, std::string_view reason, const core::Clock& clock);
+// The sensor's sample for the pet page (an empty one, peeking while perched, when the sensing flag
+// is down), stamped with the wall-clock time, in the pending frame.
+void queue_activity_tick(CompanionController& c, const core::Clock& clock);
+
+// The user picked the pet up.
+void mark_pet_user_placed(CompanionController& c);
+// The user put it down: the drag flag drops, stale probes are discarded, a drop without a drag
+// under way wakes the companion, and the pet page hears of the drop.
+void apply_user_pet_drag(CompanionController& c, const core::Clock& clock);
+// A fresh start: stale probes discarded, the sensor restarted as of now, awake for 26 s.
+void wake_companion(CompanionController& c, std::string_view reason, const core::Clock& clock);
+void wake_companion_on_focus(CompanionController& c, const core::Clock& clock);
+// The pet took the focus: the sensor peeks while perched and sensing, and the page gets a tick.
+void sync_pet_focus_state(CompanionController& c, const core::Clock& clock);
+// Bumps the probe epoch: every perch probe under way discards its result.
+void advance_probe_epoch(CompanionController& c);
+
+}  // namespace pemo::companion

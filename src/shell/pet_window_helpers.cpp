@@ -1,0 +1,162 @@
+#include "shell/pet_window_helpers.hpp"
+
+#include <algorithm>
+
+#include "audio/audio_command.hpp"
+#include "core/unicode.hpp"
+#include "ipc/events.hpp"
+#include "shell/panel_placement.hpp"
+
+namespace pemo::shell {
+
+namespace {
+
+std::uint64_t age_ns(std::uint64_t then, std::uint64_t now) { return now > then ? now - then : 0; }
+
+void play(App& app, audio::CueId cue) { app.state.audio_sender.send(audio::PlayCue{{cue, 0, 0, 0}}); }
+
+audio::CueId pat_cue(ipc::PatZone zone, bool combo) {
+  if (combo) return audio::CueId::pet_combo;
+  switch (zone) {
+    case ipc::PatZone::cheek:
+      return audio::CueId::pet_poke;
+    case ipc::PatZone::tail:
+      return audio::CueId::pet_tail;
+    case ipc::PatZone::head:
+      break;
+  }
+  return audio::CueId::pet_pat;
+}
+
+}  // namespace
+
+bool try_pass_cooldown(Cooldown& gate, std::uint64_t now_ns) {
+  auto g = gate.lock();
+  if (gate.poisoned()) return false;
+  if (*g && age_ns(**g, now_ns) < kCooldownNs) return false;
+  *g = now_ns;
+  return true;
+}
+
+bool is_pet_click_suppressed(SharedAppState& state, std::uint64_t now_ns) {
+  if (state.companion_controller.read_or(false, [](const auto& c) { return c.user_placed; })) return true;
+  const auto ended = state.last_drag_end.read_or(std::optional<std::uint64_t>{}, [](const auto& t) { return t; });
+  return ended && age_ns(*ended, now_ns) < kDragClickSuppressNs;
+}
+
+void mark_pet_drag_ended(SharedAppState& state, std::uint64_t at_ns) {
+  state.last_drag_end.write_or_skip([&](auto& t) { t = at_ns; });
+}
+
+PatCount record_pet_pat_time(PatHistory& history, std::uint64_t now_ns) {
+  std::array<std::uint64_t, 3> kept{};
+  std::uint32_t n = 0;
+  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(history.count, 3); ++i) {
+    const auto t = history.times_ns.at(i);
+    if (age_ns(t, now_ns) > kPatWindowNs) continue;
+    if (n == 2) {  // keep only the two newest before this pat
+      kept[0] = kept[1];
+      n = 1;
+    }
+    kept.at(n++) = t;
+  }
+  kept.at(n) = now_ns;
+  const std::uint32_t count = n + 1;
+  if (count == 3 && (!history.combo_lock_until_ns || now_ns >= *history.combo_lock_until_ns)) {
+    history.count = 0;
+    history.times_ns = {};
+    history.combo_lock_until_ns = now_ns + kComboLockNs;
+    return {3, true};
+  }
+  history.count = count;
+  history.times_ns = kept;
+  return {count, false};
+}
+
+void hand_focus_back(App& app) {
+  auto pid = app.state.focus_return_pid.read_or(std::optional<std::uint32_t>{}, [](const auto& p) { return p; });
+  if (!pid) {
+    pid = app.state.companion_controller.read_or(std::optional<std::uint32_t>{},
+                                                 [](const auto& c) { return c.last_external_pid; });
+  }
+  if (pid) sensing::refocus_remembered_window(app.desktop, app.state.last_external_foreground, *pid);
+}
+
+bool handle_pet_pat(App& app, ipc::PatZone zone) {
+  if (is_pet_click_suppressed(app.state, app.clock.monotonic_ns())) return false;
+  if (!try_pass_cooldown(app.state.pat_cooldown, app.clock.monotonic_ns())) return false;
+  PatCount counted{1, false};  // what a poisoned history counts
+  app.state.pat_history.write_or_skip(
+      [&](PatHistory& h) { counted = record_pet_pat_time(h, app.clock.monotonic_ns()); });
+  play(app, pat_cue(zone, counted.combo));
+  ipc::event::emit(
+      app.host, ipc::event::kPetTouchFeedback,
+      core::json::to_json(ipc::PetTouchFeedback{zone, static_cast<std::uint8_t>(counted.count), counted.combo}));
+  if (zone == ipc::PatZone::head && !counted.combo) ipc::event::emit_null(app.host, ipc::event::kPetPatFeedback);
+  if (app.state.optimizer_open.load(std::memory_order_relaxed)) return true;
+  app.state.pet_focused.store(false, std::memory_order_relaxed);
+  hand_focus_back(app);
+  return true;
+}
+
+ipc::PatZone pat_zone_from_text(const std::optional<std::string>& text) {
+  const auto trimmed = text ? core::unicode::trim(*text) : std::string_view{};
+  if (trimmed == "tail") return ipc::PatZone::tail;
+  if (trimmed == "cheek") return ipc::PatZone::cheek;
+  return ipc::PatZone::head;
+}
+
+std::optional<ipc::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::uint64_t now_ns, double x, double y,
+                                                        bool rail_sliding) {
+  if (!t.active) {
+    t = PetDragTracker{true, rail_sliding, now_ns, x, y, now_ns, 0.0, 0.0};
+    return ipc::PetDragMotion{"started", 0.0, 0.0, rail_sliding};
+  }
+  const bool rail_changed = rail_sliding != t.last_rail_sliding;
+  t.last_rail_sliding = rail_sliding;
+  if (t.last_sampled_ns) {
+    const double dt = static_cast<double>(age_ns(*t.last_sampled_ns, now_ns)) / 1e9;
+    if (dt >= 0.004) {
+      const double raw_x = std::clamp((x - t.last_x) / dt, -kMaxDragSpeed, kMaxDragSpeed);
+      const double raw_y = std::clamp((y - t.last_y) / dt, -kMaxDragSpeed, kMaxDragSpeed);
+      t.vx = 0.58 * t.vx + 0.42 * raw_x;
+      t.vy = 0.58 * t.vy + 0.42 * raw_y;
+      t.last_x = x;
+      t.last_y = y;
+      t.last_sampled_ns = now_ns;
+    }
+  }
+  if (rail_changed) {
+    t.last_emitted_ns = now_ns;
+    return ipc::PetDragMotion{rail_sliding ? "moving" : "started", t.vx, t.vy, rail_sliding};
+  }
+  if (t.last_emitted_ns && age_ns(*t.last_emitted_ns, now_ns) < 20'000'000) return std::nullopt;
+  t.last_emitted_ns = now_ns;
+  return ipc::PetDragMotion{"moving", t.vx, t.vy, rail_sliding};
+}
+
+std::uint32_t click_through_style(std::uint32_t style, bool on) {
+  using namespace platform::window_style;
+  std::uint32_t next = style & ~(kDlgModalFrame | kTransparent | kToolWindow | kWindowEdge | kClientEdge | kStaticEdge |
+                                 kAppWindow | kLayered | kNoActivate);
+  next |= kNoActivate | kToolWindow;
+  if (on) next |= kLayered | kTransparent;
+  return next;
+}
+
+platform::Status apply_pet_click_through(App& app, bool on) {
+  const auto style = app.host.extended_style("pet");
+  if (!style) return app.host.set_ignore_cursor_events("pet", on);
+  const auto next = click_through_style(*style, on);
+  if (next == *style) return {};
+  return app.host.set_extended_style("pet", next);
+}
+
+std::optional<LogicalPoint> pet_window_logical_position(App& app) {
+  if (!app.host.has_window("pet")) return std::nullopt;
+  const auto position = app.host.outer_position("pet");
+  if (!position) return std::nullopt;
+  return physical_to_logical_point(app, "pet", *position);
+}
+
+}  // namespace pemo::shell

@@ -1,0 +1,464 @@
+// The panel beside the pet on the simulated desktop: open and close, user placement and its saved
+// bounds, the grip, the content height, the pet's pats and drags, click-through and the focus
+// handed back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ipc/events.hpp"
+#include "platform/host.hpp"
+#include "shell/optimizer_bounds.hpp"
+#include "shell/panel_placement.hpp"
+#include "shell/pet_window_helpers.hpp"
+#include "support/booted_application.hpp"
+
+namespace pemo::shell {
+namespace {
+
+using platform::PhysicalPosition;
+using platform::PhysicalSize;
+using platform::sim::EmittedEvent;
+
+std::expected<AppConfiguration, std::string> pet_and_panel() {
+  platform::WindowSpec pet;
+  pet.label = "pet";
+  pet.width = 180;
+  pet.height = 220;
+  pet.resizable = false;
+  pet.focusable = false;
+  platform::WindowSpec optimizer;
+  optimizer.label = "optimizer";
+  optimizer.width = 412;
+  optimizer.height = 480;
+  optimizer.visible = false;
+  return AppConfiguration{{pet, optimizer}, [](std::string_view) { return std::nullopt; }};
+}
+
+struct Panel : ::testing::Test {
+  Panel() {
+    test::BootOptions options;
+    options.build_configuration = pet_and_panel;
+    boot = std::make_unique<test::BootedApplication>(std::move(options));
+  }
+
+  platform::PageAnswer invoke(const std::string& command, const std::string& args = "{}") {
+    return boot->invoke(command, args);
+  }
+  // The events emitted from now on, as "name payload".
+  void mark() { seen = boot->host.events().size(); }
+  std::vector<std::string> events_since_mark(std::string_view only = {}) {
+    boot->host.run_posted();
+    std::vector<std::string> out;
+    const auto all = boot->host.events();
+    for (std::size_t i = seen; i < all.size(); ++i) {
+      if (only.empty() || all[i].name == only) out.push_back(all[i].name + " " + all[i].payload);
+    }
+    return out;
+  }
+  OptimizerWindowBounds bounds() { return *state().optimizer_bounds.lock(); }
+  SharedAppState& state() { return boot->application->state(); }
+  void advance_ms(std::uint64_t ms) {
+    boot->runtime->advance_ms(ms);
+    boot->runtime->wait_idle();
+  }
+  std::filesystem::path bounds_file() { return boot->data_dir.path() / "optimizer_bounds.json"; }
+  std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::unique_ptr<test::BootedApplication> boot;
+  std::size_t seen = 0;
+};
+
+TEST_F(Panel, setup_docks_the_pet_at_the_bottom_right_of_the_primary_work_area) {
+  EXPECT_EQ(boot->host.window("pet").position, (PhysicalPosition{1920 - 216, 1032 - 244}));
+  EXPECT_FALSE(boot->host.window("pet").focusable);
+  EXPECT_TRUE(boot->host.window("pet").all_workspaces);
+  EXPECT_FALSE(boot->host.window("optimizer").resizable);
+  EXPECT_EQ(*state().optimizer_bounds_path.lock(), bounds_file());
+}
+
+TEST_F(Panel, toggle_opens_then_closes_with_matching_events) {
+  mark();
+  const auto opened = invoke("toggle_optimizer_window");
+  ASSERT_TRUE(opened) << opened.error();
+  // Pet at (1704, 788) 180x220, panel 412x280, work area 1920x1032: left of the pet, bottom 12 below but kept
+  // 16 px above the work area's bottom.
+  const std::string placement = R"({"visible":true,"pointerSide":"right","x":1280,"y":736})";
+  EXPECT_EQ(*opened, placement);
+  EXPECT_EQ(events_since_mark(),
+            (std::vector<std::string>{"pemo://popup-placement " + placement, "pemo://optimizer-opened " + placement}));
+  EXPECT_TRUE(boot->host.window("optimizer").visible);
+  EXPECT_TRUE(boot->host.window("optimizer").focused);
+  EXPECT_TRUE(state().optimizer_open.load());
+
+  mark();
+  EXPECT_EQ(*invoke("toggle_optimizer_window"), R"({"visible":false,"pointerSide":"right","x":0,"y":0})");
+  EXPECT_EQ(events_since_mark(), (std::vector<std::string>{"pemo://optimizer-manual-height false"}));
+  EXPECT_FALSE(boot->host.window("optimizer").visible);
+  EXPECT_FALSE(state().optimizer_open.load());
+}
+
+TEST_F(Panel, force_open_raises_a_visible_panel_without_a_second_opening) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":true})"));
+  state().optimizer_bounds.lock()->panel_height = 420;
+  mark();
+  ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":true})"));
+  EXPECT_TRUE(events_since_mark(std::string(ipc::event::kOptimizerOpened)).empty());
+  EXPECT_EQ(bounds().panel_height, 420.0);  // no height reset
+  EXPECT_EQ(boot->host.window("optimizer").size.height, 420U);
+  ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":false})"));
+  ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":false})"));
+  EXPECT_FALSE(boot->host.window("optimizer").visible);
+}
+
+TEST_F(Panel, auto_clear_on_open_decides_the_opening_height) {
+  for (const bool clear : {true, false}) {
+    SCOPED_TRACE(clear);
+    state().user_preferences.lock()->auto_clear_on_open = clear;
+    ASSERT_TRUE(invoke("fit_optimizer_height", R"({"height":420})"));  // hidden: stored only
+    state().optimizer_bounds.lock()->manual_height = true;
+    ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":true})"));
+    EXPECT_EQ(boot->host.window("optimizer").size.height, clear ? 280U : 420U);
+    EXPECT_FALSE(bounds().manual_height);
+    ASSERT_TRUE(invoke("dismiss_optimizer_and_restore_focus"));
+  }
+}
+
+TEST_F(Panel, a_one_pixel_user_drag_customises_and_saves_the_panel) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  mark();
+  boot->host.user_moves("optimizer", {1281, 736});
+  EXPECT_TRUE(bounds().customized);
+  EXPECT_EQ(bounds().logical_x, 1281.0);
+  EXPECT_EQ(
+      events_since_mark(),
+      (std::vector<std::string>{"pemo://optimizer-manual-height false",
+                                R"(pemo://popup-placement {"visible":true,"pointerSide":"none","x":1281,"y":736})"}));
+  EXPECT_FALSE(std::filesystem::exists(bounds_file()));
+  advance_ms(300);
+  EXPECT_EQ(file_text(bounds_file()),
+            "{\n  \"logicalX\": 1281.0,\n  \"logicalY\": 736.0,\n  \"logicalW\": 412.0,\n  \"customized\": true\n}");
+  // A user-placed panel stays where it is when the pet moves.
+  mark();
+  boot->host.user_moves("pet", {100, 100});
+  EXPECT_TRUE(events_since_mark(std::string(ipc::event::kPopupPlacement)).empty());
+  EXPECT_EQ(boot->host.window("optimizer").position, (PhysicalPosition{1281, 736}));
+}
+
+TEST_F(Panel, a_panel_that_is_not_user_placed_follows_the_pet) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  boot->host.user_moves("pet", {200, 600});
+  EXPECT_EQ(boot->host.window("optimizer").position, (PhysicalPosition{392, 552}));
+  EXPECT_FALSE(bounds().customized);
+}
+
+TEST_F(Panel, user_resizes_set_the_width_floor_and_the_manual_height) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  mark();
+  boot->host.user_resizes("optimizer", {300, 280});
+  EXPECT_EQ(bounds().logical_w, 340.0);  // the window itself is not resized here
+  EXPECT_EQ(boot->host.window("optimizer").size, (PhysicalSize{300, 280}));
+  EXPECT_FALSE(bounds().manual_height);
+  boot->host.user_resizes("optimizer", {500, 280});
+  EXPECT_FALSE(bounds().manual_height);
+  boot->host.user_resizes("optimizer", {500, 300});
+  EXPECT_TRUE(bounds().manual_height);
+  EXPECT_EQ(events_since_mark(std::string(ipc::event::kOptimizerManualHeight)).back(),
+            "pemo://optimizer-manual-height true");
+}
+
+TEST_F(Panel, moves_of_a_hidden_or_guarded_panel_change_nothing) {
+  mark();
+  boot->host.user_moves("optimizer", {10, 10});
+  boot->host.user_moves("optimizer", {20, 20});
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  state().placing_optimizer.store(true);
+  mark();
+  boot->host.user_moves("optimizer", {30, 30});
+  state().placing_optimizer.store(false);
+  EXPECT_TRUE(events_since_mark().empty());
+  EXPECT_FALSE(bounds().customized);
+}
+
+TEST_F(Panel, a_burst_of_moves_ends_in_one_write_300_ms_after_the_last) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  for (int i = 1; i <= 10; ++i) {
+    boot->host.user_moves("optimizer", {1280 + i, 700});
+    advance_ms(100);
+    EXPECT_FALSE(std::filesystem::exists(bounds_file())) << i;
+  }
+  advance_ms(199);
+  EXPECT_FALSE(std::filesystem::exists(bounds_file()));
+  advance_ms(1);
+  EXPECT_EQ(read_optimizer_bounds(file_text(bounds_file()))->logical_x, 1290.0);
+  EXPECT_EQ(state().bounds_generation->load(), 10U);
+}
+
+TEST_F(Panel, reset_makes_the_panel_follow_again_and_saves) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  boot->host.user_moves("optimizer", {1000, 500});
+  dock_optimizer_beside_pet(boot->application->app(), true);
+  EXPECT_FALSE(bounds().customized);
+  EXPECT_EQ(bounds().logical_w, 412.0);
+  EXPECT_EQ(boot->host.window("optimizer").position, (PhysicalPosition{1280, 736}));
+  advance_ms(300);
+  EXPECT_FALSE(read_optimizer_bounds(file_text(bounds_file()))->customized);
+}
+
+TEST_F(Panel, grip_places_the_panel_and_saves_only_when_released) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  mark();
+  ASSERT_TRUE(invoke("resize_optimizer_from_grip", R"({"x":900,"y":400,"width":300,"finished":false})"));
+  EXPECT_FALSE(bounds().manual_height);  // width only
+  EXPECT_EQ(bounds().logical_w, 340.0);
+  EXPECT_EQ(boot->host.window("optimizer").size, (PhysicalSize{340, 280}));
+  ASSERT_TRUE(invoke("resize_optimizer_from_grip", R"({"x":900,"y":400,"width":400,"height":350,"finished":false})"));
+  ASSERT_TRUE(invoke("resize_optimizer_from_grip", R"({"x":900,"y":400,"width":400,"height":360,"finished":false})"));
+  EXPECT_EQ(events_since_mark(std::string(ipc::event::kOptimizerManualHeight)),
+            (std::vector<std::string>{"pemo://optimizer-manual-height true"}));
+  advance_ms(1000);
+  EXPECT_FALSE(std::filesystem::exists(bounds_file()));
+  ASSERT_TRUE(invoke("resize_optimizer_from_grip", R"({"x":900,"y":400,"width":400,"height":360,"finished":true})"));
+  advance_ms(300);
+  EXPECT_TRUE(read_optimizer_bounds(file_text(bounds_file()))->customized);
+}
+
+TEST_F(Panel, a_huge_grip_width_reaches_the_window_as_32767_and_is_stored_as_given) {
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  ASSERT_TRUE(invoke("resize_optimizer_from_grip", R"({"x":0,"y":0,"width":4000000000,"finished":true})"));
+  EXPECT_EQ(boot->host.window("optimizer").size.width, 32767U);
+  EXPECT_EQ(bounds().logical_w, 4'000'000'000.0);
+}
+
+TEST_F(Panel, a_failing_bounds_write_changes_nothing_and_keeps_the_old_file) {
+  const auto blocker = boot->data_dir.path() / "plain-file";
+  std::ofstream(blocker) << "x";
+  *state().optimizer_bounds_path.lock() = blocker / "optimizer_bounds.json";
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  boot->host.user_moves("optimizer", {1000, 500});
+  advance_ms(300);
+  EXPECT_EQ(file_text(blocker), "x");
+  // The file's own folder: an existing file is replaced whole.
+  std::ofstream(bounds_file()) << "old";
+  *state().optimizer_bounds_path.lock() = bounds_file();
+  boot->host.user_moves("optimizer", {1001, 500});
+  advance_ms(299);
+  EXPECT_EQ(file_text(bounds_file()), "old");
+  advance_ms(1);
+  EXPECT_EQ(read_optimizer_bounds(file_text(bounds_file()))->logical_x, 1001.0);
+}
+
+TEST_F(Panel, content_height_is_clamped_and_resizes_only_a_visible_unmanaged_panel) {
+  struct Case {
+    std::uint32_t height;
+    double stored;
+  };
+  for (const Case c : {Case{100, 280}, Case{10000, 480}, Case{300, 300}}) {
+    ASSERT_TRUE(invoke("fit_optimizer_height", R"({"height":)" + std::to_string(c.height) + "}"));
+    EXPECT_EQ(bounds().panel_height, c.stored);
+  }
+  ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":true})"));
+  ASSERT_TRUE(invoke("fit_optimizer_height", R"({"height":400})"));
+  EXPECT_EQ(boot->host.window("optimizer").size.height, 400U);
+  const auto calls = boot->host.calls().size();
+  ASSERT_TRUE(invoke("fit_optimizer_height", R"({"height":400})"));  // repeat: nothing
+  EXPECT_EQ(boot->host.calls().size(), calls);
+  state().optimizer_bounds.lock()->manual_height = true;
+  ASSERT_TRUE(invoke("fit_optimizer_height", R"({"height":450})"));
+  EXPECT_EQ(bounds().panel_height, 450.0);
+  EXPECT_EQ(boot->host.window("optimizer").size.height, 400U);
+}
+
+TEST_F(Panel, pats_count_to_a_combo_with_gates_and_locks) {
+  // At 0, 1, 2 s: combo; 3, 4, 5 s: counted without one (locked until 10 s); after 10 s again.
+  struct Step {
+    std::uint64_t at_ms;
+    std::string feedback;
+  };
+  const Step steps[] = {
+      {0, R"({"zone":"tail","comboCount":1,"comboTriggered":false})"},
+      {1000, R"({"zone":"tail","comboCount":2,"comboTriggered":false})"},
+      {2000, R"({"zone":"tail","comboCount":3,"comboTriggered":true})"},
+      {3000, R"({"zone":"tail","comboCount":1,"comboTriggered":false})"},
+      {4000, R"({"zone":"tail","comboCount":2,"comboTriggered":false})"},
+      {5000, R"({"zone":"tail","comboCount":3,"comboTriggered":false})"},
+      {10500, R"({"zone":"tail","comboCount":1,"comboTriggered":false})"},
+      {11000, R"({"zone":"tail","comboCount":2,"comboTriggered":false})"},
+      {11500, R"({"zone":"tail","comboCount":3,"comboTriggered":true})"},
+  };
+  std::uint64_t now = 0;
+  for (const auto& s : steps) {
+    advance_ms(s.at_ms - now);
+    now = s.at_ms;
+    mark();
+    EXPECT_EQ(*invoke("trigger_pet_pat_interaction", R"({"zone":" tail "})"), "true");
+    EXPECT_EQ(events_since_mark(), (std::vector<std::string>{"pemo://pet-touch-feedback " + s.feedback})) << s.at_ms;
+  }
+}
+
+TEST_F(Panel, pat_history_keeps_only_the_last_four_and_a_half_seconds) {
+  PatHistory h;
+  EXPECT_EQ(record_pet_pat_time(h, 0), (PatCount{1, false}));
+  EXPECT_EQ(record_pet_pat_time(h, 3'000'000'000), (PatCount{2, false}));
+  EXPECT_EQ(record_pet_pat_time(h, 5'000'000'000), (PatCount{2, false}));
+}
+
+TEST_F(Panel, the_pat_gate_and_the_drag_end_drop_clicks) {
+  EXPECT_EQ(*invoke("trigger_pet_pat_interaction", R"({"zone":"head"})"), "true");
+  advance_ms(200);
+  mark();
+  EXPECT_EQ(*invoke("trigger_pet_pat_interaction"), "false");
+  EXPECT_TRUE(events_since_mark().empty());
+  advance_ms(60);
+  EXPECT_EQ(*invoke("trigger_pet_pat_interaction", R"({"zone":"Tail"})"), "true");
+  EXPECT_EQ(
+      events_since_mark(),
+      (std::vector<std::string>{R"(pemo://pet-touch-feedback {"zone":"head","comboCount":2,"comboTriggered":false})",
+                                "pemo://pet-pat-feedback null"}));
+  advance_ms(5000);
+  ASSERT_TRUE(invoke("begin_pet_drag"));
+  ASSERT_TRUE(invoke("notify_user_dragged_pet"));
+  advance_ms(500);
+  EXPECT_EQ(*invoke("trigger_pet_pat_interaction"), "false");
+  EXPECT_EQ(*invoke("toggle_optimizer_window_from_pet"), "null");
+  advance_ms(100);
+  EXPECT_EQ(*invoke("trigger_pet_pat_interaction"), "true");
+}
+
+TEST_F(Panel, clicks_on_the_pet_open_the_panel_once_within_260_ms) {
+  EXPECT_NE(*invoke("toggle_optimizer_window_from_pet"), "null");
+  advance_ms(200);
+  EXPECT_EQ(*invoke("toggle_optimizer_window_from_pet"), "null");
+  advance_ms(60);
+  mark();
+  EXPECT_NE(*invoke("toggle_optimizer_window_from_pet"), "null");
+  EXPECT_TRUE(events_since_mark(std::string(ipc::event::kOptimizerOpened)).empty());  // raised, not reopened
+}
+
+TEST_F(Panel, a_drag_lifts_and_lands_once) {
+  mark();
+  ASSERT_TRUE(invoke("begin_pet_drag"));
+  ASSERT_TRUE(invoke("begin_pet_drag"));
+  ASSERT_TRUE(invoke("notify_user_dragged_pet"));
+  ASSERT_TRUE(invoke("notify_user_dragged_pet"));
+  EXPECT_EQ(
+      events_since_mark(std::string(ipc::event::kPetDragMotion)),
+      (std::vector<std::string>{R"(pemo://pet-drag-motion {"phase":"started","vx":0.0,"vy":0.0,"railSliding":false})",
+                                R"(pemo://pet-drag-motion {"phase":"landed","vx":0.0,"vy":0.0,"railSliding":false})"}));
+  EXPECT_TRUE(state().companion_controller.lock()->activity_shared->pending.drag_ended);
+  EXPECT_TRUE(state().pet_position.lock()->has_value());
+}
+
+TEST_F(Panel, a_poisoned_part_rejects_or_skips) {
+  state().optimizer_pinned.poison_for_test();
+  state().pet_alpha_mask.poison_for_test();
+  state().optimizer_bounds.poison_for_test();
+  state().companion_controller.poison_for_test();
+  const std::string poisoned = "poisoned lock: another task failed inside";
+  EXPECT_EQ(invoke("set_pinned_state", R"({"pinned":true})").error(), poisoned);
+  EXPECT_EQ(invoke("update_alpha_mask", R"({"rows":[1]})").error(), poisoned);
+  EXPECT_EQ(invoke("fit_optimizer_height", R"({"height":300})").error(), poisoned);
+  mark();
+  EXPECT_EQ(*invoke("begin_pet_drag"), "null");
+  EXPECT_EQ(*invoke("notify_user_dragged_pet"), "null");
+  EXPECT_TRUE(events_since_mark(std::string(ipc::event::kPetDragMotion)).empty());
+}
+
+TEST_F(Panel, pinned_state_and_alpha_mask_are_stored_as_sent) {
+  EXPECT_EQ(*invoke("set_pinned_state", R"({"pinned":true})"), "true");
+  EXPECT_EQ(*invoke("set_pinned_state", R"({"pinned":false})"), "false");
+  const auto before = *state().pet_alpha_mask.lock();
+  ASSERT_TRUE(invoke("update_alpha_mask", R"({"rows":[1,2,3]})"));
+  auto mask = *state().pet_alpha_mask.lock();
+  EXPECT_EQ(mask[2], 3U);
+  EXPECT_EQ(mask[3], before[3]);
+  std::string forty = "[";
+  for (int i = 0; i < 40; ++i) forty += std::to_string(i + 100) + (i < 39 ? "," : "]");
+  ASSERT_TRUE(invoke("update_alpha_mask", R"({"rows":)" + forty + "}"));
+  EXPECT_EQ(state().pet_alpha_mask.lock()->back(), 131U);
+  ASSERT_TRUE(invoke("update_alpha_mask", R"({"rows":[]})"));
+  EXPECT_EQ(state().pet_alpha_mask.lock()->front(), 100U);
+}
+
+TEST_F(Panel, click_through_switches_the_pet_style_and_off_is_never_layered) {
+  using namespace platform::window_style;
+  const std::uint32_t all = kDlgModalFrame | kTransparent | kToolWindow | kWindowEdge | kClientEdge | kStaticEdge |
+                            kAppWindow | kLayered | kNoActivate;
+  EXPECT_EQ(click_through_style(all, false), kNoActivate | kToolWindow);
+  EXPECT_EQ(click_through_style(0x1, true), kNoActivate | kToolWindow | kLayered | kTransparent);
+  EXPECT_EQ(click_through_style(0x4000'0000, false), 0x4000'0000U | kNoActivate | kToolWindow);  // others kept
+  ASSERT_TRUE(invoke("set_pet_click_through", R"({"ignore":true})"));
+  EXPECT_TRUE(boot->host.window("pet").ignore_cursor);
+  ASSERT_TRUE(invoke("set_pet_click_through", R"({"ignore":false})"));
+  EXPECT_FALSE(boot->host.window("pet").ignore_cursor);
+  EXPECT_EQ(boot->host.window("pet").extended_style & kLayered, 0U);
+  boot->host.fail("set_extended_style", "refused");
+  EXPECT_EQ(invoke("set_pet_click_through", R"({"ignore":true})").error(), "refused");
+}
+
+TEST_F(Panel, drag_velocity_is_smoothed_and_clamped) {
+  PetDragTracker t;
+  EXPECT_EQ(track_pet_drag_motion(t, 0, 0, 0, false)->phase, "started");
+  EXPECT_FALSE(track_pet_drag_motion(t, 2'000'000, 50, 0, false));  // 2 ms: no sample, within 20 ms
+  EXPECT_EQ(t.vx, 0.0);
+  const auto m = track_pet_drag_motion(t, 22'000'000, 100, 0, false);  // 100 px in 22 ms: clamped
+  ASSERT_TRUE(m);
+  EXPECT_DOUBLE_EQ(m->vx, 0.42 * 2600);
+  const auto rail = track_pet_drag_motion(t, 23'000'000, 100, 0, true);
+  ASSERT_TRUE(rail);
+  EXPECT_EQ(rail->phase, "moving");
+  EXPECT_TRUE(rail->rail_sliding);
+}
+
+TEST_F(Panel, closing_hands_the_focus_back_to_the_editor_the_user_came_from) {
+  const auto editor = boot->desktop.open({4242, "editor"});
+  boot->desktop.bring_to_front(editor);
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  EXPECT_EQ(*state().focus_return_pid.lock(), 4242U);
+  boot->desktop.bring_to_front(std::nullopt);
+  ASSERT_TRUE(invoke("dismiss_optimizer_and_restore_focus"));
+  EXPECT_EQ(boot->desktop.front(), editor);
+  // Minimised meanwhile: the focus is left alone.
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  boot->desktop.change(editor, {4242, "editor", true, true});
+  boot->desktop.bring_to_front(std::nullopt);
+  ASSERT_TRUE(invoke("dismiss_optimizer_and_restore_focus"));
+  EXPECT_EQ(boot->desktop.front(), std::nullopt);
+}
+
+TEST_F(Panel, a_click_on_the_pet_gives_the_focus_back_unless_the_panel_is_open) {
+  const auto editor = boot->desktop.open({4242, "editor"});
+  boot->desktop.bring_to_front(editor);
+  boot->host.user_focuses("pet", true);
+  EXPECT_EQ(boot->desktop.activations().size(), 1U);
+  EXPECT_FALSE(state().pet_focused.load());
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  boot->host.user_focuses("pet", true);
+  EXPECT_EQ(boot->desktop.activations().size(), 1U);
+  EXPECT_TRUE(state().pet_focused.load());
+}
+
+TEST_F(Panel, a_missing_panel_window_is_named_in_the_rejection) {
+  test::BootOptions options;
+  options.build_configuration = [] {
+    platform::WindowSpec pet;
+    pet.label = "pet";
+    return std::expected<AppConfiguration, std::string>(
+        AppConfiguration{{pet}, [](std::string_view) { return std::nullopt; }});
+  };
+  test::BootedApplication only_pet(std::move(options));
+  EXPECT_EQ(only_pet.invoke("toggle_optimizer_window", "{}").error(), "未找到提示词面板窗口");
+  EXPECT_EQ(*only_pet.invoke("toggle_optimizer_window_from_pet", "{}"), "null");
+  EXPECT_EQ(only_pet.invoke("resize_optimizer_from_grip", R"({"x":0,"y":0,"width":1,"finished":true})").error(),
+            "未找到提示词面板窗口");
+  EXPECT_EQ(*only_pet.invoke("dismiss_optimizer_and_restore_focus", "{}"), "null");
+}
+
+}  // namespace
+}  // namespace pemo::shell
