@@ -67,6 +67,15 @@ void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
   if (!c.perched && c.activity_shared) queue_companion_interrupt(*c.activity_shared, "focus", clock);
 }
 
+void hold_for_panel(CompanionController& c, const core::Clock& clock) {
+  c.panel_hold = true;
+  if (c.companion_enabled && c.sensing) {
+    wake_companion_on_focus(c, clock);
+  } else {
+    advance_probe_epoch(c);
+  }
+}
+
 void sync_pet_focus_state(CompanionController& c, const core::Clock& clock) {
   if (c.sensor) {
     const bool peeking = c.perched && c.sensing;

@@ -28,6 +28,9 @@ void wake_companion(CompanionController& c, std::string_view reason, const core:
 void wake_companion_on_focus(CompanionController& c, const core::Clock& clock);
 // The pet took the focus: the sensor peeks while perched and sensing, and the page gets a tick.
 void sync_pet_focus_state(CompanionController& c, const core::Clock& clock);
+// The panel shows or takes the focus: the perch is held, and the companion wakes (when on and
+// sensing) or at least discards the probes under way.
+void hold_for_panel(CompanionController& c, const core::Clock& clock);
 // Bumps the probe epoch: every perch probe under way discards its result.
 void advance_probe_epoch(CompanionController& c);
 

@@ -11,12 +11,7 @@ namespace {
 
 void hold_companion_for_panel(App& app) {
   app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
-    c.panel_hold = true;
-    if (c.companion_enabled && c.sensing) {
-      companion::wake_companion_on_focus(c, app.clock);
-    } else {
-      companion::advance_probe_epoch(c);
-    }
+    companion::hold_for_panel(c, app.clock);
     companion::sync_pet_focus_state(c, app.clock);
   });
 }

@@ -17,14 +17,8 @@ void panel_focus_changed(App& app, bool focused) {
   app.state.optimizer_focused.store(focused);
   if (!focused) return;
   app.state.optimizer_open.store(true);
-  app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
-    c.panel_hold = true;
-    if (c.companion_enabled && c.sensing) {
-      companion::wake_companion_on_focus(c, app.clock);
-    } else {
-      companion::advance_probe_epoch(c);
-    }
-  });
+  app.state.companion_controller.write_or_skip(
+      [&](companion::CompanionController& c) { companion::hold_for_panel(c, app.clock); });
 }
 
 // What a move or resize event says about the bounds: whether they changed (the first value after
