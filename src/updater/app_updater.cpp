@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/unicode.hpp"
+#include "updater/client_pair.hpp"
 #include "updater/install_location.hpp"
 #include "updater/minisign_verify.hpp"
 #include "updater/release_staging.hpp"
@@ -12,30 +13,6 @@
 namespace pemo::updater {
 
 namespace {
-
-struct Clients {
-  net::Client a;                 // the system's proxies
-  std::optional<net::Client> b;  // direct
-};
-
-std::expected<Clients, std::string> build_clients(const InstallEnvironment& env) {
-  net::ClientOptions options;
-  options.timeouts.connect = env.limits.connect;
-  options.timeouts.total = env.limits.total;
-  options.proxy = net::ProxyMode::system;
-  options.ca_bundle_file = env.access.ca_bundle_file;
-  auto a = net::Client::create(options, env.clock);
-  if (!a) return std::unexpected(std::move(a.error().description));
-  a->set_max_redirects(env.limits.max_redirects);
-  options.proxy = net::ProxyMode::direct;
-  auto b = net::Client::create(options, env.clock);
-  Clients clients{std::move(*a), std::nullopt};
-  if (b) {
-    b->set_max_redirects(env.limits.max_redirects);
-    clients.b.emplace(std::move(*b));
-  }
-  return clients;
-}
 
 void report(const InstallEnvironment& env, const UpdateProgress& progress) {
   if (env.progress) env.progress(progress);
@@ -54,11 +31,11 @@ UpdateInstallResult given_up(const AppUpdateInfo& offer, const InstallEnvironmen
   return failure_result(offer.fallback_browser_url, std::move(failure));
 }
 
-std::expected<Package, InstallFailure> download(const std::string& source, Clients& clients,
+std::expected<Package, InstallFailure> download(const std::string& source, ClientPair& clients,
                                                 const InstallEnvironment& env) {
-  auto package = download_update_package(source, clients.a, env.limits.package_cap, env.progress, env.stop);
-  if (!package && clients.b) {
-    package = download_update_package(source, *clients.b, env.limits.package_cap, env.progress, env.stop);
+  auto package = download_update_package(source, clients.proxied, env.limits.package_cap, env.progress, env.stop);
+  if (!package && clients.direct) {
+    package = download_update_package(source, *clients.direct, env.limits.package_cap, env.progress, env.stop);
   }
   return package;
 }
@@ -122,7 +99,9 @@ UpdateInstallResult download_and_install_update(const AppUpdateInfo& offer, cons
                           {std::string(texts::kPermissionDeniedCode), std::string(texts::kPermissionDenied)});
   }
   const auto sources = download_sources(offer);
-  auto clients = build_clients(env);
+  // Client A follows the system's proxies, client B connects directly.
+  auto clients = build_client_pair(env.access, {env.limits.connect, {}, {}, env.limits.total}, env.limits.max_redirects,
+                                   env.clock);
   if (!clients) return given_up(offer, env, {std::string(texts::kHttpClientErrorCode), std::move(clients.error())});
   InstallFailure last;
   for (const auto& source : sources) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/unicode.hpp"
+#include "updater/client_pair.hpp"
 #include "updater/manifest_evaluation.hpp"
 #include "updater/updater_settings.hpp"
 #include "updater/updater_texts.hpp"
@@ -13,32 +14,6 @@ namespace pemo::updater {
 namespace json = core::json;
 
 namespace {
-
-struct Clients {
-  net::Client proxied;
-  std::optional<net::Client> direct;
-};
-
-// The proxied client decides whether a check can run at all; without the direct one the walk
-// simply has no second attempt.
-std::expected<Clients, std::string> build_clients(const CheckEnvironment& env) {
-  net::ClientOptions options;
-  options.timeouts.connect = env.limits.connect;
-  options.timeouts.total = env.limits.total;
-  options.proxy = net::ProxyMode::system;
-  options.ca_bundle_file = env.access.ca_bundle_file;
-  auto proxied = net::Client::create(options, env.clock);
-  if (!proxied) return std::unexpected(std::move(proxied.error().description));
-  proxied->set_max_redirects(env.limits.max_redirects);
-  options.proxy = net::ProxyMode::direct;
-  auto direct = net::Client::create(options, env.clock);
-  Clients clients{std::move(*proxied), std::nullopt};
-  if (direct) {
-    direct->set_max_redirects(env.limits.max_redirects);
-    clients.direct.emplace(std::move(*direct));
-  }
-  return clients;
-}
 
 std::optional<std::uint64_t> content_length(const net::ResponseHead& head) {
   const auto text = head.header("Content-Length");
@@ -114,7 +89,7 @@ CandidateOutcome evaluate(const std::string& body, const std::string& url, const
   return {CandidateOutcome::Kind::offer, {}, std::move(*outcome)};
 }
 
-CandidateOutcome ask_candidate(Clients& clients, const std::string& candidate, const CheckSettings& settings,
+CandidateOutcome ask_candidate(ClientPair& clients, const std::string& candidate, const CheckSettings& settings,
                                std::uint8_t bucket, const CheckEnvironment& env) {
   const auto url =
       expand_endpoint_template(core::unicode::trim(candidate), kTarget, kArch, kCurrentVersion, settings.channel);
@@ -165,7 +140,8 @@ UpdateCheckResult run_update_check(const CheckSettings& settings, const CheckEnv
   result.checked_at_ms = env.clock.wall_ms();
   const auto candidates =
       update_endpoint_candidates(env.access.hosting, settings.channel, settings.custom_update_endpoint, env.access.env);
-  auto clients = build_clients(env);
+  auto clients = build_client_pair(env.access, {env.limits.connect, {}, {}, env.limits.total}, env.limits.max_redirects,
+                                   env.clock);
   if (!clients) {
     result.error_code = std::string(texts::kClientInitFailed);
     result.error_message = std::move(clients.error());
