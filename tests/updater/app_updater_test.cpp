@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "platform/sim/sim_process_launcher.hpp"
 #include "support/minisign_key.hpp"
@@ -84,16 +86,23 @@ class Install : public ::testing::Test {
     return o;
   }
 
+  std::stop_source stopping;
+  std::atomic<std::size_t> progress_seen{0};  // read by other threads; `events` is not
+
   UpdateInstallResult install(const AppUpdateInfo& o) {
     const InstallEnvironment env{
         .access = access,
         .clock = clock,
-        .stop = {},
+        .stop = stopping.get_token(),
         .offers = offers,
         .launcher = launcher,
         .local_data_dir = local_data_dir,
         .bundle = bundle,
-        .progress = [this](const UpdateProgress& p) { events.push_back(p); },
+        .progress =
+            [this](const UpdateProgress& p) {
+              events.push_back(p);
+              ++progress_seen;
+            },
         .exit_after_launch = [this] { ++exits; },
         .limits = limits,
     };
@@ -324,6 +333,25 @@ TEST_F(Install, client_b_retries_a_broken_download_and_counts_from_zero) {
   }
   EXPECT_EQ(restarts, 1U);
   EXPECT_EQ(requests_to("/p.run"), 2U);
+}
+
+TEST_F(Install, quitting_cancels_a_download_in_flight) {
+  ScriptedReply stalled;
+  stalled.headers = {{"Content-Length", "100000"}};
+  stalled.body = {{std::string(1'000, 'x'), {}}};
+  stalled.generator = [] { return std::optional<std::string>{}; };
+  stalled.end = test::ReplyEnd::stall;
+  server.push(stalled);
+  std::jthread quit([this] {
+    while (progress_seen == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stopping.request_stop();
+  });
+  const auto result = install(offer(url("/p.run"), {}, "sig"));
+  // Client A was cut mid-body; client B never got an answer. Without the stop the 20 s bound
+  // would have ended it with a time-out instead.
+  EXPECT_EQ(result.error_code, "DOWNLOAD_FAILED");
+  EXPECT_EQ(result.message, "下载更新包失败: request cancelled");
+  EXPECT_EQ(events.back().phase, Phase::error);
 }
 
 TEST_F(Install, an_offer_no_check_of_this_run_produced_is_refused_without_a_request_or_event) {
