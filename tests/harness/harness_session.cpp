@@ -82,6 +82,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   raw_input_.raw_input_registered.store(true);
   register_stimuli();
   register_input_stimuli();
+  register_window_stimuli();
   register_file_stimuli();
 }
 

@@ -57,6 +57,7 @@ class HarnessSession {
   void desktop(const core::json::Value& stimulus);
   void register_stimuli();
   void register_input_stimuli();
+  void register_window_stimuli();
   void register_file_stimuli();
   [[nodiscard]] std::string counters_line(std::string_view stimulus) const;
 
