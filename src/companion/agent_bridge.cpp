@@ -11,10 +11,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
+#include <limits>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/diagnostics.hpp"
 #include "core/run_caught.hpp"
@@ -47,121 +49,176 @@ struct Server {
   int stop_fd;
 };
 
-enum class Wait : std::uint8_t { ready, timed_out, stopped };
+// One open connection: it reads one request, writes one answer, then drains what the peer still
+// sends; each phase has its own deadline on the injected clock, as when connections were served one
+// at a time.
+class Connection {
+ public:
+  Connection(UniqueFd fd, std::uint64_t now_ns)
+      : fd_(std::move(fd)), deadline_ns_(now_ns + kAgentBridgeReadDeadlineMs * kNsPerMs) {}
 
-// Waits until `fd` is ready for `events`, the deadline (on the injected clock) passes, or the bridge
-// stops. An error or hang-up on `fd` counts as ready: the next call on it reports it.
-Wait wait_for(const Server& server, int fd, short events, std::uint64_t deadline_ns) {
-  while (true) {
-    const std::uint64_t now = server.clock.monotonic_ns();
-    if (now >= deadline_ns) return Wait::timed_out;
-    const std::uint64_t remaining_ms = (deadline_ns - now + kNsPerMs - 1) / kNsPerMs;
-    const int timeout = static_cast<int>(std::min<std::uint64_t>(remaining_ms, kWaitSliceMs));
-    std::array<pollfd, 2> fds{{{fd, events, 0}, {server.stop_fd, POLLIN, 0}}};
-    const int n = ::poll(fds.data(), fds.size(), timeout);
-    if (n < 0 && errno != EINTR) return Wait::timed_out;
-    if (fds[1].revents != 0) return Wait::stopped;
-    if (n > 0 && fds[0].revents != 0) return Wait::ready;
+  [[nodiscard]] int fd() const { return fd_.get(); }
+  [[nodiscard]] bool closed() const { return phase_ == Phase::closed; }
+  [[nodiscard]] std::uint64_t deadline_ns() const { return deadline_ns_; }
+  [[nodiscard]] short events() const { return phase_ == Phase::writing ? POLLOUT : POLLIN; }
+  void close() { phase_ = Phase::closed; }
+
+  // The socket is ready (or in error): one step of the current phase.
+  void on_ready(const Server& server) {
+    if (phase_ == Phase::reading)
+      read_some(server);
+    else if (phase_ == Phase::writing)
+      write_some(server);
+    else if (phase_ == Phase::draining)
+      drain_some();
   }
-}
 
-struct Request {
-  std::string bytes;
-  bool cut_at_deadline = false;  // the peer was still expected to send
+  // The deadline of the current phase has passed.
+  void on_deadline(const Server& server) {
+    if (phase_ == Phase::reading && fill_ > 0) {
+      // A peer cut at its deadline is answered but gets no more of the bridge's time.
+      cut_at_deadline_ = true;
+      answer(server);
+      return;
+    }
+    phase_ = Phase::closed;
+  }
+
+ private:
+  enum class Phase : std::uint8_t { reading, writing, draining, closed };
+
+  void read_some(const Server& server) {
+    const ssize_t got = ::recv(fd_.get(), buffer_.data() + fill_, buffer_.size() - fill_, MSG_DONTWAIT);
+    if (got < 0 && interrupted_or_retry()) return;
+    if (got > 0) fill_ += static_cast<std::size_t>(got);
+    const bool ended =
+        got <= 0 || fill_ == buffer_.size() || agent_bridge_request_complete(std::string_view(buffer_.data(), fill_));
+    if (!ended) return;
+    if (fill_ == 0) {
+      phase_ = Phase::closed;
+      return;
+    }
+    answer(server);
+  }
+
+  void answer(const Server& server) {
+    const AgentBridgeOutcome outcome =
+        parse_agent_bridge_request(std::string_view(buffer_.data(), fill_), server.access);
+    bool delivered = false;
+    if (const auto* event = std::get_if<bridge_outcome::Event>(&outcome)) {
+      delivered = deliver_agent_status(server.delivery, event->payload);
+    }
+    const AgentBridgeAnswer reply = agent_bridge_answer(outcome, delivered);
+    answer_ = format_agent_bridge_response(reply.status, reply.body);
+    phase_ = Phase::writing;
+    write_deadline_ns_ = server.clock.monotonic_ns() + kAgentBridgeWriteDeadlineMs * kNsPerMs;
+    deadline_ns_ = write_deadline_ns_;
+  }
+
+  // Sends what the socket takes; never raises SIGPIPE.
+  void write_some(const Server& server) {
+    const ssize_t n = ::send(fd_.get(), answer_.data() + sent_, answer_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (!interrupted_or_retry()) phase_ = Phase::closed;
+      return;
+    }
+    sent_ += static_cast<std::size_t>(n);
+    if (sent_ < answer_.size()) return;
+    // Half-closed after the answer, what the peer still sends is read and dropped, so that closing
+    // does not reset the connection under the answer.
+    if (cut_at_deadline_ || ::shutdown(fd_.get(), SHUT_WR) != 0) {
+      phase_ = Phase::closed;
+      return;
+    }
+    phase_ = Phase::draining;
+    deadline_ns_ = std::min(write_deadline_ns_, server.clock.monotonic_ns() + kDrainMs * kNsPerMs);
+  }
+
+  void drain_some() {
+    std::array<char, 1024> sink{};
+    const ssize_t n = ::recv(fd_.get(), sink.data(), sink.size(), MSG_DONTWAIT);
+    if (n < 0 && interrupted_or_retry()) return;
+    if (n > 0) drained_ += static_cast<std::size_t>(n);
+    if (n <= 0 || drained_ >= kDrainBytes) phase_ = Phase::closed;
+  }
+
+  UniqueFd fd_;
+  Phase phase_ = Phase::reading;
+  std::uint64_t deadline_ns_;
+  std::uint64_t write_deadline_ns_ = 0;
+  std::array<char, kAgentBridgeBufferBytes> buffer_{};
+  std::size_t fill_ = 0;
+  bool cut_at_deadline_ = false;
+  std::string answer_;
+  std::size_t sent_ = 0;
+  std::size_t drained_ = 0;
 };
 
-// The request bytes, or none when the peer sent nothing (or the bridge stopped) before the end.
-std::optional<Request> read_request(const Server& server, int fd, std::uint64_t deadline_ns) {
-  std::array<char, kAgentBridgeBufferBytes> buffer{};
-  std::size_t fill = 0;
-  bool timed_out = false;
+// Takes every waiting connection; one beyond the limit is closed at once (the newest: those already
+// open may be mid-answer).
+void accept_waiting(const Server& server, int listen_fd, std::vector<std::unique_ptr<Connection>>& open) {
   while (true) {
-    const Wait wait = wait_for(server, fd, POLLIN, deadline_ns);
-    if (wait == Wait::stopped) return std::nullopt;
-    ssize_t got = 0;
-    if (wait == Wait::ready) {
-      got = ::recv(fd, buffer.data() + fill, buffer.size() - fill, MSG_DONTWAIT);
-      if (got < 0 && interrupted_or_retry()) continue;
-    }
-    timed_out = wait == Wait::timed_out;
-    if (timed_out || got <= 0) break;
-    fill += static_cast<std::size_t>(got);
-    if (fill == buffer.size()) break;
-    if (agent_bridge_request_complete(std::string_view(buffer.data(), fill))) break;
-  }
-  if (fill == 0) return std::nullopt;
-  return Request{.bytes = std::string(buffer.data(), fill), .cut_at_deadline = timed_out};
-}
-
-// Sends the whole answer unless the peer goes away or the deadline passes; never raises SIGPIPE.
-bool write_answer(const Server& server, int fd, std::string_view bytes, std::uint64_t deadline_ns) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    if (wait_for(server, fd, POLLOUT, deadline_ns) != Wait::ready) return false;
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (interrupted_or_retry()) continue;
-      return false;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Half-closes after the answer and reads what the peer still sends until it closes, within bounds.
-void drain_after_answer(const Server& server, int fd, std::uint64_t deadline_ns) {
-  if (::shutdown(fd, SHUT_WR) != 0) return;
-  const std::uint64_t drain_deadline = std::min(deadline_ns, server.clock.monotonic_ns() + kDrainMs * kNsPerMs);
-  std::array<char, 1024> sink{};
-  std::size_t drained = 0;
-  while (drained < kDrainBytes) {
-    if (wait_for(server, fd, POLLIN, drain_deadline) != Wait::ready) return;
-    const ssize_t n = ::recv(fd, sink.data(), sink.size(), MSG_DONTWAIT);
-    if (n < 0 && interrupted_or_retry()) continue;
-    if (n <= 0) return;
-    drained += static_cast<std::size_t>(n);
-  }
-}
-
-void handle_agent_bridge_connection(const Server& server, UniqueFd connection) {
-  const std::uint64_t read_deadline = server.clock.monotonic_ns() + kAgentBridgeReadDeadlineMs * kNsPerMs;
-  const auto request = read_request(server, connection.get(), read_deadline);
-  if (!request) return;
-  const AgentBridgeOutcome outcome = parse_agent_bridge_request(request->bytes, server.access);
-  bool delivered = false;
-  if (const auto* event = std::get_if<bridge_outcome::Event>(&outcome)) {
-    delivered = deliver_agent_status(server.delivery, event->payload);
-  }
-  const AgentBridgeAnswer answer = agent_bridge_answer(outcome, delivered);
-  const std::uint64_t write_deadline = server.clock.monotonic_ns() + kAgentBridgeWriteDeadlineMs * kNsPerMs;
-  const bool written =
-      write_answer(server, connection.get(), format_agent_bridge_response(answer.status, answer.body), write_deadline);
-  // A peer cut at its deadline gets no more of the bridge's time: whoever waits behind it has
-  // waited one read deadline already.
-  if (written && !request->cut_at_deadline) drain_after_answer(server, connection.get(), write_deadline);
-}
-
-void run_agent_bridge_listener(const Server& server, int listen_fd) {
-  core::name_current_thread(kAgentBridgeThreadName);
-  while (true) {
-    std::array<pollfd, 2> fds{{{listen_fd, POLLIN, 0}, {server.stop_fd, POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-    if (fds[1].revents != 0) return;
-    const int accepted = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (accepted < 0) {
+    UniqueFd accepted(::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!accepted.valid()) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         pollfd stop{server.stop_fd, POLLIN, 0};
         (void)::poll(&stop, 1, kAcceptBackoffMs);
       }
-      continue;
+      return;
     }
-    // A connection whose handling fails is closed unanswered; the bridge serves the next one.
-    core::run_caught("an agent bridge connection", [&] { handle_agent_bridge_connection(server, UniqueFd(accepted)); });
+    if (open.size() >= kAgentBridgeMaxConnections) continue;
+    open.push_back(std::make_unique<Connection>(std::move(accepted), server.clock.monotonic_ns()));
+  }
+}
+
+// How long poll may sleep: until the nearest deadline, checked against the injected clock at least
+// every slice while connections are open; for ever while none is.
+int poll_timeout(const Server& server, const std::vector<std::unique_ptr<Connection>>& open) {
+  if (open.empty()) return -1;
+  const std::uint64_t now = server.clock.monotonic_ns();
+  std::uint64_t nearest = std::numeric_limits<std::uint64_t>::max();
+  for (const auto& c : open) nearest = std::min(nearest, c->deadline_ns());
+  if (nearest <= now) return 0;
+  return static_cast<int>(std::min<std::uint64_t>((nearest - now + kNsPerMs - 1) / kNsPerMs, kWaitSliceMs));
+}
+
+// A step that fails closes its connection unanswered; the bridge serves the others.
+template <class Step>
+void step_caught(Connection& connection, Step step) {
+  bool finished = false;
+  core::run_caught("an agent bridge connection", [&] {
+    step();
+    finished = true;
+  });
+  if (!finished) connection.close();
+}
+
+void run_agent_bridge_listener(const Server& server, int listen_fd) {
+  core::name_current_thread(kAgentBridgeThreadName);
+  std::vector<std::unique_ptr<Connection>> open;
+  std::vector<pollfd> fds;
+  while (true) {
+    fds.assign({{server.stop_fd, POLLIN, 0}, {listen_fd, POLLIN, 0}});
+    for (const auto& c : open) fds.push_back({c->fd(), c->events(), 0});
+    if (::poll(fds.data(), fds.size(), poll_timeout(server, open)) < 0 && errno != EINTR) continue;
+    if (fds[0].revents != 0) return;  // stopping: open connections are dropped unanswered
+    const std::uint64_t now = server.clock.monotonic_ns();
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      Connection& c = *open[i];
+      if (fds[i + 2].revents != 0) {
+        step_caught(c, [&] { c.on_ready(server); });
+      } else if (now >= c.deadline_ns()) {
+        step_caught(c, [&] { c.on_deadline(server); });
+      }
+    }
+    std::erase_if(open, [](const auto& c) { return c->closed(); });
+    if (fds[1].revents != 0) accept_waiting(server, listen_fd, open);
   }
 }
 
 std::expected<UniqueFd, std::string> bind_loopback(std::uint16_t port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking: the serving loop takes every waiting connection and stops when none is left.
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.valid()) return std::unexpected(std::string("socket: ") + std::strerror(errno));
   const int on = 1;
   (void)::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);

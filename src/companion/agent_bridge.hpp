@@ -1,7 +1,7 @@
 // The agent bridge: a loopback HTTP/1.1 endpoint where coding agents on this machine report their
-// status. One request per connection, connections served one after another on the thread
-// "pemo-agent-tcp", each bounded by one read deadline and one write deadline so that no client
-// can hold the bridge for longer than that.
+// status. One request per connection; every open connection is served at once, event-driven on
+// the thread "pemo-agent-tcp", each bounded by its own read deadline and write deadline, so that a
+// slow or idle client holds only its own connection. At most 128 are open at once.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ inline constexpr std::string_view kAgentBridgeThreadName = "pemo-agent-tcp";
 // Whole-request and whole-answer budgets of one connection.
 inline constexpr std::uint64_t kAgentBridgeReadDeadlineMs = 1800;
 inline constexpr std::uint64_t kAgentBridgeWriteDeadlineMs = 1800;
+// A connection accepted beyond this many open ones is closed at once.
+inline constexpr std::size_t kAgentBridgeMaxConnections = 128;
 
 struct AgentBridgeConfig {
   std::uint16_t port = kAgentBridgePort;  // 0 takes any free port

@@ -3,8 +3,12 @@
 
 #include <dirent.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +55,44 @@ TEST_F(AbuseTest, a_dripping_client_is_cut_at_its_deadline_and_a_waiting_health_
   // The health check needs no more bridge time, though the dripper is still connected: it only
   // waited for the dripper's deadline.
   EXPECT_TRUE(is_health_answer(health.read_to_end()));
+}
+
+// Served at once, each connection on its own deadline: a health check from another client needs
+// none of the bridge's time while one client dribbles or a hundred sit idle.
+TEST_F(AbuseTest, a_health_check_is_answered_at_once_while_others_dribble_or_idle) {
+  RawClient dripper(port());
+  ASSERT_TRUE(dripper.send("GET /health HTTP/1.1\r\nX-Drip: "));
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<RawClient>(port()));
+  const std::uint64_t start = clock.monotonic_ms();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(dripper.send("x"));
+    EXPECT_TRUE(is_health_answer(exchange(port(), kHealthRequest))) << round;
+  }
+  EXPECT_EQ(clock.monotonic_ms(), start) << "no deadline had to pass";
+  std::string cut_answer;
+  EXPECT_FALSE(dripper.poll_closed(cut_answer)) << "the dribbling client keeps its own time";
+}
+
+// Open connections are capped: those beyond the cap are closed at once, so the program's
+// descriptors stay bounded; once the idle ones meet their deadline the bridge answers again.
+TEST_F(AbuseTest, a_flood_of_connections_leaves_the_descriptors_bounded_and_the_bridge_answering) {
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  std::vector<std::unique_ptr<RawClient>> flood;
+  for (int i = 0; i < 300; ++i) flood.push_back(std::make_unique<RawClient>(port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the bridge takes what it can
+  const auto bridge_side = open_descriptors() - before - 300;
+  EXPECT_LE(bridge_side, static_cast<long>(kAgentBridgeMaxConnections) + 2);
+  EXPECT_GE(bridge_side, static_cast<long>(kAgentBridgeMaxConnections) - 2);
+  std::optional<std::string> answer;
+  ASSERT_TRUE(step_clock_until([&] {
+    answer = exchange(port(), kHealthRequest);
+    return is_health_answer(answer);
+  }));
+  EXPECT_GE(clock.monotonic_ms(), kAgentBridgeReadDeadlineMs) << "only the idle connections' deadline freed room";
 }
 
 TEST_F(AbuseTest, a_burst_of_dropped_connections_leaves_the_bridge_answering) {
