@@ -144,6 +144,7 @@ class ClosedHost : public PageChecks {
     const bool all_inside = std::ranges::all_of(processes, [](pid_t pid) { return runs_under(pid, "bwrap"); });
     report(!processes.empty() && all_inside, "the web processes run inside bubblewrap",
            std::to_string(processes.size()) + " web processes");
+    report(processes.size() == 1, "both windows' pages run in one web process", std::to_string(processes.size()));
   }
 
   // Each end of the web process is followed by a reload after a pause, three times; the fourth

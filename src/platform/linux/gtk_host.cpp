@@ -29,6 +29,7 @@ namespace pemo::platform::gtk {
 namespace {
 
 const std::string kStopped = "the desktop host has stopped";
+constexpr guint kWebProcessMemoryLimitMb = 200;
 
 // A caller waiting for its closure on the main thread; cancelled when the loop ends first.
 struct Completion {
@@ -71,11 +72,14 @@ class GtkHostImpl final : public GtkHost {
   Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override {
     if (!on_main_thread())
       return std::unexpected(std::string("run must be called on the thread that created the host"));
+    limit_web_process_memory();
     context_ = make_context();
     sandbox_web_process(context_.get());
     register_app_scheme(context_.get(), &assets_);
     for (const WindowSpec& spec : windows) {
-      windows_.push_back(std::make_unique<PageWindow>(spec, context_.get(), bridge_callbacks(spec.label),
+      // Every window's page shares the first one's web process: one process for all our pages.
+      WebKitWebView* related = windows_.empty() ? nullptr : windows_.front()->bridge().view();
+      windows_.push_back(std::make_unique<PageWindow>(spec, context_.get(), related, bridge_callbacks(spec.label),
                                                       [this](const WindowEvent& e) {
                                                         if (const auto on_event = handlers().window_event) on_event(e);
                                                       }));
@@ -323,8 +327,20 @@ class GtkHostImpl final : public GtkHost {
         g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(), "base-cache-directory",
                      cache_dir.c_str(), nullptr)));
     auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // Our own small embedded pages: no page cache, and memory given back early.
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
+  }
+
+  // Our pages need far less than WebKit's default budget (a share of the machine's memory); past
+  // these thresholds the web process frees its caches. Set before the first web process starts.
+  static void limit_web_process_memory() {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(settings, kWebProcessMemoryLimitMb);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+    webkit_website_data_manager_set_memory_pressure_settings(settings);
+    webkit_memory_pressure_settings_free(settings);
   }
 
   // The web process runs in WebKit's bubblewrap sandbox, which leaves it only the folders WebKit

@@ -22,10 +22,11 @@ int logical(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
-PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, PageBridge::Callbacks bridge, EventSink on_event)
+PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView* related, PageBridge::Callbacks bridge,
+                       EventSink on_event)
     : spec_(std::move(spec)),
       on_event_(std::move(on_event)),
-      bridge_(std::make_unique<PageBridge>(spec_.label, context, with_stop_notice(std::move(bridge)))),
+      bridge_(std::make_unique<PageBridge>(spec_.label, context, related, with_stop_notice(std::move(bridge)))),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       cancel_(adopt(g_cancellable_new())) {
   configure_window();

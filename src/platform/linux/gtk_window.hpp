@@ -18,7 +18,8 @@ namespace pemo::platform::gtk {
 class PageWindow {
  public:
   using EventSink = std::function<void(const WindowEvent&)>;
-  PageWindow(WindowSpec spec, WebKitWebContext* context, PageBridge::Callbacks bridge, EventSink on_event);
+  PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView* related, PageBridge::Callbacks bridge,
+             EventSink on_event);
   PageWindow(const PageWindow&) = delete;
   PageWindow& operator=(const PageWindow&) = delete;
   ~PageWindow();

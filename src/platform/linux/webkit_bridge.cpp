@@ -119,7 +119,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source, We
 
 }  // namespace
 
-PageBridge::PageBridge(std::string label, WebKitWebContext* context, Callbacks callbacks)
+PageBridge::PageBridge(std::string label, WebKitWebContext* context, WebKitWebView* related, Callbacks callbacks)
     : label_(std::move(label)),
       callbacks_(std::move(callbacks)),
       content_(adopt(webkit_user_content_manager_new())),
@@ -132,8 +132,10 @@ PageBridge::PageBridge(std::string label, WebKitWebContext* context, Callbacks c
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "pemo", kBridgeWorld);
 
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(related != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                                 "user-content-manager", content_.get(), nullptr)
+                                                  : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                                 "user-content-manager", content_.get(), nullptr));
   view_ = GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
   const GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_.get(), &clear);

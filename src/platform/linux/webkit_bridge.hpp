@@ -31,7 +31,8 @@ class PageBridge {
     std::function<void()> stopped;
   };
 
-  PageBridge(std::string label, WebKitWebContext* context, Callbacks callbacks);
+  // `related`: a view whose web process this one shares (none for the first).
+  PageBridge(std::string label, WebKitWebContext* context, WebKitWebView* related, Callbacks callbacks);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
   ~PageBridge();
