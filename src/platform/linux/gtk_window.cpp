@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include <gdk/gdkx.h>
+
 #include "x11_shape.hpp"
 
 namespace pemo::platform::gtk {
 namespace {
 
 constexpr guint kMaskRefreshMs = 250;
+// How long a configure event may still be the echo of the program's own move or resize.
+constexpr gint64 kEchoWindowUs = 1'000'000;
 
 // Shown in place of a page whose web process kept ending; the host does not know the user's
 // language, so both lines stand together.
@@ -171,12 +175,23 @@ void PageWindow::hide() { gtk_widget_hide(window_); }
 
 void PageWindow::focus() {
   if (!spec_.focusable) return;
-  gtk_window_present_with_time(window(), static_cast<guint32>(g_get_monotonic_time() / 1000));
+  // Focus-stealing prevention compares X server times: the triggering event's, else the server's
+  // own now (a monotonic clock reading would look like a stale request).
+  guint32 time = gtk_get_current_event_time();
+  if (time == GDK_CURRENT_TIME) {
+    if (GdkWindow* gdk_window = gtk_widget_get_window(window_);
+        gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)) {
+      time = gdk_x11_get_server_time(gdk_window);
+    }
+  }
+  gtk_window_present_with_time(window(), time);
 }
 
 void PageWindow::move(PhysicalPosition position) {
   const int s = scale();
   const auto p = clamp_window_position(position);
+  requested_position_ = PhysicalPosition{p.x / s * s, p.y / s * s};
+  echo_deadline_us_ = g_get_monotonic_time() + kEchoWindowUs;
   gtk_window_move(window(), p.x / s, p.y / s);
 }
 
@@ -185,6 +200,8 @@ void PageWindow::resize(PhysicalSize size) {
   const auto clamped = clamp_window_size(size);
   const int w = static_cast<int>(clamped.width) / s;
   const int h = static_cast<int>(clamped.height) / s;
+  requested_size_ = PhysicalSize{static_cast<std::uint32_t>(w * s), static_cast<std::uint32_t>(h * s)};
+  echo_deadline_us_ = g_get_monotonic_time() + kEchoWindowUs;
   if (!spec_.resizable) gtk_widget_set_size_request(window_, w, h);
   gtk_window_resize(window(), w, h);
 }
@@ -229,6 +246,9 @@ void PageWindow::set_extended_style(std::uint32_t style) {
 }
 
 void PageWindow::start_dragging() {
+  // From here on the moves are the user's.
+  requested_position_.reset();
+  requested_size_.reset();
   GdkDisplay* display = gtk_widget_get_display(window_);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   gint x = 0;
@@ -295,11 +315,20 @@ gboolean PageWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
   const int s = window->scale();
   const PhysicalPosition position{event->x * s, event->y * s};
   const PhysicalSize size{static_cast<std::uint32_t>(event->width * s), static_cast<std::uint32_t>(event->height * s)};
-  if (window->on_event_ && position != window->last_position_) {
+  const gint64 now = g_get_monotonic_time();
+  if (!window->echo_of_request(now)) {
+    window->requested_position_.reset();
+    window->requested_size_.reset();
+  }
+  const bool own_move = window->requested_position_.has_value();
+  const bool own_resize = window->requested_size_.has_value();
+  if (window->requested_position_ == position) window->requested_position_.reset();
+  if (window->requested_size_ == size) window->requested_size_.reset();
+  if (window->on_event_ && position != window->last_position_ && !own_move) {
     window->on_event_(WindowEvent{
         .label = window->spec_.label, .kind = WindowEventKind::moved, .position = position, .size = {}, .scale = 1.0});
   }
-  if (window->on_event_ && size != window->last_size_) {
+  if (window->on_event_ && size != window->last_size_ && !own_resize) {
     window->on_event_(WindowEvent{
         .label = window->spec_.label, .kind = WindowEventKind::resized, .position = {}, .size = size, .scale = 1.0});
   }

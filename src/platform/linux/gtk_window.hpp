@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -81,6 +82,12 @@ class PageWindow {
   std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> painted_;
   PhysicalPosition last_position_{};
   PhysicalSize last_size_{};
+  // The program's own move and resize, whose configure echoes (late, maybe shifted by the window
+  // manager) are not the user's: swallowed until the requested value shows or the time is up.
+  std::optional<PhysicalPosition> requested_position_;
+  std::optional<PhysicalSize> requested_size_;
+  gint64 echo_deadline_us_ = 0;
+  [[nodiscard]] bool echo_of_request(gint64 now_us) const { return now_us <= echo_deadline_us_; }
 };
 
 }  // namespace pemo::platform::gtk
