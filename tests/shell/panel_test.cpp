@@ -444,6 +444,29 @@ TEST_F(Panel, a_click_on_the_pet_gives_the_focus_back_unless_the_panel_is_open) 
   EXPECT_TRUE(state().pet_focused.load());
 }
 
+TEST_F(Panel, a_point_counts_as_on_the_open_panel_up_to_two_pixels_outside) {
+  auto& app = boot->application->app();
+  EXPECT_FALSE(point_in_optimizer_rect(app, {1300, 800}));  // closed
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));           // logical (1280, 736) 412x280
+  struct Case {
+    LogicalPoint p;
+    bool inside;
+  };
+  for (const Case c : {Case{{1278, 800}, true}, Case{{1277.5, 800}, false}, Case{{1694, 1018}, true},
+                       Case{{1694.5, 800}, false}, Case{{1300, 733.5}, false}}) {
+    EXPECT_EQ(point_in_optimizer_rect(app, c.p), c.inside) << c.p.x << "," << c.p.y;
+  }
+  state().optimizer_rect.poison_for_test();
+  EXPECT_FALSE(point_in_optimizer_rect(app, {1300, 800}));
+}
+
+TEST_F(Panel, the_pet_monitor_geometry_follows_the_pet) {
+  auto& app = boot->application->app();
+  refresh_pet_monitor_geometry(app);
+  EXPECT_EQ(*state().pet_monitor_cache.lock(), (MonitorCache{0, 0, 1920, 1032, 1.0}));
+  EXPECT_EQ(*state().pet_stroll_range.lock(), (StrollRange{16, 1920 - 196}));
+}
+
 TEST_F(Panel, a_missing_panel_window_is_named_in_the_rejection) {
   test::BootOptions options;
   options.build_configuration = [] {
