@@ -1,11 +1,12 @@
 // The agent bridge over loopback: sequential /notify POSTs (requests per second and latency
-// percentiles, each request on its own connection as agents send them), a /health check queued
-// behind a client that drips one byte at a time, and the request parser alone.
+// percentiles, each request on its own connection as agents send them), /health latency while
+// another client drips one byte at a time or 100 sit idle, and the request parser alone.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,29 +65,49 @@ void BM_NotifyPostSequential(benchmark::State& state) {
 }
 BENCHMARK(BM_NotifyPostSequential)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
-void BM_HealthBehindDripper(benchmark::State& state) {
+// /health latency from one client while others hold connections open: one dripping a byte every
+// 100 ms (range 0) or 100 sitting idle (range 1). Every connection is served at once, so neither
+// should delay the check.
+void BM_HealthBesideHeldConnections(benchmark::State& state) {
   const core::SystemClock clock;
   const auto bridge = start_bridge(clock);
+  const bool dripping = state.range(0) == 0;
+  std::vector<std::unique_ptr<testing::RawClient>> held;
+  for (int i = 0; i < (dripping ? 1 : 100); ++i) held.push_back(std::make_unique<testing::RawClient>(bridge->port()));
+  std::atomic<bool> stop{false};
+  std::thread drip([&] {
+    if (!dripping) return;
+    held.front()->send("GET /health HTTP/1.1\r\nX-Drip: ");
+    while (!stop) {
+      held.front()->send("x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<double> latency_ms;
   for (auto _ : state) {
-    testing::RawClient dripper(bridge->port());
-    std::atomic<bool> stop{false};
-    std::thread drip([&] {
-      dripper.send("GET /health HTTP/1.1\r\nX-Drip: ");
-      while (!stop) {
-        dripper.send("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the dripper holds the bridge
     const auto start = Clock::now();
     const auto answer = testing::exchange(bridge->port(), "GET /health HTTP/1.1\r\n\r\n");
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    stop = true;
-    drip.join();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    latency_ms.push_back(ms);
     if (!answer) state.SkipWithError("no answer");
   }
+  stop = true;
+  drip.join();
+  double load[1] = {0};
+  (void)::getloadavg(load, 1);
+  state.counters["p50_ms"] = percentile(latency_ms, 0.50);
+  state.counters["p99_ms"] = percentile(latency_ms, 0.99);
+  state.counters["load1"] = load[0];
 }
-BENCHMARK(BM_HealthBehindDripper)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_HealthBesideHeldConnections)
+    ->ArgName("idle100")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->UseManualTime();
 
 void BM_ParseNotifyRequest(benchmark::State& state) {
   const AgentBridgeAccess access{{"pemo://localhost"}};
