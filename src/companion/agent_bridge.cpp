@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -154,34 +155,6 @@ class Connection {
   std::size_t drained_ = 0;
 };
 
-// Takes every waiting connection; one beyond the limit is closed at once (the newest: those already
-// open may be mid-answer).
-void accept_waiting(const Server& server, int listen_fd, std::vector<std::unique_ptr<Connection>>& open) {
-  while (true) {
-    UniqueFd accepted(::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!accepted.valid()) {
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        pollfd stop{server.stop_fd, POLLIN, 0};
-        (void)::poll(&stop, 1, kAcceptBackoffMs);
-      }
-      return;
-    }
-    if (open.size() >= kAgentBridgeMaxConnections) continue;
-    open.push_back(std::make_unique<Connection>(std::move(accepted), server.clock.monotonic_ns()));
-  }
-}
-
-// How long poll may sleep: until the nearest deadline, checked against the injected clock at least
-// every slice while connections are open; for ever while none is.
-int poll_timeout(const Server& server, const std::vector<std::unique_ptr<Connection>>& open) {
-  if (open.empty()) return -1;
-  const std::uint64_t now = server.clock.monotonic_ns();
-  std::uint64_t nearest = std::numeric_limits<std::uint64_t>::max();
-  for (const auto& c : open) nearest = std::min(nearest, c->deadline_ns());
-  if (nearest <= now) return 0;
-  return static_cast<int>(std::min<std::uint64_t>((nearest - now + kNsPerMs - 1) / kNsPerMs, kWaitSliceMs));
-}
-
 // A step that fails closes its connection unanswered; the bridge serves the others.
 template <class Step>
 void step_caught(Connection& connection, Step step) {
@@ -193,25 +166,69 @@ void step_caught(Connection& connection, Step step) {
   if (!finished) connection.close();
 }
 
+using Open = std::vector<std::unique_ptr<Connection>>;
+
+// Steps every connection whose socket is ready (`ready[i]` belongs to `open[i]`) or whose deadline
+// has passed, then drops the closed ones.
+void step_connections(const Server& server, Open& open, std::span<const pollfd> ready) {
+  const std::uint64_t now = server.clock.monotonic_ns();
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    Connection& c = *open[i];
+    if (ready[i].revents != 0) {
+      step_caught(c, [&] { c.on_ready(server); });
+    } else if (now >= c.deadline_ns()) {
+      step_caught(c, [&] { c.on_deadline(server); });
+    }
+  }
+  std::erase_if(open, [](const auto& c) { return c->closed(); });
+}
+
+// Connections that ended while new ones queued give up their places before a new one is refused.
+void settle(const Server& server, Open& open) {
+  std::vector<pollfd> fds;
+  for (const auto& c : open) fds.push_back({c->fd(), c->events(), 0});
+  if (::poll(fds.data(), fds.size(), 0) > 0) step_connections(server, open, fds);
+}
+
+// Takes every waiting connection; one beyond the limit is closed at once (the newest: those already
+// open may be mid-answer).
+void accept_waiting(const Server& server, int listen_fd, Open& open) {
+  while (true) {
+    UniqueFd accepted(::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!accepted.valid()) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        pollfd stop{server.stop_fd, POLLIN, 0};
+        (void)::poll(&stop, 1, kAcceptBackoffMs);
+      }
+      return;
+    }
+    if (open.size() >= kAgentBridgeMaxConnections) settle(server, open);
+    if (open.size() >= kAgentBridgeMaxConnections) continue;
+    open.push_back(std::make_unique<Connection>(std::move(accepted), server.clock.monotonic_ns()));
+  }
+}
+
+// How long poll may sleep: until the nearest deadline, checked against the injected clock at least
+// every slice while connections are open; for ever while none is.
+int poll_timeout(const Server& server, const Open& open) {
+  if (open.empty()) return -1;
+  const std::uint64_t now = server.clock.monotonic_ns();
+  std::uint64_t nearest = std::numeric_limits<std::uint64_t>::max();
+  for (const auto& c : open) nearest = std::min(nearest, c->deadline_ns());
+  if (nearest <= now) return 0;
+  return static_cast<int>(std::min<std::uint64_t>((nearest - now + kNsPerMs - 1) / kNsPerMs, kWaitSliceMs));
+}
+
 void run_agent_bridge_listener(const Server& server, int listen_fd) {
   core::name_current_thread(kAgentBridgeThreadName);
-  std::vector<std::unique_ptr<Connection>> open;
+  Open open;
   std::vector<pollfd> fds;
   while (true) {
     fds.assign({{server.stop_fd, POLLIN, 0}, {listen_fd, POLLIN, 0}});
     for (const auto& c : open) fds.push_back({c->fd(), c->events(), 0});
     if (::poll(fds.data(), fds.size(), poll_timeout(server, open)) < 0 && errno != EINTR) continue;
     if (fds[0].revents != 0) return;  // stopping: open connections are dropped unanswered
-    const std::uint64_t now = server.clock.monotonic_ns();
-    for (std::size_t i = 0; i < open.size(); ++i) {
-      Connection& c = *open[i];
-      if (fds[i + 2].revents != 0) {
-        step_caught(c, [&] { c.on_ready(server); });
-      } else if (now >= c.deadline_ns()) {
-        step_caught(c, [&] { c.on_deadline(server); });
-      }
-    }
-    std::erase_if(open, [](const auto& c) { return c->closed(); });
+    step_connections(server, open, std::span(fds).subspan(2));
     if (fds[1].revents != 0) accept_waiting(server, listen_fd, open);
   }
 }
