@@ -96,12 +96,21 @@ TEST_F(AbuseTest, a_flood_of_connections_leaves_the_descriptors_bounded_and_the_
 }
 
 TEST_F(AbuseTest, a_burst_of_dropped_connections_leaves_the_bridge_answering) {
+  const std::uint64_t start = clock.monotonic_ms();
   for (int i = 0; i < 500; ++i) {
     RawClient client(port());
     ASSERT_TRUE(client.connected()) << i;
     if (i % 2 == 0) client.reset();
   }
-  EXPECT_TRUE(is_health_answer(exchange(port(), kHealthRequest)));
+  // The health check may reach the bridge before it has read every hang-up, while the dropped
+  // connections still fill its cap; once it has read them it answers, with no deadline to wait.
+  std::optional<std::string> answer;
+  for (int attempt = 0; attempt < 100 && !is_health_answer(answer); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answer = exchange(port(), kHealthRequest);
+  }
+  EXPECT_TRUE(is_health_answer(answer));
+  EXPECT_EQ(clock.monotonic_ms(), start) << "no deadline had to pass";
 }
 
 TEST_F(AbuseTest, clients_that_vanish_before_reading_do_not_end_the_process) {
