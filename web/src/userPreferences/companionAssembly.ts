@@ -5,6 +5,7 @@ import { builtinDialoguePacks, skinDialoguePacks } from './builtinDialoguePacks'
 import { defaultCompanionOverlay, normaliseBilingualText, parseCompanionOverlay, timingGroupScenes } from './companionOverlay';
 import type { CompanionOverlay, PinnedLine, PinnedLineFrequency } from './companionOverlay';
 import {
+  COMPANION_EMOTIONS,
   COMPANION_LOCALES,
   COMPANION_SCENES,
   codePointLength,
@@ -165,13 +166,17 @@ export function resolveReachablePairs(
   return { scenes: kept, emotions: emotions.filter((e) => kept.some((scene) => (r.get(scene) ?? []).includes(e))) };
 }
 
+const SCENE_BITS = new Map<CompanionScene, number>(COMPANION_SCENES.map((scene, index) => [scene, 1 << index]));
+const EMOTION_BITS = new Map<CompanionEmotion, number>(COMPANION_EMOTIONS.map((emotion, index) => [emotion, 1 << index]));
+
 class LineCollector {
   readonly lines: DialogueLine[] = [];
   private readonly ids: Set<string>;
-  // Per language, the scenes each compared text already speaks in.
-  private readonly spokenIn = COMPANION_LOCALES.map(() => new Map<string, Set<CompanionScene>>());
-  // "scene" and "scene/emotion" for every added line, so coverage asks in constant time.
-  private readonly covered = new Set<string>();
+  // Per language, the scenes (as bits) each compared text already speaks in.
+  private readonly spokenIn = COMPANION_LOCALES.map(() => new Map<string, number>());
+  // Per scene bit, the emotions (as bits) of the added lines that have the scene: coverage asks in
+  // constant time, and thousands of pack lines allocate nothing here.
+  private readonly coveredEmotions = new Map<number, number>();
 
   constructor(
     rules: readonly ReactionRule[],
@@ -195,19 +200,19 @@ class LineCollector {
   }
 
   private isSpoken(scene: CompanionScene, texts: readonly string[]): boolean {
-    return texts.some((text, locale) => this.spokenIn[locale].get(text)?.has(scene) === true);
+    const bit = SCENE_BITS.get(scene) ?? 0;
+    return texts.some((text, locale) => ((this.spokenIn[locale].get(text) ?? 0) & bit) !== 0);
   }
 
   private markSpoken(scene: CompanionScene, texts: readonly string[]): void {
-    texts.forEach((text, locale) => {
-      const scenes = this.spokenIn[locale].get(text);
-      if (scenes) scenes.add(scene);
-      else this.spokenIn[locale].set(text, new Set([scene]));
-    });
+    const bit = SCENE_BITS.get(scene) ?? 0;
+    texts.forEach((text, locale) => this.spokenIn[locale].set(text, (this.spokenIn[locale].get(text) ?? 0) | bit));
   }
 
   has(scene: CompanionScene, emotion?: CompanionEmotion): boolean {
-    return this.covered.has(emotion ? `${scene}/${emotion}` : scene);
+    const emotions = this.coveredEmotions.get(SCENE_BITS.get(scene) ?? 0);
+    if (emotions === undefined) return false;
+    return !emotion || (emotions & (EMOTION_BITS.get(emotion) ?? 0)) !== 0;
   }
 
   add(candidate: Candidate): boolean {
@@ -216,7 +221,8 @@ class LineCollector {
     if (fresh.length === 0) return false;
     const { scenes, emotions } = resolveReachablePairs(fresh, candidate.emotions, this.sceneEmotions, 'strict');
     if (scenes.length === 0 || emotions.length === 0) return false;
-    const quietCap = Math.min(...scenes.map((scene) => maxQuietForScene(scene, this.thresholds)));
+    let quietCap = Infinity;
+    for (const scene of scenes) quietCap = Math.min(quietCap, maxQuietForScene(scene, this.thresholds));
     const starFactor = this.starred.has(candidate.id) ? 1.5 : 1;
     const id = this.freeId(candidate.id);
     this.ids.add(id);
@@ -230,10 +236,12 @@ class LineCollector {
       cooldownMs: clamp(Math.trunc(candidate.cooldownMs), 0, WEEK_MS),
       minQuietMs: clamp(Math.trunc(candidate.minQuietMs), 0, quietCap),
     });
+    let emotionBits = 0;
+    for (const emotion of emotions) emotionBits |= EMOTION_BITS.get(emotion) ?? 0;
     for (const scene of scenes) {
       this.markSpoken(scene, texts);
-      this.covered.add(scene);
-      for (const emotion of emotions) this.covered.add(`${scene}/${emotion}`);
+      const sceneBit = SCENE_BITS.get(scene) ?? 0;
+      this.coveredEmotions.set(sceneBit, (this.coveredEmotions.get(sceneBit) ?? 0) | emotionBits);
     }
     return true;
   }

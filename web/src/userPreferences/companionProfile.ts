@@ -136,19 +136,16 @@ function isPairAt(text: string, index: number): boolean {
   return next >= 0xdc00 && next <= 0xdfff;
 }
 
-/** Size of a text in UTF-8 bytes, counted without encoding it. */
-export function utf8ByteLength(text: string): number {
-  let bytes = 0;
-  for (let index = 0; index < text.length; index += 1) {
-    const unit = text.charCodeAt(index);
-    if (unit < 0x80) bytes += 1;
-    else if (unit < 0x800) bytes += 2;
-    else if (isPairAt(text, index)) {
-      bytes += 4;
-      index += 1;
-    } else bytes += 3;
-  }
-  return bytes;
+let encodeScratch = new Uint8Array(0);
+
+/** Whether a text takes more than `limit` bytes in UTF-8, told without counting every character. */
+export function exceedsUtf8Bytes(text: string, limit: number): boolean {
+  if (text.length > limit) return true;
+  if (text.length * 3 <= limit) return false;
+  // Encoded into `limit` + 1 bytes: a text that does not fit whole, or fills the last byte, is over.
+  if (encodeScratch.length < limit + 1) encodeScratch = new Uint8Array(limit + 1);
+  const { read, written } = new TextEncoder().encodeInto(text, encodeScratch.subarray(0, limit + 1));
+  return read < text.length || written > limit;
 }
 
 /** The first `max` UTF-16 code units of a text, one fewer rather than half a surrogate pair. */

@@ -11,7 +11,7 @@ import {
   WALL_STATES,
   codePointLength,
   isCompanionId,
-  utf8ByteLength,
+  exceedsUtf8Bytes,
   type BilingualText,
   type CompanionProfile,
   type CompanionScene,
@@ -392,10 +392,7 @@ function checkCoverage(profile: CompanionProfile, byScene: Map<CompanionScene, R
  * their documented order; throws a `CompanionProfileError` at the first violation.
  */
 export function validateCompanionProfile(text: unknown): CompanionProfile {
-  const tooLarge =
-    typeof text !== 'string' ||
-    text.length > COMPANION_PROFILE_MAX_BYTES ||
-    utf8ByteLength(text) > COMPANION_PROFILE_MAX_BYTES;
+  const tooLarge = typeof text !== 'string' || exceedsUtf8Bytes(text, COMPANION_PROFILE_MAX_BYTES);
   if (tooLarge) fail('$', 'must be UTF-8 JSON of at most 256 KiB');
   let document: unknown;
   try {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { checkPackFileSize, isHourInRange, matchesWhen, parseCompanionPack } from './dialoguePackFormat';
+import { exceedsUtf8Bytes } from './companionProfile';
 
 const header = { format: 'pemopack-v1', id: 'pack.x' };
 const entry = (extra: Record<string, unknown> = {}) => ({ scenes: ['tap'], emotions: ['calm'], text: 'hello', ...extra });
@@ -113,5 +114,23 @@ describe('conditions', () => {
     expect(matchesWhen({ weekdays: [5], hourRange: [15, 16] }, friday)).toBe(false);
     expect(matchesWhen({ weekdays: [4] }, friday)).toBe(false);
     expect(matchesWhen(undefined, friday)).toBe(true);
+  });
+});
+
+describe('exceedsUtf8Bytes', () => {
+  it('counts UTF-8 bytes at the limit, pairs whole and a lone surrogate as three bytes', () => {
+    const cases: Array<[string, number, boolean]> = [
+      ['a'.repeat(10), 10, false],
+      ['a'.repeat(11), 10, true],
+      ['中'.repeat(4), 12, false],
+      ['中'.repeat(4) + 'a', 12, true],
+      ['a'.repeat(8) + '🦊', 12, false],
+      ['a'.repeat(9) + '🦊', 12, true],
+      ['a'.repeat(9) + '\ud83e', 12, false],
+      ['a'.repeat(10) + '\ud83e', 12, true],
+      ['é'.repeat(6), 12, false],
+      ['', 0, false],
+    ];
+    for (const [text, limit, over] of cases) expect(exceedsUtf8Bytes(text, limit), `${text.length} units, limit ${limit}`).toBe(over);
   });
 });

@@ -7,7 +7,7 @@ import {
   cutUtf16,
   isCompanionId,
   LINE_LENGTHS,
-  utf8ByteLength,
+  exceedsUtf8Bytes,
   type CompanionEmotion,
   type CompanionScene,
   type LineLength,
@@ -73,8 +73,11 @@ function trimmedText(value: unknown): string {
 /** The known values of `allowed` in a file's array, each once, in first-seen order. */
 export function knownValues<T extends string>(value: unknown, allowed: readonly T[]): T[] {
   if (!Array.isArray(value)) return [];
-  const kept = value.filter((item): item is T => typeof item === 'string' && (allowed as readonly string[]).includes(item));
-  return [...new Set(kept)];
+  const kept: T[] = [];
+  for (const item of value) {
+    if ((allowed as readonly unknown[]).includes(item) && !kept.includes(item as T)) kept.push(item as T);
+  }
+  return kept;
 }
 
 function packName(value: unknown, packId: string): DialoguePack['name'] {
@@ -173,7 +176,7 @@ function refused(source: string, reason: string): ParsedPack {
 
 /** Reads a pack file's text; never throws. `source` names the file in the reports. */
 export function parseCompanionPack(text: unknown, source: string): ParsedPack {
-  if (typeof text !== 'string' || text.length > PACK_MAX_BYTES || utf8ByteLength(text) > PACK_MAX_BYTES) {
+  if (typeof text !== 'string' || exceedsUtf8Bytes(text, PACK_MAX_BYTES)) {
     return refused(source, PACK_TOO_LARGE);
   }
   let value: unknown;

@@ -174,7 +174,7 @@ export {
   COMPANION_EMOTIONS,
   cutUtf16,
   isCompanionId,
-  utf8ByteLength,
+  exceedsUtf8Bytes,
   COMPANION_GESTURES,
   COMPANION_LOCALES,
   COMPANION_SCENES,
