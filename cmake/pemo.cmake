@@ -110,7 +110,23 @@ function(pemo_fuzz_test name)
     list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/fuzz_float_compare_hooks.cpp)
   endif()
 
-  add_executable(${name}_fuzzer ${ARG_SOURCES})
+  # The sources most targets instrument are compiled once, with the same flags, and their objects
+  # linked into each target that lists them.
+  if(NOT TARGET pemo_fuzz_shared)
+    add_library(pemo_fuzz_shared OBJECT ${PEMO_FUZZ_SHARED_SOURCES})
+    target_include_directories(pemo_fuzz_shared PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+    target_compile_options(pemo_fuzz_shared PRIVATE ${PEMO_WARNINGS} ${fuzz_compile})
+    target_link_libraries(pemo_fuzz_shared PRIVATE nlohmann_json::nlohmann_json ICU::uc)
+  endif()
+  set(shared_objects "")
+  foreach(shared IN LISTS PEMO_FUZZ_SHARED_SOURCES)
+    if(shared IN_LIST ARG_SOURCES)
+      list(REMOVE_ITEM ARG_SOURCES ${shared})
+      set(shared_objects $<TARGET_OBJECTS:pemo_fuzz_shared>)
+    endif()
+  endforeach()
+
+  add_executable(${name}_fuzzer ${ARG_SOURCES} ${shared_objects})
   target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
                              ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name}_fuzzer PRIVATE ${PEMO_WARNINGS} ${fuzz_compile})
@@ -133,3 +149,5 @@ set(PEMO_FUZZ_JSON_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/json_read.cpp
     ${PROJECT_SOURCE_DIR}/src/core/json_write.cpp
     ${PROJECT_SOURCE_DIR}/src/core/unicode.cpp)
+# Those and the atomic file writer: one instrumented copy shared by every fuzz target.
+set(PEMO_FUZZ_SHARED_SOURCES ${PEMO_FUZZ_JSON_SOURCES} ${PROJECT_SOURCE_DIR}/src/core/atomic_file.cpp)
