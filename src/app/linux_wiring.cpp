@@ -80,6 +80,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, platform::SecretS
           // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
           .audio_device = std::make_shared<platform::pulse::PulseOutput>(
               platform::pulse::PulseOptions{}, std::make_shared<platform::alsa::AlsaOutput>()),
+          .audio_sender = std::nullopt,
           .secrets = secrets,
           .agent_bridge_port = companion::kAgentBridgePort,
           .own_origins = {std::string(platform::gtk::kAppOrigin)},

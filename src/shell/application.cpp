@@ -12,8 +12,10 @@ namespace pemo::shell {
 
 namespace {
 
-// Without a device the sender's commands go nowhere: its channel has no receiver.
-audio::AudioSender sender_to_nowhere() { return audio::make_audio_channel().sender; }
+// Without a device the commands go to the given sender, or nowhere: a channel with no receiver.
+audio::AudioSender sender_without_device(std::optional<audio::AudioSender> given) {
+  return given ? std::move(*given) : audio::make_audio_channel().sender;
+}
 
 }  // namespace
 
@@ -32,8 +34,9 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
     audio_.emplace(audio::start_audio_engine(runtime_audio_settings(prefs::AudioSettings{}), true,
                                              std::move(parts.audio_device), system_clock_));
   }
-  state_ = build_shared_app_state(clock, audio_ ? audio_->sender() : sender_to_nowhere(),
-                                  std::make_shared<companion::CompanionActivityShared>());
+  state_ =
+      build_shared_app_state(clock, audio_ ? audio_->sender() : sender_without_device(std::move(parts.audio_sender)),
+                             std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
   app_ = std::make_unique<App>(
       App{host_, desktop_, *runtime_, clock, *state_, *vault_, releases_, launcher_, shell::started_by_login(argv)});

@@ -41,8 +41,10 @@ struct ApplicationParts {
   std::function<platform::CommandHandler(App&)> make_command_handler;
   // The runtime, whose clock is the logic's clock; none: worker threads on the system clock.
   std::unique_ptr<core::Runtime> runtime;
-  // Where the audio thread plays (on real time); none: no audio thread, sounds go nowhere.
+  // Where the audio thread plays (on real time); none: no audio thread, and the audio commands go
+  // to `audio_sender` (a test's recording channel) or, without one, nowhere.
   std::shared_ptr<platform::AudioOutput> audio_device;
+  std::optional<audio::AudioSender> audio_sender;
   // The desktop's secret store for the API keys; null when there is none.
   platform::SecretStore* secrets = nullptr;
   // Where the agent bridge listens (none: no bridge) and the page origins it trusts.

@@ -70,6 +70,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = std::move(runtime),
           .audio_device = std::make_shared<platform::sim::RecordingAudioOutput>(),
+          .audio_sender = std::nullopt,
           .secrets = &secrets_,
           .agent_bridge_port = options_.bridge_port,
           .own_origins = {},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "audio/audio_command.hpp"
 #include "ipc/events.hpp"
 #include "platform/host.hpp"
 #include "shell/optimizer_bounds.hpp"
@@ -37,10 +38,14 @@ std::expected<AppConfiguration, std::string> pet_and_panel() {
 }
 
 struct Panel : ::testing::Test {
-  Panel() {
+  Panel() { boot_afresh(); }
+
+  void boot_afresh() {
+    boot.reset();
     test::BootOptions options;
     options.build_configuration = pet_and_panel;
     boot = std::make_unique<test::BootedApplication>(std::move(options));
+    seen = 0;
   }
 
   platform::PageAnswer invoke(const std::string& command, const std::string& args = "{}") {
@@ -55,6 +60,12 @@ struct Panel : ::testing::Test {
     for (std::size_t i = seen; i < all.size(); ++i) {
       if (only.empty() || all[i].name == only) out.push_back(all[i].name + " " + all[i].payload);
     }
+    return out;
+  }
+  // The payloads of the events named `name` emitted since the mark.
+  std::vector<std::string> payloads_since_mark(std::string_view name) {
+    std::vector<std::string> out;
+    for (const auto& line : events_since_mark(name)) out.push_back(line.substr(name.size() + 1));
     return out;
   }
   OptimizerWindowBounds bounds() { return *state().optimizer_bounds.lock(); }
@@ -115,6 +126,57 @@ TEST_F(Panel, force_open_raises_a_visible_panel_without_a_second_opening) {
   ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":false})"));
   ASSERT_TRUE(invoke("toggle_optimizer_window", R"({"forceOpen":false})"));
   EXPECT_FALSE(boot->host.window("optimizer").visible);
+}
+
+// Only an opening from hidden plays `panel_open` and announces itself; raising a visible panel or
+// hiding it is silent and keeps the height the content asked for.
+TEST_F(Panel, only_an_opening_from_hidden_plays_the_cue_and_announces_one_placement) {
+  struct Row {
+    const char* name;
+    bool visible_before;
+    const char* command;
+    const char* args;
+    bool opens;
+  };
+  const Row rows[] = {
+      {"toggle while hidden", false, "toggle_optimizer_window", "{}", true},
+      {"force open while hidden", false, "toggle_optimizer_window", R"({"forceOpen":true})", true},
+      {"pet click while hidden", false, "toggle_optimizer_window_from_pet", "{}", true},
+      {"force open while visible", true, "toggle_optimizer_window", R"({"forceOpen":true})", false},
+      {"pet click while visible", true, "toggle_optimizer_window_from_pet", "{}", false},
+      {"toggle while visible", true, "toggle_optimizer_window", "{}", false},
+  };
+  const audio::InteractionCue panel_open{audio::CueId::panel_open, 0, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    boot_afresh();
+    state().user_preferences.lock()->auto_clear_on_open = true;
+    if (row.visible_before) {
+      ASSERT_TRUE(invoke("toggle_optimizer_window"));
+    }
+    state().optimizer_bounds.lock()->panel_height = 420;  // the content grew meanwhile
+    const std::size_t cues_before = boot->cues_played().size();
+    mark();
+
+    const auto answer = invoke(row.command, row.args);
+    ASSERT_TRUE(answer) << answer.error();
+
+    const auto cues = boot->cues_played();
+    const std::vector<audio::InteractionCue> new_cues(cues.begin() + static_cast<std::ptrdiff_t>(cues_before),
+                                                      cues.end());
+    const auto opened = payloads_since_mark(ipc::event::kOptimizerOpened);
+    if (row.opens) {
+      EXPECT_EQ(new_cues, std::vector<audio::InteractionCue>{panel_open});
+      ASSERT_EQ(opened.size(), 1U);
+      EXPECT_EQ(payloads_since_mark(ipc::event::kPopupPlacement), std::vector<std::string>{opened[0]});
+      EXPECT_EQ(*answer, opened[0]);
+      EXPECT_EQ(bounds().panel_height, 280.0);
+    } else {
+      EXPECT_TRUE(new_cues.empty());
+      EXPECT_TRUE(opened.empty());
+      EXPECT_EQ(bounds().panel_height, 420.0);
+    }
+  }
 }
 
 TEST_F(Panel, auto_clear_on_open_decides_the_opening_height) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <utility>
+#include <variant>
 
 #include "shell/commands/command_handler.hpp"
 
@@ -23,6 +24,12 @@ std::expected<shell::AppConfiguration, std::string> pet_and_hidden_panel() {
 
 BootedApplication::BootedApplication(BootOptions options) {
   if (options.arrange) options.arrange(host);
+  std::optional<audio::AudioSender> recording_sender;
+  if (!options.audio_device) {
+    audio::AudioChannel channel = audio::make_audio_channel();
+    recording_sender = std::move(channel.sender);
+    audio_receiver_ = std::move(channel.receiver);
+  }
   auto virtual_runtime = std::make_unique<core::VirtualRuntime>(clock);
   runtime = virtual_runtime.get();
   application = std::make_unique<shell::Application>(
@@ -34,6 +41,7 @@ BootedApplication::BootedApplication(BootOptions options) {
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = std::move(virtual_runtime),
           .audio_device = std::move(options.audio_device),
+          .audio_sender = std::move(recording_sender),
           .secrets = nullptr,
           .agent_bridge_port = options.agent_bridge_port,
           .own_origins = {},
@@ -54,7 +62,27 @@ platform::PageAnswer BootedApplication::invoke(std::string command, std::string 
   // The test's thread is the host's main thread: it keeps pumping while the command runs.
   while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) host.run_posted();
   host.run_posted();
+  drain_audio_commands();
   return answer.get();
+}
+
+std::vector<audio::InteractionCue> BootedApplication::cues_played() {
+  drain_audio_commands();
+  std::vector<audio::InteractionCue> cues;
+  for (const auto& command : audio_commands_) {
+    if (const auto* play = std::get_if<audio::PlayCue>(&command)) cues.push_back(play->cue);
+  }
+  return cues;
+}
+
+void BootedApplication::drain_audio_commands() {
+  if (!audio_receiver_) return;
+  while (true) {
+    audio::Received got = audio_receiver_->receive(std::chrono::nanoseconds(0));
+    auto* command = std::get_if<audio::AudioCommand>(&got);
+    if (command == nullptr) return;
+    audio_commands_.push_back(std::move(*command));
+  }
 }
 
 std::string optimize_request_args(const std::string& base_url) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/audio_channel.hpp"
+#include "audio/audio_command.hpp"
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/sim/sim_desktop.hpp"
@@ -28,6 +30,7 @@ struct BootOptions {
   shell::ConfigurationBuilder build_configuration;
   // Done to the host before the application runs (a failure to arrange, say).
   std::function<void(platform::sim::SimHost&)> arrange;
+  // An audio thread playing into this device; none: the audio commands are recorded instead.
   std::shared_ptr<platform::AudioOutput> audio_device;
   std::optional<std::uint16_t> agent_bridge_port;
   // Release hosting; by default a closed port on this machine, so no test reaches a real host.
@@ -43,6 +46,8 @@ class BootedApplication {
 
   // A page call from `window`, answered once the command ends (async commands run as tasks).
   platform::PageAnswer invoke(std::string command, std::string args_json, std::string window = "optimizer");
+  // Every cue sent to the audio thread since the boot, in order (empty when a device plays them).
+  [[nodiscard]] std::vector<audio::InteractionCue> cues_played();
 
   UniqueTempDir data_dir{"pemo-app"};
   core::ManualClock clock;
@@ -52,6 +57,12 @@ class BootedApplication {
   core::VirtualRuntime* runtime = nullptr;  // owned by the application
   std::unique_ptr<shell::Application> application;
   int exit_code = -1;
+
+ private:
+  // Takes what waits in the channel; done after every page call, so its 128 places never fill.
+  void drain_audio_commands();
+  std::optional<audio::AudioReceiver> audio_receiver_;
+  std::vector<audio::AudioCommand> audio_commands_;
 };
 
 // The arguments of `stream_optimize_prompt` for a run against the model service at `base_url`.
