@@ -19,6 +19,7 @@
 
 #include "e2e/page_checks.hpp"
 #include "e2e/process_tree.hpp"
+#include "e2e/smoke_checks.hpp"
 #include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
@@ -65,6 +66,7 @@ class ClosedHost : public PageChecks {
   }
 
   int run_checks() {
+    check_first_frame_wait();
     check_frames();
     check_top_frame();
     check_emits();
@@ -78,6 +80,26 @@ class ClosedHost : public PageChecks {
   std::size_t probe_count() {
     const std::lock_guard lock(mutex_);
     return probes_.size();
+  }
+
+  // The hostile page never tells the host of a frame: its window is mapped (so the page runs) but
+  // shows nothing until the wait for the first frame ends, and the optimizer's page, hidden at
+  // start, loads only then.
+  void check_first_frame_wait() {
+    const auto awaiting = [&] {
+      return host_.shape_mask("pet").value_or(platform::gtk::GtkHost::ShapeMask{}).awaiting_first_frame;
+    };
+    const auto pet = host_.x_window("pet");
+    report(awaiting() && pet && bounding_shape_rectangles(*pet).value_or(-1) == 0,
+           "a window whose page has shown no frame is cut to nothing");
+    wait_until(
+        "the pet page is ready", [&] { return ready_count("pet") > 0; }, 30s);
+    if (awaiting()) report(ready_count("optimizer") == 0, "the hidden window's page waits for the pet's first frame");
+    wait_until(
+        "after the wait the pet window shows its page anyway", [&] { return !awaiting(); }, 15s);
+    report(pet && bounding_shape_rectangles(*pet).value_or(0) >= 1, "the pet window's shape is no longer empty");
+    wait_until(
+        "then the hidden window's page loads", [&] { return ready_count("optimizer") > 0; }, 30s);
   }
 
   std::string received() { return eval("optimizer", "return window.received.join(',');").value_or("error"); }

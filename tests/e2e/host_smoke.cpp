@@ -75,6 +75,7 @@ class Smoke : public PageChecks {
     check_headers();
     check_navigation();
     check_transparency();
+    check_mask_follows_frames();
     return summary();
   }
 
@@ -142,18 +143,20 @@ class Smoke : public PageChecks {
     check_reduced_motion();
   }
 
+  void animations(gboolean on) {
+    (void)on_main([on]() -> platform::Result<bool> {
+      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", on, nullptr);
+      return true;
+    });
+  }
+  bool render_mode_is(const char* mode) {
+    return eval("pet", "return document.querySelector('.pemo-pet-stage canvas')?.dataset.renderMode ?? null;")
+               .value_or("") == std::string("\"") + mode + "\"";
+  }
+
   // WebKitGTK answers the pages' prefers-reduced-motion from GTK's animation setting.
   void check_reduced_motion() {
-    const auto animations = [&](gboolean on) {
-      (void)on_main([on]() -> platform::Result<bool> {
-        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", on, nullptr);
-        return true;
-      });
-    };
-    const auto mode_is = [&](const char* mode) {
-      return eval("pet", "return document.querySelector('.pemo-pet-stage canvas')?.dataset.renderMode ?? null;")
-                 .value_or("") == std::string("\"") + mode + "\"";
-    };
+    const auto mode_is = [&](const char* mode) { return render_mode_is(mode); };
     animations(FALSE);
     wait_until("with gtk-enable-animations off the pet canvas reports \"reduced\"", [&] { return mode_is("reduced"); });
     animations(TRUE);
@@ -266,6 +269,33 @@ class Smoke : public PageChecks {
       std::this_thread::sleep_for(500ms);
       screen_check("uncomposited", *pet);
     }
+  }
+
+  // Without a compositing manager (check_transparency ended it) the pet window's shape follows the
+  // page's frames: a still pet (reduced motion shows one frame) costs no snapshot, a new window
+  // size or an animated pet does.
+  void check_mask_follows_frames() {
+    const auto rebuilds = [&] {
+      return host_.shape_mask("pet").value_or(platform::gtk::GtkHost::ShapeMask{}).rebuilds;
+    };
+    if (!host_.shape_mask("pet").value_or(platform::gtk::GtkHost::ShapeMask{}).masked)
+      return report(false, "the pet window is shape-masked without a compositing manager");
+    animations(FALSE);
+    wait_until("the pet is still (reduced motion)", [&] { return render_mode_is("reduced"); });
+    std::this_thread::sleep_for(1s);
+    const auto still = rebuilds();
+    std::this_thread::sleep_for(2s);
+    report(rebuilds() == still, "a still pet's mask is not rebuilt in 2 s", std::to_string(rebuilds() - still));
+    (void)host_.set_size("pet", {200, 240});
+    wait_until("a new window size rebuilds the mask", [&] { return rebuilds() > still; });
+    (void)host_.set_size("pet", {180, 220});
+    animations(TRUE);
+    wait_until("the pet moves again", [&] { return render_mode_is("normal"); });
+    const auto moving = rebuilds();
+    std::this_thread::sleep_for(2s);
+    const auto in_two_seconds = rebuilds() - moving;
+    report(in_two_seconds >= 1 && in_two_seconds <= 9, "an animated pet's mask follows its frames, at most 4 a second",
+           std::to_string(in_two_seconds) + " in 2 s");
   }
 
   // The pet page over the desktop: around the character the desktop shows through; the middle is

@@ -303,6 +303,13 @@ class GtkHostImpl final : public GtkHost {
     return query(label, [](const PageWindow& w) { return w.page_stopped(); });
   }
 
+  [[nodiscard]] Result<ShapeMask> shape_mask(std::string_view label) const override {
+    return query(label, [](const PageWindow& w) {
+      return ShapeMask{
+          .masked = w.shape_masked(), .rebuilds = w.mask_rebuilds(), .awaiting_first_frame = w.awaiting_first_frame()};
+    });
+  }
+
   [[nodiscard]] Result<unsigned long> x_window(std::string_view label) const override {
     return on_main([&]() -> Result<unsigned long> {
       const PageWindow* window = find(label);
@@ -337,8 +344,10 @@ class GtkHostImpl final : public GtkHost {
   static void limit_web_process_memory() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, kWebProcessMemoryLimitMb);
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
+    // Strict first: WebKit refuses a conservative threshold that is not below the strict one, and
+    // the default strict threshold is lower than our conservative one.
     webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
     webkit_website_data_manager_set_memory_pressure_settings(settings);
     webkit_memory_pressure_settings_free(settings);
   }
@@ -364,7 +373,14 @@ class GtkHostImpl final : public GtkHost {
               if (options_.on_page_ready) options_.on_page_ready(label);
             },
         .stopped = {},  // the window puts up its notice
+        // A window's first frame (or the end of the wait for it): the pages of windows hidden at
+        // start load now, after the first window's page has what it needs for its first frame.
+        .frame = [this] { load_hidden_pages(); },
     };
+  }
+
+  void load_hidden_pages() {
+    for (const auto& window : windows_) window->load_page();
   }
 
   [[nodiscard]] PageWindow* find(std::string_view label) const {

@@ -4,6 +4,7 @@
 // through call_on_main and post_to_main.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,15 @@ class GtkHost : public HostBase {
   // Whether a window's page stays stopped after its web process ended too often. For the desktop
   // tests; any thread.
   [[nodiscard]] virtual Result<bool> page_stopped(std::string_view label) const = 0;
+  // A window's shape mask: whether it is cut to its page's pixels (no compositing manager), how
+  // many snapshots of its page that has taken so far, and whether the window still waits for its
+  // page's first frame. For the desktop tests; any thread.
+  struct ShapeMask {
+    bool masked = false;
+    std::uint64_t rebuilds = 0;
+    bool awaiting_first_frame = false;
+  };
+  [[nodiscard]] virtual Result<ShapeMask> shape_mask(std::string_view label) const = 0;
   // The X window of a window, for checks from outside GTK.
   [[nodiscard]] virtual Result<unsigned long> x_window(std::string_view label) const = 0;
 

@@ -9,7 +9,10 @@
 namespace pemo::platform::gtk {
 namespace {
 
-constexpr guint kMaskRefreshMs = 250;
+// A page that draws many frames costs at most one snapshot for the shape mask in this time.
+constexpr gint64 kMaskRefreshUs = 250'000;
+// How long a window shown at start waits for its page's first frame before it shows anyway.
+constexpr guint kFirstFrameWaitMs = 5000;
 // How long a configure event may still be the echo of the program's own move or resize.
 constexpr gint64 kEchoWindowUs = 1'000'000;
 
@@ -30,7 +33,8 @@ PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView
                        EventSink on_event)
     : spec_(std::move(spec)),
       on_event_(std::move(on_event)),
-      bridge_(std::make_unique<PageBridge>(spec_.label, context, related, with_stop_notice(std::move(bridge)))),
+      first_frame_(std::move(bridge.frame)),
+      bridge_(std::make_unique<PageBridge>(spec_.label, context, related, with_window_callbacks(std::move(bridge)))),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       cancel_(adopt(g_cancellable_new())) {
   configure_window();
@@ -43,14 +47,17 @@ PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView
   g_signal_connect(window_, "delete-event", G_CALLBACK(&PageWindow::on_delete), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(&PageWindow::on_scale), this);
   g_signal_connect(window_, "map", G_CALLBACK(&PageWindow::on_map), this);
+  g_signal_connect_after(window_, "realize", G_CALLBACK(&PageWindow::on_realize), this);
   update_transparency();
-  bridge_->load(spec_.page);
-  if (spec_.visible) show();
+  if (!spec_.visible) return;
+  if (spec_.transparent) cover_until_first_frame();
+  show();
 }
 
 PageWindow::~PageWindow() {
   g_cancellable_cancel(cancel_.get());
   if (mask_timer_ != 0) g_source_remove(mask_timer_);
+  if (cover_timer_ != 0) g_source_remove(cover_timer_);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
   if (on_event_)
@@ -58,9 +65,14 @@ PageWindow::~PageWindow() {
         .label = spec_.label, .kind = WindowEventKind::destroyed, .position = {}, .size = {}, .scale = 1.0});
 }
 
-PageBridge::Callbacks PageWindow::with_stop_notice(PageBridge::Callbacks callbacks) {
+PageBridge::Callbacks PageWindow::with_window_callbacks(PageBridge::Callbacks callbacks) {
   callbacks.stopped = [this] { show_stop_notice(); };
+  callbacks.frame = [this] { on_frame_shown(); };
   return callbacks;
+}
+
+void PageWindow::load_page() {
+  if (!bridge_->load_requested()) bridge_->load(spec_.page);
 }
 
 // The page gives way to a short notice that stays as it is: no more reloads, no more drawing.
@@ -76,15 +88,16 @@ void PageWindow::show_stop_notice() {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   gtk_container_add(GTK_CONTAINER(window_), label);
   gtk_widget_show(label);
+  uncover();
   drop_mask();
 }
 
 void PageWindow::drop_mask() {
+  masking_ = false;
   if (mask_timer_ != 0) g_source_remove(mask_timer_);
   mask_timer_ = 0;
   painted_.reset();
-  set_x_shape(gtk_widget_get_window(window_), nullptr, ShapeKind::bounding);
-  apply_input_shape(nullptr);
+  apply_shapes();
 }
 
 void PageWindow::configure_window() {
@@ -123,22 +136,35 @@ void PageWindow::update_transparency() {
     drop_mask();
     return;
   }
-  if (mask_timer_ == 0) {
-    mask_timer_ = g_timeout_add(
-        kMaskRefreshMs,
-        [](gpointer self) -> gboolean {
-          static_cast<PageWindow*>(self)->refresh_mask();
-          return G_SOURCE_CONTINUE;
-        },
-        this);
-  }
+  masking_ = true;
   refresh_mask();
+}
+
+// Rebuilt at once, or when kMaskRefreshUs have passed since the last rebuild.
+void PageWindow::schedule_mask() {
+  if (!masking_ || mask_timer_ != 0) return;
+  const gint64 wait_us = last_mask_us_ + kMaskRefreshUs - g_get_monotonic_time();
+  if (wait_us <= 0) {
+    refresh_mask();
+    return;
+  }
+  mask_timer_ = g_timeout_add(
+      static_cast<guint>(wait_us / 1000 + 1),
+      [](gpointer self) -> gboolean {
+        auto* window = static_cast<PageWindow*>(self);
+        window->mask_timer_ = 0;
+        window->refresh_mask();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 // Without a compositor the RGBA visual shows black where the page is clear, so the window is cut
 // to the pixels the page painted.
 void PageWindow::refresh_mask() {
-  if (!visible()) return;
+  if (!masking_ || !visible()) return;
+  ++mask_rebuilds_;
+  last_mask_us_ = g_get_monotonic_time();
   webkit_web_view_get_snapshot(
       bridge_->view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, cancel_.get(),
       [](GObject* source, GAsyncResult* result, gpointer self) {
@@ -147,28 +173,64 @@ void PageWindow::refresh_mask() {
         const GErrorPtr error(raw);
         if (surface == nullptr) return;  // cancelled with the window, or nothing drawn yet
         auto* window = static_cast<PageWindow*>(self);
-        window->painted_.reset(gdk_cairo_region_create_from_surface(surface));
+        std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> painted(
+            gdk_cairo_region_create_from_surface(surface));
         cairo_surface_destroy(surface);
-        if (window->mask_timer_ == 0) return;
-        set_x_shape(gtk_widget_get_window(window->window_), window->painted_.get(), ShapeKind::bounding);
-        window->apply_input_shape(window->painted_.get());
+        // An unchanged shape is not set again (the server would expose the window for nothing).
+        const bool same = window->painted_ && cairo_region_equal(window->painted_.get(), painted.get()) != FALSE;
+        window->painted_ = std::move(painted);
+        if (window->masking_ && !same) window->apply_shapes();
       },
       this);
 }
 
-void PageWindow::apply_input_shape(const cairo_region_t* painted) {
+// Nothing shows while the window waits for its page's first frame; without a compositor only the
+// page's painted pixels (none before the first snapshot); else the whole window. Click-through
+// empties the input shape.
+void PageWindow::apply_shapes() {
   GdkWindow* gdk = gtk_widget_get_window(window_);
-  if (click_through_) {
-    const std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> empty(cairo_region_create());
-    set_x_shape(gdk, empty.get(), ShapeKind::input);
-    return;
+  const std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> empty(cairo_region_create());
+  const cairo_region_t* shown = nullptr;
+  if (covered_) {
+    shown = empty.get();
+  } else if (masking_) {
+    shown = painted_ ? painted_.get() : empty.get();
   }
-  set_x_shape(gdk, painted, ShapeKind::input);
+  set_x_shape(gdk, shown, ShapeKind::bounding);
+  set_x_shape(gdk, click_through_ ? empty.get() : shown, ShapeKind::input);
+}
+
+void PageWindow::cover_until_first_frame() {
+  covered_ = true;
+  cover_timer_ = g_timeout_add(
+      kFirstFrameWaitMs,
+      [](gpointer self) -> gboolean {
+        auto* window = static_cast<PageWindow*>(self);
+        window->cover_timer_ = 0;
+        window->uncover();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void PageWindow::uncover() {
+  if (cover_timer_ != 0) g_source_remove(cover_timer_);
+  cover_timer_ = 0;
+  if (!covered_) return;
+  covered_ = false;
+  apply_shapes();
+  if (first_frame_) first_frame_();
+}
+
+void PageWindow::on_frame_shown() {
+  uncover();
+  schedule_mask();
 }
 
 void PageWindow::show() {
+  load_page();
   gtk_widget_show(window_);
-  if (mask_timer_ != 0) refresh_mask();
+  if (masking_) refresh_mask();
 }
 
 void PageWindow::hide() { gtk_widget_hide(window_); }
@@ -210,7 +272,7 @@ void PageWindow::set_keep_above(bool above) { gtk_window_set_keep_above(window()
 
 void PageWindow::set_click_through(bool ignore) {
   click_through_ = ignore;
-  apply_input_shape(painted_.get());
+  apply_shapes();
 }
 
 void PageWindow::unminimise() { gtk_window_deiconify(window()); }
@@ -306,9 +368,12 @@ void PageWindow::on_composited_changed(GtkWidget*, gpointer self) {
 
 void PageWindow::on_map(GtkWidget*, gpointer self) {
   auto* window = static_cast<PageWindow*>(self);
-  window->apply_input_shape(window->painted_.get());
-  if (window->mask_timer_ != 0) window->refresh_mask();
+  window->apply_shapes();
+  window->refresh_mask();
 }
+
+// The shapes are set before the window is first mapped, so it never shows before its page.
+void PageWindow::on_realize(GtkWidget*, gpointer self) { static_cast<PageWindow*>(self)->apply_shapes(); }
 
 gboolean PageWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
   auto* window = static_cast<PageWindow*>(self);
@@ -324,6 +389,7 @@ gboolean PageWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer
   const bool own_resize = window->requested_size_.has_value();
   if (window->requested_position_ == position) window->requested_position_.reset();
   if (window->requested_size_ == size) window->requested_size_.reset();
+  if (size != window->last_size_) window->schedule_mask();
   if (window->on_event_ && position != window->last_position_ && !own_move) {
     window->on_event_(WindowEvent{
         .label = window->spec_.label, .kind = WindowEventKind::moved, .position = position, .size = {}, .scale = 1.0});

@@ -1,8 +1,13 @@
 // One window of the program: an undecorated GTK window holding its page, transparent where the
 // page paints nothing. With a compositing manager the RGBA visual does it; without one the window
-// is cut to the page's painted pixels with an X shape mask, refreshed while it is shown.
+// is cut to the page's painted pixels with an X shape mask, rebuilt when the page shows a new frame
+// or the window changes size. A window shown at start is mapped at once (a page in an unmapped
+// view neither draws nor runs its animation frames) but cut to nothing until its page shows its
+// first frame, so no empty window is ever seen. A window hidden at start loads its page when first
+// shown or when the host asks for it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,15 +58,25 @@ class PageWindow {
   [[nodiscard]] bool visible() const;
   [[nodiscard]] bool focused() const;
   [[nodiscard]] bool minimised() const;
-  [[nodiscard]] bool shape_masked() const { return mask_timer_ != 0; }
+  [[nodiscard]] bool shape_masked() const { return masking_; }
+  // Snapshots of the page taken for the shape mask so far.
+  [[nodiscard]] std::uint64_t mask_rebuilds() const { return mask_rebuilds_; }
+  // Shown, but cut to nothing while its page has not yet shown a frame.
+  [[nodiscard]] bool awaiting_first_frame() const { return covered_; }
   [[nodiscard]] bool page_stopped() const { return bridge_->stopped(); }
+  // Loads the window's page unless that was done already.
+  void load_page();
 
  private:
   void configure_window();
   void update_transparency();
   void refresh_mask();
-  void apply_input_shape(const cairo_region_t* painted);
-  PageBridge::Callbacks with_stop_notice(PageBridge::Callbacks callbacks);
+  void schedule_mask();
+  void apply_shapes();
+  void cover_until_first_frame();
+  void uncover();
+  void on_frame_shown();
+  PageBridge::Callbacks with_window_callbacks(PageBridge::Callbacks callbacks);
   void show_stop_notice();
   void drop_mask();
   static void on_composited_changed(GtkWidget* widget, gpointer self);
@@ -70,13 +85,21 @@ class PageWindow {
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_scale(GObject* object, GParamSpec* spec, gpointer self);
   static void on_map(GtkWidget* widget, gpointer self);
+  static void on_realize(GtkWidget* widget, gpointer self);
 
   WindowSpec spec_;
   EventSink on_event_;
+  // Told once: the page showed its first frame, or the wait for it ended (the host's `frame`).
+  std::function<void()> first_frame_;
   std::unique_ptr<PageBridge> bridge_;
   GtkWidget* window_ = nullptr;
   GObjectPtr<GCancellable> cancel_;
+  bool masking_ = false;
   guint mask_timer_ = 0;
+  gint64 last_mask_us_ = 0;
+  std::uint64_t mask_rebuilds_ = 0;
+  bool covered_ = false;
+  guint cover_timer_ = 0;
   bool click_through_ = false;
   std::uint32_t extended_style_ = 0;
   std::unique_ptr<cairo_region_t, FreeWith<cairo_region_destroy>> painted_;

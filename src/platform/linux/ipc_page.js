@@ -68,6 +68,11 @@
     ready() {
       return post({ kind: 'ready' });
     },
+    // The page shows a new frame: the host shows the window from its page's first frame on and,
+    // without a compositing manager, cuts the window to the page's pixels again.
+    frameShown() {
+      post({ kind: 'frame' }).catch(() => {});
+    },
     __deliver(event, payloadText) {
       let payload;
       try {

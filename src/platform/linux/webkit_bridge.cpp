@@ -156,6 +156,7 @@ PageBridge::~PageBridge() {
 }
 
 void PageBridge::load(std::string_view page) {
+  load_requested_ = true;
   const std::string uri = std::string(kAppOrigin) + "/" + std::string(page);
   webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
@@ -193,6 +194,11 @@ void PageBridge::handle_message(std::string_view text, Responder respond) {
   const auto kind = message->find("kind");
   if (kind != message->end() && *kind == "ready") {
     mark_ready();
+    respond(std::string("null"));
+    return;
+  }
+  if (kind != message->end() && *kind == "frame") {
+    if (callbacks_.frame) callbacks_.frame();
     respond(std::string("null"));
     return;
   }

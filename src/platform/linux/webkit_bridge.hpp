@@ -29,6 +29,8 @@ class PageBridge {
     std::function<void()> ready;
     // The page's web process ended too often and the page stays stopped.
     std::function<void()> stopped;
+    // The page shows a new frame (told by the page, a few times a second at most).
+    std::function<void()> frame;
   };
 
   // `related`: a view whose web process this one shares (none for the first).
@@ -39,6 +41,8 @@ class PageBridge {
 
   [[nodiscard]] WebKitWebView* view() const { return view_.get(); }
   void load(std::string_view page);
+  // Whether load has been called: a window's page may be loaded later than its view is made.
+  [[nodiscard]] bool load_requested() const { return load_requested_; }
   // Hands the event to the page now, or keeps it until the page's ready signal.
   void emit(std::string_view event, std::string_view payload_json);
   [[nodiscard]] bool ready() const { return ready_; }
@@ -64,6 +68,7 @@ class PageBridge {
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<GCancellable> cancel_;
   bool ready_ = false;
+  bool load_requested_ = false;
   std::deque<std::pair<std::string, std::string>> queue_;
   bool overflow_reported_ = false;
   CrashReload crashes_;

@@ -16,6 +16,7 @@ import {
   wallKeySpark, type Particle, type Random,
 } from './particles';
 import { SpriteAtlasCache } from './SpriteAtlasCache';
+import { frameShown } from '../host/frame';
 import { closeSheet, loadSpriteSheet, type SpriteSheet } from './sheetLoader';
 import { decodeScaleFor, expectedSheetBytes, SpriteMemoryBudget } from './spriteMemory';
 
@@ -471,6 +472,7 @@ export class CharacterScene {
       drawFollower(ctx, this.followerView, perched);
     }
     drawParticles(ctx, this.particles);
+    frameShown();
   }
 
   private rotateAbout(ctx: CanvasRenderingContext2D, angle: number, x: number, y: number): void {

@@ -16,6 +16,8 @@ export interface InjectedIpc {
   unlisten(id: number): void;
   // Tells the host that this page's subscriptions are in place; events wait for it.
   ready(): Promise<unknown>;
+  // Tells the host that the page shows a new frame (host/frame.ts decides how often).
+  frameShown(): void;
 }
 
 export const IPC_GLOBAL = '__PEMO_IPC__';

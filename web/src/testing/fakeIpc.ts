@@ -22,6 +22,7 @@ export interface FakeIpcOptions {
 export interface FakeIpcControl {
   calls: FakeIpcCall[];
   readyCalls: number;
+  frameNotices: number;
   deliver(event: string, payload: unknown): void;
   listenerCount(): number;
   resolvePending(): void;
@@ -37,6 +38,7 @@ export function installFakeIpc(target: Record<string, unknown>, options: FakeIpc
   const control: FakeIpcControl = {
     calls: [],
     readyCalls: 0,
+    frameNotices: 0,
     deliver(event, payload) {
       for (const [id, l] of [...listeners]) if (l.event === event) l.handler({ event, id, payload });
     },
@@ -75,6 +77,9 @@ export function installFakeIpc(target: Record<string, unknown>, options: FakeIpc
     ready() {
       control.readyCalls++;
       return Promise.resolve(null);
+    },
+    frameShown() {
+      control.frameNotices++;
     },
   };
   target.__PEMO_FAKE__ = control;
