@@ -3,7 +3,6 @@
 // run_desktop.sh (Xvfb, a D-Bus session, a compositing manager).
 //
 // host_smoke --out <folder> --compositor-pid <pid>     the checks; "N passed, N failed" at the end
-// host_smoke --bench                                    prints "ready <label> <ms>" and runs 20 s
 #include <sys/types.h>
 
 #include <algorithm>
@@ -35,7 +34,6 @@ using namespace std::chrono_literals;
 struct Args {
   std::filesystem::path out = ".";
   pid_t compositor = 0;
-  bool bench = false;
 };
 
 class Smoke : public PageChecks {
@@ -328,7 +326,6 @@ Args parse_args(int argc, char** argv) {
   Args args;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--bench") args.bench = true;
     if (a == "--out" && i + 1 < argc) args.out = argv[++i];
     if (a == "--compositor-pid" && i + 1 < argc) args.compositor = static_cast<pid_t>(std::stoi(argv[++i]));
   }
@@ -340,7 +337,6 @@ Args parse_args(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace pemo;
-  const auto started = std::chrono::steady_clock::now();
   const e2e::Args args = e2e::parse_args(argc, argv);
   e2e::Smoke* smoke = nullptr;
   platform::gtk::GtkHostOptions options{
@@ -352,11 +348,6 @@ int main(int argc, char** argv) {
           },
       .on_page_ready =
           [&](std::string_view label) {
-            if (args.bench) {
-              const auto ms =
-                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-              std::cout << "ready " << label << " " << ms.count() << std::endl;
-            }
             if (smoke != nullptr) smoke->page_ready(label);
           },
   };
@@ -382,12 +373,7 @@ int main(int argc, char** argv) {
   auto result = host.run(webapp::window_definitions(), [&] {
     (void)host.emit("pemo://magic-state", R"({"phase":"idle"})");
     scenario = std::thread([&] {
-      if (args.bench) {
-        std::this_thread::sleep_for(std::chrono::seconds(20));
-        code = 0;
-      } else {
-        code = checks.run_checks();
-      }
+      code = checks.run_checks();
       host.exit(code);
     });
   });
