@@ -22,7 +22,6 @@
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
 #include "platform/linux/gtk_host.hpp"
-#include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
 
@@ -339,18 +338,9 @@ int main(int argc, char** argv) {
   using namespace pemo;
   const e2e::Args args = e2e::parse_args(argc, argv);
   e2e::Smoke* smoke = nullptr;
-  platform::gtk::GtkHostOptions options{
-      .identifier = std::string(webapp::kIdentifier),
-      .product_name = std::string(webapp::kProductName),
-      .check_framework_command =
-          [](std::string_view key, std::string_view label) {
-            return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
-          },
-      .on_page_ready =
-          [&](std::string_view label) {
-            if (smoke != nullptr) smoke->page_ready(label);
-          },
-  };
+  auto options = e2e::program_host_options([&](std::string_view label) {
+    if (smoke != nullptr) smoke->page_ready(label);
+  });
   auto created = platform::gtk::GtkHost::create(std::move(options));
   if (!created) {
     std::cerr << "host_smoke: " << created.error() << "\n";

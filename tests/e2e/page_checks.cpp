@@ -5,9 +5,24 @@
 #include <memory>
 #include <thread>
 
+#include "webapp/access_list.hpp"
+#include "webapp/app_config.hpp"
+
 namespace pemo::e2e {
 
 using namespace std::chrono_literals;
+
+platform::gtk::GtkHostOptions program_host_options(std::function<void(std::string_view)> on_page_ready) {
+  return {
+      .identifier = std::string(webapp::kIdentifier),
+      .product_name = std::string(webapp::kProductName),
+      .check_framework_command =
+          [](std::string_view key, std::string_view label) {
+            return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
+          },
+      .on_page_ready = std::move(on_page_ready),
+  };
+}
 
 int PageChecks::summary() const {
   std::cout << passed_ << " passed, " << failed_ << " failed\n";

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/gtk_host.hpp"
 
 namespace pemo::e2e {
+
+// The program's own host identity and framework-command rule, with the test's ready callback.
+[[nodiscard]] platform::gtk::GtkHostOptions program_host_options(std::function<void(std::string_view)> on_page_ready);
 
 class PageChecks {
  public:

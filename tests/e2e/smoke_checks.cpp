@@ -98,6 +98,8 @@ std::expected<XWindowState, std::string> query_x_window(unsigned long xid) {
   state.viewable = attributes.map_state == IsViewable;
   state.width = attributes.width;
   state.height = attributes.height;
+  Window child = 0;
+  (void)XTranslateCoordinates(d.get(), xid, attributes.root, 0, 0, &state.x, &state.y, &child);
   state.net_wm_state = atom_list(d.get(), xid, "_NET_WM_STATE");
   if (XWMHints* hints = XGetWMHints(d.get(), xid)) {
     if ((hints->flags & InputHint) != 0) state.accepts_input = hints->input != False;
@@ -105,6 +107,68 @@ std::expected<XWindowState, std::string> query_x_window(unsigned long xid) {
   }
   state.title = utf8_property(d.get(), xid, "_NET_WM_NAME");
   return state;
+}
+
+std::expected<unsigned long, std::string> active_x_window() {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::unexpected(std::string("cannot open the display"));
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d.get(), DefaultRootWindow(d.get()), XInternAtom(d.get(), "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &rest, &data) != Success ||
+      data == nullptr) {
+    return 0UL;
+  }
+  const unsigned long active = count == 1 ? *reinterpret_cast<const unsigned long*>(data) : 0UL;
+  XFree(data);
+  return active;
+}
+
+struct ActivationRequests::State {
+  DisplayPtr display{XOpenDisplay(nullptr)};
+  std::map<unsigned long, int> seen;
+};
+
+ActivationRequests::ActivationRequests() : state_(std::make_unique<State>()) {
+  if (!state_->display) return;
+  XSelectInput(state_->display.get(), DefaultRootWindow(state_->display.get()), SubstructureNotifyMask);
+  XSync(state_->display.get(), False);
+}
+
+ActivationRequests::~ActivationRequests() = default;
+
+int ActivationRequests::count_for(unsigned long xid) {
+  Display* d = state_->display.get();
+  if (d == nullptr) return 0;
+  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  XSync(d, False);
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == ClientMessage && e.xclient.message_type == active && e.xclient.data.l[0] == 2) {
+      ++state_->seen[e.xclient.window];
+    }
+  }
+  return state_->seen[xid];
+}
+
+bool window_manager_running() {
+  const DisplayPtr owned(XOpenDisplay(nullptr));
+  Display* d = owned.get();
+  if (d == nullptr) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                        1, False, XA_WINDOW, &type, &format, &count, &rest, &data) == Success &&
+                     count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
 }
 
 void set_root_background(unsigned long rgb) {

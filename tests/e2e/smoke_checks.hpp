@@ -4,6 +4,8 @@
 #include <array>
 #include <expected>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@ namespace pemo::e2e {
 
 struct XWindowState {
   bool viewable = false;
+  int x = 0;  // the window's top-left corner on the root window
+  int y = 0;
   int width = 0;
   int height = 0;
   std::vector<std::string> net_wm_state;
@@ -19,6 +23,28 @@ struct XWindowState {
 };
 
 [[nodiscard]] std::expected<XWindowState, std::string> query_x_window(unsigned long xid);
+// The root window's _NET_ACTIVE_WINDOW (0 when none is set).
+[[nodiscard]] std::expected<unsigned long, std::string> active_x_window();
+
+// Listens on the root window for the activation requests a pager sends (a _NET_ACTIVE_WINDOW
+// client message with source 2), as the window manager receives them.
+class ActivationRequests {
+ public:
+  ActivationRequests();
+  ~ActivationRequests();
+  ActivationRequests(const ActivationRequests&) = delete;
+  ActivationRequests& operator=(const ActivationRequests&) = delete;
+  // How many requests for `xid` arrived since this listener started.
+  [[nodiscard]] int count_for(unsigned long xid);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Whether a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
+[[nodiscard]] bool window_manager_running();
+
 // Number of rectangles of the window's bounding shape (1 when it is not shaped).
 [[nodiscard]] std::expected<int, std::string> bounding_shape_rectangles(unsigned long xid);
 

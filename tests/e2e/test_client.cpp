@@ -1,0 +1,41 @@
+#include "test_client.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pemo::e2e {
+
+int run_test_client(const std::filesystem::path& report) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 2;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1280, 800, 0, 0, 0x808080);
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  XStoreName(d, w, "panel test client");
+  XSizeHints size{};
+  size.flags = USPosition | USSize;
+  size.width = 1280;
+  size.height = 800;
+  XSetWMNormalHints(d, w, &size);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(d, w, &hints);
+  XSelectInput(d, w, ButtonPressMask | StructureNotifyMask);
+  XMapWindow(d, w);
+  std::ofstream out(report);
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify) out << "window " << w << std::endl;
+    if (e.type == ButtonPress) out << "press " << e.xbutton.x_root << " " << e.xbutton.y_root << std::endl;
+  }
+}
+
+}  // namespace pemo::e2e
