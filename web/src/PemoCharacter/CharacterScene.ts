@@ -472,7 +472,7 @@ export class CharacterScene {
       drawFollower(ctx, this.followerView, perched);
     }
     drawParticles(ctx, this.particles);
-    frameShown();
+    if (drawn) frameShown(); // the desktop host shows the window from the first frame with the character in it
   }
 
   private rotateAbout(ctx: CanvasRenderingContext2D, angle: number, x: number, y: number): void {
