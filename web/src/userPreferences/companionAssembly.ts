@@ -5,12 +5,16 @@ import { builtinDialoguePacks, skinDialoguePacks } from './builtinDialoguePacks'
 import { defaultCompanionOverlay, normaliseBilingualText, parseCompanionOverlay, timingGroupScenes } from './companionOverlay';
 import type { CompanionOverlay, PinnedLine, PinnedLineFrequency } from './companionOverlay';
 import {
-  COMPANION_EMOTIONS,
   COMPANION_LOCALES,
   COMPANION_SCENES,
+  EMOTION_BIT,
+  SCENE_INDEX,
   codePointLength,
+  comparableText,
+  emotionBits,
   type BilingualText,
   type CompanionEmotion,
+  type CompanionLocale,
   type CompanionPersona,
   type CompanionProfile,
   type CompanionScene,
@@ -129,10 +133,22 @@ export function applyTempoMode(thresholds: CompanionThresholds, rules: ReactionR
 
 type SceneEmotions = Map<CompanionScene, CompanionEmotion[]>;
 
+// The scene emotions by scene position: the list (its order matters) and the same set as bits.
+// Thousands of pack lines are resolved against it, so a resolution allocates only its result.
+interface SceneEmotionTable {
+  lists: readonly (readonly CompanionEmotion[])[];
+  bits: readonly number[];
+}
+
+function sceneEmotionTable(r: SceneEmotions): SceneEmotionTable {
+  const lists = COMPANION_SCENES.map((scene) => r.get(scene) ?? []);
+  return { lists, bits: lists.map(emotionBits) };
+}
+
 interface Candidate {
   id: string;
-  scenes: readonly CompanionScene[];
-  emotions: readonly CompanionEmotion[];
+  scenes: CompanionScene[];
+  emotions: CompanionEmotion[];
   length: LineLength;
   text: BilingualText;
   weight: number;
@@ -140,16 +156,58 @@ interface Candidate {
   minQuietMs: number;
 }
 
-function relaxedPairs(scenes: readonly CompanionScene[], emotions: readonly CompanionEmotion[], r: SceneEmotions) {
+interface Pairs {
+  scenes: CompanionScene[];
+  emotions: CompanionEmotion[];
+}
+
+// The line's scenes without repeats, in order, whose scene emotions share a bit with `mask`.
+function distinctScenes(scenes: readonly CompanionScene[], table: SceneEmotionTable, mask: number): CompanionScene[] {
+  const kept: CompanionScene[] = [];
+  let seen = 0;
+  for (let index = 0; index < scenes.length; index += 1) {
+    const position = SCENE_INDEX[scenes[index]];
+    if ((seen & (1 << position)) !== 0) continue;
+    seen |= 1 << position;
+    if ((table.bits[position] & mask) !== 0) kept.push(scenes[index]);
+  }
+  return kept;
+}
+
+function relaxedPairs(scenes: readonly CompanionScene[], emotions: readonly CompanionEmotion[], table: SceneEmotionTable): Pairs {
+  const wanted = emotionBits(emotions);
   const chosen: CompanionEmotion[] = [];
-  for (const scene of scenes) {
-    const offered = r.get(scene) ?? [];
-    const matching = emotions.filter((emotion) => offered.includes(emotion));
-    for (const emotion of matching.length > 0 ? matching : offered.slice(0, 1)) {
-      if (!chosen.includes(emotion)) chosen.push(emotion);
+  let chosenBits = 0;
+  let seen = 0;
+  for (let index = 0; index < scenes.length; index += 1) {
+    const position = SCENE_INDEX[scenes[index]];
+    if ((seen & (1 << position)) !== 0) continue;
+    seen |= 1 << position;
+    const offered = table.bits[position];
+    // The line's emotions the scene offers, else the scene's first emotion.
+    const picks = (offered & wanted) !== 0 ? emotions : table.lists[position].slice(0, 1);
+    for (const emotion of picks) {
+      const bit = EMOTION_BIT[emotion];
+      if ((offered & bit) === 0 || (chosenBits & bit) !== 0) continue;
+      chosen.push(emotion);
+      chosenBits |= bit;
     }
   }
-  return { scenes: scenes.filter((scene) => (r.get(scene) ?? []).some((e) => chosen.includes(e))), emotions: chosen };
+  return { scenes: distinctScenes(scenes, table, chosenBits), emotions: chosen };
+}
+
+function reachablePairs(
+  scenes: readonly CompanionScene[],
+  emotions: readonly CompanionEmotion[],
+  table: SceneEmotionTable,
+  mode: 'strict' | 'relaxed',
+): Pairs {
+  if (mode === 'relaxed') return relaxedPairs(scenes, emotions, table);
+  const kept = distinctScenes(scenes, table, emotionBits(emotions));
+  if (kept.length === 0) return relaxedPairs(scenes, emotions, table);
+  let offered = 0;
+  for (const scene of kept) offered |= table.bits[SCENE_INDEX[scene]];
+  return { scenes: kept, emotions: emotions.filter((emotion) => (offered & EMOTION_BIT[emotion]) !== 0) };
 }
 
 /** The scenes and emotions of a line that the rules can actually reach. */
@@ -158,29 +216,30 @@ export function resolveReachablePairs(
   emotions: readonly CompanionEmotion[],
   r: SceneEmotions,
   mode: 'strict' | 'relaxed',
-): { scenes: CompanionScene[]; emotions: CompanionEmotion[] } {
-  const scenes = [...new Set(lineScenes)];
-  if (mode === 'relaxed') return relaxedPairs(scenes, emotions, r);
-  const kept = scenes.filter((scene) => (r.get(scene) ?? []).some((e) => emotions.includes(e)));
-  if (kept.length === 0) return relaxedPairs(scenes, emotions, r);
-  return { scenes: kept, emotions: emotions.filter((e) => kept.some((scene) => (r.get(scene) ?? []).includes(e))) };
+): Pairs {
+  return reachablePairs(lineScenes, emotions, sceneEmotionTable(r), mode);
 }
 
-const SCENE_BITS = new Map<CompanionScene, number>(COMPANION_SCENES.map((scene, index) => [scene, 1 << index]));
-const EMOTION_BITS = new Map<CompanionEmotion, number>(COMPANION_EMOTIONS.map((emotion, index) => [emotion, 1 << index]));
-
+// Collects the added lines in order. Only the first 1,024 reach the profile; a line added after
+// them still claims its texts in its scenes, counts for coverage and widens maxChars, and
+// nothing else about it can show, so no line record or id is made for it.
 class LineCollector {
   readonly lines: DialogueLine[] = [];
+  added = 0;
+  // The most code points of any added line's text, per language.
+  readonly widest: Record<CompanionLocale, number> = { 'zh-CN': 0, en: 0 };
   private readonly ids: Set<string>;
-  // Per language, the scenes (as bits) each compared text already speaks in.
-  private readonly spokenIn = COMPANION_LOCALES.map(() => new Map<string, number>());
-  // Per scene bit, the emotions (as bits) of the added lines that have the scene: coverage asks in
-  // constant time, and thousands of pack lines allocate nothing here.
-  private readonly coveredEmotions = new Map<number, number>();
+  // Per language, the scenes (as bits by scene position) each compared text already speaks in.
+  private readonly spokenZh = new Map<string, number>();
+  private readonly spokenEn = new Map<string, number>();
+  // Per scene position, the emotions (as bits) of the added lines that have the scene, and
+  // whether any has it: coverage asks in constant time.
+  private readonly coveredEmotions: number[] = COMPANION_SCENES.map(() => 0);
+  private coveredScenes = 0;
 
   constructor(
     rules: readonly ReactionRule[],
-    private readonly sceneEmotions: SceneEmotions,
+    private readonly sceneEmotions: SceneEmotionTable,
     private readonly thresholds: CompanionThresholds,
     private readonly starred: ReadonlySet<string>,
   ) {
@@ -195,38 +254,63 @@ class LineCollector {
     }
   }
 
-  private static comparableTexts(text: BilingualText): string[] {
-    return COMPANION_LOCALES.map((locale) => text[locale].trim().normalize('NFC'));
-  }
-
-  private isSpoken(scene: CompanionScene, texts: readonly string[]): boolean {
-    const bit = SCENE_BITS.get(scene) ?? 0;
-    return texts.some((text, locale) => ((this.spokenIn[locale].get(text) ?? 0) & bit) !== 0);
-  }
-
-  private markSpoken(scene: CompanionScene, texts: readonly string[]): void {
-    const bit = SCENE_BITS.get(scene) ?? 0;
-    texts.forEach((text, locale) => this.spokenIn[locale].set(text, (this.spokenIn[locale].get(text) ?? 0) | bit));
-  }
-
   has(scene: CompanionScene, emotion?: CompanionEmotion): boolean {
-    const emotions = this.coveredEmotions.get(SCENE_BITS.get(scene) ?? 0);
-    if (emotions === undefined) return false;
-    return !emotion || (emotions & (EMOTION_BITS.get(emotion) ?? 0)) !== 0;
+    const position = SCENE_INDEX[scene];
+    if ((this.coveredScenes & (1 << position)) === 0) return false;
+    return !emotion || (this.coveredEmotions[position] & EMOTION_BIT[emotion]) !== 0;
   }
 
-  add(candidate: Candidate): boolean {
-    const texts = LineCollector.comparableTexts(candidate.text);
-    const fresh = candidate.scenes.filter((scene) => !this.isSpoken(scene, texts));
+  // The candidate's scenes in which neither of its texts is spoken yet.
+  private freshScenes(scenes: CompanionScene[], zh: string, en: string): CompanionScene[] {
+    const spoken = (this.spokenZh.get(zh) ?? 0) | (this.spokenEn.get(en) ?? 0);
+    if (spoken === 0) return scenes;
+    return scenes.filter((scene) => (spoken & (1 << SCENE_INDEX[scene])) === 0);
+  }
+
+  /**
+   * Adds a line unless its texts already speak in all its scenes. `resolved` says its scenes and
+   * emotions come from the relaxed resolution: the strict one keeps those unless scenes were
+   * dropped here, so it runs only then.
+   */
+  add(candidate: Candidate, resolved = false): boolean {
+    const zh = comparableText(candidate.text['zh-CN']);
+    const en = comparableText(candidate.text.en);
+    const fresh = this.freshScenes(candidate.scenes, zh, en);
     if (fresh.length === 0) return false;
-    const { scenes, emotions } = resolveReachablePairs(fresh, candidate.emotions, this.sceneEmotions, 'strict');
+    const { scenes, emotions } =
+      resolved && fresh === candidate.scenes
+        ? { scenes: fresh, emotions: candidate.emotions }
+        : reachablePairs(fresh, candidate.emotions, this.sceneEmotions, 'strict');
     if (scenes.length === 0 || emotions.length === 0) return false;
+    let sceneBits = 0;
+    for (const scene of scenes) sceneBits |= 1 << SCENE_INDEX[scene];
+    this.spokenZh.set(zh, (this.spokenZh.get(zh) ?? 0) | sceneBits);
+    this.spokenEn.set(en, (this.spokenEn.get(en) ?? 0) | sceneBits);
+    const lineEmotions = emotionBits(emotions);
+    for (const scene of scenes) this.coveredEmotions[SCENE_INDEX[scene]] |= lineEmotions;
+    this.coveredScenes |= sceneBits;
+    this.widen(candidate.text);
+    this.added += 1;
+    if (this.lines.length < MAX_LINES) this.lines.push(this.record(candidate, scenes, emotions));
+    return true;
+  }
+
+  private widen(text: BilingualText): void {
+    for (const locale of COMPANION_LOCALES) {
+      // A text of no more UTF-16 units than the widest so far cannot be wider: most are not counted.
+      if (text[locale].length > this.widest[locale]) {
+        this.widest[locale] = Math.max(this.widest[locale], codePointLength(text[locale]));
+      }
+    }
+  }
+
+  private record(candidate: Candidate, scenes: CompanionScene[], emotions: CompanionEmotion[]): DialogueLine {
     let quietCap = Infinity;
     for (const scene of scenes) quietCap = Math.min(quietCap, maxQuietForScene(scene, this.thresholds));
     const starFactor = this.starred.has(candidate.id) ? 1.5 : 1;
     const id = this.freeId(candidate.id);
     this.ids.add(id);
-    this.lines.push({
+    return {
       id,
       scenes,
       emotions,
@@ -235,15 +319,7 @@ class LineCollector {
       weight: clamp(round3(candidate.weight * starFactor), 0.001, 1000),
       cooldownMs: clamp(Math.trunc(candidate.cooldownMs), 0, WEEK_MS),
       minQuietMs: clamp(Math.trunc(candidate.minQuietMs), 0, quietCap),
-    });
-    let emotionBits = 0;
-    for (const emotion of emotions) emotionBits |= EMOTION_BITS.get(emotion) ?? 0;
-    for (const scene of scenes) {
-      this.markSpoken(scene, texts);
-      const sceneBit = SCENE_BITS.get(scene) ?? 0;
-      this.coveredEmotions.set(sceneBit, (this.coveredEmotions.get(sceneBit) ?? 0) | emotionBits);
-    }
-    return true;
+    };
   }
 }
 
@@ -277,25 +353,26 @@ function lineSources(overlay: CompanionOverlay, activeSkin: string, externalPack
   return sources;
 }
 
-function sceneEmotionsOf(rules: readonly ReactionRule[]): SceneEmotions {
+function sceneEmotionsOf(rules: readonly ReactionRule[]): SceneEmotionTable {
   const map: SceneEmotions = new Map(COMPANION_SCENES.map((scene) => [scene, [] as CompanionEmotion[]]));
   for (const rule of rules) {
     const list = map.get(rule.scene) ?? [];
     if (!list.includes(rule.emotion)) list.push(rule.emotion);
   }
-  return map;
+  return sceneEmotionTable(map);
 }
 
-function addPinnedLine(collector: LineCollector, line: PinnedLine, r: SceneEmotions): boolean {
-  const pairs = resolveReachablePairs(line.scenes ?? timingGroupScenes[line.timingGroup], [line.emotion], r, 'relaxed');
+function addPinnedLine(collector: LineCollector, line: PinnedLine, table: SceneEmotionTable): boolean {
+  const pairs = reachablePairs(line.scenes ?? timingGroupScenes[line.timingGroup], [line.emotion], table, 'relaxed');
   return collector.add({
     id: line.id,
-    ...pairs,
+    scenes: pairs.scenes,
+    emotions: pairs.emotions,
     length: lineLengthClass(line.text['zh-CN']),
     text: line.text,
     ...pinnedLineWeight(line.frequency),
     minQuietMs: 0,
-  });
+  }, true);
 }
 
 function addPackLines(collector: LineCollector, source: PackSource, context: AssemblyContext): void {
@@ -306,22 +383,24 @@ function addPackLines(collector: LineCollector, source: PackSource, context: Ass
       context.reports.push({ source: source.id, entryId: line.id, reason: 'invalid plain text or exceeds 160/320 chars' });
       continue;
     }
+    const pairs = reachablePairs(line.scenes, line.emotions, context.sceneEmotions, 'relaxed');
     collector.add({
       id: line.id,
-      ...resolveReachablePairs(line.scenes, line.emotions, context.sceneEmotions, 'relaxed'),
+      scenes: pairs.scenes,
+      emotions: pairs.emotions,
       length: line.length ?? lineLengthClass(text['zh-CN']),
       text,
       weight: line.weight ?? 1.35,
       cooldownMs: line.cooldownMs ?? 900_000,
       minQuietMs: line.minQuietMs ?? 0,
-    });
+    }, true);
   }
 }
 
 interface AssemblyContext {
   now: Date;
   muted: ReadonlySet<string>;
-  sceneEmotions: SceneEmotions;
+  sceneEmotions: SceneEmotionTable;
   reports: QuarantineEntry[];
 }
 
@@ -340,13 +419,9 @@ function coverScenes(collector: LineCollector, rules: readonly ReactionRule[], c
   }
 }
 
-function widenMaxChars(persona: CompanionPersona, lines: readonly DialogueLine[]): void {
-  const widest = (locale: 'zh-CN' | 'en') =>
-    Math.max(
-      persona.voice.maxChars[locale],
-      codePointLength(persona.voice.catchphrase[locale]),
-      ...lines.map((line) => codePointLength(line.text[locale])),
-    );
+function widenMaxChars(persona: CompanionPersona, collector: LineCollector): void {
+  const widest = (locale: CompanionLocale) =>
+    Math.max(persona.voice.maxChars[locale], codePointLength(persona.voice.catchphrase[locale]), collector.widest[locale]);
   persona.voice = {
     ...persona.voice,
     maxChars: { 'zh-CN': clamp(widest('zh-CN'), 4, 160), en: clamp(widest('en'), 8, 320) },
@@ -394,18 +469,18 @@ export function assembleCompanionConfig(options: AssembleOptions = {}): Companio
   }
   for (const source of lineSources(overlay, options.activeSkin ?? 'classic', externalPacks)) addPackLines(collector, source, context);
   for (const line of base.dialogue) {
-    if (collector.lines.length >= PRESET_LINE_STOP) break;
+    if (collector.added >= PRESET_LINE_STOP) break;
     if (!context.muted.has(line.id)) collector.add(line);
   }
   coverScenes(collector, rules, [...base.dialogue, ...defaultCompanionProfile.dialogue]);
-  widenMaxChars(persona, collector.lines);
+  widenMaxChars(persona, collector);
   const profile = {
     version: 1,
     persona,
     thresholds,
     states: defaultCompanionProfile.states,
     rules,
-    dialogue: collector.lines.slice(0, MAX_LINES),
+    dialogue: collector.lines,
   };
   const config = validateCompanionProfile(JSON.stringify(profile));
   return { config, overlay, externalPacks, quarantined: reports, legacyRawOverride: false };

@@ -30,6 +30,22 @@ export type WallLoopClip = (typeof WALL_LOOP_CLIPS)[number];
 export type LineLength = (typeof LINE_LENGTHS)[number];
 export type CompanionLocale = (typeof COMPANION_LOCALES)[number];
 
+/** Position of each scene in `COMPANION_SCENES`, for per-scene tables and bit sets. */
+export const SCENE_INDEX: Readonly<Record<CompanionScene, number>> = Object.freeze(
+  Object.fromEntries(COMPANION_SCENES.map((scene, index) => [scene, index])) as Record<CompanionScene, number>,
+);
+
+/** One bit per emotion, in `COMPANION_EMOTIONS` order: a set of emotions fits in one number. */
+export const EMOTION_BIT: Readonly<Record<CompanionEmotion, number>> = Object.freeze(
+  Object.fromEntries(COMPANION_EMOTIONS.map((emotion, index) => [emotion, 1 << index])) as Record<CompanionEmotion, number>,
+);
+
+export function emotionBits(emotions: readonly CompanionEmotion[]): number {
+  let bits = 0;
+  for (let index = 0; index < emotions.length; index += 1) bits |= EMOTION_BIT[emotions[index]];
+  return bits;
+}
+
 export interface BilingualText {
   'zh-CN': string;
   en: string;
@@ -125,6 +141,22 @@ export function codePointLength(text: string): number {
     count += 1;
   }
   return count;
+}
+
+/** Whether a text has more than `cap` code points; a text of at most `cap` UTF-16 units never has. */
+export function exceedsCodePoints(text: string, cap: number): boolean {
+  return text.length > cap && codePointLength(text) > cap;
+}
+
+// Characters that are their own NFC form and never compose with or reorder against a neighbour
+// (ASCII and Latin-1, Latin Extended-A/B, CJK ideographs, CJK punctuation without its tone marks,
+// kana without the combining sound marks, full-width forms): texts made only of them skip ICU.
+const NFC_STABLE = /^[\u0000-\u024f\u3000-\u3029\u3030-\u3098\u309b-\u30ff\u4e00-\u9fff\uff01-\uffef]*$/;
+
+/** A line's text as duplicates are compared: trimmed and in Unicode NFC. */
+export function comparableText(text: string): string {
+  const trimmed = text.trim();
+  return NFC_STABLE.test(trimmed) ? trimmed : trimmed.normalize('NFC');
 }
 
 // Whether a high surrogate at `index` is followed by its low half (the next unit is read only

@@ -142,6 +142,12 @@ describe('validateCompanionProfile', () => {
     ['   ', plain(512)],
     ['x'.repeat(513), plain(512)],
     ['🦊'.repeat(512), 'valid'],
+    ['<B>bold</B> markup', plain(512)],
+    ['HTTPS://Example.org', plain(512)],
+    ['next\u0085line', plain(512)],
+    ['rub\u007fout', plain(512)],
+    ['no\u00a0break space', 'valid'],
+    ['<\u017f> has no ASCII letter', 'valid'],
   ])('role text %j', (text, expected) => {
     const message = check((p) => (p.persona.role.en = text));
     expect(message).toBe(expected === 'valid' ? 'valid' : `Companion profile $.persona.role.en ${expected}`);

@@ -6,13 +6,18 @@ import {
   COMPANION_GESTURES,
   COMPANION_LOCALES,
   COMPANION_SCENES,
+  EMOTION_BIT,
   LINE_LENGTHS,
+  SCENE_INDEX,
   WALL_LOOP_CLIPS,
   WALL_STATES,
-  codePointLength,
+  comparableText,
+  emotionBits,
+  exceedsCodePoints,
   isCompanionId,
   exceedsUtf8Bytes,
   type BilingualText,
+  type CompanionLocale,
   type CompanionProfile,
   type CompanionScene,
   type CompanionThresholds,
@@ -41,15 +46,24 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
+// The readers run once per page on the built-in script, mostly before the engine has compiled
+// them: plain index loops, because iterating and destructuring through the iterator protocol is
+// what costs most in a function's first runs.
 function object<T>(fields: readonly Field[]): Reader<T> {
-  const known = new Set(fields.map(([key]) => key));
+  const keys = fields.map((field) => field[0]);
+  const readers = fields.map((field) => field[1]);
+  const known = new Set(keys);
   return (value, path) => {
     if (!isRecord(value)) fail(path, 'must be an object');
-    for (const key of Object.keys(value)) if (!known.has(key)) fail(`${path}.${key}`, 'is an unknown field');
+    const present = Object.keys(value);
+    for (let index = 0; index < present.length; index += 1) {
+      if (!known.has(present[index])) fail(`${path}.${present[index]}`, 'is an unknown field');
+    }
     const result: Record<string, unknown> = {};
-    for (const [key, read] of fields) {
+    for (let index = 0; index < keys.length; index += 1) {
+      const key = keys[index];
       if (!Object.prototype.hasOwnProperty.call(value, key)) fail(`${path}.${key}`, 'is required');
-      result[key] = read(value[key], `${path}.${key}`);
+      result[key] = readers[index](value[key], `${path}.${key}`);
     }
     return result as T;
   };
@@ -94,7 +108,10 @@ function setList<T extends string>(values: readonly T[]): Reader<T[]> {
   const readAll = list(values.length, oneOf(values));
   return (value, path) => {
     const entries = readAll(value, path);
-    if (new Set(entries).size !== entries.length) fail(path, 'contains a duplicate');
+    // At most a dozen known values: a scan is cheaper than building a set for every list.
+    for (let index = 1; index < entries.length; index += 1) {
+      if (entries.lastIndexOf(entries[index], index - 1) >= 0) fail(path, 'contains a duplicate');
+    }
     return entries;
   };
 }
@@ -107,24 +124,17 @@ const identifier: Reader<string> = (value, path) => {
 };
 
 // Lines end up in a bubble on the desktop: nothing that could read as markup, a link or a
-// script address, and nothing that breaks the line.
-const NOT_PLAIN = [
-  /[\p{Cc}\u2028\u2029]/u,
-  /<\/?[A-Za-z][^>]*>/,
-  /[A-Za-z][A-Za-z0-9+.-]*:\/\//,
-  /\/\/[^/\s]/,
-  /\b(?:data|javascript|vbscript|file):/i,
-  /\bwww\./i,
-];
+// script address, and nothing that breaks the line. One pattern, so a text is scanned once:
+// control characters (Cc is exactly U+0000-U+001F and U+007F-U+009F) and the two line
+// separators, a tag, a URL scheme, two slashes before a character, a script or file word with
+// its colon, www and a dot. Case-insensitive without the u flag, so the ASCII letter ranges keep
+// matching only ASCII letters.
+const NOT_PLAIN =
+  /[\u0000-\u001f\u007f-\u009f\u2028\u2029]|<\/?[a-z][^>]*>|[a-z][a-z0-9+.-]*:\/\/|\/\/[^/\s]|\b(?:data|javascript|vbscript|file):|\bwww\./i;
 
 /** Tells whether a text is a plain line within `cap` code points. */
 export function isPlainLine(value: unknown, cap: number): value is string {
-  return (
-    typeof value === 'string' &&
-    value.trim() !== '' &&
-    codePointLength(value) <= cap &&
-    !NOT_PLAIN.some((pattern) => pattern.test(value))
-  );
+  return typeof value === 'string' && value.trim() !== '' && !exceedsCodePoints(value, cap) && !NOT_PLAIN.test(value);
 }
 
 function plainLine(cap: number): Reader<string> {
@@ -320,9 +330,12 @@ function checkRules(rules: readonly ReactionRule[]): Map<CompanionScene, Reactio
 
 function checkUniqueIds(profile: CompanionProfile): void {
   const seen = new Set<string>();
-  for (const { id } of [...profile.rules, ...profile.dialogue]) {
-    if (seen.has(id)) fail('$.rules / $.dialogue', `contains duplicate ID ${id}`);
-    seen.add(id);
+  for (const entries of [profile.rules, profile.dialogue]) {
+    for (let index = 0; index < entries.length; index += 1) {
+      const { id } = entries[index];
+      if (seen.has(id)) fail('$.rules / $.dialogue', `contains duplicate ID ${id}`);
+      seen.add(id);
+    }
   }
 }
 
@@ -345,46 +358,70 @@ function quietReachable(scene: CompanionScene, quietMs: number, t: CompanionThre
   }
 }
 
-function checkLines(profile: CompanionProfile, byScene: Map<CompanionScene, ReactionRule[]>): void {
-  const { maxChars } = profile.persona.voice;
+// Per scene (by its position), the emotions of its rules as bits.
+function ruleEmotionsByScene(byScene: Map<CompanionScene, ReactionRule[]>): number[] {
+  return COMPANION_SCENES.map((scene) => emotionBits((byScene.get(scene) ?? []).map((rule) => rule.emotion)));
+}
+
+function checkLineTexts(line: DialogueLine, path: string, maxChars: Record<CompanionLocale, number>, seen: Set<string>): void {
+  for (let l = 0; l < COMPANION_LOCALES.length; l += 1) {
+    const locale = COMPANION_LOCALES[l];
+    const text = line.text[locale];
+    if (exceedsCodePoints(text, maxChars[locale])) fail(`${path}.text.${locale}`, 'exceeds persona.voice.maxChars');
+    const normal = comparableText(text);
+    for (let s = 0; s < line.scenes.length; s += 1) {
+      const key = `${line.scenes[s]}/${locale}/${normal}`;
+      if (seen.has(key)) fail(`${path}.text.${locale}`, `duplicates an existing line in ${line.scenes[s]}`);
+      seen.add(key);
+    }
+  }
+}
+
+function checkLineReach(line: DialogueLine, path: string, t: CompanionThresholds, ruleEmotions: readonly number[]): void {
+  const lineEmotions = emotionBits(line.emotions);
+  let offered = 0;
+  for (let s = 0; s < line.scenes.length; s += 1) {
+    const scene = line.scenes[s];
+    if (!quietReachable(scene, line.minQuietMs, t)) fail(`${path}.minQuietMs`, `cannot be reached during scene ${scene}`);
+    const sceneEmotions = ruleEmotions[SCENE_INDEX[scene]];
+    if ((sceneEmotions & lineEmotions) === 0) fail(`${path}.scenes`, `has no reaction matching the line's emotions in ${scene}`);
+    offered |= sceneEmotions;
+  }
+  for (let e = 0; e < line.emotions.length; e += 1) {
+    if ((offered & EMOTION_BIT[line.emotions[e]]) === 0) fail(`${path}.emotions`, `has no matching reaction for ${line.emotions[e]}`);
+  }
+}
+
+function checkLines(profile: CompanionProfile, ruleEmotions: readonly number[]): void {
   const seenTexts = new Set<string>();
-  profile.dialogue.forEach((line, index) => {
+  for (let index = 0; index < profile.dialogue.length; index += 1) {
+    const line = profile.dialogue[index];
     const path = `$.dialogue[${index}]`;
-    for (const locale of COMPANION_LOCALES) {
-      const text = line.text[locale];
-      if (codePointLength(text) > maxChars[locale]) fail(`${path}.text.${locale}`, 'exceeds persona.voice.maxChars');
-      const normal = text.trim().normalize('NFC');
-      for (const scene of line.scenes) {
-        const key = `${scene}/${locale}/${normal}`;
-        if (seenTexts.has(key)) fail(`${path}.text.${locale}`, `duplicates an existing line in ${scene}`);
-        seenTexts.add(key);
-      }
-    }
-    for (const scene of line.scenes) {
-      if (!quietReachable(scene, line.minQuietMs, profile.thresholds)) {
-        fail(`${path}.minQuietMs`, `cannot be reached during scene ${scene}`);
-      }
-      if (!(byScene.get(scene) ?? []).some((rule) => line.emotions.includes(rule.emotion))) {
-        fail(`${path}.scenes`, `has no reaction matching the line's emotions in ${scene}`);
-      }
-    }
-    for (const wanted of line.emotions) {
-      const matched = line.scenes.some((scene) => (byScene.get(scene) ?? []).some((rule) => rule.emotion === wanted));
-      if (!matched) fail(`${path}.emotions`, `has no matching reaction for ${wanted}`);
-    }
-  });
+    checkLineTexts(line, path, profile.persona.voice.maxChars, seenTexts);
+    checkLineReach(line, path, profile.thresholds, ruleEmotions);
+  }
 }
 
 function checkCoverage(profile: CompanionProfile, byScene: Map<CompanionScene, ReactionRule[]>): void {
-  for (const scene of COMPANION_SCENES) {
-    const lines = profile.dialogue.filter((line) => line.scenes.includes(scene));
-    if (lines.length === 0) fail('$.dialogue', `requires dialogue for scene ${scene}`);
+  // One pass over the lines: per scene, whether any line has it and the emotions those lines carry.
+  const spoken = COMPANION_SCENES.map(() => false);
+  const carried = COMPANION_SCENES.map(() => 0);
+  for (let index = 0; index < profile.dialogue.length; index += 1) {
+    const line = profile.dialogue[index];
+    const lineEmotions = emotionBits(line.emotions);
+    for (let s = 0; s < line.scenes.length; s += 1) {
+      spoken[SCENE_INDEX[line.scenes[s]]] = true;
+      carried[SCENE_INDEX[line.scenes[s]]] |= lineEmotions;
+    }
+  }
+  COMPANION_SCENES.forEach((scene, position) => {
+    if (!spoken[position]) fail('$.dialogue', `requires dialogue for scene ${scene}`);
     for (const rule of byScene.get(scene) ?? []) {
-      if (rule.speakChance > 0 && !lines.some((line) => line.emotions.includes(rule.emotion))) {
+      if (rule.speakChance > 0 && (carried[position] & EMOTION_BIT[rule.emotion]) === 0) {
         fail('$.dialogue', `has no matching line for reaction ${rule.id}`);
       }
     }
-  }
+  });
 }
 
 /**
@@ -405,11 +442,11 @@ export function validateCompanionProfile(text: unknown): CompanionProfile {
   const byScene = checkRules(profile.rules);
   checkUniqueIds(profile);
   for (const locale of COMPANION_LOCALES) {
-    if (codePointLength(profile.persona.voice.catchphrase[locale]) > profile.persona.voice.maxChars[locale]) {
+    if (exceedsCodePoints(profile.persona.voice.catchphrase[locale], profile.persona.voice.maxChars[locale])) {
       fail(`$.persona.voice.catchphrase.${locale}`, 'exceeds maxChars');
     }
   }
-  checkLines(profile, byScene);
+  checkLines(profile, ruleEmotionsByScene(byScene));
   checkCoverage(profile, byScene);
   return profile;
 }
