@@ -1,10 +1,8 @@
-// Runs inside the benchmark page: the default script's validation as a page's first load does it,
-// and a worst-case assembly (every cap of the overlay and the packs filled).
+// Runs inside a fresh benchmark page: a worst-case assembly (every cap of the overlay and the
+// packs filled), its first run on the page and then warm runs.
 import { assembleCompanionConfig } from '../src/userPreferences/companionAssembly';
-import { COMPANION_EMOTIONS, COMPANION_SCENES } from '../src/userPreferences/companionProfile';
-import { validateCompanionProfile } from '../src/userPreferences/companionValidator';
-import builtInProfile from '../src/userPreferences/defaultCompanionProfile.json';
 import { OVERLAY_CAPS } from '../src/userPreferences/companionOverlay';
+import { COMPANION_EMOTIONS, COMPANION_SCENES } from '../src/userPreferences/companionProfile';
 
 const PACKS = 24;
 const LINES_PER_PACK = 256;
@@ -52,18 +50,11 @@ function timed(run: () => unknown): number {
   return performance.now() - start;
 }
 
-export function runCompanionBenchmark(rounds: number) {
-  const text = JSON.stringify(builtInProfile);
-  const firstValidation = timed(() => validateCompanionProfile(text));
+export function runAssemblyBenchmark(rounds: number) {
   const snapshot = worstCaseSnapshot();
   const now = new Date(Date.UTC(2026, 11, 17, 9));
-  const firstAssembly = timed(() => assembleCompanionConfig({ now, snapshot }));
-  const validations: number[] = [];
-  const assemblies: number[] = [];
-  for (let i = 0; i < rounds; i += 1) {
-    validations.push(timed(() => validateCompanionProfile(text)));
-    assemblies.push(timed(() => assembleCompanionConfig({ now, snapshot })));
-  }
-  const lines = assembleCompanionConfig({ now, snapshot }).config.dialogue.length;
-  return { firstValidation, firstAssembly, validations, assemblies, lines };
+  const assemble = () => assembleCompanionConfig({ now, snapshot });
+  const first = timed(assemble);
+  const warm = Array.from({ length: rounds }, () => timed(assemble));
+  return { first, warm, lines: assembleCompanionConfig({ now, snapshot }).config.dialogue.length };
 }

@@ -169,6 +169,7 @@ function isPairAt(text: string, index: number): boolean {
 }
 
 let encodeScratch = new Uint8Array(0);
+const encoder = new TextEncoder();
 
 /** Whether a text takes more than `limit` bytes in UTF-8, told without counting every character. */
 export function exceedsUtf8Bytes(text: string, limit: number): boolean {
@@ -176,7 +177,7 @@ export function exceedsUtf8Bytes(text: string, limit: number): boolean {
   if (text.length * 3 <= limit) return false;
   // Encoded into `limit` + 1 bytes: a text that does not fit whole, or fills the last byte, is over.
   if (encodeScratch.length < limit + 1) encodeScratch = new Uint8Array(limit + 1);
-  const { read, written } = new TextEncoder().encodeInto(text, encodeScratch.subarray(0, limit + 1));
+  const { read, written } = encoder.encodeInto(text, encodeScratch.subarray(0, limit + 1));
   return read < text.length || written > limit;
 }
 

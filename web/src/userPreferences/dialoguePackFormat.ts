@@ -116,6 +116,14 @@ function lineText(value: unknown): PackLine['text'] | null {
   return zh || en ? text : null;
 }
 
+function isFinitePositive(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0;
+}
+
+function lineLength(value: unknown): LineLength | undefined {
+  return typeof value === 'string' && (LINE_LENGTHS as readonly string[]).includes(value) ? (value as LineLength) : undefined;
+}
+
 function isWholeAtLeastZero(value: unknown): value is number {
   return typeof value === 'number' && Number.isInteger(value) && value >= 0;
 }
@@ -142,32 +150,18 @@ function readLine(entry: Json, position: number, packId: string, source: string)
   if (scenes.length === 0 || emotions.length === 0) return { source, entryId: id, reason: 'missing valid scenes or emotions' };
   const text = lineText(entry.text);
   if (text === null) return { source, entryId: id, reason: 'empty text' };
-  const line: PackLine = { id, scenes, emotions, text, weight: 1.3, cooldownMs: 600_000, minQuietMs: 0 };
-  const length = entry.length;
-  if (typeof length === 'string' && (LINE_LENGTHS as readonly string[]).includes(length)) line.length = length as LineLength;
-  const weight = entry.weight;
-  if (typeof weight === 'number' && Number.isFinite(weight) && weight > 0) line.weight = Math.min(100, Math.max(0.05, weight));
-  if (isWholeAtLeastZero(entry.cooldownMs)) line.cooldownMs = Math.min(WEEK_MS, entry.cooldownMs);
-  if (isWholeAtLeastZero(entry.minQuietMs)) line.minQuietMs = entry.minQuietMs;
+  const weight = isFinitePositive(entry.weight) ? Math.min(100, Math.max(0.05, entry.weight)) : 1.3;
+  const cooldownMs = isWholeAtLeastZero(entry.cooldownMs) ? Math.min(WEEK_MS, entry.cooldownMs) : 600_000;
+  const minQuietMs = isWholeAtLeastZero(entry.minQuietMs) ? entry.minQuietMs : 0;
+  // Keys in the documented order, the optional length in its place (two literals: cheaper for
+  // thousands of lines than building the record and reordering it).
+  const length = lineLength(entry.length);
+  const line: PackLine = length
+    ? { id, scenes, emotions, length, text, weight, cooldownMs, minQuietMs }
+    : { id, scenes, emotions, text, weight, cooldownMs, minQuietMs };
   const when = readWhen(entry.when);
   if (when) line.when = when;
-  return orderLineKeys(line);
-}
-
-// Keys in the documented order, whatever order the optional ones were set in.
-function orderLineKeys(line: PackLine): PackLine {
-  const { id, scenes, emotions, length, text, weight, cooldownMs, minQuietMs, when } = line;
-  return {
-    id,
-    scenes,
-    emotions,
-    ...(length ? { length } : {}),
-    text,
-    weight,
-    cooldownMs,
-    minQuietMs,
-    ...(when ? { when } : {}),
-  };
+  return line;
 }
 
 function refused(source: string, reason: string): ParsedPack {
