@@ -1,0 +1,47 @@
+#include "sensing/scripted_focus_probe.hpp"
+
+#include <algorithm>
+
+namespace pemo::sensing {
+
+void ScriptedFocusProbe::queue(FocusProbeResult result, Nanos delay) {
+  const std::lock_guard lock(mutex_);
+  replies_.push_back({std::move(result), delay});
+}
+
+std::vector<FocusProbeRequest> ScriptedFocusProbe::requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::size_t ScriptedFocusProbe::pending() const {
+  const std::lock_guard lock(mutex_);
+  return replies_.size();
+}
+
+FocusProbeResult ScriptedFocusProbe::answer(const FocusProbeRequest& request) {
+  const std::lock_guard lock(mutex_);
+  requests_.push_back(request);
+  if (replies_.empty()) return {};
+  ScriptedReply reply = std::move(replies_.front());
+  replies_.pop_front();
+  const Nanos wait = request.wait_ms * kMs;
+  if (clock_ != nullptr) clock_->advance_ns(std::min(reply.delay, wait));
+  if (reply.delay > wait) return {};
+  return std::move(reply.result);
+}
+
+FocusProbeResult found_box(double left, double top, double right, double bottom, std::uint8_t confidence) {
+  FocusProbeResult r;
+  r.has_rect = true;
+  r.left = left;
+  r.top = top;
+  r.right = right;
+  r.bottom = bottom;
+  r.has_confidence = true;
+  r.confidence = confidence;
+  r.input_found = true;
+  return r;
+}
+
+}  // namespace pemo::sensing

@@ -1,0 +1,34 @@
+#include "sensing/typing_burst.hpp"
+
+#include <limits>
+
+namespace pemo::sensing {
+
+std::atomic<bool> injected_burst_active{false};
+
+namespace {
+
+constexpr Nanos kBurstWindow = 1'200 * kMs;
+constexpr Nanos kBurstLength = 2'200 * kMs;
+constexpr std::uint32_t kBurstPresses = 4;
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+  return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
+}
+
+}  // namespace
+
+bool detect_typing_burst(PerchState& s, std::uint32_t injected, Instant now) {
+  if (injected == 0) return running(s.burst_until, now);
+  if (!s.burst_window_start || age(*s.burst_window_start, now) > kBurstWindow) {
+    s.burst_window_start = now;
+    s.burst_count = 0;
+  }
+  s.burst_count = saturating_add(s.burst_count, injected);
+  if (s.burst_count >= kBurstPresses) s.burst_until = now + kBurstLength;
+  const bool active = running(s.burst_until, now);
+  injected_burst_active.store(active);
+  return active;
+}
+
+}  // namespace pemo::sensing
