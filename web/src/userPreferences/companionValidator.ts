@@ -100,7 +100,9 @@ function list<T>(max: number, read: Reader<T>): Reader<T[]> {
     if (!Array.isArray(value) || value.length < 1 || value.length > max) {
       fail(path, `must contain between 1 and ${max} entries`);
     }
-    return value.map((entry, index) => read(entry, `${path}[${index}]`));
+    const entries: T[] = [];
+    for (let index = 0; index < value.length; index += 1) entries.push(read(value[index], `${path}[${index}]`));
+    return entries;
   };
 }
 
