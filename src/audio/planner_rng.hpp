@@ -4,22 +4,16 @@
 
 #include <cstdint>
 
-namespace pemo::audio {
+#include "core/split_mix64.hpp"
 
-inline constexpr std::uint64_t kGoldenGamma = 0x9E3779B97F4A7C15ULL;
+namespace pemo::audio {
 
 struct PlannerRng {
   std::uint64_t state;
 
-  void reseed(std::uint64_t sequence) { state ^= sequence * kGoldenGamma; }
+  void reseed(std::uint64_t sequence) { state ^= sequence * core::kGoldenGamma; }
 
-  [[nodiscard]] std::uint64_t draw() {
-    state += kGoldenGamma;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31U);
-  }
+  [[nodiscard]] std::uint64_t draw() { return core::split_mix64_next(state); }
 };
 
 // A fraction 0..1 from 16 bits of a draw, starting at bit `shift`.
