@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sensing/perch_state.hpp"
+
 namespace pemo::companion {
 
 namespace {
@@ -11,8 +13,10 @@ struct EyePoint {
   double x, y;
 };
 
-// Perched, the character sits lower in its window, and so do its eyes.
-EyePoint eye_point(const GazeInputs& in) { return {in.pet_x + 94.0, in.pet_y + (in.perched ? 138.0 : 96.0)}; }
+// The eyes sit on the character's centre line; perched, it sits lower in its window, and so do they.
+EyePoint eye_point(const GazeInputs& in) {
+  return {in.pet_x + sensing::kPetCentreOffset, in.pet_y + (in.perched ? 138.0 : 96.0)};
+}
 
 ipc::PetGaze aim(const GazeInputs& in, double ox, double oy, double distance) {
   // A distance that is not a number (a pointer reading gone wrong) is treated as out of reach:

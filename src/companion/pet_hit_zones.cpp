@@ -1,5 +1,7 @@
 #include "companion/pet_hit_zones.hpp"
 
+#include "sensing/perch_state.hpp"
+
 namespace pemo::companion {
 
 namespace {
@@ -20,7 +22,7 @@ struct Layout {
 // Perched, the character sits lower in its window (its feet hang over the rim), so every box moves.
 constexpr Layout kStanding{{8, 172, 2, 42}, {28, 154, 22, 202}, {18, 78, 90, 188}};
 constexpr Layout kPerched{{8, 172, 4, 44}, {34, 152, 42, 179}, {18, 74, 92, 179}};
-constexpr Box kWindow{0, kPetWindowWidth, 0, kPetWindowHeight};
+constexpr Box kWindow{0, sensing::kPetWidth, 0, sensing::kPetHeight};
 
 }  // namespace
 

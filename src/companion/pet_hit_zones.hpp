@@ -5,9 +5,6 @@
 
 namespace pemo::companion {
 
-inline constexpr double kPetWindowWidth = 180.0;
-inline constexpr double kPetWindowHeight = 220.0;
-
 struct PetHit {
   bool hit = false;        // the point touches the character (or its bubble)
   bool on_bubble = false;  // the point lies in the bubble, which wins over the body beneath it

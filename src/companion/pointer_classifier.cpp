@@ -5,6 +5,7 @@
 
 #include "companion/pat_zone.hpp"
 #include "companion/pet_hit_zones.hpp"
+#include "sensing/perch_state.hpp"
 
 namespace pemo::companion {
 
@@ -69,8 +70,8 @@ PetGesture hold_press(PetGestureState& s, Instant now, const PetPointer& p) {
 }
 
 bool click_counts(const PetGestureState& s, Instant now, double dx, double dy) {
-  const bool near = -kClickSlack <= dx && dx <= kPetWindowWidth + kClickSlack && -kClickSlack <= dy &&
-                    dy <= kPetWindowHeight + kClickSlack;
+  const bool near = -kClickSlack <= dx && dx <= sensing::kPetWidth + kClickSlack && -kClickSlack <= dy &&
+                    dy <= sensing::kPetHeight + kClickSlack;
   return near && elapsed_since(now, *s.press_at) <= kClickLimit;
 }
 
