@@ -6,6 +6,7 @@
 
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
+#include "shell/native_window_style.hpp"
 #include "shell/optimizer_bounds.hpp"
 
 namespace pemo::shell {
@@ -202,6 +203,7 @@ Placed<PopupPlacement> show_optimizer_beside_pet(App& app) {
   if (!pet_position) return std::unexpected(pet_position.error());
   const auto pet_size = app.host.outer_size("pet");
   if (!pet_size) return std::unexpected(pet_size.error());
+  (void)apply_native_window_style(app, "optimizer", false);
   const auto bounds = app.state.optimizer_bounds.with_or_reject([](const OptimizerWindowBounds& b) { return b; });
   if (!bounds) return std::unexpected(bounds.error());
   const auto monitor = app.host.monitor_of("pet");
@@ -301,6 +303,7 @@ void dock_optimizer_beside_pet(App& app, bool reset) {
   }
   if (app.host.has_window("pet")) dock_pet(app);
   if (!app.host.has_window("optimizer")) return;
+  (void)apply_native_window_style(app, "optimizer", false);
   (void)app.host.set_focusable("optimizer", true);
   (void)app.host.set_on_all_workspaces("optimizer", true);
   (void)app.host.set_resizable("optimizer", false);

@@ -5,6 +5,7 @@
 #include "audio/audio_command.hpp"
 #include "core/unicode.hpp"
 #include "ipc/events.hpp"
+#include "shell/native_window_style.hpp"
 #include "shell/panel_placement.hpp"
 
 namespace pemo::shell {
@@ -136,12 +137,8 @@ std::optional<ipc::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::
 }
 
 std::uint32_t click_through_style(std::uint32_t style, bool on) {
-  using namespace platform::window_style;
-  std::uint32_t next = style & ~(kDlgModalFrame | kTransparent | kToolWindow | kWindowEdge | kClientEdge | kStaticEdge |
-                                 kAppWindow | kLayered | kNoActivate);
-  next |= kNoActivate | kToolWindow;
-  if (on) next |= kLayered | kTransparent;
-  return next;
+  using platform::window_style::kTransparent;
+  return native_extended_style(on ? (style | kTransparent) : (style & ~kTransparent), true);
 }
 
 platform::Status apply_pet_click_through(App& app, bool on) {

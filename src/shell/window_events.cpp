@@ -2,6 +2,7 @@
 
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
+#include "shell/native_window_style.hpp"
 #include "shell/optimizer_bounds.hpp"
 #include "shell/panel_placement.hpp"
 #include "shell/panel_visibility.hpp"
@@ -86,6 +87,8 @@ void pet_moved(App& app) {
 void pet_focus_changed(App& app, bool focused) {
   app.state.pet_focused.store(focused);
   if (!focused) return;
+  // Something made the pet focusable again: its style goes back before the focus is handed back.
+  (void)apply_native_window_style(app, "pet", true);
   remember_focus_return_target(app);
   app.state.companion_controller.write_or_skip(
       [&](companion::CompanionController& c) { companion::sync_pet_focus_state(c, app.clock); });

@@ -301,9 +301,12 @@ void PageWindow::set_extended_style(std::uint32_t style) {
   const bool tool = (style & window_style::kToolWindow) != 0;
   gtk_window_set_skip_taskbar_hint(window(), tool ? TRUE : (spec_.skip_taskbar ? TRUE : FALSE));
   gtk_window_set_skip_pager_hint(window(), tool ? TRUE : FALSE);
-  // The type hint only counts before the window is mapped; later the hints above do the work.
-  if (tool && !gtk_widget_get_mapped(window_)) gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_UTILITY);
-  gtk_window_set_accept_focus(window(), (style & window_style::kNoActivate) != 0 || !spec_.focusable ? FALSE : TRUE);
+  // A mapped window's type goes to the server too: a manager that reads it only at map time takes
+  // it at the next show, and GDK sets it again whenever the window is realised.
+  if (tool) gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_UTILITY);
+  const bool takes_focus = (style & window_style::kNoActivate) == 0 && spec_.focusable;
+  gtk_window_set_accept_focus(window(), takes_focus ? TRUE : FALSE);
+  if (!takes_focus) gtk_window_set_focus_on_map(window(), FALSE);
   set_click_through((style & window_style::kTransparent) != 0);
 }
 
