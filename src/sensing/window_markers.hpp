@@ -41,4 +41,20 @@ inline constexpr std::array<std::string_view, 5> kNeverIgnorableProcessNames = {
 inline constexpr std::array<std::string_view, 5> kNeverIgnorableClasses = {
     "#32768", "DropDown", "Shell_TrayWnd", "Shell_SecondaryTrayWnd", "Xaml_WindowedPopupClass"};
 
+// Processes whose windows never count as the application in front: input-method panels and
+// screen lockers (whole lower-cased names).
+inline constexpr std::array<std::string_view, 8> kInputMethodProcessNames = {
+    "ibus-ui-gtk3", "ibus-x11", "ibus-extension-gtk3", "ibus-daemon", "fcitx", "fcitx5", "uim-xim", "uim-toolbar-gtk3"};
+inline constexpr std::array<std::string_view, 11> kScreenLockerProcessNames = {"xscreensaver",
+                                                                               "gnome-screensaver",
+                                                                               "cinnamon-screensaver",
+                                                                               "mate-screensaver",
+                                                                               "xfce4-screensaver",
+                                                                               "light-locker",
+                                                                               "i3lock",
+                                                                               "xsecurelock",
+                                                                               "slock",
+                                                                               "xlock",
+                                                                               "kscreenlocker_greet"};
+
 }  // namespace pemo::sensing::window_markers

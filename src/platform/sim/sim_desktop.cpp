@@ -1,11 +1,18 @@
 #include "platform/sim/sim_desktop.hpp"
 
+#include <algorithm>
+
 namespace pemo::platform::sim {
 
 std::optional<DesktopWindow> SimDesktop::describe(std::uint64_t id) const {
   const auto it = windows_.find(id);
   if (it == windows_.end()) return std::nullopt;
   return DesktopWindow{id, it->second.pid, it->second.visible, it->second.minimised};
+}
+
+void SimDesktop::raise(std::uint64_t id) {
+  std::erase(stacking_, id);
+  if (windows_.contains(id)) stacking_.push_back(id);
 }
 
 bool SimDesktop::failing(const std::string& operation) const { return failures_.contains(operation); }
@@ -29,19 +36,59 @@ Status SimDesktop::activate(std::uint64_t id) {
   const auto w = describe(id);
   if (!w || !w->visible || w->minimised) return std::unexpected(std::string("window cannot be activated"));
   front_ = id;
+  raise(id);
   return {};
+}
+
+std::optional<WindowFacts> SimDesktop::window_facts(std::uint64_t id) const {
+  std::lock_guard lock(mutex_);
+  const auto w = describe(id);
+  if (!w) return std::nullopt;
+  const SimForeignWindow& s = windows_.at(id);
+  return WindowFacts{*w,        s.frame, s.type,        s.fullscreen,     s.above,
+                     s.layered, s.alpha, s.input_empty, s.takes_no_focus, s.class_name};
+}
+
+std::vector<std::uint64_t> SimDesktop::windows_from_top(std::size_t limit) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::uint64_t> out(stacking_.rbegin(), stacking_.rend());
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+std::vector<Monitor> SimDesktop::monitors() const {
+  std::lock_guard lock(mutex_);
+  return monitors_;
+}
+
+std::string SimDesktop::process_image(std::uint32_t pid) const {
+  std::lock_guard lock(mutex_);
+  const auto it = images_.find(pid);
+  return it == images_.end() ? std::string() : it->second;
+}
+
+void SimDesktop::set_monitors(std::vector<Monitor> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
+}
+
+void SimDesktop::set_process_image(std::uint32_t pid, std::string image) {
+  std::lock_guard lock(mutex_);
+  images_[pid] = std::move(image);
 }
 
 std::uint64_t SimDesktop::open(SimForeignWindow window, std::optional<std::uint64_t> id) {
   std::lock_guard lock(mutex_);
   const std::uint64_t chosen = id.value_or(next_id_++);
   windows_[chosen] = std::move(window);
+  raise(chosen);
   return chosen;
 }
 
 void SimDesktop::close(std::uint64_t id) {
   std::lock_guard lock(mutex_);
   windows_.erase(id);
+  std::erase(stacking_, id);
   if (front_ == id) front_.reset();
 }
 
@@ -53,6 +100,7 @@ void SimDesktop::change(std::uint64_t id, SimForeignWindow window) {
 void SimDesktop::bring_to_front(std::optional<std::uint64_t> id) {
   std::lock_guard lock(mutex_);
   front_ = id;
+  if (id) raise(*id);
 }
 
 std::optional<std::uint64_t> SimDesktop::find(std::uint32_t pid, const std::string& name) const {

@@ -1,5 +1,6 @@
-// The simulated desktop's other applications: windows with a process, a visibility and a
-// minimised state, one of them in front. Tests and the harness script it; it records every
+// The simulated desktop's other applications: windows with a process, a visibility, a minimised
+// state and the facts the queries read, stacked in opening order, one of them in front; monitors
+// and process images as a test sets them. Tests and the harness script it; it records every
 // activation so a test can see where the focus was handed back.
 #pragma once
 
@@ -16,9 +17,18 @@ namespace pemo::platform::sim {
 
 struct SimForeignWindow {
   std::uint32_t pid = 0;
-  std::string name;  // the application's name, for the test's reading only
+  std::string name{};  // the application's name, for the test's reading only
   bool visible = true;
   bool minimised = false;
+  PhysicalRect frame{100, 100, 800, 600};
+  WindowType type = WindowType::normal;
+  bool fullscreen = false;
+  bool above = false;
+  bool layered = false;
+  std::optional<std::uint8_t> alpha{};
+  bool input_empty = false;
+  bool takes_no_focus = false;
+  std::string class_name{};
 };
 
 class SimDesktop final : public Desktop {
@@ -30,13 +40,17 @@ class SimDesktop final : public Desktop {
   [[nodiscard]] std::optional<DesktopWindow> window(std::uint64_t id) const override;
   // Makes `id` the active window when it exists, is visible and is not minimised.
   Status activate(std::uint64_t id) override;
+  [[nodiscard]] std::optional<WindowFacts> window_facts(std::uint64_t id) const override;
+  [[nodiscard]] std::vector<std::uint64_t> windows_from_top(std::size_t limit) const override;
+  [[nodiscard]] std::vector<Monitor> monitors() const override;
+  [[nodiscard]] std::string process_image(std::uint32_t pid) const override;
 
   // --- test controls ---
-  // Opens a window (under `id` when given: a reused id) and returns its id.
+  // Opens a window on top of the others (under `id` when given: a reused id) and returns its id.
   std::uint64_t open(SimForeignWindow window, std::optional<std::uint64_t> id = std::nullopt);
   void close(std::uint64_t id);
   void change(std::uint64_t id, SimForeignWindow window);
-  // Puts `id` in front (none: no window is active).
+  // Makes `id` the active window and raises it (none: no window is active).
   void bring_to_front(std::optional<std::uint64_t> id);
   // The window of `pid` named `name`, if one is open.
   [[nodiscard]] std::optional<std::uint64_t> find(std::uint32_t pid, const std::string& name) const;
@@ -44,16 +58,22 @@ class SimDesktop final : public Desktop {
   [[nodiscard]] std::optional<SimForeignWindow> foreign(std::uint64_t id) const;
   // Every window id `activate` was asked for, in order, whether or not it took effect.
   [[nodiscard]] std::vector<std::uint64_t> activations() const;
+  void set_monitors(std::vector<Monitor> monitors);
+  void set_process_image(std::uint32_t pid, std::string image);
   // An operation ("foreground_window", "window", "activate") fails until cleared with "".
   void fail(const std::string& operation, std::string error);
 
  private:
   [[nodiscard]] std::optional<DesktopWindow> describe(std::uint64_t id) const;
   [[nodiscard]] bool failing(const std::string& operation) const;
+  void raise(std::uint64_t id);
 
   mutable std::mutex mutex_;
   std::uint32_t own_pid_;
   std::map<std::uint64_t, SimForeignWindow> windows_;
+  std::vector<std::uint64_t> stacking_;  // bottom first
+  std::vector<Monitor> monitors_;
+  std::map<std::uint32_t, std::string> images_;
   std::optional<std::uint64_t> front_;
   std::uint64_t next_id_ = 0x1200001;
   std::vector<std::uint64_t> activations_;

@@ -1,14 +1,21 @@
 #include "platform/x11/x11_desktop.hpp"
 
 #include <unistd.h>
+#include <xcb/randr.h>
+#include <xcb/res.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "platform/x11/x11_properties.hpp"
 
 namespace pemo::platform::x11 {
 
@@ -33,6 +40,40 @@ xcb_atom_t intern(xcb_connection_t* c, std::string_view name) {
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// The values of a property reply of format 32 (empty otherwise).
+std::vector<std::uint32_t> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+  if (!reply || reply->format != 32) return {};
+  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4U;
+  return {values, values + count};
+}
+
+// The bytes of a property reply of format 8 (empty otherwise).
+std::string bytes8(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+  if (!reply || reply->format != 8) return {};
+  const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  return {bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+}
+
+// GDK draws the program at GDK_SCALE times its logical size (1 without it).
+double gdk_window_scale() {
+  const char* text = std::getenv("GDK_SCALE");
+  if (text == nullptr) return 1.0;
+  const std::string_view v(text);
+  int scale = 1;
+  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), scale);
+  return error == std::errc() && end == v.data() + v.size() && scale >= 1 ? double(scale) : 1.0;
+}
+
+std::string read_first_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
 }  // namespace
 
 struct X11Desktop::Connection {
@@ -43,6 +84,19 @@ struct X11Desktop::Connection {
   xcb_atom_t wm_state = XCB_ATOM_NONE;
   xcb_atom_t net_wm_state = XCB_ATOM_NONE;
   xcb_atom_t state_hidden = XCB_ATOM_NONE;
+  xcb_atom_t state_fullscreen = XCB_ATOM_NONE;
+  xcb_atom_t state_above = XCB_ATOM_NONE;
+  xcb_atom_t frame_extents = XCB_ATOM_NONE;
+  xcb_atom_t window_type = XCB_ATOM_NONE;
+  xcb_atom_t opacity = XCB_ATOM_NONE;
+  xcb_atom_t workarea = XCB_ATOM_NONE;
+  xcb_atom_t current_desktop = XCB_ATOM_NONE;
+  WindowTypeAtoms types;
+  bool has_shape = false;
+  bool has_randr = false;
+  bool has_res = false;
+  std::uint16_t screen_width = 0;
+  std::uint16_t screen_height = 0;
 
   ~Connection() {
     if (c != nullptr) xcb_disconnect(c);
@@ -50,12 +104,15 @@ struct X11Desktop::Connection {
 
   // The 32-bit values of `property` on `window` (empty when it is missing or the window is gone).
   [[nodiscard]] std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
-    const auto cookie = xcb_get_property(c, 0, window, property, type, 0, 64);
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
-    if (!reply || reply->format != 32) return {};
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4U;
-    return {values, values + count};
+    return values32(c, ask(window, property, type));
+  }
+  [[nodiscard]] xcb_get_property_cookie_t ask(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                              std::uint32_t longs = 64) const {
+    return xcb_get_property(c, 0, window, property, type, 0, longs);
+  }
+  [[nodiscard]] bool extension(xcb_extension_t* id) const {
+    const auto* data = xcb_get_extension_data(c, id);
+    return data != nullptr && data->present != 0;
   }
 };
 
@@ -74,6 +131,22 @@ std::expected<std::unique_ptr<X11Desktop>, std::string> X11Desktop::connect(cons
   connection->wm_state = intern(connection->c, "WM_STATE");
   connection->net_wm_state = intern(connection->c, "_NET_WM_STATE");
   connection->state_hidden = intern(connection->c, "_NET_WM_STATE_HIDDEN");
+  connection->state_fullscreen = intern(connection->c, "_NET_WM_STATE_FULLSCREEN");
+  connection->state_above = intern(connection->c, "_NET_WM_STATE_ABOVE");
+  connection->frame_extents = intern(connection->c, "_NET_FRAME_EXTENTS");
+  connection->window_type = intern(connection->c, "_NET_WM_WINDOW_TYPE");
+  connection->opacity = intern(connection->c, "_NET_WM_WINDOW_OPACITY");
+  connection->workarea = intern(connection->c, "_NET_WORKAREA");
+  connection->current_desktop = intern(connection->c, "_NET_CURRENT_DESKTOP");
+  connection->types = {
+      intern(connection->c, "_NET_WM_WINDOW_TYPE_DESKTOP"),      intern(connection->c, "_NET_WM_WINDOW_TYPE_DOCK"),
+      intern(connection->c, "_NET_WM_WINDOW_TYPE_UTILITY"),      intern(connection->c, "_NET_WM_WINDOW_TYPE_TOOLTIP"),
+      intern(connection->c, "_NET_WM_WINDOW_TYPE_NOTIFICATION"), intern(connection->c, "_NET_WM_WINDOW_TYPE_NORMAL")};
+  connection->has_shape = connection->extension(&xcb_shape_id);
+  connection->has_randr = connection->extension(&xcb_randr_id);
+  connection->has_res = connection->extension(&xcb_res_id);
+  connection->screen_width = screens.data->width_in_pixels;
+  connection->screen_height = screens.data->height_in_pixels;
   return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
 }
 
@@ -85,8 +158,51 @@ std::uint32_t X11Desktop::own_pid() const { return static_cast<std::uint32_t>(::
 
 std::optional<DesktopWindow> X11Desktop::foreground_window() const {
   const auto active = connection_->cardinals(connection_->root, connection_->active_window, XCB_ATOM_WINDOW);
-  if (active.empty() || active.front() == XCB_WINDOW_NONE) return std::nullopt;
-  return window(active.front());
+  if (!active.empty()) return active.front() == XCB_WINDOW_NONE ? std::nullopt : window(active.front());
+  // No EWMH manager: the top-level that holds the input focus.
+  auto* c = connection_->c;
+  const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == connection_->root) return std::nullopt;
+  xcb_window_t w = focus->focus;
+  for (int hops = 0; hops < 64; ++hops) {
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree) return std::nullopt;
+    if (tree->parent == connection_->root || tree->parent == XCB_WINDOW_NONE) break;
+    w = tree->parent;
+  }
+  return window(client_of(w, 2).value_or(w));
+}
+
+std::uint32_t X11Desktop::window_pid(std::uint32_t xid) const {
+  const auto pid = connection_->cardinals(xid, connection_->wm_pid, XCB_ATOM_CARDINAL);
+  if (!pid.empty()) return pid.front();
+  if (!connection_->has_res) return 0;
+  auto* c = connection_->c;
+  const xcb_res_client_id_spec_t spec{xid, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  const Reply<xcb_res_query_client_ids_reply_t> reply(
+      xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+  if (!reply) return 0;
+  for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0) continue;
+    if (xcb_res_client_id_value_value_length(it.data) >= 1) return *xcb_res_client_id_value_value(it.data);
+  }
+  return 0;
+}
+
+// The client window inside a manager's frame: the window itself or a descendant up to `depth`
+// levels down that carries WM_STATE.
+std::optional<std::uint32_t> X11Desktop::client_of(std::uint32_t xid, int depth) const {
+  auto* c = connection_->c;
+  if (!values32(c, connection_->ask(xid, connection_->wm_state, connection_->wm_state, 2)).empty()) return xid;
+  if (depth == 0) return std::nullopt;
+  const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, xid), nullptr));
+  if (!tree) return std::nullopt;
+  const std::span children(xcb_query_tree_children(tree.get()),
+                           static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (const auto found = client_of(*it, depth - 1)) return found;
+  }
+  return std::nullopt;
 }
 
 std::optional<DesktopWindow> X11Desktop::window(std::uint64_t id) const {
@@ -98,14 +214,125 @@ std::optional<DesktopWindow> X11Desktop::window(std::uint64_t id) const {
   if (!attributes) return std::nullopt;  // gone: BadWindow comes back as no reply
   DesktopWindow w;
   w.id = id;
-  const auto pid = connection_->cardinals(xid, connection_->wm_pid, XCB_ATOM_CARDINAL);
-  w.pid = pid.empty() ? 0 : pid.front();
+  w.pid = window_pid(xid);
   w.visible = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
   const auto icccm = connection_->cardinals(xid, connection_->wm_state, connection_->wm_state);
   const auto states = connection_->cardinals(xid, connection_->net_wm_state, XCB_ATOM_ATOM);
   const bool hidden = std::ranges::find(states, connection_->state_hidden) != states.end();
   w.minimised = hidden || (!icccm.empty() && icccm.front() == kIconicState);
   return w;
+}
+
+std::optional<WindowFacts> X11Desktop::window_facts(std::uint64_t id) const {
+  const auto described = window(id);
+  if (!described) return std::nullopt;
+  const auto xid = static_cast<xcb_window_t>(id);
+  const Connection& k = *connection_;
+  auto* c = k.c;
+  // Every request first, then the replies: one round trip for the lot.
+  const auto attributes_cookie = xcb_get_window_attributes(c, xid);
+  const auto geometry_cookie = xcb_get_geometry(c, xid);
+  const auto origin_cookie = xcb_translate_coordinates(c, xid, k.root, 0, 0);
+  const auto extents_cookie = k.ask(xid, k.frame_extents, XCB_ATOM_CARDINAL, 4);
+  const auto type_cookie = k.ask(xid, k.window_type, XCB_ATOM_ATOM, 16);
+  const auto state_cookie = k.ask(xid, k.net_wm_state, XCB_ATOM_ATOM, 32);
+  const auto opacity_cookie = k.ask(xid, k.opacity, XCB_ATOM_CARDINAL, 1);
+  const auto hints_cookie = k.ask(xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9);
+  const auto class_cookie = k.ask(xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64);
+  std::optional<xcb_shape_get_rectangles_cookie_t> input_cookie;
+  if (k.has_shape) input_cookie = xcb_shape_get_rectangles(c, xid, XCB_SHAPE_SK_INPUT);
+
+  const Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, attributes_cookie, nullptr));
+  const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
+  const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, origin_cookie, nullptr));
+  const auto extents = values32(c, extents_cookie);
+  const auto types = values32(c, type_cookie);
+  const auto states = values32(c, state_cookie);
+  const auto opacity = values32(c, opacity_cookie);
+  const auto hints = values32(c, hints_cookie);
+  const auto class_bytes = bytes8(c, class_cookie);
+  bool input_empty = false;
+  if (input_cookie) {
+    const Reply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(c, *input_cookie, nullptr));
+    input_empty = input && input->rectangles_len == 0;
+  }
+  if (!attributes || !geometry || !origin) return std::nullopt;  // gone meanwhile
+
+  WindowFacts facts;
+  facts.window = *described;
+  facts.frame = framed_rect({origin->dst_x, origin->dst_y, geometry->width, geometry->height}, extents);
+  facts.type = window_type(types, k.types);
+  const auto has_state = [&](xcb_atom_t a) {
+    return a != XCB_ATOM_NONE && std::ranges::find(states, a) != states.end();
+  };
+  facts.fullscreen = has_state(k.state_fullscreen);
+  facts.above = has_state(k.state_above) || attributes->override_redirect != 0;
+  facts.alpha = opacity_alpha(opacity);
+  facts.layered = facts.alpha.has_value() || geometry->depth == 32;
+  facts.input_empty = input_empty;
+  facts.takes_no_focus = wm_hints_refuse_focus(hints);
+  facts.class_name = wm_class_name(class_bytes);
+  return facts;
+}
+
+std::vector<std::uint64_t> X11Desktop::windows_from_top(std::size_t limit) const {
+  auto* c = connection_->c;
+  const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection_->root), nullptr));
+  if (!tree) return {};
+  const std::span children(xcb_query_tree_children(tree.get()),
+                           static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+  // The root's children are listed bottom first; the hidden helper windows every toolkit keeps are
+  // left out before the bound is counted.
+  std::vector<xcb_get_window_attributes_cookie_t> cookies;
+  cookies.reserve(children.size());
+  for (const xcb_window_t w : children) cookies.push_back(xcb_get_window_attributes(c, w));
+  std::vector<xcb_window_t> shown;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, cookies[i], nullptr));
+    if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+      shown.push_back(children[i]);
+  }
+  std::vector<std::uint64_t> out;
+  for (auto it = shown.rbegin(); it != shown.rend() && out.size() < limit; ++it) {
+    out.push_back(client_of(*it, 2).value_or(*it));
+  }
+  return out;
+}
+
+std::vector<Monitor> X11Desktop::monitors() const {
+  const Connection& k = *connection_;
+  auto* c = k.c;
+  const double scale = gdk_window_scale();
+  const auto current = k.cardinals(k.root, k.current_desktop, XCB_ATOM_CARDINAL);
+  const auto workarea = values32(c, k.ask(k.root, k.workarea, XCB_ATOM_CARDINAL, 256));
+  const std::uint32_t desktop = current.empty() ? 0 : current.front();
+  const auto monitor = [&](PhysicalRect geometry, bool primary) {
+    return Monitor{geometry, work_area_on(geometry, workarea, desktop), scale, primary};
+  };
+  std::vector<Monitor> out;
+  if (k.has_randr) {
+    const Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, k.root, 1), nullptr));
+    if (reply) {
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+           xcb_randr_monitor_info_next(&it)) {
+        out.push_back(monitor({it.data->x, it.data->y, it.data->width, it.data->height}, it.data->primary != 0));
+      }
+    }
+  }
+  if (out.empty()) out.push_back(monitor({0, 0, k.screen_width, k.screen_height}, true));
+  if (std::ranges::none_of(out, &Monitor::primary)) out.front().primary = true;
+  return out;
+}
+
+std::string X11Desktop::process_image(std::uint32_t pid) const {
+  if (pid == 0) return {};
+  const std::string dir = "/proc/" + std::to_string(pid);
+  std::array<char, 4096> path{};
+  const auto n = ::readlink((dir + "/exe").c_str(), path.data(), path.size());
+  if (n > 0 && static_cast<std::size_t>(n) < path.size()) return {path.data(), static_cast<std::size_t>(n)};
+  return read_first_line(dir + "/comm");
 }
 
 Status X11Desktop::activate(std::uint64_t id) {
