@@ -2,6 +2,7 @@
 // follower star and the particles, takes the page's props as they change and draws a tick.
 import { FACE_SHEET_KEY, clipSpecOf, clipsOfGroup, isPerchedLoop, isPerchedSheet, isWallLoop, mainClipOf, sheetKeyOf } from './motionCatalogue';
 import type { PemoCharacterProps } from './characterProps';
+import { cpuContext2d } from './cpuCanvas';
 import { customImageFor, type CustomArtPack } from './customArtPack';
 import {
   COPY_GLOW_MS, drawAccessories, drawBackgroundGlow, drawCopyBadge, drawFollower, drawMagicCircle, drawParticles,
@@ -86,7 +87,7 @@ export class CharacterScene {
     const props = options.props();
     this.interactive = props.interactive ?? true;
     this.random = options.random ?? Math.random;
-    this.ctx = options.canvas.getContext('2d');
+    this.ctx = cpuContext2d(options.canvas);
     this.painter = new FramePainter(options.canvas.ownerDocument);
     this.ratio = backingRatio(options.devicePixelRatio());
     const scale = () => decodeScaleFor(this.ratio);

@@ -1,5 +1,6 @@
 // Paints one sprite frame on the stage with its face tile (masked where a paw or a cup covers the
 // face), the nod and ear gestures, their marks, and the emotion badge when no tile can be drawn.
+import { cpuContext2d } from './cpuCanvas';
 import { faceLayout, layoutEntryOf, moodIndexOf } from './headAnchors';
 import type { SpriteSheet } from './sheetLoader';
 
@@ -135,7 +136,7 @@ export class FramePainter {
   }
 
   private rebuildScratch(maskIndex: number, mood: number, face: SpriteSheet): void {
-    const scratch = this.buffer.getContext('2d');
+    const scratch = cpuContext2d(this.buffer);
     if (!scratch) return;
     const s = face.scale;
     scratch.globalCompositeOperation = 'source-over';

@@ -2,6 +2,7 @@
 // backing-store ratio of 1 or less a strip is kept at half size, which quarters its memory. An
 // engine that cannot decode a blob into a bitmap (WebKitGTK refuses our WebP strips) gets the
 // picture through an image element, resized after decoding.
+import { cpuContext2d } from './cpuCanvas';
 import { frameCountOfWidth } from './motionCatalogue';
 import { webpSize } from './webpSize';
 
@@ -73,7 +74,7 @@ async function atScale(image: HTMLImageElement, scale: number): Promise<SpriteSh
   }
   const canvas = image.ownerDocument.createElement('canvas');
   [canvas.width, canvas.height] = [width, height];
-  const ctx = canvas.getContext('2d');
+  const ctx = cpuContext2d(canvas);
   if (!ctx) return sheetOf(image, storedWidth, storedWidth, storedHeight, () => undefined);
   ctx.imageSmoothingQuality = 'high';
   ctx.drawImage(image, 0, 0, width, height);
@@ -98,7 +99,23 @@ function loadImageElement(key: string, scale: number): Promise<SpriteSheet> {
   });
 }
 
+// Resolves in a task of its own. A sheet is asked for inside an animation frame, and starting a
+// fetch or an image load there costs that frame a millisecond or more; the load can as well start
+// once the frame is done. A message, not a timer: timers are throttled in hidden pages and held by
+// test clocks, and a load must not wait for either.
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
 export async function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
+  await nextTask();
   if (!key.startsWith('data:') && typeof fetch === 'function' && typeof createImageBitmap === 'function') {
     try {
       const response = await fetch(key, { cache: 'force-cache' });

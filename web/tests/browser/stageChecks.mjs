@@ -229,6 +229,8 @@ async function checkReducedStill(browser, origin, check) {
   const later = await tab.evaluate(() => window.__draws);
   const mode = await tab.evaluate(() => document.querySelector('.stage-cell canvas').dataset.renderMode);
   check(drawn && mode === 'reduced' && first >= 1 && later === first, 'stage: under reduced motion a still scene is drawn once, not again', `${first} draws, then ${later - first} more in 3 s`);
+  const attributes = await tab.evaluate(() => document.querySelector('.stage-cell canvas').getContext('2d').getContextAttributes());
+  check(attributes.willReadFrequently === true, 'stage: the character canvas is kept in memory and drawn by the CPU', JSON.stringify(attributes));
   await context.close();
 }
 
