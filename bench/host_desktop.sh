@@ -5,7 +5,8 @@
 #     pet's first pixels on the screen, median of 5 starts, with a compositing manager (xcompmgr);
 #   - the proportional memory (PSS) of the program and every process it started, 10 s and 60 s
 #     after exec, and the CPU all of them use from 10 s to 70 s after exec, with the compositing
-#     manager and again without one (the pet window is then cut to its page's pixels).
+#     manager and again without one (the pet window is then cut to its page's pixels), there
+#     once more with a still pet (GTK's animations off: the page's reduced motion).
 # Every figure carries the load average beside it: the machine may be shared.
 #   bench/host_desktop.sh [build folder]
 set -euo pipefail
@@ -52,9 +53,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   }
 
   idle() {
-    local name=$1 pid start ticks_from ticks_to hz
+    local name=$1 still=${2:-} pid start ticks_from ticks_to hz
     hz=$(getconf CLK_TCK)
     fresh_folders
+    if [ -n "$still" ]; then
+      mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+      printf "[Settings]\ngtk-enable-animations=0\n" >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+    fi
     "$program" >/dev/null 2>&1 &
     pid=$!
     start=$(date +%s)
@@ -76,4 +81,5 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   idle "with a compositing manager"
   stop_compositor
   idle "without a compositing manager"
+  idle "without a compositing manager, a still pet" still
 ' host-desktop "$program" "$probe" "$work" "$(dirname "$0")/process_tree.sh"
