@@ -186,7 +186,24 @@ async function checkPetPageInHost() {
   check(seen.sprites.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage draws the stored skin', seen.sprites.join(','));
   await pet.evaluate(() => window.__PEMO_FAKE__.deliver('pemo://bus', { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' }));
   await waitForSkin(pet, 'shanhai', 'host pet page follows PET_SKIN_CHANGED on pemo://bus');
+  await checkFrameNotices(pet);
   await context.close();
+}
+
+// The stage tells the host of its frames a few times a second while the fox moves (the host cuts
+// the window to them without a compositing manager), and nothing while she is still.
+async function checkFrameNotices(pet) {
+  const noticesOver = async (ms) => {
+    const from = await pet.evaluate(() => window.__PEMO_FAKE__.frameNotices);
+    await pet.waitForTimeout(ms);
+    return (await pet.evaluate(() => window.__PEMO_FAKE__.frameNotices)) - from;
+  };
+  const moving = await noticesOver(2000);
+  check(moving >= 1 && moving <= 9, 'host pet stage tells the host of its frames, at most four times a second', String(moving));
+  await pet.emulateMedia({ reducedMotion: 'reduce' });
+  await pet.waitForTimeout(1000);
+  const still = await noticesOver(2000);
+  check(still === 0, 'a still host pet stage (reduced motion) tells the host of no frame', String(still));
 }
 
 // Host mode with the fake IPC object, its registrations held back: the optimizer page signals
