@@ -2,7 +2,8 @@
 // sprite memory counts them, w x h x 4 per live bitmap) and the browser's process-tree PSS with
 // the sprites served minus the same walk with them refused, on pet.html at ratio 1 and 2 through
 // the four skins and on the test page through every state; script time per animation frame
-// during that walk; and the renderer process's CPU over 30 s of quiet idle on pet.html.
+// during that walk; and the renderer process's CPU over 30 s of quiet idle on pet.html, beside a
+// bare canvas redrawn at the same rate.
 // Usage: node character.mjs <dist folder> [art folder]
 import { readFile, readdir, mkdtemp, rm } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
@@ -180,6 +181,34 @@ async function quietIdleCpu(origin) {
   });
 }
 
+// The same measure on a page that only redraws one shape on a 180 x 220 canvas at the quiet loop's
+// 15 frames a second (a timer, then an animation frame): what the engine's frame pipeline alone
+// costs at that rate on this machine, the floor under the renderer's figure.
+async function canvasFloorCpu() {
+  return withBrowser(async (browser) => {
+    const context = await browser.newContext({ deviceScaleFactor: 1 });
+    const tab = await context.newPage();
+    await tab.setContent(`<canvas width="180" height="220" style="width:180px;height:220px;display:block"></canvas><script>
+      const ctx = document.querySelector('canvas').getContext('2d', { willReadFrequently: true });
+      let n = 0;
+      const frame = () => {
+        ctx.clearRect(0, 0, 180, 220);
+        ctx.fillStyle = '#38BDF8';
+        ctx.fillRect(40 + (n++ % 20), 60, 100, 100);
+        setTimeout(() => requestAnimationFrame(frame), 1000 / 15 - 5);
+      };
+      requestAnimationFrame(frame);
+    </script>`);
+    await tab.waitForTimeout(5000);
+    const isRenderer = (c) => c.includes('--type=renderer');
+    const [r0, t0] = [await cpuTicks(isRenderer), Date.now()];
+    await tab.waitForTimeout(30000);
+    const [r1, t1] = [await cpuTicks(isRenderer), Date.now()];
+    await context.close();
+    return ((r1 - r0) / 100 / ((t1 - t0) / 1000)) * 100;
+  });
+}
+
 const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -202,9 +231,10 @@ try {
   const statesBlocked = await stageThroughStates(server.origin, false);
   console.log(`character: test page through ${STATES.length} states: sprites ${mib(states.bytes)} live, ${mib(states.peak)} peak; PSS ${mib(states.pss)}, served minus blocked ${mib(states.pss - statesBlocked.pss)}`);
   const frames = states.frames;
-  console.log(`character: script time per frame over ${frames.length} frames: p50 ${percentile(frames, 50).toFixed(2)} ms, p99 ${percentile(frames, 99).toFixed(2)} ms, max ${Math.max(...frames).toFixed(2)} ms`);
+  console.log(`character: script time per frame over ${frames.length} frames: p50 ${percentile(frames, 50).toFixed(2)} ms, p99 ${percentile(frames, 99).toFixed(2)} ms, max ${Math.max(...frames).toFixed(2)} ms (load average ${load()})`);
   const cpu = await quietIdleCpu(server.origin);
-  console.log(`character: quiet idle on pet.html over 30 s: renderer process ${cpu.renderer.toFixed(2)} % of a core, whole browser ${cpu.all.toFixed(2)} %`);
+  console.log(`character: quiet idle on pet.html over 30 s: renderer process ${cpu.renderer.toFixed(2)} % of a core, whole browser ${cpu.all.toFixed(2)} % (load average ${load()})`);
+  console.log(`character: a bare 180 x 220 canvas redrawn 15 times a second over 30 s: renderer process ${(await canvasFloorCpu()).toFixed(2)} % of a core (load average ${load()})`);
   console.log(`character: load average at end ${load()}`);
 } finally {
   server.close();
