@@ -42,6 +42,15 @@ struct WindowFacts {
   bool operator==(const WindowFacts&) const = default;
 };
 
+// The pointer as a poll sees it: physical position and the left and right buttons.
+struct PointerNow {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool left = false;
+  bool right = false;
+  bool operator==(const PointerNow&) const = default;
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -62,6 +71,16 @@ class Desktop {
   [[nodiscard]] virtual std::vector<Monitor> monitors() const = 0;
   // The path of the process's executable, else its command name; empty when it cannot be read.
   [[nodiscard]] virtual std::string process_image(std::uint32_t pid) const = 0;
+
+  // Starts counting the raw keyboard and mouse input of the whole desktop into the process-wide
+  // counters (sensing::process_raw_input_counters), once per process: later calls do nothing.
+  virtual void start_raw_input() = 0;
+  // Starts counting focus changes and moves of the tracked process's windows the same way.
+  virtual void start_window_events() = 0;
+  // Ctrl, Alt, AltGr, Meta or Super is down now (Shift is not a modifier here).
+  [[nodiscard]] virtual bool modifier_held() const = 0;
+  // The pointer now, for the polling fallback; none when it cannot be read.
+  [[nodiscard]] virtual std::optional<PointerNow> pointer() const = 0;
 };
 
 // A program without a display: nothing is in front and nothing can be activated.
@@ -75,6 +94,10 @@ class NoDesktop final : public Desktop {
   [[nodiscard]] std::vector<std::uint64_t> windows_from_top(std::size_t) const override { return {}; }
   [[nodiscard]] std::vector<Monitor> monitors() const override { return {}; }
   [[nodiscard]] std::string process_image(std::uint32_t) const override { return {}; }
+  void start_raw_input() override {}
+  void start_window_events() override {}
+  [[nodiscard]] bool modifier_held() const override { return false; }
+  [[nodiscard]] std::optional<PointerNow> pointer() const override { return std::nullopt; }
 };
 
 }  // namespace pemo::platform

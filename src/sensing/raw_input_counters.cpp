@@ -2,6 +2,11 @@
 
 namespace pemo::sensing {
 
+RawInputCounters& process_raw_input_counters() {
+  static RawInputCounters counters;
+  return counters;
+}
+
 RawInputTotals RawInputCounters::totals() const {
   return {
       .physical_keystrokes = physical_keystrokes.load(),
@@ -19,6 +24,11 @@ RawInputTotals RawInputCounters::totals() const {
 
 KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, bool modifier_held) {
   return {counters.physical_keystrokes.load(), modifier_held ? ModifierReading::held : ModifierReading::up};
+}
+
+KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, platform::Desktop& desktop) {
+  if (counters.setup_started.load()) desktop.start_raw_input();
+  return read_keystroke_counter(counters, desktop.modifier_held());
 }
 
 }  // namespace pemo::sensing

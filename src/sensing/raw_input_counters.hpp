@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/desktop.hpp"
 #include "sensing/input_sensor.hpp"
 
 namespace pemo::sensing {
@@ -40,8 +41,15 @@ struct RawInputCounters {
   [[nodiscard]] RawInputTotals totals() const;
 };
 
+// The one set of counters of this process, which the platform's raw-input and window-event
+// threads raise.
+[[nodiscard]] RawInputCounters& process_raw_input_counters();
+
 // The keystroke reading of one key-poll pass; `modifier_held` is the platform's answer to whether
 // Ctrl, Alt or a Windows/Super key is down right now.
 [[nodiscard]] KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, bool modifier_held);
+// The same from the desktop: once setup has started, the first reading starts the raw-input
+// watcher if nothing has yet.
+[[nodiscard]] KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, platform::Desktop& desktop);
 
 }  // namespace pemo::sensing

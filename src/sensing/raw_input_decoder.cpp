@@ -103,4 +103,12 @@ PointerCounts PointerPoll::poll(const PointerSample& sample) {
   return counts_;
 }
 
+PointerCounts read_pointer_counters(const RawInputCounters& counters, PointerPollCell& fallback,
+                                    const platform::Desktop& desktop) {
+  return read_pointer_counters(counters, fallback, [&] {
+    const auto now = desktop.pointer().value_or(platform::PointerNow{});
+    return PointerSample{now.x, now.y, now.left, now.right};
+  });
+}
+
 }  // namespace pemo::sensing

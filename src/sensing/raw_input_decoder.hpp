@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 
 #include "core/guarded.hpp"
+#include "platform/desktop.hpp"
 #include "sensing/input_sensor.hpp"
 #include "sensing/key_filter.hpp"
 #include "sensing/raw_input_counters.hpp"
@@ -101,7 +103,7 @@ using PointerPollCell = core::Guarded<PointerPoll>;
 // The raw counters while raw input is registered, else one poll of the fallback with the sample
 // `take_sample()` gives (it is called only then). A poisoned fallback answers 0 and 0, which
 // consumers treat as a jump and re-base on.
-template <class SampleFn>
+template <std::invocable SampleFn>
 [[nodiscard]] PointerCounts read_pointer_counters(const RawInputCounters& counters, PointerPollCell& fallback,
                                                   SampleFn take_sample) {
   if (counters.raw_input_registered.load()) return {counters.pointer_buttons.load(), counters.pointer_moves.load()};
@@ -110,5 +112,10 @@ template <class SampleFn>
   if (fallback.poisoned()) return {};
   return guard->poll(sample);
 }
+
+// The same with the desktop's pointer as the fallback's sample ((0, 0), no buttons, when the
+// pointer cannot be read).
+[[nodiscard]] PointerCounts read_pointer_counters(const RawInputCounters& counters, PointerPollCell& fallback,
+                                                  const platform::Desktop& desktop);
 
 }  // namespace pemo::sensing

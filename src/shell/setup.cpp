@@ -1,6 +1,7 @@
 #include "shell/setup.hpp"
 
 #include "prefs/preferences_loader.hpp"
+#include "sensing/raw_input_counters.hpp"
 #include "shell/audio_link.hpp"
 #include "shell/optimizer_bounds.hpp"
 #include "shell/panel_placement.hpp"
@@ -23,6 +24,9 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
 }  // namespace
 
 void setup_app(App& app) {
+  // From here on a keystroke reading may start the raw-input watcher itself.
+  sensing::process_raw_input_counters().setup_started.store(true);
+  app.desktop.start_raw_input();
   // A folder that cannot be resolved skips the start-up files, as if none existed.
   if (const auto folder = app.host.app_data_dir()) {
     remove_stale_temp_files(*folder, app.clock.wall_ms());

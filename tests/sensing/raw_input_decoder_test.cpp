@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/sim/sim_desktop.hpp"
+
 using namespace pemo::sensing;
 
 namespace {
@@ -252,4 +254,29 @@ TEST(KeystrokeCounter, a_reading_is_the_count_and_whether_a_chord_modifier_is_do
   counters.physical_keystrokes = 17;
   EXPECT_EQ(read_keystroke_counter(counters, false), (KeystrokeReading{17, ModifierReading::up}));
   EXPECT_EQ(read_keystroke_counter(counters, true), (KeystrokeReading{17, ModifierReading::held}));
+}
+
+TEST(KeystrokeCounter, from_the_desktop_it_starts_the_watcher_only_once_setup_has_started) {
+  RawInputCounters counters;
+  counters.physical_keystrokes = 3;
+  pemo::platform::sim::SimDesktop desktop;
+  desktop.hold_modifier(true);
+  EXPECT_EQ(read_keystroke_counter(counters, desktop), (KeystrokeReading{3, ModifierReading::held}));
+  EXPECT_EQ(desktop.starts().first, 0) << "before setup nothing may start it";
+  counters.setup_started = true;
+  desktop.hold_modifier(false);
+  EXPECT_EQ(read_keystroke_counter(counters, desktop), (KeystrokeReading{3, ModifierReading::up}));
+  EXPECT_EQ(desktop.starts().first, 1);
+}
+
+TEST(PointerPolling, the_fallback_polls_the_desktop_pointer_and_an_unreadable_one_is_the_origin) {
+  RawInputCounters counters;
+  PointerPollCell fallback;
+  pemo::platform::sim::SimDesktop desktop;
+  desktop.set_pointer(pemo::platform::PointerNow{10, 10, false, false});
+  EXPECT_EQ(read_pointer_counters(counters, fallback, desktop), (PointerCounts{0, 0}));
+  desktop.set_pointer(pemo::platform::PointerNow{10, 10, true, false});
+  EXPECT_EQ(read_pointer_counters(counters, fallback, desktop), (PointerCounts{1, 0}));
+  desktop.set_pointer(std::nullopt);  // read as (0, 0) with no button: a move
+  EXPECT_EQ(read_pointer_counters(counters, fallback, desktop), (PointerCounts{1, 1}));
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "sensing/raw_input_counters.hpp"
 #include "shell/startup.hpp"
 #include "support/booted_application.hpp"
 
@@ -61,6 +62,12 @@ TEST(Startup, windows_are_created_pet_first_then_setup_runs_once) {
   EXPECT_EQ(lifecycle, (std::vector<std::string>{"run", "create_window pet", "create_window optimizer", "setup"}));
   EXPECT_TRUE(boot.host.window("pet").visible);
   EXPECT_FALSE(boot.host.window("optimizer").visible);
+}
+
+TEST(Startup, setup_marks_its_start_and_starts_the_raw_input_watcher_once) {
+  BootedApplication boot;
+  EXPECT_TRUE(sensing::process_raw_input_counters().setup_started.load());
+  EXPECT_EQ(boot.desktop.starts(), (std::pair{1, 0}));
 }
 
 TEST(Startup, shared_state_holds_every_start_value) {

@@ -67,6 +67,41 @@ std::string SimDesktop::process_image(std::uint32_t pid) const {
   return it == images_.end() ? std::string() : it->second;
 }
 
+void SimDesktop::start_raw_input() {
+  std::lock_guard lock(mutex_);
+  ++starts_.first;
+}
+
+void SimDesktop::start_window_events() {
+  std::lock_guard lock(mutex_);
+  ++starts_.second;
+}
+
+bool SimDesktop::modifier_held() const {
+  std::lock_guard lock(mutex_);
+  return modifier_held_;
+}
+
+std::optional<PointerNow> SimDesktop::pointer() const {
+  std::lock_guard lock(mutex_);
+  return pointer_;
+}
+
+void SimDesktop::hold_modifier(bool held) {
+  std::lock_guard lock(mutex_);
+  modifier_held_ = held;
+}
+
+void SimDesktop::set_pointer(std::optional<PointerNow> pointer) {
+  std::lock_guard lock(mutex_);
+  pointer_ = pointer;
+}
+
+std::pair<int, int> SimDesktop::starts() const {
+  std::lock_guard lock(mutex_);
+  return starts_;
+}
+
 void SimDesktop::set_monitors(std::vector<Monitor> monitors) {
   std::lock_guard lock(mutex_);
   monitors_ = std::move(monitors);

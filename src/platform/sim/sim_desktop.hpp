@@ -44,6 +44,11 @@ class SimDesktop final : public Desktop {
   [[nodiscard]] std::vector<std::uint64_t> windows_from_top(std::size_t limit) const override;
   [[nodiscard]] std::vector<Monitor> monitors() const override;
   [[nodiscard]] std::string process_image(std::uint32_t pid) const override;
+  // The simulated desktop has no input devices: the test's stimuli feed the counters themselves.
+  void start_raw_input() override;
+  void start_window_events() override;
+  [[nodiscard]] bool modifier_held() const override;
+  [[nodiscard]] std::optional<PointerNow> pointer() const override;
 
   // --- test controls ---
   // Opens a window on top of the others (under `id` when given: a reused id) and returns its id.
@@ -59,6 +64,10 @@ class SimDesktop final : public Desktop {
   // Every window id `activate` was asked for, in order, whether or not it took effect.
   [[nodiscard]] std::vector<std::uint64_t> activations() const;
   void set_monitors(std::vector<Monitor> monitors);
+  void hold_modifier(bool held);
+  void set_pointer(std::optional<PointerNow> pointer);
+  // How often start_raw_input and start_window_events were called.
+  [[nodiscard]] std::pair<int, int> starts() const;
   void set_process_image(std::uint32_t pid, std::string image);
   // An operation ("foreground_window", "window", "activate") fails until cleared with "".
   void fail(const std::string& operation, std::string error);
@@ -74,6 +83,9 @@ class SimDesktop final : public Desktop {
   std::vector<std::uint64_t> stacking_;  // bottom first
   std::vector<Monitor> monitors_;
   std::map<std::uint32_t, std::string> images_;
+  bool modifier_held_ = false;
+  std::optional<PointerNow> pointer_;
+  std::pair<int, int> starts_;
   std::optional<std::uint64_t> front_;
   std::uint64_t next_id_ = 0x1200001;
   std::vector<std::uint64_t> activations_;

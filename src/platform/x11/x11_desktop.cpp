@@ -11,11 +11,14 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/x11/x11_input_threads.hpp"
 #include "platform/x11/x11_properties.hpp"
+#include "sensing/key_filter.hpp"
 
 namespace pemo::platform::x11 {
 
@@ -97,6 +100,10 @@ struct X11Desktop::Connection {
   bool has_res = false;
   std::uint16_t screen_width = 0;
   std::uint16_t screen_height = 0;
+  std::string display_name;
+  // The keys whose symbol is Ctrl, Alt, AltGr, Meta, Super or Hyper, read once.
+  std::once_flag modifiers_read;
+  std::vector<std::uint8_t> modifier_keycodes;
 
   ~Connection() {
     if (c != nullptr) xcb_disconnect(c);
@@ -145,6 +152,7 @@ std::expected<std::unique_ptr<X11Desktop>, std::string> X11Desktop::connect(cons
   connection->has_shape = connection->extension(&xcb_shape_id);
   connection->has_randr = connection->extension(&xcb_randr_id);
   connection->has_res = connection->extension(&xcb_res_id);
+  connection->display_name = display_name;
   connection->screen_width = screens.data->width_in_pixels;
   connection->screen_height = screens.data->height_in_pixels;
   return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection)));
@@ -333,6 +341,56 @@ std::string X11Desktop::process_image(std::uint32_t pid) const {
   const auto n = ::readlink((dir + "/exe").c_str(), path.data(), path.size());
   if (n > 0 && static_cast<std::size_t>(n) < path.size()) return {path.data(), static_cast<std::size_t>(n)};
   return read_first_line(dir + "/comm");
+}
+
+void X11Desktop::start_raw_input() {
+  spawn_rawinput_thread_once(sensing::process_raw_input_counters(), connection_->display_name);
+}
+
+void X11Desktop::start_window_events() {
+  spawn_winevent_thread_once(sensing::process_raw_input_counters(), connection_->display_name);
+}
+
+bool X11Desktop::modifier_held() const {
+  Connection& k = *connection_;
+  auto* c = k.c;
+  std::call_once(k.modifiers_read, [&] {
+    const auto* setup = xcb_get_setup(c);
+    const auto first = setup->min_keycode;
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    const Reply<xcb_get_keyboard_mapping_reply_t> map(
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr));
+    if (!map || map->keysyms_per_keycode == 0) return;
+    const std::span keysyms(xcb_get_keyboard_mapping_keysyms(map.get()),
+                            static_cast<std::size_t>(xcb_get_keyboard_mapping_keysyms_length(map.get())));
+    const std::size_t per = map->keysyms_per_keycode;
+    for (std::size_t i = 0; i * per < keysyms.size() && first + i < 256; ++i) {
+      const auto symbols = keysyms.subspan(i * per, std::min<std::size_t>(per, 2));
+      if (std::ranges::any_of(symbols, [](std::uint32_t s) {
+            return sensing::classify_x11_keysym(s) == sensing::KeyRole::chord_modifier;
+          }))
+        k.modifier_keycodes.push_back(static_cast<std::uint8_t>(first + i));
+    }
+  });
+  const Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+  if (!keys) return false;
+  return std::ranges::any_of(k.modifier_keycodes,
+                             [&](std::uint8_t code) { return (keys->keys[code / 8] >> (code % 8)) & 1U; });
+}
+
+std::optional<PointerNow> X11Desktop::pointer() const {
+  auto* c = connection_->c;
+  const Reply<xcb_query_pointer_reply_t> p(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root), nullptr));
+  if (!p) return std::nullopt;
+  return PointerNow{p->root_x, p->root_y, (p->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0,
+                    (p->mask & XCB_KEY_BUT_MASK_BUTTON_3) != 0};
+}
+
+std::uint32_t X11Desktop::top_level_pid(std::uint64_t window) const {
+  if (window == 0 || window > 0xFFFFFFFFU) return 0;
+  const auto xid = static_cast<std::uint32_t>(window);
+  return window_pid(client_of(xid, 2).value_or(xid));
 }
 
 Status X11Desktop::activate(std::uint64_t id) {

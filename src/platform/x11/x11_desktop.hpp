@@ -33,6 +33,16 @@ class X11Desktop final : public Desktop {
   [[nodiscard]] std::vector<std::uint64_t> windows_from_top(std::size_t limit) const override;
   [[nodiscard]] std::vector<Monitor> monitors() const override;
   [[nodiscard]] std::string process_image(std::uint32_t pid) const override;
+  // The watcher threads (x11_input_threads), on this desktop's display.
+  void start_raw_input() override;
+  void start_window_events() override;
+  // From the server's key map: XQueryKeymap against the keys whose symbol is a chord modifier.
+  [[nodiscard]] bool modifier_held() const override;
+  // XQueryPointer on the root.
+  [[nodiscard]] std::optional<PointerNow> pointer() const override;
+
+  // The process of a top-level window or of the client inside it (a manager's frame); 0 if unknown.
+  [[nodiscard]] std::uint32_t top_level_pid(std::uint64_t window) const;
 
  private:
   struct Connection;
