@@ -5,11 +5,14 @@
 #include <fstream>
 #include <future>
 #include <ostream>
+#include <stdexcept>
+#include <thread>
 
 #include "core/atomic_file.hpp"
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
 #include "core/unicode.hpp"
+#include "sensing/desktop_queries.hpp"
 #include "shell/commands/command_handler.hpp"
 
 namespace pemo::harness {
@@ -56,15 +59,23 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     w.end_array().end_object().end_object();
     host_.post_to_main([this, line = w.take()] { print(line); });
   });
-  auto runtime = std::make_unique<core::VirtualRuntime>(clock_);
-  runtime_ = runtime.get();
+  std::unique_ptr<core::VirtualRuntime> runtime;
+  if (options_.linux_desktop) {
+    auto connected = platform::x11::X11Desktop::connect();
+    if (!connected) throw std::runtime_error("no X11 desktop: " + connected.error());
+    x11_desktop_ = std::move(*connected);
+    shown_counters_ = &sensing::process_raw_input_counters();
+  } else {
+    runtime = std::make_unique<core::VirtualRuntime>(clock_);
+    runtime_ = runtime.get();
+  }
   constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
   // The audio thread runs on real time into a device that nothing plays: cues are accepted and
   // rendered, nothing is heard.
   application_ = std::make_unique<shell::Application>(
       shell::ApplicationParts{
           .host = host_,
-          .desktop = &desktop_,
+          .desktop = &desktop(),
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
@@ -85,9 +96,21 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   register_input_stimuli();
   register_window_stimuli();
   register_file_stimuli();
+  register_query_stimuli();
+  if (options_.linux_desktop) {
+    desktop().start_window_events();
+    refuse_desktop_stand_ins();
+  }
 }
 
-HarnessSession::~HarnessSession() { runtime_->wait_idle(); }
+HarnessSession::~HarnessSession() {
+  if (runtime_ != nullptr) runtime_->wait_idle();
+}
+
+platform::Desktop& HarnessSession::desktop() {
+  if (x11_desktop_) return *x11_desktop_;
+  return desktop_;
+}
 
 bool HarnessSession::ended() {
   const auto code = host_.exit_code();
@@ -117,7 +140,7 @@ bool HarnessSession::handle_line(std::string_view line) {
   } else if (request->contains("desktop")) {
     desktop((*request)["desktop"]);
   } else if (request->contains("quit")) {
-    runtime_->wait_idle();
+    if (runtime_ != nullptr) runtime_->wait_idle();
     return false;
   } else {
     print(error_line("unknown request: expected invoke, advance_ms, desktop or quit"));
@@ -160,8 +183,17 @@ void HarnessSession::advance(const json::Value& ms) {
     print(error_line("advance_ms: " + n.error()));
     return;
   }
-  runtime_->advance_ms(*n);
-  runtime_->wait_idle();
+  if (runtime_ != nullptr) {
+    runtime_->advance_ms(*n);
+    runtime_->wait_idle();
+  } else {
+    // The system clock: the time passes while the main queue keeps being served.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(*n);
+    while (std::chrono::steady_clock::now() < until) {
+      host_.run_posted();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   host_.run_posted();
   print("{\"advanced\":" + std::to_string(*n) + "}");
 }
@@ -203,10 +235,10 @@ void HarnessSession::register_stimuli() {
 
 namespace pemo::harness {
 
-std::string HarnessSession::counters_line(std::string_view stimulus) const {
-  const auto t = raw_input_.totals();
-  return json::Writer()
-      .begin_object()
+std::string HarnessSession::counters_line(std::string_view stimulus, bool full) const {
+  const auto t = shown_counters_->totals();
+  json::Writer w;
+  w.begin_object()
       .key("desktop")
       .string(stimulus)
       .key("counters")
@@ -220,10 +252,67 @@ std::string HarnessSession::counters_line(std::string_view stimulus) const {
       .key("injectedInputs")
       .u64(t.injected_inputs)
       .key("pointerButtons")
-      .u64(t.pointer_buttons)
-      .end_object()
-      .end_object()
-      .take();
+      .u64(t.pointer_buttons);
+  if (full) {
+    w.key("windowEvents")
+        .u64(t.window_events)
+        .key("lastLeftPressInjected")
+        .boolean(t.last_left_press_injected)
+        .key("rawInputRegistered")
+        .boolean(t.raw_input_registered);
+  }
+  return w.end_object().end_object().take();
+}
+
+namespace {
+
+void write_snapshot(json::Writer& w, const sensing::ForegroundAppSnapshot& s) {
+  w.begin_object()
+      .key("processName")
+      .string(s.process_name)
+      .key("pid")
+      .u64(s.pid)
+      .key("windowId")
+      .u64(s.window_id)
+      .key("left")
+      .f64(s.left)
+      .key("top")
+      .f64(s.top)
+      .key("right")
+      .f64(s.right)
+      .key("bottom")
+      .f64(s.bottom)
+      .key("workTop")
+      .f64(s.work_top)
+      .end_object();
+}
+
+}  // namespace
+
+void HarnessSession::register_query_stimuli() {
+  // {"counters":true}: the raw-input counters with the window events and the two flags.
+  stimuli_["counters"] = [this](const json::Value&) { return counters_line("counters", true); };
+  // {"capture_foreground":true}: the application in front as the companion would capture it.
+  stimuli_["capture_foreground"] = [this](const json::Value&) {
+    auto& d = desktop();
+    const auto got = sensing::capture_foreground_app(d, application_->state().last_external_foreground, d.own_pid());
+    json::Writer w;
+    w.begin_object().key("desktop").string("capture_foreground").key("snapshot");
+    if (got.snapshot) {
+      write_snapshot(w, *got.snapshot);
+    } else {
+      w.null();
+    }
+    return w.key("ownInFront").boolean(got.own_in_front).end_object().take();
+  };
+}
+
+void HarnessSession::refuse_desktop_stand_ins() {
+  for (const std::string name : {"keys", "clicks", "wheel", "move", "foreground", "active"}) {
+    stimuli_[name] = [name](const json::Value&) {
+      return error_line(name + ": the desktop is real in this mode; act on it instead");
+    };
+  }
 }
 
 void HarnessSession::register_input_stimuli() {

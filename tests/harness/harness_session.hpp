@@ -1,5 +1,6 @@
-// One harness run: the whole back end booted on the simulated desktop with a manual clock,
-// driven by JSON lines and printing results and events as JSON lines.
+// One harness run: the whole back end booted on the simulated desktop with a manual clock (or, in
+// desktop mode, on this X11 desktop with the system clock and simulated windows), driven by JSON
+// lines and printing results and events as JSON lines.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_process_launcher.hpp"
 #include "platform/sim/sim_secret_store.hpp"
+#include "platform/x11/x11_desktop.hpp"
 #include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 
@@ -31,6 +33,8 @@ struct HarnessOptions {
   std::optional<std::uint16_t> bridge_port;
   std::string release_host{kNoReleaseHost};  // an origin, no trailing "/"
   std::string ca_file;                       // "": the system's certificate authorities
+  // The real X11 desktop (raw input, window events, queries) instead of the simulated one.
+  bool linux_desktop = false;
 };
 
 // A desktop stimulus handler: gets the stimulus object, answers the line to print.
@@ -59,7 +63,12 @@ class HarnessSession {
   void register_input_stimuli();
   void register_window_stimuli();
   void register_file_stimuli();
-  [[nodiscard]] std::string counters_line(std::string_view stimulus) const;
+  void register_query_stimuli();
+  // Stimuli that stand in for the desktop answer an error where the desktop is real.
+  void refuse_desktop_stand_ins();
+  [[nodiscard]] platform::Desktop& desktop();
+  // `full`: with the window-event count and the two flags the queries add.
+  [[nodiscard]] std::string counters_line(std::string_view stimulus, bool full = false) const;
 
   HarnessOptions options_;
   std::ostream& out_;
@@ -70,12 +79,15 @@ class HarnessSession {
   platform::sim::SimSecretStore secrets_;
   platform::sim::SimProcessLauncher launcher_;
   bool exit_printed_ = false;
-  core::VirtualRuntime* runtime_ = nullptr;  // owned by the application
+  std::unique_ptr<platform::x11::X11Desktop> x11_desktop_;  // desktop mode only
+  core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
   // What the raw-input backend would publish: counts only, fed by the typing stimuli.
   sensing::RawInputCounters raw_input_;
   sensing::KeyDecoder key_decoder_{raw_input_};
+  // The counters the queries show: the stimuli's, or in desktop mode the process's.
+  sensing::RawInputCounters* shown_counters_ = &raw_input_;
 };
 
 }  // namespace pemo::harness

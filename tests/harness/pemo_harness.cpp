@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "harness/harness_session.hpp"
@@ -68,19 +69,26 @@ int main(int argc, char** argv) {
       options.release_host = argv[++i];
     } else if (arg == "--ca-file" && i + 1 < argc) {
       options.ca_file = argv[++i];
+    } else if (arg == "--linux-desktop") {
+      options.linux_desktop = true;
     } else {
-      std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N] [--release-host ORIGIN] [--ca-file PEM]\n";
+      std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N] [--release-host ORIGIN] [--ca-file PEM] "
+                   "[--linux-desktop]\n";
       return 2;
     }
   }
   if (temporary) options.data_dir = fresh_temp_dir();
-  {
+  int code = 0;
+  try {
     pemo::harness::HarnessSession session(options, std::cout);
     serve(session);
+  } catch (const std::runtime_error& e) {
+    std::cerr << "pemo-harness: " << e.what() << '\n';
+    code = 1;
   }
   if (temporary) {
     std::error_code ec;
     std::filesystem::remove_all(options.data_dir, ec);
   }
-  return 0;
+  return code;
 }

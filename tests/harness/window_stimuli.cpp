@@ -145,6 +145,7 @@ void HarnessSession::register_window_stimuli() {
     } else {
       id = desktop_.open(window);
     }
+    desktop_.set_process_image(front->pid, front->name);
     desktop_.bring_to_front(id);
     return answer("foreground", v);
   };
