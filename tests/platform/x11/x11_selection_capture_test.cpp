@@ -1,0 +1,292 @@
+// The selection capture on a real X server (Xvfb with openbox): a GTK entry gives its text through
+// Ctrl+A and Ctrl+C, the earlier clipboard owner's content (xclip's text or image) is served again
+// afterwards, and no key reaches a window that is not the capture's target or is a terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_clipboard_owner.hpp"
+#include "platform/x11/x11_desktop.hpp"
+#include "platform/x11/x11_selection_desktop.hpp"
+#include "sensing/selection_capture.hpp"
+
+extern char** environ;
+
+namespace pemo::platform::x11 {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A helper program, ended by its process id when the test is done with it.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
+  }
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  [[nodiscard]] bool running() {
+    if (pid_ == 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = 0;
+    return pid_ != 0;
+  }
+  void stop() {
+    if (!running()) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string clipboard_as(const std::string& target) {
+  return command_output("xclip -o -selection clipboard -t " + target + " 2>/dev/null");
+}
+
+// Records the shortcuts that reach the real desktop, and can act right after one.
+class WatchedSelection final : public SelectionDesktop {
+ public:
+  explicit WatchedSelection(SelectionDesktop& inner) : inner_(inner) {}
+  bool modifier_down() override { return inner_.modifier_down(); }
+  void release_modifiers() override { inner_.release_modifiers(); }
+  std::uint64_t clipboard_sequence() override { return inner_.clipboard_sequence(); }
+  std::expected<ClipboardBackup, BackupFailure> backup_clipboard(std::uint64_t cap) override {
+    return inner_.backup_clipboard(cap);
+  }
+  bool send_ctrl_chord(char letter) override {
+    sent.push_back(letter);
+    const bool ok = inner_.send_ctrl_chord(letter);
+    if (after_chord) after_chord(letter);
+    return ok;
+  }
+  std::optional<std::string> read_clipboard_text() override { return inner_.read_clipboard_text(); }
+  bool restore_clipboard(ClipboardBackup backup, std::uint64_t sequence) override {
+    return inner_.restore_clipboard(std::move(backup), sequence);
+  }
+  void sleep_ms(std::uint32_t ms) override { inner_.sleep_ms(ms); }
+
+  std::vector<char> sent;
+  std::function<void(char)> after_chord;
+
+ private:
+  SelectionDesktop& inner_;
+};
+
+class SelectionCaptureDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    window_manager_ = new Child({"openbox", "--sm-disable"});
+    std::this_thread::sleep_for(700ms);
+  }
+  static void TearDownTestSuite() {
+    delete window_manager_;
+    window_manager_ = nullptr;
+  }
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pemo-capture-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    auto desktop = X11Desktop::connect();
+    auto owner = X11ClipboardOwner::start();
+    ASSERT_TRUE(desktop && owner);
+    desktop_ = std::move(*desktop);
+    owner_ = std::move(*owner);
+    auto selection = X11SelectionDesktop::connect(*owner_);
+    ASSERT_TRUE(selection);
+    selection_ = std::move(*selection);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The earlier owner: xclip serving `bytes` as `target`, in the foreground so its pid is known.
+  std::unique_ptr<Child> earlier_owner(const std::string& bytes, const std::string& target) {
+    const auto file = dir_ / "earlier";
+    std::ofstream(file, std::ios::binary) << bytes;
+    auto child = std::make_unique<Child>(
+        std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", file.string()});
+    EXPECT_TRUE(eventually([&] { return clipboard_as(target) == bytes; }));
+    return child;
+  }
+  // Starts `argv` and waits until its window is the active one.
+  std::optional<sensing::CaptureTarget> in_front(Child& app) {
+    if (!eventually([&] {
+          const auto front = desktop_->foreground_window();
+          return front && front->pid == static_cast<std::uint32_t>(app.pid());
+        })) {
+      return std::nullopt;
+    }
+    const auto front = desktop_->foreground_window();
+    return sensing::CaptureTarget{front->id, front->pid};
+  }
+  std::unique_ptr<Child> entry_app(const std::string& text, const std::string& title = "capture entry") {
+    return std::make_unique<Child>(std::vector<std::string>{PEMO_CAPTURE_ENTRY_APP, text, title});
+  }
+
+  static inline Child* window_manager_ = nullptr;
+  fs::path dir_;
+  std::unique_ptr<X11Desktop> desktop_;
+  std::unique_ptr<X11ClipboardOwner> owner_;
+  std::unique_ptr<X11SelectionDesktop> selection_;
+};
+
+TEST_F(SelectionCaptureDesktop, returns_the_entrys_text_and_serves_the_earlier_text_again) {
+  const auto xclip = earlier_owner("earlier clipboard text", "UTF8_STRING");
+  const auto app = entry_app("captured words");
+  const auto target = in_front(*app);
+  ASSERT_TRUE(target);
+  const auto result = sensing::capture_selected_text(*selection_, *desktop_, *target);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->value_or("<none>"), "captured words");
+  EXPECT_FALSE(xclip->running());  // the entry's copy took the clipboard from it
+  EXPECT_EQ(clipboard_as("UTF8_STRING"), "earlier clipboard text");
+}
+
+TEST_F(SelectionCaptureDesktop, an_image_on_the_clipboard_is_served_again_byte_for_byte) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  for (int i = 0; i < 300000; ++i) png.push_back(static_cast<char>((i * 7919) & 0xFF));  // pieces: INCR
+  const auto xclip = earlier_owner(png, "image/png");
+  const auto app = entry_app("words beside a picture");
+  const auto target = in_front(*app);
+  ASSERT_TRUE(target);
+  const auto result = sensing::capture_selected_text(*selection_, *desktop_, *target);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->value_or("<none>"), "words beside a picture");
+  EXPECT_TRUE(clipboard_as("image/png") == png);
+}
+
+TEST_F(SelectionCaptureDesktop, a_focus_switch_before_the_copy_sends_no_more_keys) {
+  const auto xclip = earlier_owner("kept", "UTF8_STRING");
+  const auto other = entry_app("other window", "other entry");
+  ASSERT_TRUE(in_front(*other));
+  const auto app = entry_app("not to be copied");
+  const auto target = in_front(*app);
+  ASSERT_TRUE(target);
+  const auto other_window = [&] {
+    for (const auto id : desktop_->windows_from_top(64)) {
+      const auto w = desktop_->window(id);
+      if (w && w->pid == static_cast<std::uint32_t>(other->pid())) return id;
+    }
+    return std::uint64_t{0};
+  }();
+  ASSERT_NE(other_window, 0U);
+  WatchedSelection watched(*selection_);
+  watched.after_chord = [&](char letter) {
+    if (letter != 'a') return;
+    ASSERT_TRUE(desktop_->activate(other_window));
+    ASSERT_TRUE(eventually([&] {
+      const auto front = desktop_->foreground_window();
+      return front && front->id == other_window;
+    }));
+  };
+  const auto result = sensing::capture_selected_text(watched, *desktop_, *target);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, std::nullopt);
+  EXPECT_EQ(watched.sent, std::vector<char>{'a'});
+  EXPECT_TRUE(xclip->running());
+  EXPECT_EQ(clipboard_as("UTF8_STRING"), "kept");
+}
+
+TEST_F(SelectionCaptureDesktop, an_xterm_whose_shell_traps_interrupts_is_never_interrupted) {
+  const auto trapped = dir_ / "interrupted";
+  const auto ready = dir_ / "ready";
+  const std::string script =
+      "trap 'echo INT >> " + trapped.string() + "' INT; touch " + ready.string() + "; while :; do sleep 0.1; done";
+  Child xterm({"xterm", "-e", "sh", "-c", script});
+  ASSERT_TRUE(eventually([&] { return fs::exists(ready); }));
+  const auto target = in_front(xterm);
+  ASSERT_TRUE(target);
+  WatchedSelection watched(*selection_);
+  const auto result = sensing::capture_selected_text(watched, *desktop_, *target);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, std::nullopt);
+  EXPECT_TRUE(watched.sent.empty());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(fs::exists(trapped));
+
+  // The trap does fire on a Ctrl+C that reaches the terminal, so the check above can fail.
+  ASSERT_TRUE(selection_->send_ctrl_chord('c'));
+  EXPECT_TRUE(eventually([&] { return fs::exists(trapped); }));
+}
+
+TEST_F(SelectionCaptureDesktop, alt_held_past_the_wait_leaves_everything_alone) {
+  const auto xclip = earlier_owner("untouched", "UTF8_STRING");
+  const auto app = entry_app("text");
+  const auto target = in_front(*app);
+  ASSERT_TRUE(target);
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const auto* setup = xcb_get_setup(c);
+  const auto first = setup->min_keycode;
+  const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+  auto* map = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+  std::uint8_t alt = 0;
+  for (int i = 0; i < count && alt == 0; ++i) {
+    if (xcb_get_keyboard_mapping_keysyms(map)[i * map->keysyms_per_keycode] == 0xffe9) alt = first + i;
+  }
+  std::free(map);
+  ASSERT_NE(alt, 0);
+  xcb_test_fake_input(c, XCB_KEY_PRESS, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  WatchedSelection watched(*selection_);
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = sensing::capture_selected_text(watched, *desktop_, *target);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  xcb_test_fake_input(c, XCB_KEY_RELEASE, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), sensing::CaptureError::modifier_held);
+  EXPECT_GE(waited, 600ms);
+  EXPECT_TRUE(watched.sent.empty());
+  EXPECT_TRUE(xclip->running());
+}
+
+TEST_F(SelectionCaptureDesktop, the_programs_own_text_is_served_until_another_owner_comes) {
+  ASSERT_TRUE(owner_->serve_text("from the program"));
+  EXPECT_EQ(clipboard_as("UTF8_STRING"), "from the program");
+  EXPECT_EQ(clipboard_as("text/plain\\;charset=utf-8"), "from the program");
+  const auto before = owner_->sequence();
+  const auto xclip = earlier_owner("someone else", "UTF8_STRING");
+  EXPECT_TRUE(eventually([&] { return owner_->sequence() > before; }));
+  EXPECT_EQ(clipboard_as("UTF8_STRING"), "someone else");
+}
+
+}  // namespace
+}  // namespace pemo::platform::x11
