@@ -11,6 +11,7 @@
 
 #include "core/diagnostics.hpp"
 #include "core/thread_name.hpp"
+#include "core/unicode.hpp"
 #include "platform/headless_host.hpp"
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
@@ -19,6 +20,7 @@
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_paths.hpp"
 #include "platform/process_launcher.hpp"
+#include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
@@ -91,17 +93,32 @@ int run_with(platform::Host& host, platform::Desktop* desktop, platform::SecretS
   return application.run();
 }
 
+// The program's clipboard text goes through its own clipboard owner, which the selection capture
+// shares; without it, GTK's clipboard.
+std::function<platform::Status(std::string_view)> clipboard_writer(platform::x11::X11ClipboardOwner* owner) {
+  if (owner == nullptr) return {};
+  return [owner](std::string_view text) -> platform::Status {
+    if (!core::unicode::is_valid_utf8(text)) return std::unexpected(std::string("the text is not valid UTF-8"));
+    if (!owner->serve_text(text)) return std::unexpected(std::string("the clipboard could not be taken"));
+    return {};
+  };
+}
+
 }  // namespace
 
 int run_on_this_desktop(std::span<const std::string_view> argv) {
   const auto config = webapp::app_configuration();
+  // Outlives the host: at exit it hands what it still serves to a clipboard manager.
+  auto clipboard = platform::x11::X11ClipboardOwner::start();
+  if (!clipboard) core::diagnostic("Clipboard", clipboard.error());
   auto host = platform::gtk::make_gtk_host({config.identifier,
                                             config.product_name,
                                             [](std::string_view key, std::string_view label) {
                                               return webapp::check_framework_command(webapp::ipc_access_list(), key,
                                                                                      label, true);
                                             },
-                                            {}});
+                                            {},
+                                            clipboard_writer(clipboard ? clipboard->get() : nullptr)});
   platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
   if (host) {
     // The focus hand-back asks the window manager; without that connection it is simply not done.

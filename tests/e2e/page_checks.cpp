@@ -21,6 +21,7 @@ platform::gtk::GtkHostOptions program_host_options(std::function<void(std::strin
             return webapp::check_framework_command(webapp::ipc_access_list(), key, label, true);
           },
       .on_page_ready = std::move(on_page_ready),
+      .write_clipboard = {},
   };
 }
 

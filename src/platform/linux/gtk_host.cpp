@@ -273,6 +273,7 @@ class GtkHostImpl final : public GtkHost {
   Status set_autostart(bool enabled) override { return autostart().set(enabled); }
 
   Status write_clipboard(std::string_view text) override {
+    if (options_.write_clipboard) return options_.write_clipboard(text);
     return on_main([&]() -> Status { return write_clipboard_text(text); });
   }
   [[nodiscard]] Result<std::string> read_clipboard() const override {

@@ -22,6 +22,9 @@ struct GtkHostOptions {
   FrameworkCommandCheck check_framework_command;
   // Called on the main thread each time a window's page signals that its bridge is ready.
   std::function<void(std::string_view label)> on_page_ready;
+  // Puts text on the clipboard from any thread (the program's own clipboard owner); absent: GTK,
+  // on the main thread.
+  std::function<Status(std::string_view text)> write_clipboard;
 };
 
 class GtkHost : public HostBase {

@@ -9,11 +9,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -110,6 +112,93 @@ class WatchedSelection final : public SelectionDesktop {
 
  private:
   SelectionDesktop& inner_;
+};
+
+// A clipboard manager in the ICCCM manner: on SAVE_TARGETS it copies the clipboard's text, then
+// answers the request.
+class FakeClipboardManager {
+ public:
+  FakeClipboardManager() : c_(xcb_connect(nullptr, nullptr)) {
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    manager_ = atom("CLIPBOARD_MANAGER");
+    xcb_set_selection_owner(c_, window_, manager_, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~FakeClipboardManager() {
+    stop_ = true;
+    thread_.join();
+    xcb_disconnect(c_);
+  }
+  FakeClipboardManager(const FakeClipboardManager&) = delete;
+  FakeClipboardManager& operator=(const FakeClipboardManager&) = delete;
+  [[nodiscard]] std::string kept() {
+    const std::lock_guard lock(mutex_);
+    return kept_;
+  }
+
+ private:
+  xcb_atom_t atom(std::string_view name) {
+    auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, name.size(), name.data()), nullptr);
+    const auto value = reply->atom;
+    std::free(reply);
+    return value;
+  }
+  xcb_generic_event_t* next_event() {
+    while (!stop_) {
+      if (auto* event = xcb_poll_for_event(c_)) return event;
+      std::this_thread::sleep_for(5ms);
+    }
+    return nullptr;
+  }
+  std::string copy_clipboard_text() {
+    const auto property = atom("KEPT");
+    xcb_convert_selection(c_, window_, atom("CLIPBOARD"), atom("UTF8_STRING"), property, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    while (auto* event = next_event()) {
+      const bool notified = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+      std::free(event);
+      if (!notified) continue;
+      auto* reply =
+          xcb_get_property_reply(c_, xcb_get_property(c_, 1, window_, property, XCB_ATOM_ANY, 0, 1 << 20), nullptr);
+      std::string text(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+      std::free(reply);
+      return text;
+    }
+    return {};
+  }
+  void serve() {
+    while (auto* event = next_event()) {
+      if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+        const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+        auto text = copy_clipboard_text();
+        {
+          const std::lock_guard lock(mutex_);
+          kept_ = std::move(text);
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        xcb_send_event(c_, 0, request.requestor, 0, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c_);
+      }
+      std::free(event);
+    }
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0;
+  xcb_atom_t manager_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string kept_;
+  std::thread thread_;
 };
 
 class SelectionCaptureDesktop : public ::testing::Test {
@@ -286,6 +375,16 @@ TEST_F(SelectionCaptureDesktop, the_programs_own_text_is_served_until_another_ow
   const auto xclip = earlier_owner("someone else", "UTF8_STRING");
   EXPECT_TRUE(eventually([&] { return owner_->sequence() > before; }));
   EXPECT_EQ(clipboard_as("UTF8_STRING"), "someone else");
+}
+
+TEST_F(SelectionCaptureDesktop, at_exit_a_clipboard_manager_is_asked_to_keep_the_text) {
+  ASSERT_TRUE(owner_->serve_text("keep me after exit"));
+  FakeClipboardManager manager;
+  const auto started = std::chrono::steady_clock::now();
+  selection_.reset();
+  owner_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);  // the manager's answer ends the wait
+  EXPECT_EQ(manager.kept(), "keep me after exit");
 }
 
 }  // namespace
