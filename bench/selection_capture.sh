@@ -19,7 +19,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   "$2" "words to copy" & app=$!
   sleep 1.5
   status=0
-  "$1" 20 || status=$?
+  "$1" "$app" 20 || status=$?
   kill "$app" "$wm"; wait "$app" "$wm" 2>/dev/null || true
   exit $status
 ' bash "$bench" "$app"

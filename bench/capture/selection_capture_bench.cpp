@@ -1,7 +1,8 @@
 // One selection capture on a real X server, timed end to end: modifier check, the clipboard's copy,
 // Ctrl+A, Ctrl+C, the wait for the copy, the text and the earlier content served again. Run by
-// bench/selection_capture.sh with a GTK entry in front; prints the median, p95 and fastest of the
-// captures and the load average.
+// bench/selection_capture.sh with a GTK entry in front, whose pid it is given: it types into no other
+// window (run alone on a real desktop it would otherwise copy from whatever is in front). Prints the median, p95 and
+// fastest of the captures and the load average.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +20,12 @@
 using namespace pemo;
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  if (argc < 2) {
+    std::fprintf(stderr, "selection_capture: run by bench/selection_capture.sh; skipped\n");
+    return 0;
+  }
+  const auto entry_pid = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
   auto desktop = platform::x11::X11Desktop::connect();
   auto owner = platform::x11::X11ClipboardOwner::start();
   if (!desktop || !owner) {
@@ -28,8 +34,8 @@ int main(int argc, char** argv) {
   }
   auto selection = platform::x11::X11SelectionDesktop::connect(**owner);
   const auto front = (*desktop)->foreground_window();
-  if (!selection || !front) {
-    std::fprintf(stderr, "selection_capture: nothing in front; skipped\n");
+  if (!selection || !front || front->pid != entry_pid) {
+    std::fprintf(stderr, "selection_capture: the entry is not in front; skipped\n");
     return 0;
   }
   (*owner)->serve_text("earlier");

@@ -66,6 +66,9 @@ struct X11ClipboardOwner::State {
   std::mutex mutex;  // guards content, owned_time and the atom cache
   std::optional<ClipboardBackup> content;
   xcb_timestamp_t owned_time = XCB_CURRENT_TIME;
+  // Set from serve() until this client's own change of owner is seen: changes seen before it are
+  // older than the content being served and must not drop it.
+  bool awaiting_own = false;
   std::map<std::string, xcb_atom_t> atom_cache;
   std::vector<Transfer> transfers;  // the thread's own
   std::thread thread;
@@ -178,7 +181,8 @@ void on_owner_change(State& s, const xcb_xfixes_selection_notify_event_t& event)
   const std::lock_guard lock(s.mutex);
   if (event.owner == s.window) {
     s.owned_time = event.selection_timestamp;
-  } else {
+    s.awaiting_own = false;
+  } else if (!s.awaiting_own) {
     s.content.reset();  // another owner: what was served is gone for good
   }
 }
@@ -319,9 +323,13 @@ bool X11ClipboardOwner::serve(ClipboardBackup content, std::optional<std::uint64
       (void)s.atom(entry.type);
     }
     s.content = std::move(content);
+    s.awaiting_own = true;
     xcb_set_selection_owner(s.c, s.window, s.atoms.clipboard, XCB_CURRENT_TIME);
   }
-  return owns_clipboard(s);
+  if (owns_clipboard(s)) return true;
+  const std::lock_guard lock(s.mutex);
+  s.awaiting_own = false;
+  return false;
 }
 
 bool X11ClipboardOwner::serve_text(std::string_view utf8) {
