@@ -10,6 +10,7 @@
 #include "audio/audio_command.hpp"
 #include "ipc/events.hpp"
 #include "platform/host.hpp"
+#include "shell/native_window_style.hpp"
 #include "shell/optimizer_bounds.hpp"
 #include "shell/panel_placement.hpp"
 #include "shell/pet_window_helpers.hpp"
@@ -462,6 +463,33 @@ TEST_F(Panel, click_through_switches_the_pet_style_and_off_is_never_layered) {
   EXPECT_EQ(boot->host.window("pet").extended_style & kLayered, 0U);
   boot->host.fail("set_extended_style", "refused");
   EXPECT_EQ(invoke("set_pet_click_through", R"({"ignore":true})").error(), "refused");
+}
+
+TEST_F(Panel, showing_the_panel_makes_it_a_tool_window_without_edges) {
+  using namespace platform::window_style;
+  ASSERT_TRUE(boot->host.set_extended_style("optimizer", kAppWindow | kClientEdge));
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));
+  EXPECT_EQ(boot->host.window("optimizer").extended_style, kToolWindow);
+}
+
+TEST_F(Panel, the_pet_taking_the_focus_gets_its_no_activate_style_back) {
+  using namespace platform::window_style;
+  ASSERT_TRUE(boot->host.set_extended_style("pet", kAppWindow | kLayered));
+  boot->host.user_focuses("pet", true);
+  EXPECT_EQ(boot->host.window("pet").extended_style, kNoActivate | kToolWindow);
+}
+
+TEST_F(Panel, a_window_that_has_its_style_is_not_written_and_a_refusal_is_reported) {
+  using namespace platform::window_style;
+  auto& app = boot->application->app();
+  ASSERT_TRUE(boot->host.set_extended_style("pet", kNoActivate | kToolWindow));
+  ASSERT_TRUE(boot->host.set_extended_style("optimizer", kAppWindow));
+  boot->host.fail("set_extended_style", "refused");
+  EXPECT_TRUE(apply_native_window_style(app, "pet", true));  // nothing to write
+  const auto refused = apply_native_window_style(app, "optimizer", false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "refused");
+  EXPECT_FALSE(apply_native_window_style(app, "nowhere", false));
 }
 
 TEST_F(Panel, drag_velocity_is_smoothed_and_clamped) {

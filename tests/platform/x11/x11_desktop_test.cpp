@@ -13,87 +13,69 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/x11/test_connection.hpp"
+
 namespace pemo::platform::x11 {
 namespace {
 
-class WindowManagerStandIn {
+class WindowManagerStandIn : public TestConnection {
  public:
-  WindowManagerStandIn() {
-    c_ = xcb_connect(nullptr, nullptr);
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-  }
-  ~WindowManagerStandIn() { xcb_disconnect(c_); }
-  WindowManagerStandIn(const WindowManagerStandIn&) = delete;
-  WindowManagerStandIn& operator=(const WindowManagerStandIn&) = delete;
-
-  [[nodiscard]] bool connected() const { return xcb_connection_has_error(c_) == 0; }
-
-  xcb_atom_t atom(std::string_view name) {
-    auto* reply = xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-  }
-
   xcb_window_t open_client(std::uint32_t pid) {
     const xcb_window_t w = xcb_generate_id(c_);
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     set_cardinals(w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid});
     xcb_map_window(c_, w);
-    xcb_aux_sync();
+    sync();
     return w;
   }
 
   void set_cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::vector<std::uint32_t> values) {
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, property, type, 32, static_cast<std::uint32_t>(values.size()),
                         values.data());
-    xcb_aux_sync();
+    sync();
   }
 
   void set_text(xcb_window_t w, xcb_atom_t property, std::string_view bytes) {
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(bytes.size()), bytes.data());
-    xcb_aux_sync();
+    sync();
   }
   void empty_input_shape(xcb_window_t w) {
     xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr);
-    xcb_aux_sync();
+    sync();
   }
   void move(xcb_window_t w, std::int32_t x, std::int32_t y) {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
     xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    xcb_aux_sync();
+    sync();
   }
   void raise(xcb_window_t w) {
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_aux_sync();
+    sync();
   }
   void focus(xcb_window_t w) {
     xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
-    xcb_aux_sync();
+    sync();
   }
   void delete_property(xcb_window_t w, xcb_atom_t property) {
     xcb_delete_property(c_, w, property);
-    xcb_aux_sync();
+    sync();
   }
-  [[nodiscard]] xcb_window_t root() const { return root_; }
-
   void make_active(xcb_window_t w) { set_cardinals(root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, {w}); }
   void unmap(xcb_window_t w) {
     xcb_unmap_window(c_, w);
-    xcb_aux_sync();
+    sync();
   }
   void destroy(xcb_window_t w) {
     xcb_destroy_window(c_, w);
-    xcb_aux_sync();
+    sync();
   }
   void take_redirect() {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_aux_sync();
+    sync();
   }
 
   // The next client message that reaches the root, within two seconds.
@@ -113,10 +95,6 @@ class WindowManagerStandIn {
   }
 
  private:
-  void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
-  xcb_connection_t* c_ = nullptr;
-  xcb_window_t root_ = 0;
 };
 
 struct X11DesktopTest : ::testing::Test {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/x11/test_connection.hpp"
 #include "platform/x11/x11_desktop.hpp"
 
 namespace pemo::platform::x11 {
@@ -26,16 +27,8 @@ constexpr std::uint32_t kKeysymA = 0x61;
 constexpr std::uint32_t kKeysymAltL = 0xffe9;
 constexpr std::uint32_t kKeysymShiftL = 0xffe1;
 
-class Injector {
+class Injector : public TestConnection {
  public:
-  Injector() : c_(xcb_connect(nullptr, nullptr)) {
-    if (connected()) root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-  }
-  ~Injector() { xcb_disconnect(c_); }
-  Injector(const Injector&) = delete;
-  Injector& operator=(const Injector&) = delete;
-  [[nodiscard]] bool connected() const { return xcb_connection_has_error(c_) == 0; }
-
   std::uint8_t keycode_of(std::uint32_t keysym) {
     const auto* setup = xcb_get_setup(c_);
     const auto first = setup->min_keycode;
@@ -57,13 +50,6 @@ class Injector {
     fake(XCB_KEY_PRESS, keycode);
     fake(XCB_KEY_RELEASE, keycode);
   }
-  xcb_atom_t atom(std::string_view name) {
-    auto* reply = xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-  }
   xcb_window_t open(std::uint32_t pid) {
     const xcb_window_t w = xcb_generate_id(c_);
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -82,11 +68,6 @@ class Injector {
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &w);
     sync();
   }
-
- private:
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-  xcb_connection_t* c_;
-  xcb_window_t root_ = 0;
 };
 
 // Polls `holds` for up to two seconds.
