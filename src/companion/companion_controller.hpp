@@ -9,11 +9,13 @@
 
 #include "companion/companion_activity_shared.hpp"
 #include "sensing/input_sensor.hpp"
+#include "sensing/perch_state.hpp"
+#include "sensing/probe_scope.hpp"
 
 namespace pemo::companion {
 
 // Shared counter that makes perch probes started earlier recognisable as stale.
-using ProbeEpoch = std::shared_ptr<std::atomic<std::uint64_t>>;
+using ProbeEpoch = sensing::Generation;
 
 inline constexpr std::uint64_t kSeedMix = 0x9E3779B97F4A7C15ULL;
 inline constexpr std::uint64_t kZeroSeedReplacement = 0xCAFEBABE12345678ULL;
@@ -28,12 +30,10 @@ inline constexpr std::uint64_t kAwakeAfterStartMs = 26'000;
 struct CompanionController {
   bool companion_enabled = false;
   bool sensing = false;
-  bool auto_perch = true;
-  bool panel_hold = false;
-  bool magic_hold = false;
-  bool perched = false;                                 // the perch holds a target
-  bool user_placed = false;                             // raised while the user drags the pet
-  std::optional<std::uint64_t> perch_keep_deadline_ms;  // monotonic
+  // The perch: its switch, the panel and optimizer holds, its target and deadlines. The loop
+  // works on copies of it.
+  sensing::PerchState perch;
+  bool user_placed = false;  // raised while the user drags the pet
   std::optional<std::uint32_t> last_external_pid;
   std::uint32_t pending_pulses = 0;
   ProbeEpoch probe_epoch = std::make_shared<std::atomic<std::uint64_t>>(0);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sensing/perch_operations.hpp"
+
 namespace pemo::companion {
 
 namespace {
@@ -27,7 +29,7 @@ void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
     sample = c.sensor->read_or(
         sample, [&](const sensing::InputSensorState& s) { return s.snapshot_activity(clock.monotonic_ns()); });
   } else {
-    sample.state = c.perched ? sensing::ActivityState::peeking : sensing::ActivityState::idle;
+    sample.state = c.perch.perched() ? sensing::ActivityState::peeking : sensing::ActivityState::idle;
   }
   if (!c.activity_shared) return;
   const std::lock_guard lock(c.activity_shared->mutex);
@@ -35,11 +37,22 @@ void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
   wake_pump(*c.activity_shared);
 }
 
-void mark_pet_user_placed(CompanionController& c) { c.user_placed = true; }
+void mark_pet_user_placed(CompanionController& c) {
+  c.user_placed = true;
+  sensing::mark_pet_user_placed(c.perch);
+}
 
-void apply_user_pet_drag(CompanionController& c, const core::Clock& clock) {
+void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> landed, const core::Clock& clock) {
   const bool was_dragging = c.user_placed;
   advance_probe_epoch(c);
+  if (landed) {
+    sensing::place_pet_by_user(c.perch, *landed, clock.monotonic_ns());
+  } else {
+    // A drag that ended without a place still ends: the perch's passes must not wait for a drop
+    // that will never come.
+    c.perch.dragging = false;
+    c.perch.rail_sliding = false;
+  }
   c.user_placed = false;
   if (!was_dragging && c.companion_enabled) wake_companion(c, "drag", clock);
   if (!c.activity_shared) return;
@@ -56,6 +69,7 @@ void wake_companion(CompanionController& c, std::string_view reason, const core:
     c.sensor->write_or_skip([&](sensing::InputSensorState& s) { s = sensing::InputSensorState::fresh(now_ns, clock); });
   }
   c.seed = seed_from_elapsed(clock.monotonic_ns() - now_ns);
+  sensing::invalidate_perch_target(c.perch, now_ns);
   c.awake_until_ms = now_ns / 1'000'000U + kAwakeAfterWakeMs;
   if (c.activity_shared) queue_companion_interrupt(*c.activity_shared, reason, clock);
 }
@@ -64,25 +78,54 @@ void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
   advance_probe_epoch(c);
   c.sensing = false;
   c.awake_until_ms = clock.monotonic_ms() + kAwakeAfterWakeMs;
-  if (!c.perched && c.activity_shared) queue_companion_interrupt(*c.activity_shared, "focus", clock);
+  sensing::settle_perch(c.perch, clock.monotonic_ns());
+  if (!c.perch.perched() && c.activity_shared) queue_companion_interrupt(*c.activity_shared, "focus", clock);
 }
 
 void hold_for_panel(CompanionController& c, const core::Clock& clock) {
-  c.panel_hold = true;
+  c.perch.panel_shown = true;
+  sensing::settle_perch(c.perch, clock.monotonic_ns());
   if (c.companion_enabled && c.sensing) {
     wake_companion_on_focus(c, clock);
   } else {
     advance_probe_epoch(c);
+    sensing::settle_perch(c.perch, clock.monotonic_ns());
   }
 }
 
+void sync_sensor_peeking(CompanionController& c, const core::Clock& clock) {
+  if (!c.sensor) return;
+  const bool peeking = c.perch.perched() && c.sensing;
+  c.sensor->write_or_skip(
+      [&](sensing::InputSensorState& s) { (void)s.set_sensor_peeking(peeking, clock.monotonic_ns()); });
+}
+
 void sync_pet_focus_state(CompanionController& c, const core::Clock& clock) {
-  if (c.sensor) {
-    const bool peeking = c.perched && c.sensing;
-    c.sensor->write_or_skip(
-        [&](sensing::InputSensorState& s) { (void)s.set_sensor_peeking(peeking, clock.monotonic_ns()); });
-  }
+  sensing::settle_perch(c.perch, clock.monotonic_ns());
+  sync_sensor_peeking(c, clock);
   queue_activity_tick(c, clock);
+}
+
+void take_perch_preferences(CompanionController& c, bool auto_perch, const std::map<std::string, double>& rim_ratios,
+                            const core::Clock& clock) {
+  c.perch.auto_perch_enabled = auto_perch;
+  sensing::invalidate_perch_target(c.perch, clock.monotonic_ns());
+  sensing::load_preferred_rim_ratios(c.perch, rim_ratios);
+}
+
+sensing::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock) {
+  advance_probe_epoch(c);
+  c.perch.auto_perch_enabled = enabled;
+  if (!enabled) {
+    // Switched off, nothing may keep the pet on a box: the holds go, then the perch.
+    c.perch.panel_shown = false;
+    c.perch.magic_active = false;
+    c.perch.keep_until.reset();
+    sensing::invalidate_perch_target(c.perch, clock.monotonic_ns());
+  }
+  sync_sensor_peeking(c, clock);
+  queue_activity_tick(c, clock);
+  return sensing::build_perch_status(c.perch, true);
 }
 
 }  // namespace pemo::companion

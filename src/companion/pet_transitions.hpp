@@ -3,10 +3,14 @@
 // the pet page its part through the pending pet frame (an interrupt, an activity tick, a drop).
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "companion/companion_controller.hpp"
 #include "core/clock.hpp"
+#include "sensing/perch_status.hpp"
 
 namespace pemo::companion {
 
@@ -18,11 +22,13 @@ void queue_companion_interrupt(CompanionActivityShared& shared, std::string_view
 // is down), stamped with the wall-clock time, in the pending frame.
 void queue_activity_tick(CompanionController& c, const core::Clock& clock);
 
-// The user picked the pet up.
+// The user picked the pet up: the perch lets go of its target and its move.
 void mark_pet_user_placed(CompanionController& c);
-// The user put it down: the drag flag drops, stale probes are discarded, a drop without a drag
-// under way wakes the companion, and the pet page hears of the drop.
-void apply_user_pet_drag(CompanionController& c, const core::Clock& clock);
+// The user put it down at `landed` (the pet window's top-left), or the drag ended without a place:
+// the drag flag drops, stale probes are discarded, a landed pet rests there with the perch held
+// off for a moment, a drop without a drag under way wakes the companion, and the pet page hears of
+// the drop.
+void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> landed, const core::Clock& clock);
 // A fresh start: stale probes discarded, the sensor restarted as of now, awake for 26 s.
 void wake_companion(CompanionController& c, std::string_view reason, const core::Clock& clock);
 void wake_companion_on_focus(CompanionController& c, const core::Clock& clock);
@@ -33,5 +39,14 @@ void sync_pet_focus_state(CompanionController& c, const core::Clock& clock);
 void hold_for_panel(CompanionController& c, const core::Clock& clock);
 // Bumps the probe epoch: every perch probe under way discards its result.
 void advance_probe_epoch(CompanionController& c);
+// The sensor peeks while the pet is perched and sensing is on.
+void sync_sensor_peeking(CompanionController& c, const core::Clock& clock);
+
+// The preferences' perch settings reach the perch (at start-up and when the record is saved): the
+// switch, a fresh start for the perch, and the saved places along each application's rim.
+void take_perch_preferences(CompanionController& c, bool auto_perch, const std::map<std::string, double>& rim_ratios,
+                            const core::Clock& clock);
+// The settings page turns auto-perch on or off; answers the status the page then shows.
+sensing::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock);
 
 }  // namespace pemo::companion

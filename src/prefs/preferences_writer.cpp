@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <optional>
+
 #include "core/atomic_file.hpp"
 #include "core/private_folder.hpp"
 #include "prefs/install_client_id.hpp"
@@ -57,14 +60,28 @@ void save_user_preferences_in_background(const std::filesystem::path& folder, St
 
 void schedule_preferences_save(PreferencesContext& ctx, const DataDir& data_dir, RimRatioMap ratios,
                                core::Runtime& runtime) {
-  std::optional<StoredUserPreferences> copy;
+  save_changed_preferences_in_background(
+      ctx, data_dir, [&](StoredUserPreferences& p) { p.preferred_rim_ratios = std::move(ratios); }, runtime);
+}
+
+void save_changed_preferences_in_background(PreferencesContext& ctx, const DataDir& data_dir,
+                                            const std::function<void(StoredUserPreferences&)>& change,
+                                            core::Runtime& runtime) {
+  bool changed = false;
   ctx.preferences.write_or_skip([&](StoredUserPreferences& p) {
-    p.preferred_rim_ratios = std::move(ratios);
-    copy = p;
+    change(p);
+    changed = true;
   });
-  if (!copy || !data_dir) return;
-  runtime.spawn_blocking([folder = *data_dir, prefs = std::move(*copy), &vault = ctx.vault, &clock = ctx.clock] {
-    save_user_preferences_in_background(folder, prefs, vault, clock);
+  if (!changed || !data_dir) return;
+  // Saves may run in any order on the pool. Each one writes the record as it is when its turn
+  // comes, one at a time, so the last write always holds the latest record: an older copy can
+  // never land over a newer one.
+  runtime.spawn_blocking([folder = *data_dir, &preferences = ctx.preferences, &vault = ctx.vault, &clock = ctx.clock] {
+    static std::mutex one_at_a_time;
+    const std::lock_guard lane(one_at_a_time);
+    const auto copy = preferences.read_or(std::optional<StoredUserPreferences>{},
+                                          [](const StoredUserPreferences& p) { return std::optional(p); });
+    if (copy) save_user_preferences_in_background(folder, *copy, vault, clock);
   });
 }
 

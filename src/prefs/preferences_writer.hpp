@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,12 @@ inline constexpr std::string_view kPreferencesTooLarge = "user_preferences.json 
 void save_user_preferences_in_background(const std::filesystem::path& folder, StoredUserPreferences prefs,
                                          const secrets::CredentialStore& vault, const core::Clock& clock);
 
-// Stores new per-application rim ratios in the record in force and saves a copy on the
-// runtime's blocking pool. A poisoned lock or an unresolved folder drops the save.
+// Changes the record in force and saves a copy on the runtime's blocking pool. A poisoned lock or
+// an unresolved folder drops the save; its outcome is not reported.
+void save_changed_preferences_in_background(PreferencesContext& ctx, const DataDir& data_dir,
+                                            const std::function<void(StoredUserPreferences&)>& change,
+                                            core::Runtime& runtime);
+// Stores new per-application rim ratios in the record in force and saves a copy in the background.
 void schedule_preferences_save(PreferencesContext& ctx, const DataDir& data_dir, RimRatioMap ratios,
                                core::Runtime& runtime);
 

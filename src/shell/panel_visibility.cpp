@@ -71,12 +71,8 @@ Placed<void> dismiss_optimizer_and_restore_focus(App& app) {
   app.state.optimizer_focused.store(false);
   app.state.pet_focused.store(false);
   app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
-    c.panel_hold = false;
-    if (c.sensor) {
-      c.sensor->write_or_skip([&](sensing::InputSensorState& s) {
-        (void)s.set_sensor_peeking(c.perched && c.sensing, app.clock.monotonic_ns());
-      });
-    }
+    c.perch.panel_shown = false;
+    companion::sync_sensor_peeking(c, app.clock);
     companion::queue_activity_tick(c, app.clock);
   });
   if (app.host.has_window("optimizer")) {

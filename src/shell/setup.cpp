@@ -1,5 +1,6 @@
 #include "shell/setup.hpp"
 
+#include "companion/pet_transitions.hpp"
 #include "prefs/preferences_loader.hpp"
 #include "sensing/raw_input_counters.hpp"
 #include "shell/audio_link.hpp"
@@ -15,8 +16,10 @@ namespace {
 void load_preferences_into_state(App& app, const std::filesystem::path& folder) {
   auto loaded = prefs::load_user_preferences(folder, app.vault, app.clock);
   send_audio_settings(app, loaded.preferences.audio);
-  app.state.companion_controller.write_or_skip(
-      [&](companion::CompanionController& c) { c.auto_perch = loaded.preferences.auto_perch_enabled; });
+  app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
+    companion::take_perch_preferences(c, loaded.preferences.auto_perch_enabled, loaded.preferences.preferred_rim_ratios,
+                                      app.clock);
+  });
   if (loaded.exists_on_disk) app.state.prefs_on_disk.store(true, std::memory_order_relaxed);
   app.state.user_preferences.write_or_skip([&](prefs::StoredUserPreferences& p) { p = std::move(loaded.preferences); });
 }

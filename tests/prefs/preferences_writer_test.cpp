@@ -202,5 +202,38 @@ TEST_F(Writer, scheduled_save_stores_the_ratios_and_writes_in_the_background) {
   EXPECT_FALSE(fs::exists(file()));
 }
 
+// A pool that runs its blocking work only when told, last queued first.
+class ReversingRuntime final : public core::Runtime {
+ public:
+  explicit ReversingRuntime(const core::Clock& clock) : clock_(clock) {}
+  [[nodiscard]] const core::Clock& clock() const override { return clock_; }
+  void spawn(std::function<void()> task) override { task(); }
+  void spawn_blocking(std::function<void()> work) override { queued_.push_back(std::move(work)); }
+  core::TimerId call_after(std::uint64_t, std::function<void()>) override { return 0; }
+  core::TimerId every(std::uint64_t, std::function<void()>) override { return 0; }
+  void cancel(core::TimerId) override {}
+  void run_newest_first() {
+    for (auto it = queued_.rbegin(); it != queued_.rend(); ++it) (*it)();
+    queued_.clear();
+  }
+
+ private:
+  const core::Clock& clock_;
+  std::vector<std::function<void()>> queued_;
+};
+
+TEST_F(Writer, background_saves_that_run_out_of_order_still_leave_the_latest_record_on_disk) {
+  testing::SharedPrefs shared;
+  shared.preferences.lock()->install_client_id = "install-client-id";
+  ReversingRuntime runtime(clock_);
+  PreferencesContext ctx = shared.context(vault_, clock_);
+  const auto set_perch = [](bool on) { return [on](StoredUserPreferences& p) { p.auto_perch_enabled = on; }; };
+  save_changed_preferences_in_background(ctx, dir_, set_perch(true), runtime);
+  save_changed_preferences_in_background(ctx, dir_, set_perch(false), runtime);
+  runtime.run_newest_first();  // the save of `true` runs last
+  EXPECT_FALSE(shared.preferences.lock()->auto_perch_enabled);
+  EXPECT_EQ(on_disk()["autoPerchEnabled"], json::Value(false));
+}
+
 }  // namespace
 }  // namespace pemo::prefs

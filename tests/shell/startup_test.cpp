@@ -105,10 +105,10 @@ TEST(Startup, shared_state_holds_every_start_value) {
   {
     auto c = s.companion_controller.lock();
     EXPECT_FALSE(c->companion_enabled);
-    EXPECT_TRUE(c->auto_perch);
+    EXPECT_TRUE(c->perch.auto_perch_enabled);
     EXPECT_FALSE(c->sensing);
-    EXPECT_FALSE(c->panel_hold || c->magic_hold);
-    EXPECT_FALSE(c->perch_keep_deadline_ms.has_value());
+    EXPECT_FALSE(c->perch.panel_shown || c->perch.magic_active);
+    EXPECT_FALSE(c->perch.keep_until.has_value());
     EXPECT_EQ(c->pending_pulses, 0U);
     EXPECT_EQ(c->probe_epoch->load(), 0U);
     EXPECT_NE(c->activity_shared, nullptr);

@@ -27,7 +27,7 @@ struct SensorView {
 void attach_activity_bodies(ipc::Dispatcher& d, App& app) {
   d.attach("get_activity_snapshot", [&app]() -> ipc::Result<sensing::ActivitySample> {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
-      return SensorView{{c.sensing, false}, c.sensor};
+      return SensorView{{c.sensing, c.perch.perched()}, c.sensor};
     });
     if (!view) return std::unexpected(view.error());
     return sensing::get_activity_snapshot(view->gate, *view->sensor, app.clock);
@@ -35,14 +35,15 @@ void attach_activity_bodies(ipc::Dispatcher& d, App& app) {
   d.attach<PulseArgs>("record_activity_pulse", [&app](const PulseArgs& args) -> ipc::Result<sensing::ActivitySample> {
     const auto count = args.count;
     auto sample = app.state.companion_controller.with_or_reject([&](companion::CompanionController& c) {
-      return sensing::record_activity_pulse({c.sensing, false}, c.pending_pulses, count, *c.sensor, app.clock);
+      return sensing::record_activity_pulse({c.sensing, c.perch.perched()}, c.pending_pulses, count, *c.sensor,
+                                            app.clock);
     });
     if (!sample) return std::unexpected(sample.error());
     return *sample;
   });
   d.attach("mark_self_clipboard_copy", [&app]() -> ipc::Result<ipc::Done> {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
-      return SensorView{{c.sensing, false}, c.sensor};
+      return SensorView{{c.sensing, c.perch.perched()}, c.sensor};
     });
     if (!view) return std::unexpected(view.error());
     sensing::mark_self_clipboard_copy(view->gate.sensor_engaged, *view->sensor, app.clock);

@@ -1,6 +1,7 @@
 // Commands over the preferences: reading and saving the record and the onboarding state.
 #include "shell/commands/bodies.hpp"
 
+#include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
 #include "prefs/preference_commands.hpp"
 #include "shell/audio_link.hpp"
@@ -30,8 +31,9 @@ prefs::SoundSink sound_sink(App& app) {
 prefs::SaveEffects save_effects(App& app) {
   return {sound_sink(app),
           [&app](const prefs::StoredUserPreferences& p) {
-            app.state.companion_controller.write_or_skip(
-                [&](companion::CompanionController& c) { c.auto_perch = p.auto_perch_enabled; });
+            app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
+              companion::take_perch_preferences(c, p.auto_perch_enabled, p.preferred_rim_ratios, app.clock);
+            });
           },
           [](const prefs::StoredUserPreferences&) {}};
 }

@@ -4,6 +4,7 @@
 #include "audio/audio_command.hpp"
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
+#include "sensing/perch_operations.hpp"
 #include "shell/commands/bodies.hpp"
 #include "shell/panel_grip.hpp"
 #include "shell/panel_visibility.hpp"
@@ -97,6 +98,7 @@ ipc::Result<ipc::Done> begin_pet_drag(App& app) {
     if (c.user_placed) return;
     started = true;
     companion::mark_pet_user_placed(c);
+    sensing::invalidate_perch_target(c.perch, app.clock.monotonic_ns());
     if (c.companion_enabled) {
       companion::wake_companion(c, "drag", app.clock);
     } else {
@@ -112,13 +114,13 @@ ipc::Result<ipc::Done> begin_pet_drag(App& app) {
 
 ipc::Result<ipc::Done> notify_user_dragged_pet(App& app) {
   app.state.last_drag_end.write_or_skip([&](auto& t) { t = app.clock.monotonic_ns(); });
-  if (const auto position = pet_window_logical_position(app)) {
-    app.state.pet_position.write_or_skip([&](auto& p) { p = position; });
-  }
+  const auto position = pet_window_logical_position(app);
+  if (position) app.state.pet_position.write_or_skip([&](auto& p) { p = position; });
+  const auto landed = position ? std::optional(sensing::Point{position->x, position->y}) : std::nullopt;
   bool was_dragging = false;
   app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
     was_dragging = c.user_placed;
-    companion::apply_user_pet_drag(c, app.clock);
+    companion::apply_user_pet_drag(c, landed, app.clock);
   });
   if (was_dragging) {
     app.state.audio_sender.send(audio::PlayCue{{audio::CueId::pet_land, 0, 0, 0}});
