@@ -1,0 +1,81 @@
+// What one perch decision costs once the probe has answered: the pass's evaluation turned into a
+// stay, a follow or a new target. The probe's own wait is left out (it is the desktop's).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "sensing/perch_decision.hpp"
+
+// Every allocation in this program is counted, so a benchmark can report allocations per call.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace pemo::sensing;
+
+namespace {
+
+constexpr Nanos kPass = 32 * kMs;
+
+PerchEvaluation saw(double top, const char* app) {
+  const InputBox box{100.0, 500.0, top, top + 40.0, 5};
+  return {PerchTarget{box, app, "input_box", 236.88, top - 180.0}, 5U, false, true, 90};
+}
+
+void report_allocations(benchmark::State& state, std::uint64_t before) {
+  const auto allocations = static_cast<double>(g_allocations.load() - before);
+  state.counters["allocs_per_call"] = allocations / static_cast<double>(state.iterations());
+}
+
+// Perched while the user types; the box grows and shrinks by a line: a spring follow each call.
+void BM_PerchDecisionFollowsTheBox(benchmark::State& state) {
+  PerchState s;
+  s.resting_position = Point{900.0, 600.0};
+  s.preferred_rim_ratios["editor"] = 0.5;
+  const PerchEvaluation evaluations[] = {saw(500.0, "editor"), saw(464.0, "editor")};
+  Instant now = 100 * kSecond;
+  std::uint64_t i = 0;
+  update_perch_target(s, evaluations[0], now, true, std::nullopt);
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    now += kPass;
+    update_perch_target(s, evaluations[++i % 2], now, true, std::nullopt);
+    benchmark::DoNotOptimize(s.motion_to);
+  }
+  report_allocations(state, before);
+}
+BENCHMARK(BM_PerchDecisionFollowsTheBox);
+
+// The probe missed the box while the pet is perched: the missing-target wait, no new target.
+void BM_PerchDecisionMissedBox(benchmark::State& state) {
+  PerchState s;
+  s.resting_position = Point{900.0, 600.0};
+  update_perch_target(s, saw(500.0, "editor"), 100 * kSecond, true, std::nullopt);
+  const PerchEvaluation missed{std::nullopt, 5U, false, false, 0};
+  Instant now = 100 * kSecond;
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    now += kMs;  // stays inside the 320 ms wait only briefly: re-anchor as typing would
+    s.anchor_at = now;
+    s.target_missing_since.reset();
+    update_perch_target(s, missed, now, false, std::nullopt);
+    benchmark::DoNotOptimize(s.target_missing_since);
+  }
+  report_allocations(state, before);
+}
+BENCHMARK(BM_PerchDecisionMissedBox);
+
+}  // namespace
+
+BENCHMARK_MAIN();
