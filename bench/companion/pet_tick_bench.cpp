@@ -3,29 +3,14 @@
 // The budget for all four together is under 1 µs and no allocation (they run 125 times a second).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_count.hpp"
 #include "companion/idle_stroll.hpp"
 #include "companion/pet_gaze.hpp"
 #include "companion/pointer_classifier.hpp"
 #include "sensing/perch_motion.hpp"
-
-// Every allocation in this program is counted, so a benchmark can report allocations per pass.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace pemo::companion;
 namespace sensing = pemo::sensing;
@@ -74,23 +59,18 @@ struct Tick {
   }
 };
 
-void report_allocations(benchmark::State& state, std::uint64_t before) {
-  const auto allocations = static_cast<double>(g_allocations.load() - before);
-  state.counters["allocs_per_pass"] = allocations / static_cast<double>(state.iterations());
-}
-
 // The pointer circles in front of the pet's eyes with no button down.
 void BM_PetTickPointerNearby(benchmark::State& state) {
   Tick tick;
   Instant now = 1'000'000'000;
   std::uint64_t i = 0;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = pemo::bench::allocations_so_far();
   for (auto _ : state) {
     now += kPass;
     const double a = static_cast<double>(++i % 64) * 0.098;
     tick.run(now, 594.0 + 60.0 * std::cos(a), 396.0 + 60.0 * std::sin(a), false);
   }
-  report_allocations(state, before);
+  pemo::bench::report_allocations(state, before, "allocs_per_pass");
 }
 BENCHMARK(BM_PetTickPointerNearby);
 
@@ -99,12 +79,12 @@ void BM_PetTickShake(benchmark::State& state) {
   Tick tick;
   Instant now = 1'000'000'000;
   std::uint64_t i = 0;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = pemo::bench::allocations_so_far();
   for (auto _ : state) {
     now += kPass;
     tick.run(now, 594.0 + (++i % 2 == 0 ? 30.0 : 0.0), 396.0, false);
   }
-  report_allocations(state, before);
+  pemo::bench::report_allocations(state, before, "allocs_per_pass");
 }
 BENCHMARK(BM_PetTickShake);
 
@@ -114,12 +94,12 @@ void BM_PetTickDrag(benchmark::State& state) {
   Instant now = 1'000'000'000;
   tick.run(now, 590.0, 420.0, true);  // the press
   std::uint64_t i = 0;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = pemo::bench::allocations_so_far();
   for (auto _ : state) {
     now += kPass;
     tick.run(now, 590.0 + static_cast<double>(++i % 200), 420.0, true);
   }
-  report_allocations(state, before);
+  pemo::bench::report_allocations(state, before, "allocs_per_pass");
 }
 BENCHMARK(BM_PetTickDrag);
 

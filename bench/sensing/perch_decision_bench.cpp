@@ -2,25 +2,10 @@
 // stay, a follow or a new target. The probe's own wait is left out (it is the desktop's).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_count.hpp"
 #include "sensing/perch_decision.hpp"
-
-// Every allocation in this program is counted, so a benchmark can report allocations per call.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace pemo::sensing;
 
@@ -33,11 +18,6 @@ PerchEvaluation saw(double top, const char* app) {
   return {PerchTarget{box, app, "input_box", 236.88, top - 180.0}, 5U, false, true, 90};
 }
 
-void report_allocations(benchmark::State& state, std::uint64_t before) {
-  const auto allocations = static_cast<double>(g_allocations.load() - before);
-  state.counters["allocs_per_call"] = allocations / static_cast<double>(state.iterations());
-}
-
 // Perched while the user types; the box grows and shrinks by a line: a spring follow each call.
 void BM_PerchDecisionFollowsTheBox(benchmark::State& state) {
   PerchState s;
@@ -47,13 +27,13 @@ void BM_PerchDecisionFollowsTheBox(benchmark::State& state) {
   Instant now = 100 * kSecond;
   std::uint64_t i = 0;
   update_perch_target(s, evaluations[0], now, true, std::nullopt);
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = pemo::bench::allocations_so_far();
   for (auto _ : state) {
     now += kPass;
     update_perch_target(s, evaluations[++i % 2], now, true, std::nullopt);
     benchmark::DoNotOptimize(s.motion_to);
   }
-  report_allocations(state, before);
+  pemo::bench::report_allocations(state, before, "allocs_per_call");
 }
 BENCHMARK(BM_PerchDecisionFollowsTheBox);
 
@@ -64,7 +44,7 @@ void BM_PerchDecisionMissedBox(benchmark::State& state) {
   update_perch_target(s, saw(500.0, "editor"), 100 * kSecond, true, std::nullopt);
   const PerchEvaluation missed{std::nullopt, 5U, false, false, 0};
   Instant now = 100 * kSecond;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = pemo::bench::allocations_so_far();
   for (auto _ : state) {
     now += kMs;  // stays inside the 320 ms wait only briefly: re-anchor as typing would
     s.anchor_at = now;
@@ -72,7 +52,7 @@ void BM_PerchDecisionMissedBox(benchmark::State& state) {
     update_perch_target(s, missed, now, false, std::nullopt);
     benchmark::DoNotOptimize(s.target_missing_since);
   }
-  report_allocations(state, before);
+  pemo::bench::report_allocations(state, before, "allocs_per_call");
 }
 BENCHMARK(BM_PerchDecisionMissedBox);
 
