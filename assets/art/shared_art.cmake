@@ -26,7 +26,7 @@ if(NOT EXISTS ${drawn}/complete)
   execute_process(
     COMMAND ${GENERATOR} --sprites ${work}/sprites --module ${work}/web/faceLayout.ts
             --contact-sheet ${work}/contact_sheet.png --frame-strips ${work}/frame_strips
-            --timeline ${work}/clip_timeline.json
+            --timeline ${work}/clip_timeline.json --first-frames ${work}/first_frames
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     file(REMOVE_RECURSE ${work})

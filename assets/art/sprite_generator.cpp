@@ -50,6 +50,7 @@ struct Job {
 
 struct JobResult {
   std::expected<Written, std::string> file = std::unexpected("not run");
+  std::optional<std::expected<Written, std::string>> first_frame;
   std::optional<ContactCell> cell;
   std::optional<Raster> review;  // the whole strip, for a frame sheet
 };
@@ -65,6 +66,11 @@ void run_parallel(std::size_t count, unsigned threads, Work work) {
   for (unsigned t = 1; t < std::max(1u, threads); ++t) pool.emplace_back(worker);
   worker();
 }
+
+// The pages draw this clip's first frame from its own small file until the strip is decoded.
+constexpr std::string_view kFirstFrameClip = "idle_loop";
+
+std::string first_frame_name(const Skin& skin) { return std::string(skin.name) + ".webp"; }
 
 bool wanted(const GeneratorOptions& o, std::string_view clip) {
   return o.only_clips.empty() || std::ranges::find(o.only_clips, clip) != o.only_clips.end();
@@ -115,6 +121,10 @@ std::expected<GeneratorReport, std::string> generate(const GeneratorOptions& opt
     const Raster strip = render_strip(poses[job.clip], skin);
     results[i].file =
         write_webp(options.sprites_dir / sheet_path(skin.folder, clips[job.clip].name), strip, kFrameWidth);
+    if (options.first_frames && clips[job.clip].name == kFirstFrameClip) {
+      results[i].first_frame =
+          write_webp(*options.first_frames / first_frame_name(skin), frame_of(strip, 0), kFrameWidth);
+    }
     if (options.contact_sheet) {
       results[i].cell = ContactCell{job.clip, job.skin, frame_of(strip, contact_frame(clips[job.clip].frames))};
     }
@@ -129,6 +139,7 @@ std::expected<GeneratorReport, std::string> generate(const GeneratorOptions& opt
     auto& r = results[i];
     if (!r.file) return std::unexpected(r.file.error());
     tally(report, *r.file);
+    if (r.first_frame && !*r.first_frame) return std::unexpected(r.first_frame->error());
     if (r.cell) cells.push_back(std::move(*r.cell));
     if (r.review) {
       const std::string name = std::string(clips[jobs[i].clip].name) + "_" + std::string(skins()[jobs[i].skin].name);

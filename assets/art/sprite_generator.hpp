@@ -17,6 +17,7 @@ struct GeneratorOptions {
   std::optional<std::filesystem::path> contact_sheet;
   std::optional<std::filesystem::path> frame_strips;  // folder for the frame-by-frame review sheets
   std::optional<std::filesystem::path> timeline;      // props and feet per frame, for the checks
+  std::optional<std::filesystem::path> first_frames;  // folder for each skin's first idle frame alone
   unsigned threads = 1;
   std::vector<std::string> only_clips;  // empty: all 58
 };

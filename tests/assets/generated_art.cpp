@@ -79,6 +79,7 @@ const std::vector<std::string_view>& skin_folders() {
 }
 
 std::filesystem::path sprites_dir() { return PEMO_SPRITES_DIR; }
+std::filesystem::path first_frames_dir() { return PEMO_FIRST_FRAMES_DIR; }
 std::filesystem::path face_module() { return PEMO_FACE_LAYOUT_MODULE; }
 
 std::filesystem::path sheet_of(std::string_view folder, std::string_view clip) {

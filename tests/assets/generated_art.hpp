@@ -22,6 +22,7 @@ struct ExpectedClip {
 [[nodiscard]] const std::vector<std::string_view>& skin_folders();  // "" for classic, then skins/<id>/
 
 [[nodiscard]] std::filesystem::path sprites_dir();
+[[nodiscard]] std::filesystem::path first_frames_dir();  // <skin>.webp: the first idle frame alone
 [[nodiscard]] std::filesystem::path face_module();
 [[nodiscard]] std::filesystem::path sheet_of(std::string_view folder, std::string_view clip);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <webp/decode.h>
 
@@ -65,6 +67,35 @@ TEST(SpriteFiles, each_sheet_is_one_lossless_image_with_alpha_and_its_exact_size
     EXPECT_EQ(features.width, sheet.width);
     EXPECT_EQ(features.height, sheet.height);
   }
+}
+
+// The pages draw the first idle frame from its own small file until the strip is decoded, so the
+// strip's frame 0 must take over without a pixel changing.
+TEST(SpriteFiles, each_skins_first_frame_file_holds_exactly_frame_0_of_its_idle_strip) {
+  const std::vector<std::pair<std::string, std::string_view>> skins{
+      {"classic", ""}, {"qingci", "skins/qingci/"}, {"jinli", "skins/jinli/"}, {"shanhai", "skins/shanhai/"}};
+  ASSERT_EQ(skins.size(), skin_folders().size());
+  std::set<std::string> expected;
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(first_frames_dir()))
+    found.insert(entry.path().filename());
+  for (const auto& [skin, folder] : skins) {
+    SCOPED_TRACE(skin);
+    expected.insert(skin + ".webp");
+    const Decoded still = decode(read_bytes(first_frames_dir() / (skin + ".webp")));
+    const Decoded strip = decode(read_bytes(sheet_of(folder, "idle_loop")));
+    ASSERT_EQ(still.width, kFrameW);
+    ASSERT_EQ(still.height, kFrameH);
+    ASSERT_EQ(strip.height, kFrameH);
+    ASSERT_GT(strip.width, kFrameW);
+    std::size_t differing = 0;
+    for (int y = 0; y < kFrameH; ++y) {
+      const auto row = [&](const Decoded& d) { return d.rgba.begin() + static_cast<std::ptrdiff_t>(y) * d.width * 4; };
+      differing += !std::equal(row(still), row(still) + kFrameW * 4, row(strip));
+    }
+    EXPECT_EQ(differing, 0u) << "rows differ from the strip's first frame";
+  }
+  EXPECT_EQ(found, expected);
 }
 
 // The four perched loops are shown only while she hangs on a rim, so they must stay inside

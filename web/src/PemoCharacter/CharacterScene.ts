@@ -1,6 +1,6 @@
 // The character's drawing loop without React: owns the sprite caches, the motion clock, the
 // follower star and the particles, takes the page's props as they change and draws a tick.
-import { FACE_SHEET_KEY, clipSpecOf, clipsOfGroup, isPerchedLoop, isPerchedSheet, isWallLoop, mainClipOf, sheetKeyOf } from './motionCatalogue';
+import { FACE_SHEET_KEY, clipSpecOf, clipsOfGroup, idleStillKeyOf, isPerchedLoop, isPerchedSheet, isWallLoop, mainClipOf, sheetKeyOf } from './motionCatalogue';
 import type { PemoCharacterProps } from './characterProps';
 import { cpuContext2d } from './cpuCanvas';
 import { customImageFor, type CustomArtPack } from './customArtPack';
@@ -11,6 +11,7 @@ import { backingRatio, frameIntervalMs, isCastingOrThinking, STALL_MS, stepSecon
 import { FramePainter, type Gesture } from './FramePainter';
 import { headAnchorOf } from './headAnchors';
 import { HeadFollower, type FollowerView } from './HeadFollower';
+import { IdleStill } from './idleStill';
 import { MotionPlayer } from './MotionPlayer';
 import {
   danceStar, magicSpark, MAGIC_PARTICLE_CAP, pawSpark, spawnBurst, spawnCopyStars, stepParticles, WALL_SPARK_CAP,
@@ -19,7 +20,7 @@ import {
 import { SpriteAtlasCache } from './SpriteAtlasCache';
 import { frameShown } from '../host/frame';
 import { closeSheet, loadSpriteSheet, type SpriteSheet } from './sheetLoader';
-import { decodeScaleFor, expectedSheetBytes, SpriteMemoryBudget } from './spriteMemory';
+import { decodeScaleFor, expectedSheetBytes, frameBytesAt, SpriteMemoryBudget } from './spriteMemory';
 
 export type RenderMode = 'normal' | 'degraded' | 'reduced';
 
@@ -51,6 +52,7 @@ export class CharacterScene {
   readonly budget = new SpriteMemoryBudget();
   readonly atlas: SpriteAtlasCache<SpriteSheet>;
   readonly faces: SpriteAtlasCache<SpriteSheet>;
+  readonly idleStill: IdleStill<SpriteSheet>;
   readonly player: MotionPlayer;
   private readonly options: SceneOptions;
   private readonly ctx: CanvasRenderingContext2D | null;
@@ -99,6 +101,10 @@ export class CharacterScene {
       limit: 2, maxConcurrent: 2, budget: this.budget, loader: (key) => loadSpriteSheet(key, 1),
       dispose: closeSheet, sizeOf: (s) => s.bytes, expectedBytesOf: (key) => expectedSheetBytes(key, 1),
     });
+    this.idleStill = new IdleStill<SpriteSheet>({
+      budget: this.budget, loader: (key) => loadSpriteSheet(key, scale()), dispose: closeSheet, sizeOf: (s) => s.bytes,
+      expectedBytes: () => frameBytesAt(scale()),
+    });
     const state = props.motionState;
     this.player = new MotionPlayer(this.interactive ? 'idle' : state, this.interactive ? 'idle_loop' : this.fixedClipOf(props), now);
     this.follower = new HeadFollower({ immediate: !this.interactive, bootNowMs: now });
@@ -110,6 +116,7 @@ export class CharacterScene {
     this.timers.forEach(clearTimeout);
     this.atlas.clear();
     this.faces.clear();
+    this.idleStill.release();
   }
 
   // Restarts the clock after the page was hidden, so the first step stays small.
@@ -186,6 +193,8 @@ export class CharacterScene {
     this.atlas.clear();
     this.faces.pin([FACE_SHEET_KEY]);
     if (this.options.customArt || !this.interactive) return;
+    // Asked for before the strips, so its small file is the first to arrive.
+    this.idleStill.show(idleStillKeyOf(skin));
     this.atlas.pin(clipsOfGroup('core').map((clip) => sheetKeyOf(skin, clip)));
     this.timers.push(setTimeout(() => this.atlas.prewarm(clipsOfGroup('early').map((c) => sheetKeyOf(skin, c))), EARLY_DELAY_MS));
     this.timers.push(setTimeout(() => this.atlas.prewarm(clipsOfGroup('late').map((c) => sheetKeyOf(skin, c))), LATE_DELAY_MS));
@@ -278,6 +287,7 @@ export class CharacterScene {
     else this.emitAmbient(now, clip, casting);
     const perchedSheet = isPerchedSheet(clip);
     this.particles = stepParticles(this.particles, dt, perchedSheet);
+    if (this.idleStill.pending && this.idleStripSettled(skin)) this.idleStill.release();
     const holding = !resident && now - this.player.clipStartMs < 420;
     let drawn = this.chooseSheet(skin, props, customSheet, holding);
     if (customSheet && custom) {
@@ -321,7 +331,18 @@ export class CharacterScene {
       if (sheet) return this.remember(sheet, fallback, frameOf(sheet));
     }
     const idle = this.sheetFor('idle_loop', skin);
-    return idle ? this.remember(idle, 'idle_loop', frameOf(idle)) : null;
+    if (idle) return this.remember(idle, 'idle_loop', frameOf(idle));
+    const still = this.idleStill.sheet();
+    if (!still) return null;
+    // The idle clip waits on its first frame, so the strip takes over at the still's pixels.
+    if (clip === 'idle_loop') this.player.position = 0;
+    return { sheet: still, name: 'idle_loop', frame: 0, custom: false };
+  }
+
+  // The still stands in for the idle strip only while the strip is on its way: once it is here, or
+  // has failed (then the stage shows what it shows without art), the still is let go.
+  private idleStripSettled(skin: string): boolean {
+    return !!this.sheetFor('idle_loop', skin) || this.atlas.failed.has(sheetKeyOf(skin as never, 'idle_loop'));
   }
 
   private remember(sheet: SpriteSheet, name: string, frame: number) {

@@ -185,3 +185,8 @@ export function clipsOfGroup(group: LoadGroup): string[] {
 export function sheetKeyOf(skin: SkinId, clip: string): string {
   return spriteSheetPath(skin, clip);
 }
+
+// The idle strip's first frame on its own, per skin (see idleStill.ts).
+export function idleStillKeyOf(skin: SkinId): string {
+  return `/first-frames/${skin}.webp`;
+}

@@ -42,6 +42,10 @@ function clipOfSheetKey(key: string): string {
 // size because its tiles are drawn at full resolution.
 export function expectedSheetBytes(key: string, scale: number): number {
   if (key === FACE_SHEET_KEY) return FACE_SHEET_BYTES;
-  const frameBytes = Math.round(FRAME_WIDTH_PX * scale) * Math.round(FRAME_HEIGHT_PX * scale) * 4;
-  return clipSpecOf(clipOfSheetKey(key)).frames * frameBytes;
+  return clipSpecOf(clipOfSheetKey(key)).frames * frameBytesAt(scale);
+}
+
+// One frame decoded at `scale`: the size of the idle still.
+export function frameBytesAt(scale: number): number {
+  return Math.round(FRAME_WIDTH_PX * scale) * Math.round(FRAME_HEIGHT_PX * scale) * 4;
 }

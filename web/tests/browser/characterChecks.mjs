@@ -66,6 +66,43 @@ export async function checkCharacterRenderer(browser, origin, check) {
     await context.close();
   }
   {
+    // The idle strip is held back: the fox must come from the small first-frame file meanwhile.
+    let releaseIdle = null;
+    let idleAnswered = false;
+    const held = new Promise((resolve) => (releaseIdle = resolve));
+    const route = async (r) => {
+      if (new URL(r.request().url()).pathname !== '/sprites/idle_loop.webp') return r.continue();
+      await held;
+      await r.continue();
+      idleAnswered = true;
+    };
+    const { context, tab } = await openPet(browser, origin, { route });
+    await tab.waitForSelector('.pemo-pet-stage canvas');
+    let drawn = false;
+    for (let waited = 0; !drawn && waited < 15000; waited += 100) {
+      drawn = (await tab.evaluate(paintedPixels, [40, 30, 100, 150])) > 2000;
+      if (!drawn) await tab.waitForTimeout(100);
+    }
+    const body = () => {
+      const canvas = document.querySelector('.pemo-pet-stage canvas');
+      return Array.from(canvas.getContext('2d').getImageData(0, 60, canvas.width, 100).data).join(',');
+    };
+    const heldBody = await tab.evaluate(body);
+    await tab.waitForTimeout(600);
+    const stillHeld = (await tab.evaluate(body)) === heldBody;
+    const stills = await tab.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.startsWith('/first-frames/')));
+    check(drawn && !idleAnswered && stills.join() === '/first-frames/classic.webp' && stillHeld,
+      'pet.html draws the fox from her first-frame file while the idle strip is held back, and holds that frame', `drawn ${drawn}, stills ${stills.join()}, held frame kept ${stillHeld}`);
+    releaseIdle();
+    let moved = false;
+    for (let waited = 0; !moved && waited < 10000; waited += 250) {
+      await tab.waitForTimeout(250);
+      moved = idleAnswered && (await tab.evaluate(body)) !== heldBody;
+    }
+    check(moved, 'once the idle strip arrives the fox moves on', `strip answered ${idleAnswered}`);
+    await context.close();
+  }
+  {
     const { context, tab } = await openPet(browser, origin, { route: (r) => r.abort() });
     await tab.waitForSelector('.pemo-pet-stage canvas');
     await tab.waitForTimeout(900);

@@ -1,5 +1,5 @@
 // The built pages on a loopback port as the desktop host serves them: the sprite strips from the
-// art folder under /sprites/, the character test page (when built) under /stage/, the rest from
+// art folder under /sprites/ (each skin's first idle frame alone under /first-frames/), the character test page (when built) under /stage/, the rest from
 // dist/ with the host's fallbacks. Shared by the browser tier, the gallery and the benchmarks.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
@@ -17,7 +17,7 @@ export async function startPageServer({ dist = DIST, art = ART, stage = null } =
     const path = normalize(decodeURIComponent(pathname.replace(/\/$/, ''))).replace(/^\/+/, '') || 'index.html';
     if (path.startsWith('..')) return null;
     const isStage = stage && (path === 'stage' || path.startsWith('stage/'));
-    const roots = path.startsWith('sprites/') ? [[art, path]] : isStage ? [[stage, path.slice(6) || 'index.html']] : [];
+    const roots = path.startsWith('sprites/') || path.startsWith('first-frames/') ? [[art, path.replace(/^first-frames\//, 'first_frames/')]] : isStage ? [[stage, path.slice(6) || 'index.html']] : [];
     for (const [root, candidate] of [...roots, ...[path, `${path}.html`, `${path}/index.html`, 'index.html'].map((c) => [dist, c])]) {
       try {
         return { body: await readFile(join(root, candidate)), type: TYPES[extname(candidate)] ?? 'application/octet-stream' };

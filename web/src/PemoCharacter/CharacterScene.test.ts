@@ -1,0 +1,112 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { SpriteSheet } from './sheetLoader';
+
+// Sheets arrive when a test says so; every other load stays pending.
+const arrivals = new Map<string, { resolve: (sheet: SpriteSheet) => void; reject: (error: Error) => void }>();
+vi.mock('./sheetLoader', () => ({
+  loadSpriteSheet: (key: string) => new Promise<SpriteSheet>((resolve, reject) => arrivals.set(key, { resolve, reject })),
+  closeSheet: (sheet: SpriteSheet) => sheet.close(),
+}));
+
+const { CharacterScene } = await import('./CharacterScene');
+
+const STILL_KEY = '/first-frames/classic.webp';
+const IDLE_KEY = '/sprites/idle_loop.webp';
+
+function sheet(name: string, frames: number): SpriteSheet {
+  return { image: { name } as unknown as CanvasImageSource, storedWidth: frames * 360, frameCount: frames, scale: 0.5, bytes: frames * 180 * 220 * 4, close: vi.fn() };
+}
+
+// A 2D context that records the pictures drawn and does nothing else.
+function recordingCanvas() {
+  const draws: Array<{ image: string; sx: number }> = [];
+  const inert: object = new Proxy(() => inert, { get: (_t, prop) => (prop === Symbol.toPrimitive ? () => 0 : inert), apply: () => inert });
+  const ctx = new Proxy({} as Record<string | symbol, unknown>, {
+    get: (target, prop) => {
+      if (prop === 'drawImage') return (image: { name: string }, sx: number) => draws.push({ image: image.name, sx });
+      return prop in target ? target[prop] : inert;
+    },
+    set: (target, prop, value) => ((target[prop] = value), true),
+  });
+  const canvas = { width: 180, height: 220, dataset: {} as DOMStringMap, ownerDocument: { createElement: () => ({ getContext: () => ctx }) }, getContext: () => ctx };
+  return { canvas: canvas as unknown as HTMLCanvasElement, draws };
+}
+
+function scene() {
+  const { canvas, draws } = recordingCanvas();
+  const character = new CharacterScene(
+    {
+      canvas, props: () => ({ motionState: 'idle', interactive: true }), customArt: null,
+      role: () => ({ id: 'none', accentHex: '#f6c658' }), reducedMotion: () => false, devicePixelRatio: () => 1,
+    },
+    0,
+  );
+  return { character, draws };
+}
+
+async function arrive(key: string, value: SpriteSheet | Error): Promise<void> {
+  await vi.waitFor(() => expect(arrivals.has(key)).toBe(true));
+  if (value instanceof Error) arrivals.get(key)!.reject(value);
+  else arrivals.get(key)!.resolve(value);
+  for (let i = 0; i < 10; i++) await Promise.resolve();
+}
+
+function run(character: InstanceType<typeof CharacterScene>, from: number, to: number): void {
+  for (let t = from; t <= to; t += 16) character.frame(t);
+}
+
+afterEach(() => arrivals.clear());
+
+describe('CharacterScene first frame', () => {
+  it('draws the idle still before the strip arrives, then the strip from its first frame on, and lets the still go', async () => {
+    const { character, draws } = scene();
+    const still = sheet('still', 1);
+    await arrive(STILL_KEY, still);
+    run(character, 0, 1500);
+    expect(draws.length).toBeGreaterThan(0);
+    expect(draws.every((d) => d.image === 'still' && d.sx === 0)).toBe(true);
+    expect(character.budget.usedBytes()).toBeGreaterThanOrEqual(still.bytes);
+
+    const strip = sheet('idle', 24);
+    await arrive(IDLE_KEY, strip);
+    const before = draws.length;
+    run(character, 1516, 4000);
+    const after = draws.slice(before);
+    // No jump: the strip takes over at the still's frame, then plays on.
+    expect(after[0]).toEqual({ image: 'idle', sx: 0 });
+    expect(after.every((d) => d.image === 'idle')).toBe(true);
+    expect(new Set(after.map((d) => d.sx)).size).toBeGreaterThan(1);
+    expect(still.close).toHaveBeenCalled();
+    expect(character.idleStill.cache.countedBytes).toBe(0);
+    character.dispose();
+  });
+
+  it('draws nothing from the still once the strip came first, and closes the late still', async () => {
+    const { character, draws } = scene();
+    await arrive(IDLE_KEY, sheet('idle', 24));
+    run(character, 0, 200);
+    const late = sheet('still', 1);
+    await arrive(STILL_KEY, late);
+    run(character, 216, 1000);
+    expect(draws.length).toBeGreaterThan(0);
+    expect(draws.some((d) => d.image === 'still')).toBe(false);
+    expect(late.close).toHaveBeenCalled();
+    expect(character.idleStill.cache.countedBytes).toBe(0);
+    character.dispose();
+  });
+
+  it('lets the still go when the idle strip fails, so the stage shows what it shows without art', async () => {
+    const { character, draws } = scene();
+    const still = sheet('still', 1);
+    await arrive(STILL_KEY, still);
+    run(character, 0, 300);
+    expect(draws.some((d) => d.image === 'still')).toBe(true);
+    await arrive(IDLE_KEY, new Error('refused'));
+    const before = draws.length;
+    run(character, 316, 1500);
+    expect(draws.slice(before).some((d) => d.image === 'still')).toBe(false);
+    expect(still.close).toHaveBeenCalled();
+    expect(character.idleStill.cache.countedBytes).toBe(0);
+    character.dispose();
+  });
+});
