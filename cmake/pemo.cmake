@@ -30,10 +30,14 @@ function(pemo_library name)
 endfunction()
 
 # pemo_test(<name> SOURCES ... DEPS ...): one GoogleTest program registered with CTest.
+# Its test files are compiled together in batches (a unity build): each file alone spends most of
+# its time parsing and instantiating GoogleTest, GoogleMock and the JSON library, which a batch
+# does once. Names a test file keeps to itself therefore stay unique across the program's files.
 find_package(GTest QUIET)
 function(pemo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PEMO_WARNINGS} -Wno-sign-conversion -Wno-conversion -Wno-double-promotion)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

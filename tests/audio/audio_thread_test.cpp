@@ -12,11 +12,11 @@ using testing::builtin_banks;
 using testing::listen;
 using testing::peak;
 
-struct Rig {
+struct ThreadRig {
   core::ManualClock clock;
   RecordingAudioOutput device;
   AudioThread thread;
-  explicit Rig(AudioRuntimeSettings settings = {}, bool companion = true)
+  explicit ThreadRig(AudioRuntimeSettings settings = {}, bool companion = true)
       : thread(settings, companion, std::make_unique<AudioOutput>(device, clock, builtin_banks()), clock) {}
 
   Instant now() const { return clock.monotonic_ns(); }
@@ -33,7 +33,7 @@ struct Rig {
 };
 
 TEST(AudioThread, a_key_count_plays_one_at_once_and_queues_the_rest_24_ms_apart) {
-  Rig rig;
+  ThreadRig rig;
   rig.key(0, 1);
   EXPECT_TRUE(rig.sounds());
   EXPECT_TRUE(rig.thread.queued_notes().empty());
@@ -52,7 +52,7 @@ TEST(AudioThread, a_key_count_plays_one_at_once_and_queues_the_rest_24_ms_apart)
 }
 
 TEST(AudioThread, keys_at_one_instant_queue_behind_each_other_until_six_are_waiting) {
-  Rig rig;
+  ThreadRig rig;
   rig.key(4, 1);
   rig.key(4, 20);
   EXPECT_EQ(rig.dues(), (std::vector<Nanos>{ms(24), ms(48), ms(72), ms(96), ms(120), ms(144)}));
@@ -75,7 +75,7 @@ TEST(AudioThread, settings_clear_the_queue_when_tones_change_and_keep_it_for_vol
       {"sound off", [](AudioRuntimeSettings& s) { s.enabled = false; }, false},
   };
   for (const Case& c : cases) {
-    Rig rig;
+    ThreadRig rig;
     rig.key(4, 1);
     AudioRuntimeSettings next;
     c.apply(next);
@@ -86,7 +86,7 @@ TEST(AudioThread, settings_clear_the_queue_when_tones_change_and_keep_it_for_vol
 }
 
 TEST(AudioThread, switching_the_companion_off_drops_only_its_queued_keys) {
-  Rig rig;
+  ThreadRig rig;
   rig.key(3, 1, false);
   rig.key(3, 10, true);
   rig.thread.handle(SetCompanionActive{false});
@@ -112,7 +112,7 @@ TEST(AudioThread, previews_need_sound_on_and_some_volume_but_not_typing_sounds) 
   mute.interaction_volume = 0;
   for (const Case& c :
        {Case{"typing off", typing_off, true}, Case{"sound off", off, false}, Case{"mute", mute, false}}) {
-    Rig rig(c.value);
+    ThreadRig rig(c.value);
     rig.cue(CueId::tone_preview_step, 0, pack_param(0, static_cast<std::uint8_t>(TypingToneMode::chord_flow)));
     EXPECT_EQ(rig.sounds(), c.sounds) << c.settings;
   }
@@ -121,7 +121,7 @@ TEST(AudioThread, previews_need_sound_on_and_some_volume_but_not_typing_sounds) 
 TEST(AudioThread, cues_follow_the_interaction_volume_and_typing_does_not) {
   AudioRuntimeSettings quiet_cues;
   quiet_cues.interaction_volume = 0;
-  Rig rig(quiet_cues);
+  ThreadRig rig(quiet_cues);
   for (const CueId id : {CueId::pet_pat, CueId::magic_suggest, CueId::magic_chime_step, CueId::bubble_pop}) {
     rig.cue(id, 3);
     EXPECT_FALSE(rig.sounds()) << int(id);
@@ -129,7 +129,7 @@ TEST(AudioThread, cues_follow_the_interaction_volume_and_typing_does_not) {
   rig.key(1, 1);
   EXPECT_TRUE(rig.sounds());
   AudioRuntimeSettings loud;
-  Rig cues(loud);
+  ThreadRig cues(loud);
   cues.cue(CueId::magic_chime_step, 3);
   EXPECT_TRUE(cues.sounds());
   cues.cue(CueId::optimize_done);
@@ -139,7 +139,7 @@ TEST(AudioThread, cues_follow_the_interaction_volume_and_typing_does_not) {
 TEST(AudioThread, stream_reset_works_even_with_sound_off) {
   AudioRuntimeSettings settings;
   settings.stream_sound_enabled = true;
-  Rig rig(settings);
+  ThreadRig rig(settings);
   for (int i = 0; i < 2; ++i) rig.cue(CueId::stream_tick, 0, 1);  // 2 characters, not yet a tick
   AudioRuntimeSettings off = settings;
   off.enabled = false;

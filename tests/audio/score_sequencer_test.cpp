@@ -10,7 +10,7 @@
 namespace pemo::audio {
 namespace {
 
-constexpr Instant kStart = ms(50'000);
+constexpr Instant kScoreStart = ms(50'000);
 constexpr Nanos kKeyGap = ms(150);
 
 const std::vector<ScoreNote>& notes_of(PianoPieceId piece) { return piano_piece(piece).notes; }
@@ -28,7 +28,7 @@ std::vector<std::optional<ScoreNote>> play(ScoreSequencerState& state, PianoPiec
 
 TEST(ScoreSequencer, WalksFurEliseToItsClosingChordAndStartsOver) {
   ScoreSequencerState state;
-  Instant at = kStart;
+  Instant at = kScoreStart;
   const auto played = play(state, PianoPieceId::fur_elise, at, 253);
   const auto& piece = notes_of(PianoPieceId::fur_elise);
   ASSERT_EQ(piece.size(), 252U);
@@ -40,7 +40,7 @@ TEST(ScoreSequencer, WalksFurEliseToItsClosingChordAndStartsOver) {
 
 TEST(ScoreSequencer, LastNoteReturnsToIdleWithoutDeadline) {
   ScoreSequencerState state;
-  Instant at = kStart;
+  Instant at = kScoreStart;
   (void)play(state, PianoPieceId::canon_in_d, at, 94);
   EXPECT_EQ(state.phase, ScorePhase::idle);
   EXPECT_EQ(state.note_index, 0U);
@@ -58,7 +58,7 @@ TEST(ScoreSequencer, PauseOfTwoSecondsRestartsWhoeverNoticesFirst) {
   for (const Case c : {Case{ms(1999), false, 3}, Case{ms(2000), false, 0}, Case{ms(1999), true, 3},
                        Case{ms(2000), true, 0}, Case{ms(60'000), false, 0}}) {
     ScoreSequencerState state;
-    Instant at = kStart;
+    Instant at = kScoreStart;
     (void)play(state, PianoPieceId::canon_in_d, at, 3);
     const Instant next = at - kKeyGap + c.gap;
     if (c.by_idle_rule) {
@@ -74,13 +74,13 @@ TEST(ScoreSequencer, ExpireLeavesAnIdleSequencerAlone) {
   ScoreSequencerState state;
   state.piece = PianoPieceId::swan_lake;
   const ScoreSequencerState before = state;
-  expire_score_sequencer(state, kStart);
+  expire_score_sequencer(state, kScoreStart);
   EXPECT_EQ(state, before);
 }
 
 TEST(ScoreSequencer, ChangeOfPieceOrModeRestartsAtTheFirstNote) {
   ScoreSequencer sequencer(PianoPieceId::fur_elise);
-  Instant at = kStart;
+  Instant at = kScoreStart;
   for (int i = 0; i < 5; ++i) (void)sequencer.advance(PianoPieceId::fur_elise, at += kKeyGap);
   EXPECT_EQ(sequencer.advance(PianoPieceId::canon_in_d, at += kKeyGap), notes_of(PianoPieceId::canon_in_d)[0]);
   EXPECT_EQ(sequencer.state().piece, PianoPieceId::canon_in_d);
@@ -108,7 +108,7 @@ TEST(ScoreSequencer, AutoCycleWalksTheOrderAndWrapsAround) {
 
   ScoreSequencerState state;
   state.piece = PianoPieceId::auto_cycle;
-  Instant at = kStart;
+  Instant at = kScoreStart;
   const auto first = play(state, PianoPieceId::auto_cycle, at, 252);
   EXPECT_EQ(first.back(), notes_of(PianoPieceId::fur_elise).back());
   EXPECT_EQ(state.cycle_count, 1U);
@@ -123,7 +123,7 @@ TEST(ScoreSequencer, AutoCycleWalksTheOrderAndWrapsAround) {
 
 TEST(ScoreSequencer, AutoCycleContinuesWhereItStoppedAfterAnotherPiece) {
   ScoreSequencerState state;
-  Instant at = kStart;
+  Instant at = kScoreStart;
   (void)play(state, PianoPieceId::auto_cycle, at, 252 + 94);  // now at the third piece
   ASSERT_EQ(state.cycle_count, 2U);
   (void)play(state, PianoPieceId::swan_lake, at, 3);
@@ -134,7 +134,7 @@ TEST(ScoreSequencer, AutoCycleContinuesWhereItStoppedAfterAnotherPiece) {
 }
 
 TEST(ScoreSequencer, RewindKeepsPieceAndCycleCount) {
-  ScoreSequencerState state{PianoPieceId::auto_cycle, ScorePhase::playing, 7, kStart, kStart + ms(2000), 5};
+  ScoreSequencerState state{PianoPieceId::auto_cycle, ScorePhase::playing, 7, kScoreStart, kScoreStart + ms(2000), 5};
   rewind_score_sequencer(state);
   EXPECT_EQ(state, (ScoreSequencerState{PianoPieceId::auto_cycle, ScorePhase::idle, 0, std::nullopt, std::nullopt, 5}));
 }

@@ -61,14 +61,14 @@ AgentStatusPayload payload(AgentStatus status, std::optional<std::string> agent 
   return {.status = status, .agent = std::move(agent), .message = std::move(message)};
 }
 
-struct Case {
+struct ConformanceCase {
   std::string name;
   std::string request;
   std::string_view answer;
   std::vector<AgentStatusPayload> events = {};  // delivered, in order
 };
 
-std::vector<Case> conformance_cases() {
+std::vector<ConformanceCase> conformance_cases() {
   using enum AgentStatus;
   return {
       // Routes and methods.
@@ -156,7 +156,7 @@ std::vector<Case> conformance_cases() {
 class ConformanceTest : public BridgeFixture {};
 
 TEST_F(ConformanceTest, every_request_of_the_table_gets_its_exact_answer_and_delivery) {
-  for (const Case& c : conformance_cases()) {
+  for (const ConformanceCase& c : conformance_cases()) {
     SCOPED_TRACE(c.name);
     const auto answer = exchange(port(), c.request);
     ASSERT_TRUE(answer.has_value());

@@ -20,7 +20,7 @@ using test::ScriptedReply;
 const std::string kNewer = R"({"version":"2.2.0","url":"https://cdn.example.com/p.run","signature":"sig"})";
 const std::string kSame = R"({"version":"2.1.7","url":"https://cdn.example.com/p.run","signature":"sig"})";
 
-ScriptedReply status(std::uint16_t code) { return ScriptedReply::text(code, "text/plain", "x"); }
+ScriptedReply status_reply(std::uint16_t code) { return ScriptedReply::text(code, "text/plain", "x"); }
 ScriptedReply manifest(const std::string& body) { return ScriptedReply::text(200, "application/json", body); }
 ScriptedReply hang() {
   ScriptedReply r;
@@ -28,7 +28,7 @@ ScriptedReply hang() {
   return r;
 }
 ScriptedReply redirect_to(std::string location) {
-  ScriptedReply r = status(302);
+  ScriptedReply r = status_reply(302);
   r.headers = {{"Location", std::move(location)}};
   return r;
 }
@@ -114,20 +114,20 @@ TEST_F(UpdateCheckWalk, up_to_date_and_unavailable_outcomes_follow_the_last_fail
     std::size_t requests;
   };
   const std::vector<Case> cases{
-      {"a 204 first stops the walk", {status(204)}, std::nullopt, 1},
-      {"404 everywhere", std::vector<ScriptedReply>(5, status(404)), std::nullopt, 5},
+      {"a 204 first stops the walk", {status_reply(204)}, std::nullopt, 1},
+      {"404 everywhere", std::vector<ScriptedReply>(5, status_reply(404)), std::nullopt, 5},
       {"a time-out (both attempts), then 404s",
-       {hang(), hang(), status(404), status(404), status(404), status(404)},
+       {hang(), hang(), status_reply(404), status_reply(404), status_reply(404), status_reply(404)},
        std::nullopt,
        6},
-      {"500 everywhere", std::vector<ScriptedReply>(5, status(500)), "更新源返回 HTTP 500", 5},
+      {"500 everywhere", std::vector<ScriptedReply>(5, status_reply(500)), "更新源返回 HTTP 500", 5},
       {"a 404, then a 503 answered through the proxied client",
-       {status(404), status(404), status(404), status(404), status(503)},
+       {status_reply(404), status_reply(404), status_reply(404), status_reply(404), status_reply(503)},
        "更新源返回 HTTP 503",
        5},
       {"a stable manifest without a newer version ends the walk", {manifest(kSame)}, std::nullopt, 1},
       {"an unreadable manifest is the last failure",
-       {status(404), status(404), status(404), status(404), manifest("{")},
+       {status_reply(404), status_reply(404), status_reply(404), status_reply(404), manifest("{")},
        "更新清单 JSON 解析失败: ",
        5},
   };
@@ -153,7 +153,7 @@ TEST_F(UpdateCheckWalk, up_to_date_and_unavailable_outcomes_follow_the_last_fail
 TEST_F(UpdateCheckWalk, a_404_then_a_refused_connection_is_unavailable_with_the_connection_error) {
   // The release repository (candidates 4 and 5) on a closed port; the rest on the mock.
   access.hosting.release_repository_url = "https://127.0.0.1:9/repo";
-  push_n(3, status(404));
+  push_n(3, status_reply(404));
   const auto result = check();
   EXPECT_EQ(result.error_code, "UPDATE_CHECK_UNAVAILABLE");
   ASSERT_TRUE(result.error_message);
@@ -173,7 +173,7 @@ TEST_F(UpdateCheckWalk, no_response_through_the_proxy_is_retried_directly) {
 TEST_F(UpdateCheckWalk, when_both_attempts_fail_the_proxied_error_is_reported) {
   const ScopedEnv proxy("https_proxy", "http://127.0.0.1:9");
   const ScopedEnv no_proxy("no_proxy", "");
-  push_n(4, status(404));
+  push_n(4, status_reply(404));
   push({hang()});  // the last candidate's direct attempt times out
   const auto result = check();
   EXPECT_EQ(result.error_code, "UPDATE_CHECK_UNAVAILABLE");
@@ -185,7 +185,8 @@ TEST_F(UpdateCheckWalk, when_both_attempts_fail_the_proxied_error_is_reported) {
 
 TEST_F(UpdateCheckWalk, beta_moves_on_past_a_manifest_without_an_offer) {
   // Beta: six candidates; the first offers nothing.
-  push({manifest(kSame), status(404), status(404), status(404), status(404), status(500)});
+  push(
+      {manifest(kSame), status_reply(404), status_reply(404), status_reply(404), status_reply(404), status_reply(500)});
   auto result = check(ReleaseChannel::beta);
   EXPECT_EQ(result.error_message, "更新源返回 HTTP 500");
 
@@ -199,7 +200,8 @@ TEST_F(UpdateCheckWalk, beta_moves_on_past_a_manifest_without_an_offer) {
 
   MockHttpServer later_offer(MockHttpServer::Tls::on);
   access.hosting = hosting_under_origin(later_offer.base_url());
-  for (const auto& r : {manifest(kSame), status(404), status(404), status(404), manifest(kNewer)}) later_offer.push(r);
+  for (const auto& r : {manifest(kSame), status_reply(404), status_reply(404), status_reply(404), manifest(kNewer)})
+    later_offer.push(r);
   result = check(ReleaseChannel::beta);
   ASSERT_TRUE(result.available);
   EXPECT_EQ(result.update->channel, ReleaseChannel::beta);
@@ -216,7 +218,7 @@ TEST_F(UpdateCheckWalk, redirects_only_to_https_and_at_most_five) {
   // A sixth is refused (both attempts) on the last candidate, after four 404s.
   MockHttpServer six(MockHttpServer::Tls::on);
   access.hosting = hosting_under_origin(six.base_url());
-  for (int i = 0; i < 4; ++i) six.push(status(404));
+  for (int i = 0; i < 4; ++i) six.push(status_reply(404));
   for (int i = 0; i < 12; ++i) six.push(redirect_to(six.base_url() + "/hop"));
   auto result = check();
   ASSERT_TRUE(result.error_message);
@@ -227,7 +229,7 @@ TEST_F(UpdateCheckWalk, redirects_only_to_https_and_at_most_five) {
   // A redirect to plain http is not followed.
   MockHttpServer plain(MockHttpServer::Tls::on);
   access.hosting = hosting_under_origin(plain.base_url());
-  for (int i = 0; i < 4; ++i) plain.push(status(404));
+  for (int i = 0; i < 4; ++i) plain.push(status_reply(404));
   for (int i = 0; i < 2; ++i) plain.push(redirect_to("http://127.0.0.1:" + std::to_string(plain.port()) + "/m.json"));
   result = check();
   EXPECT_EQ(result.error_message, "连接更新源失败: redirect to a non-https address refused");
@@ -236,7 +238,7 @@ TEST_F(UpdateCheckWalk, redirects_only_to_https_and_at_most_five) {
 TEST_F(UpdateCheckWalk, a_manifest_over_one_mebibyte_fails_its_candidate) {
   // Declared by Content-Length: refused before the body is kept.
   const std::string big((std::size_t{1} << 20U) + 1U, ' ');
-  push_n(4, status(404));
+  push_n(4, status_reply(404));
   push({manifest(big)});
   auto result = check();
   EXPECT_EQ(result.error_message, "连接更新源失败: 更新清单超出 1 MiB 上限");
@@ -244,8 +246,8 @@ TEST_F(UpdateCheckWalk, a_manifest_over_one_mebibyte_fails_its_candidate) {
   // Without a length: the chunk that crosses the cap ends it.
   MockHttpServer chunked(MockHttpServer::Tls::on);
   access.hosting = hosting_under_origin(chunked.base_url());
-  for (int i = 0; i < 4; ++i) chunked.push(status(404));
-  ScriptedReply endless = status(200);
+  for (int i = 0; i < 4; ++i) chunked.push(status_reply(404));
+  ScriptedReply endless = status_reply(200);
   endless.body.clear();
   endless.generator = [sent = std::size_t{0}]() mutable -> std::optional<std::string> {
     if (sent > (std::size_t{2} << 20U)) return std::nullopt;
@@ -258,7 +260,7 @@ TEST_F(UpdateCheckWalk, a_manifest_over_one_mebibyte_fails_its_candidate) {
 }
 
 TEST_F(UpdateCheckWalk, install_ids_that_differ_only_by_surrounding_space_share_a_bucket) {
-  push({status(204), status(204)});
+  push({status_reply(204), status_reply(204)});
   const auto plain = check(ReleaseChannel::stable, "abc");
   const auto spaced = check(ReleaseChannel::stable, " \u3000abc ");
   EXPECT_EQ(plain.rollout_bucket, 74);
