@@ -32,7 +32,9 @@ endfunction()
 # pemo_test(<name> SOURCES ... DEPS ...): one GoogleTest program registered with CTest.
 # Its test files are compiled together in batches (a unity build): each file alone spends most of
 # its time parsing and instantiating GoogleTest, GoogleMock and the JSON library, which a batch
-# does once. Names a test file keeps to itself therefore stay unique across the program's files.
+# does once. Names a test file keeps to itself therefore stay unique across the program's files
+# (a clash is a compile error naming both files); a program whose files cannot keep to that sets
+# its UNITY_BUILD property OFF.
 find_package(GTest QUIET)
 function(pemo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

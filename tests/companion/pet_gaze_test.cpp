@@ -10,20 +10,20 @@
 namespace pemo::companion {
 namespace {
 
-constexpr Instant kStart = 5'000'000'000;
-constexpr double kPetX = 300.0;
-constexpr double kPetY = 400.0;
+constexpr Instant kGazeStart = 5'000'000'000;
+constexpr double kGazePetX = 300.0;
+constexpr double kGazePetY = 400.0;
 // The eyes, standing: 94 px right of and 96 px below the window's top-left.
-constexpr double kEyeX = kPetX + 94.0;
-constexpr double kEyeY = kPetY + 96.0;
+constexpr double kEyeX = kGazePetX + 94.0;
+constexpr double kEyeY = kGazePetY + 96.0;
 
-GazeInputs looking_at(double ox, double oy) { return {kEyeX + ox, kEyeY + oy, kPetX, kPetY, false, true}; }
+GazeInputs looking_at(double ox, double oy) { return {kEyeX + ox, kEyeY + oy, kGazePetX, kGazePetY, false, true}; }
 
 struct Gaze : ::testing::Test {
   PetGazeState state;
 
   std::optional<ipc::PetGaze> at(Nanos t, const GazeInputs& in) {
-    return track_pet_gaze_and_dizzy(state, kStart + t, in).gaze;
+    return track_pet_gaze_and_dizzy(state, kGazeStart + t, in).gaze;
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(Gaze, the_eyes_aim_at_the_pointer_within_280_px) {
     GazeInputs in;
     std::optional<ipc::PetGaze> expected;  // the first gaze handed out, if any
   };
-  GazeInputs perched{kEyeX + 82.5, kPetY + 138.0 - 70.0, kPetX, kPetY, true, true};
+  GazeInputs perched{kEyeX + 82.5, kGazePetY + 138.0 - 70.0, kGazePetX, kGazePetY, true, true};
   GazeInputs hidden = looking_at(82.5, 70);
   hidden.pet_shown = false;
   GazeInputs pressing = looking_at(82.5, 70);
@@ -87,7 +87,8 @@ std::vector<int> shake(PetGazeState& s, Instant from, int samples, Nanos interva
   std::vector<int> dizzy;
   for (int i = 0; i < samples; ++i) {
     const double x = kEyeX + (i % 2 == 1 ? swing : 0.0);
-    if (track_pet_gaze_and_dizzy(s, from + static_cast<Nanos>(i) * interval, {x, kEyeY, kPetX, kPetY, false, true})
+    if (track_pet_gaze_and_dizzy(s, from + static_cast<Nanos>(i) * interval,
+                                 {x, kEyeY, kGazePetX, kGazePetY, false, true})
             .dizzy) {
       dizzy.push_back(i);
     }
@@ -114,18 +115,18 @@ TEST(Dizziness, five_quick_reversals_of_a_wide_enough_swing_make_the_pet_dizzy) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PetGazeState s;
-    EXPECT_EQ(shake(s, kStart, 30, c.interval, c.swing), c.dizzy_at);
+    EXPECT_EQ(shake(s, kGazeStart, 30, c.interval, c.swing), c.dizzy_at);
   }
 }
 
 TEST(Dizziness, a_dizzy_pet_shakes_it_off_for_12_s) {
   PetGazeState s;
-  ASSERT_EQ(shake(s, kStart, 7, millis(40), 30.0), std::vector<int>{6});
-  const Instant dizzy_at = kStart + millis(240);
+  ASSERT_EQ(shake(s, kGazeStart, 7, millis(40), 30.0), std::vector<int>{6});
+  const Instant dizzy_at = kGazeStart + millis(240);
   // Keep shaking: hundreds of reversals, none of which may count until 12 s have passed.
   const Instant later = dizzy_at + millis(40);
   EXPECT_EQ(shake(s, later, 298, millis(40), 30.0), std::vector<int>{});
-  GazeInputs in{kEyeX, kEyeY, kPetX, kPetY, false, true};
+  GazeInputs in{kEyeX, kEyeY, kGazePetX, kGazePetY, false, true};
   EXPECT_FALSE(track_pet_gaze_and_dizzy(s, dizzy_at + millis(12'000) - 1, in).dizzy);
   in.pointer_x = kEyeX + 30.0;
   EXPECT_TRUE(track_pet_gaze_and_dizzy(s, dizzy_at + millis(12'000), in).dizzy);
@@ -140,11 +141,11 @@ TEST(Dizziness, a_pause_or_a_break_in_tracking_starts_the_count_afresh) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   GazeInputs none{nan};
-  GazeInputs pressing{kEyeX, kEyeY, kPetX, kPetY, false, true, false, true};
-  GazeInputs busy{kEyeX, kEyeY, kPetX, kPetY, false, true, true};
-  GazeInputs hidden{kEyeX, kEyeY, kPetX, kPetY, false, false};
-  GazeInputs far_below{kEyeX, kEyeY + 221, kPetX, kPetY, false, true};
-  GazeInputs near_below{kEyeX + 30, kEyeY + 200, kPetX, kPetY, false, true};
+  GazeInputs pressing{kEyeX, kEyeY, kGazePetX, kGazePetY, false, true, false, true};
+  GazeInputs busy{kEyeX, kEyeY, kGazePetX, kGazePetY, false, true, true};
+  GazeInputs hidden{kEyeX, kEyeY, kGazePetX, kGazePetY, false, false};
+  GazeInputs far_below{kEyeX, kEyeY + 221, kGazePetX, kGazePetY, false, true};
+  GazeInputs near_below{kEyeX + 30, kEyeY + 200, kGazePetX, kGazePetY, false, true};
   const Case cases[] = {
       {"a pause of 220 ms", millis(220), none, true},
       {"a pause of 220 ms and 1 ns", millis(220) + 1, none, false},
@@ -157,31 +158,31 @@ TEST(Dizziness, a_pause_or_a_break_in_tracking_starts_the_count_afresh) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PetGazeState s;
-    ASSERT_EQ(shake(s, kStart, 6, millis(40), 30.0), std::vector<int>{});  // four reversals, ending right
-    const Instant pause_at = kStart + millis(200);
+    ASSERT_EQ(shake(s, kGazeStart, 6, millis(40), 30.0), std::vector<int>{});  // four reversals, ending right
+    const Instant pause_at = kGazeStart + millis(200);
     if (!std::isnan(c.during.pointer_x)) (void)track_pet_gaze_and_dizzy(s, pause_at + millis(10), c.during);
-    const GazeInputs back{kEyeX, kEyeY, kPetX, kPetY, false, true};
+    const GazeInputs back{kEyeX, kEyeY, kGazePetX, kGazePetY, false, true};
     EXPECT_EQ(track_pet_gaze_and_dizzy(s, pause_at + c.pause, back).dizzy, c.dizzy);
   }
 }
 
 TEST(Dizziness, the_reversal_ring_keeps_the_newest_and_forgets_by_age) {
   ReversalTimes r;
-  for (Instant t = 0; t < 10; ++t) r.push(kStart + t * millis(100));
+  for (Instant t = 0; t < 10; ++t) r.push(kGazeStart + t * millis(100));
   EXPECT_EQ(r.size(), ReversalTimes::kCapacity) << "full: the oldest gave way";
-  r.drop_older_than(kStart + millis(900), millis(350));
+  r.drop_older_than(kGazeStart + millis(900), millis(350));
   EXPECT_EQ(r.size(), 4U) << "600 to 900 ms remain";
-  r.push(kStart + millis(1'000));
-  r.drop_older_than(kStart + millis(1'000), millis(300));
+  r.push(kGazeStart + millis(1'000));
+  r.drop_older_than(kGazeStart + millis(1'000), millis(300));
   EXPECT_EQ(r.size(), 4U) << "700 to 1,000 ms remain, across the ring's wrap";
-  r.drop_older_than(kStart + millis(5'000), millis(300));
+  r.drop_older_than(kGazeStart + millis(5'000), millis(300));
   EXPECT_EQ(r.size(), 0U);
 }
 
 TEST(Dizziness, a_pointer_reading_that_is_not_a_number_neither_aims_nor_shakes) {
   PetGazeState s;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const auto out = track_pet_gaze_and_dizzy(s, kStart, {nan, kEyeY, kPetX, kPetY, false, true});
+  const auto out = track_pet_gaze_and_dizzy(s, kGazeStart, {nan, kEyeY, kGazePetX, kGazePetY, false, true});
   EXPECT_FALSE(out.gaze);
   EXPECT_FALSE(out.dizzy);
   EXPECT_FALSE(s.shake_active);

@@ -15,7 +15,7 @@ namespace {
 using Code = PetGestureCode;
 using ipc::PatZone;
 
-constexpr Instant kStart = 1'000'000'000;
+constexpr Instant kClassifierStart = 1'000'000'000;
 constexpr double kPetX = 100.0;
 constexpr double kPetY = 200.0;
 // A point on the body in both layouts, and one on the bubble.
@@ -42,7 +42,7 @@ struct Desktop {
 };
 
 struct Pass {
-  Nanos at = 0;         // after kStart
+  Nanos at = 0;         // after kClassifierStart
   double dx = kBodyDx;  // pointer offset from the pet's position at the press
   double dy = kBodyDy;
   bool left = false;
@@ -57,7 +57,7 @@ struct Classifier : ::testing::Test {
 
   PetGesture pass(const Pass& p) {
     const PetPointer pointer{kPetX + p.dx, kPetY + p.dy, p.left, p.right, p.alt};
-    return classify_pet_pointer(state, kStart + p.at, pointer, scene, desktop.queries);
+    return classify_pet_pointer(state, kClassifierStart + p.at, pointer, scene, desktop.queries);
   }
   std::vector<Code> codes(std::initializer_list<Pass> passes) {
     std::vector<Code> out;
@@ -228,7 +228,7 @@ TEST_F(Classifier, a_click_counts_only_within_24_px_of_where_the_window_is_now) 
     scene.pet_x = pointer_x - c.release_dx;
     scene.pet_y = pointer_y - c.release_dy;
     const PetGesture g =
-        classify_pet_pointer(state, kStart + millis(200), {pointer_x, pointer_y}, scene, desktop.queries);
+        classify_pet_pointer(state, kClassifierStart + millis(200), {pointer_x, pointer_y}, scene, desktop.queries);
     scene.pet_y = kPetY;
     EXPECT_EQ(g.code, c.expected);
   }
@@ -335,7 +335,8 @@ TEST_F(Classifier, a_drag_from_elsewhere_takes_over_the_press) {
 
 TEST_F(Classifier, a_pointer_reading_that_is_not_a_number_touches_nothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(classify_pet_pointer(state, kStart, {nan, kPetY + kBodyDy, true}, scene, desktop.queries).code, Code::none);
+  EXPECT_EQ(classify_pet_pointer(state, kClassifierStart, {nan, kPetY + kBodyDy, true}, scene, desktop.queries).code,
+            Code::none);
   EXPECT_EQ(desktop.asked, 0);
   EXPECT_EQ(pass({millis(8), kBodyDx, kBodyDy}).code, Code::none);
 }
