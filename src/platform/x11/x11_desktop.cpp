@@ -374,8 +374,9 @@ bool X11Desktop::modifier_held() const {
   });
   const Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
   if (!keys) return false;
-  return std::ranges::any_of(k.modifier_keycodes,
-                             [&](std::uint8_t code) { return (keys->keys[code / 8] >> (code % 8)) & 1U; });
+  return std::ranges::any_of(k.modifier_keycodes, [&](std::uint8_t code) {
+    return (static_cast<unsigned>(keys->keys[code / 8]) >> (code % 8U)) & 1U;
+  });
 }
 
 std::optional<PointerNow> X11Desktop::pointer() const {

@@ -106,9 +106,8 @@ std::optional<Fetched> take_property(Connection& x, std::uint32_t bytes) {
       x.c, xcb_get_property(x.c, 1, x.window, x.property, XCB_GET_PROPERTY_TYPE_ANY, 0, (bytes + 3U) / 4U), nullptr));
   if (!reply) return std::nullopt;
   const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
-  const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-  const std::size_t unit = std::max<std::size_t>(1, reply->format / 8U);
-  return Fetched{reply->type, reply->format, std::string(data, length * unit)};
+  const auto bytes_read = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));  // in bytes
+  return Fetched{reply->type, reply->format, std::string(data, bytes_read)};
 }
 
 std::expected<Fetched, FetchFailure> take_in_pieces(Connection& x, BackupBudget& budget) {
@@ -171,7 +170,7 @@ std::vector<xcb_keycode_t> modifiers_down(Connection& x) {
   std::vector<xcb_keycode_t> down;
   if (!keymap) return down;
   for (const auto code : x.modifiers) {
-    if ((keymap->keys[code / 8U] >> (code % 8U)) & 1U) down.push_back(code);
+    if ((static_cast<unsigned>(keymap->keys[code / 8U]) >> (code % 8U)) & 1U) down.push_back(code);
   }
   return down;
 }

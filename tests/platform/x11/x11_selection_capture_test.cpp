@@ -268,6 +268,15 @@ TEST_F(SelectionCaptureDesktop, returns_the_entrys_text_and_serves_the_earlier_t
   EXPECT_EQ(clipboard_as("UTF8_STRING"), "earlier clipboard text");
 }
 
+TEST_F(SelectionCaptureDesktop, the_backup_holds_each_listed_form_once_with_its_bytes) {
+  const auto xclip = earlier_owner("listed text", "UTF8_STRING");
+  const auto listed = clipboard_as("TARGETS");  // one target name a line
+  const auto backup = selection_->backup_clipboard(kClipboardBackupCap);
+  ASSERT_TRUE(backup.has_value());
+  ASSERT_EQ(backup->size(), 1U) << listed;
+  EXPECT_EQ(backup->front(), (ClipboardEntry{"UTF8_STRING", "UTF8_STRING", 8, "listed text"}));
+}
+
 TEST_F(SelectionCaptureDesktop, an_image_on_the_clipboard_is_served_again_byte_for_byte) {
   std::string png("\x89PNG\r\n\x1a\n", 8);
   for (int i = 0; i < 300000; ++i) png.push_back(static_cast<char>((i * 7919) & 0xFF));  // pieces: INCR
