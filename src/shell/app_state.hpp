@@ -118,6 +118,7 @@ struct SharedAppState {
   std::atomic<bool> placing_optimizer{false};
   std::atomic<bool> moving_pet{false};
   std::atomic<bool> pet_hidden_for_fullscreen{false};
+  std::atomic<bool> quit_requested{false};  // set once, by the first quit
 };
 
 // Builds the state with every start value: the default preferences with a fresh install client

@@ -5,7 +5,9 @@
 #include "shell/agent_delivery.hpp"
 #include "shell/app_updates.hpp"
 #include "shell/audio_link.hpp"
+#include "shell/global_shortcuts.hpp"
 #include "shell/setup.hpp"
+#include "shell/tray_menu.hpp"
 #include "shell/window_events.hpp"
 
 namespace pemo::shell {
@@ -48,6 +50,11 @@ int Application::run() {
   platform::HostHandlers handlers;
   handlers.window_event = [app = app_.get()](const platform::WindowEvent& e) { on_window_event(*app, e); };
   handlers.command = make_command_handler_(*app_);
+  handlers.menu = [app = app_.get()](std::string_view id) { on_tray_menu_event(*app, id); };
+  handlers.tray = [app = app_.get()](platform::TrayClick click) { on_tray_icon_event(*app, click); };
+  handlers.shortcut = [app = app_.get()](std::string_view pressed, platform::ShortcutState state) {
+    on_global_shortcut(*app, pressed, state);
+  };
   host_.set_handlers(std::move(handlers));
 
   auto configuration = build_configuration_on_startup_thread(build_configuration_);

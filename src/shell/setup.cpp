@@ -1,12 +1,19 @@
 #include "shell/setup.hpp"
 
+#include "audio/audio_command.hpp"
+#include "companion/companion_config.hpp"
 #include "companion/pet_transitions.hpp"
+#include "ipc/events.hpp"
 #include "prefs/preferences_loader.hpp"
 #include "sensing/raw_input_counters.hpp"
 #include "shell/audio_link.hpp"
+#include "shell/global_shortcuts.hpp"
 #include "shell/optimizer_bounds.hpp"
 #include "shell/panel_placement.hpp"
+#include "shell/panel_visibility.hpp"
 #include "shell/stale_temp_files.hpp"
+#include "shell/startup.hpp"
+#include "shell/tray_menu.hpp"
 
 namespace pemo::shell {
 
@@ -24,19 +31,53 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
   app.state.user_preferences.write_or_skip([&](prefs::StoredUserPreferences& p) { p = std::move(loaded.preferences); });
 }
 
+// The controller, the audio thread and (later) the tray start from the same switch.
+void apply_companion_switch(App& app, bool on) {
+  app.state.companion_controller.write_or_skip([on](companion::CompanionController& c) { c.set_companion_active(on); });
+  app.state.audio_sender.send(audio::SetCompanionActive{on});
+}
+
+bool onboarding_pending(App& app) {
+  return app.state.user_preferences.read_or(false, [](const prefs::StoredUserPreferences& p) {
+    return p.onboarding.status == prefs::OnboardingStatus::pending;
+  });
+}
+
+// First run: the panel opens shortly after start and the pages are told to show the onboarding,
+// unless the login started the program. Decided once, now.
+void schedule_onboarding(App& app) {
+  if (app.started_by_login || !onboarding_pending(app)) return;
+  app.runtime.call_after(kOnboardingDelayMs, [&app] {
+    app.host.post_to_main([&app] {
+      (void)set_optimizer_window_visibility(app, PanelVisibility::show);
+      ipc::event::emit_null(app.host, ipc::event::kOpenOnboarding);
+    });
+  });
+}
+
 }  // namespace
 
 void setup_app(App& app) {
   // From here on a keystroke reading may start the raw-input watcher itself.
   sensing::process_raw_input_counters().setup_started.store(true);
   app.desktop.start_raw_input();
-  // A folder that cannot be resolved skips the start-up files, as if none existed.
-  if (const auto folder = app.host.app_data_dir()) {
-    remove_stale_temp_files(*folder, app.clock.wall_ms());
+  // A folder that cannot be resolved skips the start-up files, as if none existed; the companion
+  // then counts as on everywhere.
+  const auto folder = app.host.app_data_dir();
+  if (folder) remove_stale_temp_files(*folder, app.clock.wall_ms());
+  const bool companion_on = folder ? companion::read_companion_enabled_flag(*folder) : true;
+  apply_companion_switch(app, companion_on);
+  if (folder) {
     load_preferences_into_state(app, *folder);
     load_optimizer_bounds(app, *folder);
   }
   dock_optimizer_beside_pet(app, false);
+  register_startup_shortcuts(app);
+  const bool autostart_on = app.host.autostart_enabled().value_or(false);
+  if (auto tray = build_tray_icon_and_menu(app, autostart_on, companion_on); !tray) {
+    fail_startup(kStartupFailureMessage, tray.error());
+  }
+  schedule_onboarding(app);
 }
 
 }  // namespace pemo::shell

@@ -69,7 +69,8 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     runtime = std::make_unique<core::VirtualRuntime>(clock_);
     runtime_ = runtime.get();
   }
-  constexpr std::array<std::string_view, 1> argv{"pemo-harness"};
+  std::vector<std::string_view> argv{"pemo-harness"};
+  if (options_.autostart) argv.emplace_back("--autostart");
   // The audio thread runs on real time into a device that nothing plays: cues are accepted and
   // rendered, nothing is heard.
   application_ = std::make_unique<shell::Application>(

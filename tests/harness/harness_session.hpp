@@ -35,6 +35,7 @@ struct HarnessOptions {
   std::string ca_file;                       // "": the system's certificate authorities
   // The real X11 desktop (raw input, window events, queries) instead of the simulated one.
   bool linux_desktop = false;
+  bool autostart = false;  // started by the login: no first-run panel
 };
 
 // A desktop stimulus handler: gets the stimulus object, answers the line to print.

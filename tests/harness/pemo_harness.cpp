@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
       options.ca_file = argv[++i];
     } else if (arg == "--linux-desktop") {
       options.linux_desktop = true;
+    } else if (arg == "--autostart") {
+      options.autostart = true;
     } else {
       std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N] [--release-host ORIGIN] [--ca-file PEM] "
-                   "[--linux-desktop]\n";
+                   "[--linux-desktop] [--autostart]\n";
       return 2;
     }
   }

@@ -94,7 +94,7 @@ TEST(ReleaseHostScenario, check_and_install) {
   const auto input = replaced(read_file(kScenarios / "check_and_install.jsonl"), values);
   const auto expected = replaced(read_file(kScenarios / "check_and_install.expected.jsonl"), values);
   const auto output = run_harness({"--data-dir", data.path().string(), "--bridge-port", "0", "--release-host", origin,
-                                   "--ca-file", MockHttpServer::ca_bundle_file()},
+                                   "--ca-file", MockHttpServer::ca_bundle_file(), "--autostart"},
                                   "PEMO_UPDATER_PUBKEY=" + key.public_key_text(), input);
   EXPECT_EQ(output, expected);
   if (output != expected) {

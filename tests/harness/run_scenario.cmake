@@ -3,7 +3,15 @@
 # file's last-write time inside a change stamp reads "N".
 file(REMOVE_RECURSE ${DATA_DIR})
 file(MAKE_DIRECTORY ${DATA_DIR})
-execute_process(COMMAND ${HARNESS} --data-dir ${DATA_DIR} INPUT_FILE ${INPUT} OUTPUT_VARIABLE actual RESULT_VARIABLE rc)
+# A scenario may name more harness arguments in scenarios/<name>.args (one line).
+set(extra_args)
+string(REGEX REPLACE "\\.jsonl$" ".args" args_file "${INPUT}")
+if(EXISTS ${args_file})
+  file(READ ${args_file} extra_args)
+  string(STRIP "${extra_args}" extra_args)
+  separate_arguments(extra_args UNIX_COMMAND "${extra_args}")
+endif()
+execute_process(COMMAND ${HARNESS} --data-dir ${DATA_DIR} ${extra_args} INPUT_FILE ${INPUT} OUTPUT_VARIABLE actual RESULT_VARIABLE rc)
 file(REMOVE_RECURSE ${DATA_DIR})
 file(READ ${EXPECTED} expected)
 if(NOT rc EQUAL 0)

@@ -45,6 +45,7 @@ struct Panel : ::testing::Test {
     boot.reset();
     test::BootOptions options;
     options.build_configuration = pet_and_panel;
+    options.argv = {"pemo", "--autostart"};  // no first-run panel among the panel's own moves
     boot = std::make_unique<test::BootedApplication>(std::move(options));
     seen = 0;
   }

@@ -87,7 +87,7 @@ TEST(Startup, shared_state_holds_every_start_value) {
   EXPECT_EQ(*s.magic_shortcut.lock(), "Alt+E");
   EXPECT_FALSE(s.panel_shortcut_error.lock()->has_value());
   EXPECT_FALSE(s.magic_shortcut_error.lock()->has_value());
-  EXPECT_FALSE(s.tray_menu.lock()->has_value());
+  EXPECT_TRUE(s.tray_menu.lock()->has_value());  // the tray is built even without a folder
   EXPECT_FALSE(s.optimizer_bounds_path.lock()->has_value());
   EXPECT_FALSE(s.pet_position.lock()->has_value());
   EXPECT_EQ(*s.pet_stroll_range.lock(), (shell::StrollRange{16.0, 1244.0}));
@@ -104,7 +104,7 @@ TEST(Startup, shared_state_holds_every_start_value) {
   EXPECT_EQ(s.bounds_generation->load(), 0U);
   {
     auto c = s.companion_controller.lock();
-    EXPECT_FALSE(c->companion_enabled);
+    EXPECT_TRUE(c->companion_enabled);  // no folder: the companion counts as on everywhere
     EXPECT_TRUE(c->perch.auto_perch_enabled);
     EXPECT_FALSE(c->sensing);
     EXPECT_FALSE(c->perch.panel_shown || c->perch.magic_active);

@@ -75,6 +75,11 @@ std::vector<audio::InteractionCue> BootedApplication::cues_played() {
   return cues;
 }
 
+std::vector<audio::AudioCommand> BootedApplication::audio_commands() {
+  drain_audio_commands();
+  return audio_commands_;
+}
+
 void BootedApplication::drain_audio_commands() {
   if (!audio_receiver_) return;
   while (true) {

@@ -48,6 +48,8 @@ class BootedApplication {
   platform::PageAnswer invoke(std::string command, std::string args_json, std::string window = "optimizer");
   // Every cue sent to the audio thread since the boot, in order (empty when a device plays them).
   [[nodiscard]] std::vector<audio::InteractionCue> cues_played();
+  // Every command sent to the audio thread since the boot (empty when a device plays them).
+  [[nodiscard]] std::vector<audio::AudioCommand> audio_commands();
 
   UniqueTempDir data_dir{"pemo-app"};
   core::ManualClock clock;

@@ -1,186 +1,109 @@
 #include "hotkey_parse.hpp"
 
-#include <algorithm>
-#include <array>
-#include <vector>
-
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
-
-#include "core/unicode.hpp"
 
 namespace pemo::platform::gtk {
 namespace {
 
-struct Name {
-  std::string_view name;
+struct CodeKeysym {
+  std::string_view code;
   unsigned long keysym;
 };
 
-// Main-key names (upper case) beyond the letter, digit, function and numpad ranges handled in code.
-constexpr Name kKeys[] = {
-    {"ARROWUP", XK_Up},
-    {"UP", XK_Up},
-    {"ARROWDOWN", XK_Down},
-    {"DOWN", XK_Down},
-    {"ARROWLEFT", XK_Left},
-    {"LEFT", XK_Left},
-    {"ARROWRIGHT", XK_Right},
-    {"RIGHT", XK_Right},
-    {"HOME", XK_Home},
-    {"END", XK_End},
-    {"PAGEUP", XK_Page_Up},
-    {"PAGEDOWN", XK_Page_Down},
-    {"INSERT", XK_Insert},
-    {"DELETE", XK_Delete},
-    {"BACKSPACE", XK_BackSpace},
-    {"ENTER", XK_Return},
-    {"TAB", XK_Tab},
-    {"ESCAPE", XK_Escape},
-    {"ESC", XK_Escape},
-    {"SPACE", XK_space},
-    {"MINUS", XK_minus},
-    {"-", XK_minus},
-    {"EQUAL", XK_equal},
-    {"=", XK_equal},
-    {"BRACKETLEFT", XK_bracketleft},
-    {"[", XK_bracketleft},
-    {"BRACKETRIGHT", XK_bracketright},
-    {"]", XK_bracketright},
-    {"SEMICOLON", XK_semicolon},
-    {";", XK_semicolon},
-    {"QUOTE", XK_apostrophe},
-    {"'", XK_apostrophe},
-    {"COMMA", XK_comma},
-    {",", XK_comma},
-    {"PERIOD", XK_period},
-    {".", XK_period},
-    {"SLASH", XK_slash},
-    {"/", XK_slash},
-    {"BACKQUOTE", XK_grave},
-    {"`", XK_grave},
-    {"BACKSLASH", XK_backslash},
-    {"\\", XK_backslash},
-    {"CAPSLOCK", XK_Caps_Lock},
-    {"NUMLOCK", XK_Num_Lock},
-    {"SCROLLLOCK", XK_Scroll_Lock},
-    {"PRINTSCREEN", XK_Print},
-    {"PAUSE", XK_Pause},
-    {"NUMPADADD", XK_KP_Add},
-    {"NUMPADSUBTRACT", XK_KP_Subtract},
-    {"NUMPADMULTIPLY", XK_KP_Multiply},
-    {"NUMPADDIVIDE", XK_KP_Divide},
-    {"NUMPADDECIMAL", XK_KP_Decimal},
-    {"NUMPADENTER", XK_KP_Enter},
-    {"NUMPADEQUAL", XK_KP_Equal},
-    {"AUDIOVOLUMEUP", XF86XK_AudioRaiseVolume},
-    {"VOLUMEUP", XF86XK_AudioRaiseVolume},
-    {"AUDIOVOLUMEDOWN", XF86XK_AudioLowerVolume},
-    {"VOLUMEDOWN", XF86XK_AudioLowerVolume},
-    {"AUDIOVOLUMEMUTE", XF86XK_AudioMute},
-    {"VOLUMEMUTE", XF86XK_AudioMute},
-    {"MEDIAPLAYPAUSE", XF86XK_AudioPlay},
-    {"MEDIASTOP", XF86XK_AudioStop},
-    {"MEDIATRACKNEXT", XF86XK_AudioNext},
-    {"MEDIATRACKPREVIOUS", XF86XK_AudioPrev},
+// Code names outside the letter, digit, function and numpad-digit ranges handled in code.
+constexpr CodeKeysym kKeysyms[] = {
+    {"Backquote", XK_grave},
+    {"Backslash", XK_backslash},
+    {"BracketLeft", XK_bracketleft},
+    {"BracketRight", XK_bracketright},
+    {"Comma", XK_comma},
+    {"Equal", XK_equal},
+    {"Minus", XK_minus},
+    {"Period", XK_period},
+    {"Quote", XK_apostrophe},
+    {"Semicolon", XK_semicolon},
+    {"Slash", XK_slash},
+    {"IntlBackslash", XK_less},
+    {"IntlRo", XK_backslash},
+    {"IntlYen", XK_yen},
+    {"Backspace", XK_BackSpace},
+    {"CapsLock", XK_Caps_Lock},
+    {"ContextMenu", XK_Menu},
+    {"Enter", XK_Return},
+    {"Space", XK_space},
+    {"Tab", XK_Tab},
+    {"Delete", XK_Delete},
+    {"End", XK_End},
+    {"Help", XK_Help},
+    {"Home", XK_Home},
+    {"Insert", XK_Insert},
+    {"PageDown", XK_Page_Down},
+    {"PageUp", XK_Page_Up},
+    {"ArrowDown", XK_Down},
+    {"ArrowLeft", XK_Left},
+    {"ArrowRight", XK_Right},
+    {"ArrowUp", XK_Up},
+    {"NumLock", XK_Num_Lock},
+    {"NumpadAdd", XK_KP_Add},
+    {"NumpadDecimal", XK_KP_Decimal},
+    {"NumpadDivide", XK_KP_Divide},
+    {"NumpadEnter", XK_KP_Enter},
+    {"NumpadEqual", XK_KP_Equal},
+    {"NumpadMultiply", XK_KP_Multiply},
+    {"NumpadSubtract", XK_KP_Subtract},
+    {"Escape", XK_Escape},
+    {"PrintScreen", XK_Print},
+    {"ScrollLock", XK_Scroll_Lock},
+    {"Pause", XK_Pause},
+    {"AudioVolumeDown", XF86XK_AudioLowerVolume},
+    {"AudioVolumeMute", XF86XK_AudioMute},
+    {"AudioVolumeUp", XF86XK_AudioRaiseVolume},
+    {"MediaPlayPause", XF86XK_AudioPlay},
+    {"MediaSelect", XF86XK_AudioMedia},
+    {"MediaStop", XF86XK_AudioStop},
+    {"MediaTrackNext", XF86XK_AudioNext},
+    {"MediaTrackPrevious", XF86XK_AudioPrev},
+    {"LaunchMail", XF86XK_Mail},
+    {"LaunchApp1", XF86XK_MyComputer},
+    {"LaunchApp2", XF86XK_Calculator},
+    {"BrowserBack", XF86XK_Back},
+    {"BrowserFavorites", XF86XK_Favorites},
+    {"BrowserForward", XF86XK_Forward},
+    {"BrowserHome", XF86XK_HomePage},
+    {"BrowserRefresh", XF86XK_Refresh},
+    {"BrowserSearch", XF86XK_Search},
+    {"BrowserStop", XF86XK_Stop},
 };
 
-constexpr std::array<std::pair<std::string_view, HotkeyModifier>, 12> kModifiers{{
-    {"ALT", HotkeyModifier::alt},
-    {"OPTION", HotkeyModifier::alt},
-    {"CTRL", HotkeyModifier::control},
-    {"CONTROL", HotkeyModifier::control},
-    {"CMDORCTRL", HotkeyModifier::control},
-    {"CMDORCONTROL", HotkeyModifier::control},
-    {"COMMANDORCTRL", HotkeyModifier::control},
-    {"COMMANDORCONTROL", HotkeyModifier::control},
-    {"SHIFT", HotkeyModifier::shift},
-    {"SUPER", HotkeyModifier::super},
-    {"CMD", HotkeyModifier::super},
-    {"COMMAND", HotkeyModifier::super},
-}};
-
-// A number suffix in [low, high] after `prefix`, or -1.
-int numbered(std::string_view name, std::string_view prefix, int low, int high) {
-  if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 2) return -1;
+// The number after `prefix` when `code` is exactly prefix + digits, or -1.
+int numbered(std::string_view code, std::string_view prefix) {
+  if (!code.starts_with(prefix) || code.size() == prefix.size()) return -1;
   int n = 0;
-  for (const char c : name.substr(prefix.size())) {
+  for (const char c : code.substr(prefix.size())) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');
   }
-  if (name.size() == prefix.size() + 2 && name[prefix.size()] == '0') return -1;
-  return n >= low && n <= high ? n : -1;
-}
-
-std::expected<unsigned long, std::string> main_key(std::string_view name) {
-  const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
-  if (name.size() == 1 && letter(name[0])) return XK_a + static_cast<unsigned long>(name[0] - 'A');
-  if (name.size() == 4 && name.starts_with("KEY") && letter(name[3]))
-    return XK_a + static_cast<unsigned long>(name[3] - 'A');
-  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return XK_0 + static_cast<unsigned long>(name[0] - '0');
-  if (const int d = numbered(name, "DIGIT", 0, 9); d >= 0) return XK_0 + static_cast<unsigned long>(d);
-  if (const int f = numbered(name, "F", 1, 24); f >= 1) return XK_F1 + static_cast<unsigned long>(f - 1);
-  for (const std::string_view prefix : {"NUMPAD", "NUM"}) {
-    if (const int n = numbered(name, prefix, 0, 9); n >= 0 && name.size() == prefix.size() + 1) {
-      return XK_KP_0 + static_cast<unsigned long>(n);
-    }
-  }
-  for (const Name& k : kKeys) {
-    if (k.name == name) return k.keysym;
-  }
-  return std::unexpected("Couldn't recognize \"" + std::string(name) + "\" as a valid key for hotkey");
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::vector<std::string> split_parts(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t plus = text.find('+', start);
-    parts.push_back(upper(core::unicode::trim(text.substr(start, plus - start))));
-    if (plus == std::string_view::npos) break;
-    start = plus + 1;
-  }
-  return parts;
+  return n;
 }
 
 }  // namespace
 
+unsigned long keysym_of(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key")) return XK_a + static_cast<unsigned long>(code[3] - 'A');
+  if (const int d = numbered(code, "Digit"); d >= 0) return XK_0 + static_cast<unsigned long>(d);
+  if (const int n = numbered(code, "Numpad"); n >= 0) return XK_KP_0 + static_cast<unsigned long>(n);
+  if (const int f = numbered(code, "F"); f >= 1) return XK_F1 + static_cast<unsigned long>(f - 1);
+  for (const CodeKeysym& k : kKeysyms) {
+    if (k.code == code) return k.keysym;
+  }
+  return 0;  // NoSymbol
+}
+
 std::expected<Hotkey, std::string> parse_hotkey(std::string_view text) {
-  const std::string_view trimmed = core::unicode::trim(text);
-  const std::vector<std::string> parts = split_parts(trimmed);
-  if (parts.size() == 1) {
-    auto key = main_key(parts[0]);
-    if (!key) return std::unexpected(key.error());
-    return Hotkey{0, *key};
-  }
-  const std::string invalid = "Invalid hotkey format: \"" + std::string(trimmed) +
-                              "\", a hotkey is modifiers followed by one main key, for example \"Alt+S\"";
-  Hotkey hotkey;
-  bool have_key = false;
-  for (const std::string& part : parts) {
-    if (part.empty()) return std::unexpected("Found empty token while parsing hotkey: " + std::string(trimmed));
-    if (have_key) return std::unexpected(invalid);
-    const auto modifier =
-        std::find_if(kModifiers.begin(), kModifiers.end(), [&](const auto& m) { return m.first == part; });
-    if (modifier != kModifiers.end()) {
-      hotkey.modifiers = static_cast<std::uint8_t>(hotkey.modifiers | static_cast<std::uint8_t>(modifier->second));
-      continue;
-    }
-    auto key = main_key(part);
-    if (!key) return std::unexpected(key.error());
-    hotkey.keysym = *key;
-    have_key = true;
-  }
-  if (!have_key) return std::unexpected(invalid);
-  return hotkey;
+  auto parsed = core::parse_hotkey(text);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  return Hotkey{parsed->modifiers, keysym_of(parsed->code)};
 }
 
 }  // namespace pemo::platform::gtk

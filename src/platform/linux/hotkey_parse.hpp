@@ -1,5 +1,5 @@
-// The global-shortcut service's reading of a shortcut text such as "Alt+S" or "ctrl + shift + F5":
-// modifiers first, then exactly one main key, names compared without regard to case.
+// A shortcut text as X11 sees it: the core's parsed combination with its main key mapped from
+// the W3C code name to an X keysym.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/hotkey.hpp"
+
 namespace pemo::platform::gtk {
 
-enum class HotkeyModifier : std::uint8_t { alt = 1, control = 2, shift = 4, super = 8 };
+using core::HotkeyModifier;
 
 struct Hotkey {
   std::uint8_t modifiers = 0;  // HotkeyModifier bits
@@ -17,7 +19,10 @@ struct Hotkey {
   bool operator==(const Hotkey&) const = default;
 };
 
-// The parsed shortcut, or the parser's reason in its own words.
+// The X keysym of a W3C code name (0, NoSymbol, for a code no keysym stands for).
+[[nodiscard]] unsigned long keysym_of(std::string_view code);
+
+// The parsed shortcut with its keysym, or the parser's reason in its own words.
 [[nodiscard]] std::expected<Hotkey, std::string> parse_hotkey(std::string_view text);
 
 }  // namespace pemo::platform::gtk

@@ -208,7 +208,11 @@ Result<bool> SimHost::is_focused(std::string_view label) const {
 }
 
 Status SimHost::popup_menu(std::string_view label, const std::vector<MenuItem>& items) {
-  return check("popup_menu", std::string(label) + " " + std::to_string(items.size()));
+  if (auto s = check("popup_menu", std::string(label) + " " + std::to_string(items.size())); !s) return s;
+  std::lock_guard lock(mutex_);
+  if (auto w = find(label); !w) return std::unexpected(w.error());
+  popup_ = items;
+  return {};
 }
 
 template <class F>
@@ -470,6 +474,11 @@ std::vector<std::string> SimHost::opened_urls() const {
 std::optional<TrayIcon> SimHost::tray() const {
   std::lock_guard lock(mutex_);
   return tray_;
+}
+
+std::optional<std::vector<MenuItem>> SimHost::last_popup_menu() const {
+  std::lock_guard lock(mutex_);
+  return popup_;
 }
 
 std::optional<int> SimHost::exit_code() const {

@@ -112,6 +112,8 @@ class SimHost final : public HostBase {
   [[nodiscard]] std::set<std::string> registered_shortcuts() const;
   [[nodiscard]] std::vector<std::string> opened_urls() const;
   [[nodiscard]] std::optional<TrayIcon> tray() const;
+  // The entries of the last menu popped up on a window.
+  [[nodiscard]] std::optional<std::vector<MenuItem>> last_popup_menu() const;
   [[nodiscard]] std::optional<int> exit_code() const;
   // Pumps the main-thread queue: runs what was posted (and what that posts) on the calling thread.
   void run_posted();
@@ -166,6 +168,7 @@ class SimHost final : public HostBase {
   std::set<std::string> shortcuts_;
   std::vector<std::string> urls_;
   std::optional<TrayIcon> tray_;
+  std::optional<std::vector<MenuItem>> popup_;
   std::string clipboard_;
   bool autostart_ = false;
   std::optional<int> exit_code_;

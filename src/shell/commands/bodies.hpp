@@ -17,6 +17,7 @@ void attach_prompt_bodies(ipc::Dispatcher& d, App& app);
 void attach_companion_bodies(ipc::Dispatcher& d, App& app);
 void attach_window_bodies(ipc::Dispatcher& d, App& app);
 void attach_perch_bodies(ipc::Dispatcher& d, App& app);
+void attach_shortcut_bodies(ipc::Dispatcher& d, App& app);
 
 // The preferences as the preference commands see them: record, on-disk flag, vault, clock, events.
 [[nodiscard]] prefs::PreferencesContext preferences_context(App& app);

@@ -9,6 +9,7 @@
 #include "core/unicode.hpp"
 #include "ipc/events.hpp"
 #include "shell/companion_switch.hpp"
+#include "shell/tray_menu.hpp"
 
 namespace pemo::shell::commands {
 
@@ -97,12 +98,18 @@ void attach_file_readers(ipc::Dispatcher& d, App& app) {
 }
 
 void attach_file_changes(ipc::Dispatcher& d, App& app) {
+  // The overlay holds the selection the tray shows: a new or removed one relabels it.
   d.attach<OverlayArgs>("save_companion_overlay", [&app](const OverlayArgs& args) {
-    return announce_change(
-        app, in_folder(app, [&](const auto& folder) { return companion::write_companion_overlay(folder, args.json); }));
+    auto stamp =
+        in_folder(app, [&](const auto& folder) { return companion::write_companion_overlay(folder, args.json); });
+    refresh_tray_menu_texts(app);
+    return announce_change(app, std::move(stamp));
   });
-  d.attach("reset_companion_overlay",
-           [&app]() { return announce_change(app, in_folder(app, companion::reset_companion_overlay_file)); });
+  d.attach("reset_companion_overlay", [&app]() {
+    auto stamp = in_folder(app, companion::reset_companion_overlay_file);
+    refresh_tray_menu_texts(app);
+    return announce_change(app, std::move(stamp));
+  });
   d.attach<PackArgs>("import_companion_pack", [&app](const PackArgs& args) {
     return announce_change(app, in_folder(app, [&](const auto& folder) {
                              return companion::import_companion_pack_file(folder, args.filename, args.content);

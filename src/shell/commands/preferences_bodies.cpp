@@ -5,6 +5,7 @@
 #include "ipc/events.hpp"
 #include "prefs/preference_commands.hpp"
 #include "shell/audio_link.hpp"
+#include "shell/global_shortcuts.hpp"
 
 namespace pemo::shell::commands {
 
@@ -35,7 +36,11 @@ prefs::SaveEffects save_effects(App& app) {
               companion::take_perch_preferences(c, p.auto_perch_enabled, p.preferred_rim_ratios, app.clock);
             });
           },
-          [](const prefs::StoredUserPreferences&) {}};
+          [&app](const prefs::StoredUserPreferences& p) {
+            const std::string panel = app.state.panel_shortcut.read_or(std::string(kDefaultPanelShortcut),
+                                                                       [](const std::string& t) { return t; });
+            (void)register_global_shortcuts(app, panel, p.magic_optimize.shortcut, p.magic_optimize.enabled);
+          }};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ipc/events.hpp"
 #include "sensing/perch_operations.hpp"
 #include "shell/commands/bodies.hpp"
+#include "shell/companion_menu.hpp"
 #include "shell/panel_grip.hpp"
 #include "shell/panel_visibility.hpp"
 #include "shell/pet_window_helpers.hpp"
@@ -176,6 +177,10 @@ void attach_window_bodies(ipc::Dispatcher& d, App& app) {
     remember_focus_return_target(app);
     app.state.companion_controller.write_or_skip(
         [&](companion::CompanionController& c) { companion::sync_pet_focus_state(c, app.clock); });
+    return ipc::kDone;
+  });
+  d.attach("popup_pet_quick_menu", [&app]() -> ipc::Result<ipc::Done> {
+    if (auto shown = show_pet_quick_menu(app); !shown) return std::unexpected(std::move(shown.error()));
     return ipc::kDone;
   });
 }
