@@ -377,5 +377,6 @@ int main(int argc, char** argv) {
   const auto window_manager = e2e::start_window_manager(args);
   if (args.scenario == "openbox" && !window_manager) return 2;
   std::vector<std::string_view> argv_views(argv, argv + argc);
+  argv_views.emplace_back("--autostart");  // as at login: no first-run panel among the checks' own
   return e2e::run_application(args, argv_views);
 }
