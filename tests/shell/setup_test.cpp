@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write_file(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
+void put_file(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::vector<std::string> onboarding_events(const platform::sim::SimHost& host) {
   std::vector<std::string> out;
@@ -40,9 +40,9 @@ TEST(Setup, a_first_run_opens_the_panel_450_ms_after_start_and_then_asks_for_the
 TEST(Setup, no_first_run_panel_when_started_by_the_login_or_once_the_onboarding_is_done) {
   const auto with_status = [](std::string status) {
     return [status](platform::sim::SimHost& host) {
-      write_file(host.app_data_dir().value() / "user_preferences.json",
-                 R"({"schemaVersion":2,"onboarding":{"status":")" + status +
-                     R"(","completedVersion":"2.1.7","updatedAtMs":5}})");
+      put_file(host.app_data_dir().value() / "user_preferences.json",
+               R"({"schemaVersion":2,"onboarding":{"status":")" + status +
+                   R"(","completedVersion":"2.1.7","updatedAtMs":5}})");
     };
   };
   std::vector<test::BootOptions> cases(3);
@@ -61,8 +61,8 @@ TEST(Setup, no_first_run_panel_when_started_by_the_login_or_once_the_onboarding_
 TEST(Setup, the_audio_thread_hears_the_companion_switch_then_the_sanitised_volumes) {
   test::BootOptions options;
   options.arrange = [](platform::sim::SimHost& host) {
-    write_file(host.app_data_dir().value() / "user_preferences.json",
-               R"({"schemaVersion":2,"audio":{"typingVolume":3.5,"interactionVolume":-2}})");
+    put_file(host.app_data_dir().value() / "user_preferences.json",
+             R"({"schemaVersion":2,"audio":{"typingVolume":3.5,"interactionVolume":-2}})");
   };
   test::BootedApplication boot(std::move(options));
   const auto commands = boot.audio_commands();

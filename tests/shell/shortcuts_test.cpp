@@ -37,7 +37,7 @@ std::vector<std::string> shortcut_calls(const platform::sim::SimHost& host, std:
   return out;
 }
 
-std::string slurp(const fs::path& p) {
+std::string file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -48,6 +48,8 @@ std::size_t events_named(const platform::sim::SimHost& host, std::string_view na
   return n;
 }
 
+}  // namespace
+
 struct Shortcuts : ::testing::Test {
   test::BootedApplication boot{[] {
     test::BootOptions o;
@@ -56,8 +58,6 @@ struct Shortcuts : ::testing::Test {
   }()};
   shell::App& app() { return boot.application->app(); }
 };
-
-}  // namespace
 
 TEST_F(Shortcuts, start_up_registers_the_panel_and_in_place_shortcuts_after_clearing_all) {
   EXPECT_EQ(shortcut_calls(boot.host), (std::vector<std::string>{"unregister_all_shortcuts", "register_shortcut Alt+S",
@@ -151,7 +151,8 @@ TEST_F(Shortcuts, a_switched_off_in_place_shortcut_is_saved_trimmed_and_reported
   EXPECT_EQ(shortcut_calls(boot.host, before),
             (std::vector<std::string>{"unregister_all_shortcuts", "register_shortcut Alt+S"}));
   EXPECT_EQ(boot.invoke("get_magic_shortcut_status", "{}"), expected);
-  EXPECT_NE(slurp(boot.data_dir.path() / "user_preferences.json").find("\"shortcut\": \"Ctrl+Q\""), std::string::npos);
+  EXPECT_NE(file_text(boot.data_dir.path() / "user_preferences.json").find("\"shortcut\": \"Ctrl+Q\""),
+            std::string::npos);
   EXPECT_EQ(events_named(boot.host, "pemo://user-preferences-updated"), 1U);
   EXPECT_EQ(boot.application->state().user_preferences.lock()->magic_optimize.shortcut, "Ctrl+Q");
 }

@@ -92,6 +92,8 @@ test::BootOptions at_login() {
 
 void write_file(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
 
+}  // namespace
+
 struct Tray : ::testing::Test {
   test::BootedApplication boot{at_login()};
   std::size_t seen = 0;
@@ -111,8 +113,6 @@ struct Tray : ::testing::Test {
     boot.host.run_posted();
   }
 };
-
-}  // namespace
 
 TEST_F(Tray, is_built_in_chinese_with_eight_entries_and_the_selection_checked) {
   ASSERT_TRUE(boot.host.tray().has_value());
