@@ -19,11 +19,19 @@ namespace pemo::harness {
 
 namespace json = core::json;
 
-namespace {
-
 std::string error_line(std::string_view message) {
   return json::Writer().begin_object().key("error").string(message).end_object().take();
 }
+
+std::string desktop_answer(std::string_view name, const json::Value& fields) {
+  json::Value out = json::Value::object();
+  std::string text = R"({"desktop":)" + json::Writer().string(name).take();
+  const auto rest = json::to_compact(fields.is_object() ? fields : out);
+  if (rest.size() > 2) text += "," + rest.substr(1, rest.size() - 2);
+  return text + "}";
+}
+
+namespace {
 
 shell::AppConfiguration harness_configuration() {
   platform::WindowSpec pet;
@@ -98,6 +106,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   register_window_stimuli();
   register_file_stimuli();
   register_query_stimuli();
+  register_tray_stimuli();
   if (options_.linux_desktop) {
     desktop().start_window_events();
     refuse_desktop_stand_ins();

@@ -38,6 +38,11 @@ struct HarnessOptions {
   bool autostart = false;  // started by the login: no first-run panel
 };
 
+// {"error":"<message>"}
+[[nodiscard]] std::string error_line(std::string_view message);
+// {"desktop":"<name>"} followed by the stimulus's own fields.
+[[nodiscard]] std::string desktop_answer(std::string_view name, const core::json::Value& fields);
+
 // A desktop stimulus handler: gets the stimulus object, answers the line to print.
 using Stimulus = std::function<std::string(const core::json::Value&)>;
 
@@ -70,6 +75,7 @@ class HarnessSession {
   [[nodiscard]] platform::Desktop& desktop();
   // `full`: with the window-event count and the two flags the queries add.
   [[nodiscard]] std::string counters_line(std::string_view stimulus, bool full = false) const;
+  void register_tray_stimuli();
 
   HarnessOptions options_;
   std::ostream& out_;

@@ -55,8 +55,8 @@ void HarnessSession::register_tray_stimuli() {
     if (!text || !state || (*state != "pressed" && *state != "released")) {
       return error_line(R"(shortcut: expected {"text":…,"state":"pressed"|"released"})");
     }
-    host_.press_shortcut(*text, *state == "pressed" ? platform::ShortcutState::pressed
-                                                    : platform::ShortcutState::released);
+    host_.press_shortcut(*text,
+                         *state == "pressed" ? platform::ShortcutState::pressed : platform::ShortcutState::released);
     return desktop_answer("shortcut", v);
   };
   // The launch-at-login entry as another program (or the user) left it.

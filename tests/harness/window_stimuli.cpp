@@ -92,20 +92,7 @@ const json::RecordFields<FailArg>& describe(std::type_identity<FailArg>) {
   return f;
 }
 
-std::string error_line(std::string_view message) {
-  return json::Writer().begin_object().key("error").string(message).end_object().take();
-}
-
 platform::PhysicalRect rect(const RectArg& r) { return {r.x, r.y, r.width, r.height}; }
-
-// {"desktop":"<name>"} followed by the stimulus's own fields.
-std::string answer(std::string_view name, const json::Value& fields) {
-  json::Value out = json::Value::object();
-  std::string text = R"({"desktop":)" + json::Writer().string(name).take();
-  const auto rest = json::to_compact(fields.is_object() ? fields : out);
-  if (rest.size() > 2) text += "," + rest.substr(1, rest.size() - 2);
-  return text + "}";
-}
 
 }  // namespace
 
@@ -116,25 +103,25 @@ void HarnessSession::register_window_stimuli() {
     std::vector<platform::Monitor> list;
     for (const auto& m : *monitors) list.push_back({{m.x, m.y, m.width, m.height}, rect(m.work), m.scale, m.primary});
     host_.set_monitors(std::move(list));
-    return answer("monitors", json::Value{{"count", monitors->size()}});
+    return desktop_answer("monitors", json::Value{{"count", monitors->size()}});
   };
   stimuli_["user_moves"] = [this](const json::Value& v) {
     auto move = json::read_value<MoveArg>(v);
     if (!move) return error_line("user_moves: " + move.error());
     host_.user_moves(move->window, {move->x, move->y});
-    return answer("user_moves", v);
+    return desktop_answer("user_moves", v);
   };
   stimuli_["user_resizes"] = [this](const json::Value& v) {
     auto resize = json::read_value<ResizeArg>(v);
     if (!resize) return error_line("user_resizes: " + resize.error());
     host_.user_resizes(resize->window, {resize->width, resize->height});
-    return answer("user_resizes", v);
+    return desktop_answer("user_resizes", v);
   };
   // A foreign application's window comes to the front (null: none is in front).
   stimuli_["foreground"] = [this](const json::Value& v) {
     if (v.is_null()) {
       desktop_.bring_to_front(std::nullopt);
-      return answer("foreground", json::Value{{"front", nullptr}});
+      return desktop_answer("foreground", json::Value{{"front", nullptr}});
     }
     auto front = json::read_value<ForegroundArg>(v);
     if (!front) return error_line("foreground: " + front.error());
@@ -147,23 +134,23 @@ void HarnessSession::register_window_stimuli() {
     }
     desktop_.set_process_image(front->pid, front->name);
     desktop_.bring_to_front(id);
-    return answer("foreground", v);
+    return desktop_answer("foreground", v);
   };
   stimuli_["fail"] = [this](const json::Value& v) {
     auto fail = json::read_value<FailArg>(v);
     if (!fail) return error_line("fail: " + fail.error());
     host_.fail(fail->operation, fail->error);
-    return answer("fail", v);
+    return desktop_answer("fail", v);
   };
   stimuli_["window"] = [this](const json::Value& v) {
     if (!v.is_string()) return error_line("window: expected a window label");
     const auto w = host_.window(v.get<std::string>());
-    return answer("window", json::Value{{"label", v},
-                                        {"position", {{"x", w.position.x}, {"y", w.position.y}}},
-                                        {"size", {{"width", w.size.width}, {"height", w.size.height}}},
-                                        {"visible", w.visible},
-                                        {"focused", w.focused},
-                                        {"ignoreCursor", w.ignore_cursor}});
+    return desktop_answer("window", json::Value{{"label", v},
+                                                {"position", {{"x", w.position.x}, {"y", w.position.y}}},
+                                                {"size", {{"width", w.size.width}, {"height", w.size.height}}},
+                                                {"visible", w.visible},
+                                                {"focused", w.focused},
+                                                {"ignoreCursor", w.ignore_cursor}});
   };
   // Which foreign application is active, and how often the program asked for an activation.
   stimuli_["active"] = [this](const json::Value&) {
@@ -174,7 +161,7 @@ void HarnessSession::register_window_stimuli() {
       fields["pid"] = window->pid;
       fields["name"] = window->name;
     }
-    return answer("active", fields);
+    return desktop_answer("active", fields);
   };
   // The bytes of a file in the data folder (a plain name only), or null.
   stimuli_["data_file"] = [this](const json::Value& v) {
@@ -189,7 +176,7 @@ void HarnessSession::register_window_stimuli() {
       bytes << in.rdbuf();
       fields["text"] = bytes.str();
     }
-    return answer("data_file", fields);
+    return desktop_answer("data_file", fields);
   };
 }
 
