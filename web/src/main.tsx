@@ -4,12 +4,15 @@ import { createRoot } from 'react-dom/client';
 import { PemoCharacter } from './PemoCharacter';
 import { PromptOptimizerPanel } from './PromptOptimizerPanel';
 import { useCompanion } from './useCompanion';
+import { loadLocale } from './userPreferences';
+
+const notBlocked = () => false;
 
 function Workbench() {
-  const companion = useCompanion();
+  const companion = useCompanion(loadLocale(), notBlocked);
   return (
     <main className="workbench">
-      <PemoCharacter motionState="idle" bubbleText={companion?.bubbleText} />
+      <PemoCharacter motionState="idle" bubbleText={companion.bubble} />
       <PromptOptimizerPanel />
     </main>
   );

@@ -3,7 +3,9 @@ import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import { PemoCharacter } from './PemoCharacter';
 import { useCompanion } from './useCompanion';
-import { BridgeProbe, getMagicState, usePetSkin, type HostEventName } from './userPreferences';
+import { BridgeProbe, getMagicState, loadLocale, usePetSkin, type HostEventName } from './userPreferences';
+
+const notBlocked = () => false;
 
 export const PET_EVENTS: readonly HostEventName[] = [
   'pemo://activity-tick',
@@ -23,14 +25,14 @@ export const PET_EVENTS: readonly HostEventName[] = [
 ];
 
 function PetPage() {
-  const companion = useCompanion();
+  const companion = useCompanion(loadLocale(), notBlocked);
   const { skin } = usePetSkin();
   useEffect(() => {
     getMagicState();
   }, []);
   return (
     <>
-      <PemoCharacter motionState="idle" skin={skin} bubbleText={companion?.bubbleText} />
+      <PemoCharacter motionState="idle" skin={skin} bubbleText={companion.bubble} />
       <BridgeProbe events={PET_EVENTS} hidden />
     </>
   );

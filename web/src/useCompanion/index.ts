@@ -1,8 +1,18 @@
-// The companion engine's hook. Until the engine arrives the character has no companion view.
-export interface CompanionView {
-  bubbleText: string | null;
-}
-
-export function useCompanion(): CompanionView | null {
-  return null;
-}
+// The companion engine: activity samples in, the character's wall state, gesture, emotion and
+// lines out.
+export { ActivityTracker } from './ActivityTracker';
+export { CompanionEngine } from './CompanionEngine';
+export { CompanionVoice, bubbleDurationMs } from './CompanionVoice';
+export { SampleReceiver, type SampleReceipt } from './SampleReceiver';
+export { isFreshObservation } from './isFreshObservation';
+export { useCompanion, type CompanionHook } from './useCompanion';
+export type {
+  ActivityFrame,
+  CompanionDecision,
+  CompanionPhase,
+  CompanionPose,
+  CompanionSpeech,
+  CompanionView,
+  GestureCue,
+  RandomSource,
+} from './companionTypes';

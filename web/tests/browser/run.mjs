@@ -179,9 +179,13 @@ async function checkPetPageInHost() {
   });
   check(ready && seen.readyCalls === 1, 'host pet page signals ready once', String(seen.readyCalls));
   check(seen.mode === 'host', 'host pet page runs in host mode', String(seen.mode));
-  const petEvents = seen.listens.filter((e) => e !== 'pemo://bus');
+  // The companion engine adds its samples and interrupts, its profile loader the overlay notice.
+  const companionEvents = ['pemo://companion-sample', 'pemo://companion-interrupt', 'pemo://companion-overlay-updated'];
+  const petEvents = seen.listens.filter((e) => e !== 'pemo://bus' && !companionEvents.includes(e));
   check(petEvents.length === 14 && new Set(petEvents).size === 14 && seen.listens.includes('pemo://bus'),
     'host pet page listens to each of its 14 events once, and to the bus', seen.listens.join(','));
+  check(companionEvents.every((e) => seen.listens.filter((l) => l === e).length === 1),
+    'host pet page\'s companion listens to its samples, interrupts and profile changes once each', seen.listens.join(','));
   check(JSON.stringify(seen.magic) === '[[]]', 'host pet page asks for the magic state once, without arguments', JSON.stringify(seen.magic));
   check(seen.sprites.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage draws the stored skin', seen.sprites.join(','));
   await pet.evaluate(() => window.__PEMO_FAKE__.deliver('pemo://bus', { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' }));
