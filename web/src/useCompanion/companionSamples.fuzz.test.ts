@@ -2,7 +2,8 @@
 // the receiver into the engine with the default profile: nothing throws, and every decision stays
 // one the renderer can show.
 import { describe, expect, it } from 'vitest';
-import { COMPANION_EMOTIONS, WALL_STATES, defaultCompanionProfile, type CompanionDecision } from '../userPreferences';
+import { COMPANION_EMOTIONS, WALL_STATES, defaultCompanionProfile } from '../userPreferences';
+import type { CompanionDecision } from './companionTypes';
 import { CompanionEngine } from './CompanionEngine';
 import { SampleReceiver } from './SampleReceiver';
 
