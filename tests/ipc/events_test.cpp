@@ -6,8 +6,10 @@
 #include "ipc/events.hpp"
 #include "ipc/pet_payloads.hpp"
 #include "platform/sim/sim_host.hpp"
+#include "support/golden_payloads.hpp"
 
 using namespace pemo::ipc;
+using pemo::test::golden_payload;
 
 TEST(EventCatalogue, twenty_six_distinct_valid_names) {
   std::set<std::string_view> names(event::kAll.begin(), event::kAll.end());
@@ -23,29 +25,29 @@ TEST(EventCatalogue, twenty_six_distinct_valid_names) {
 TEST(EventPayloads, golden_forms) {
   struct Case {
     std::string actual;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       {pemo::core::json::to_json<PetDragMotion>({"started", 0.0, 0.0, false}),
-       R"({"phase":"started","vx":0.0,"vy":0.0,"railSliding":false})"},
+       golden_payload("pet-drag-motion.started")},
       {pemo::core::json::to_json<PetDragMotion>({"moving", -1.5, 2.25, true}),
-       R"({"phase":"moving","vx":-1.5,"vy":2.25,"railSliding":true})"},
-      {pemo::core::json::to_json<PetStroll>({"walking", -1}), R"({"phase":"walking","dir":-1})"},
-      {pemo::core::json::to_json<PetGaze>({0.5, std::nan("")}), R"({"gx":0.5,"gy":null})"},
+       golden_payload("pet-drag-motion.moving")},
+      {pemo::core::json::to_json<PetStroll>({"walking", -1}), golden_payload("pet-stroll.walking")},
+      {pemo::core::json::to_json<PetGaze>({0.5, std::nan("")}), golden_payload("pet-gaze.half-unknown")},
       {pemo::core::json::to_json<ActivityTick>(
            {{std::nanf(""), pemo::sensing::ActivityState::typing, 3.5F, 0.0F, true}, 1767225600123}),
-       R"({"ewmaKpm":null,"state":"typing","sustainedTypingSecs":3.5,"idleSecs":0.0,"clipboardJustCopied":true,"observedAtMs":1767225600123})"},
+       golden_payload("activity-tick.typing")},
       {pemo::core::json::to_json<ActivityTick>(
            {{123.4F, pemo::sensing::ActivityState::dancing, 12.0F, 0.1F, false}, 0}),
-       R"({"ewmaKpm":123.4,"state":"dancing","sustainedTypingSecs":12.0,"idleSecs":0.1,"clipboardJustCopied":false,"observedAtMs":0})"},
+       golden_payload("activity-tick.dancing")},
       {pemo::core::json::to_json<CompanionSampleEvent>({{7, 3, 224, 1500, true, false, true}, 1767225600000}),
-       R"({"sample":{"seq":7,"count":3,"elapsedMs":224,"idleMs":1500,"perched":true,"targetChanged":false,"enabled":true},"observedAtMs":1767225600000})"},
+       golden_payload("companion-sample.typing-perched")},
       {pemo::core::json::to_json<PetTouchFeedback>({PatZone::cheek, 3, true}),
-       R"({"zone":"cheek","comboCount":3,"comboTriggered":true})"},
+       golden_payload("pet-touch-feedback.cheek-combo")},
       {pemo::core::json::to_json<PersonaSwitchedEvent>({std::nullopt, "calm", std::nullopt, "✦ 慢慢来"}),
-       R"({"presetId":null,"tempoMode":"calm","muted1h":null,"bubbleText":"✦ 慢慢来"})"},
+       golden_payload("companion-persona-switched.tempo")},
       {pemo::core::json::to_json<PersonaSwitchedEvent>({std::nullopt, std::nullopt, true, "✦ Quiet"}),
-       R"({"presetId":null,"tempoMode":null,"muted1h":true,"bubbleText":"✦ Quiet"})"},
+       golden_payload("companion-persona-switched.mute")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
@@ -62,5 +64,5 @@ TEST(EventEmit, bare_payloads_and_failures_are_ignored) {
   ASSERT_EQ(events.size(), 3U);
   EXPECT_EQ(events[0].payload, "null");
   EXPECT_EQ(events[1].payload, "true");
-  EXPECT_EQ(events[2].payload, "\"drag\"");
+  EXPECT_EQ(events[2].payload, golden_payload("companion-interrupt.drag"));
 }

@@ -7,22 +7,22 @@
 
 #include "core/json_parse.hpp"
 #include "sensing/key_strike_event.hpp"
+#include "support/golden_payloads.hpp"
 
 using namespace pemo::sensing;
 namespace json = pemo::core::json;
+using pemo::test::golden_payload;
 
 TEST(ActivitySampleJson, keys_in_order_and_floats_in_their_own_shortest_form) {
   struct Case {
     ActivitySample sample;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
-      {{123.4F, ActivityState::typing, 4.0F, 0.5F, true},
-       R"({"ewmaKpm":123.4,"state":"typing","sustainedTypingSecs":4.0,"idleSecs":0.5,"clipboardJustCopied":true})"},
-      {{0.0F, ActivityState::sleepy, 0.1F, 90.448F, false},
-       R"({"ewmaKpm":0.0,"state":"sleepy","sustainedTypingSecs":0.1,"idleSecs":90.448,"clipboardJustCopied":false})"},
+      {{123.4F, ActivityState::typing, 4.0F, 0.5F, true}, golden_payload("activity-sample.typing")},
+      {{0.0F, ActivityState::sleepy, 0.1F, 90.448F, false}, golden_payload("activity-sample.sleepy")},
       {{std::numeric_limits<float>::infinity(), ActivityState::dancing, 0.0F, 0.0F, false},
-       R"({"ewmaKpm":null,"state":"dancing","sustainedTypingSecs":0.0,"idleSecs":0.0,"clipboardJustCopied":false})"},
+       golden_payload("activity-sample.infinite-rate")},
   };
   for (const auto& c : cases) EXPECT_EQ(json::to_json(c.sample), c.text);
 }
@@ -54,7 +54,7 @@ TEST(ActivitySampleJson, reads_back_what_it_writes_and_names_what_is_wrong) {
 TEST(KeyStrikeEventJson, keys_in_order_and_round_trip) {
   const KeyStrikeEvent e{Hand::right, 42, 30.0F, ActivityState::peeking, 1'767'225'600'123U};
   const std::string text = json::to_json(e);
-  EXPECT_EQ(text, R"({"hand":"right","seq":42,"kpm":30.0,"state":"peeking","observedAtMs":1767225600123})");
+  EXPECT_EQ(text, golden_payload("key-strike.right"));
   EXPECT_EQ(json::read_value<KeyStrikeEvent>(*json::parse(text)), e);
   EXPECT_EQ(json::read_value<KeyStrikeEvent>(
                 *json::parse(R"({"hand":"both","seq":1,"kpm":1,"state":"idle","observedAtMs":0})"))

@@ -1,4 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { goldenPayload } from '../testing/goldenPayloads';
+import { defaultCompanionProfile, type CompanionSampleEvent } from '../userPreferences';
+import { CompanionEngine } from './CompanionEngine';
 import { isFreshObservation } from './isFreshObservation';
 import { SampleReceiver } from './SampleReceiver';
 
@@ -83,5 +86,20 @@ describe('SampleReceiver', () => {
   it('a stamp that is not a number is stale', () => {
     const receiver = new SampleReceiver();
     expect(receiver.receive({ sample: sample(1), observedAtMs: String(WALL) }, WALL, 0)).toEqual({ reset: true, at: null });
+  });
+});
+
+describe('the back end\'s golden payloads', () => {
+  it('a companion sample as the back end writes it is read, placed on the page clock and perches the character', () => {
+    const event = goldenPayload<CompanionSampleEvent>('companion-sample.typing-perched');
+    const { reset, at } = new SampleReceiver().receive(event, event.observedAtMs + 120, 9000);
+    expect({ reset, at }).toEqual({ reset: false, at: 8880 });
+    const decision = new CompanionEngine(defaultCompanionProfile, () => 0).step(event.sample, at!, 12, 'en');
+    expect(decision.pose).not.toBeNull();
+    expect(decision.state).not.toBe('offWall');
+  });
+
+  it('an interrupt reason is a bare text', () => {
+    expect(goldenPayload('companion-interrupt.drag')).toBe('drag');
   });
 });
