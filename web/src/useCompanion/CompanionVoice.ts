@@ -1,13 +1,7 @@
 // Decides whether the character may speak now and which line it says: a per-minute limit, a gap
 // after each line, cool-downs per rule and per line, and a history that keeps lines from repeating.
-import {
-  codePointLength,
-  type CompanionLocale,
-  type CompanionProfile,
-  type CompanionScene,
-  type DialogueLine,
-  type ReactionRule,
-} from '../userPreferences';
+import type { CompanionLocale, CompanionProfile, CompanionScene, DialogueLine, ReactionRule } from '../userPreferences';
+import { codePointLength } from '../userPreferences/companionProfile';
 import { draw, lineAffinity, pickWeighted } from './companionChoice';
 import { isDesktopScene } from './companionPhases';
 import type { ActivityFrame, CompanionSpeech, RandomSource } from './companionTypes';
@@ -35,23 +29,23 @@ export function hasEmoticon(text: string): boolean {
   return EMOTICON.test(text);
 }
 
-// The lines of each scene, built once per profile: a rule then walks only its scene's lines.
-const linesByScene = new WeakMap<CompanionProfile, Map<CompanionScene, DialogueLine[]>>();
+// Per profile, locale and scene, the lines the persona can say at all (text present, short
+// enough, no emoticon unless allowed): built once, so a sample only checks what changes with time.
+const speakableByProfile = new WeakMap<CompanionProfile, Map<string, DialogueLine[]>>();
 
-function sceneLines(config: CompanionProfile, scene: CompanionScene): readonly DialogueLine[] {
-  let byScene = linesByScene.get(config);
-  if (byScene === undefined) {
-    byScene = new Map();
-    for (const line of config.dialogue) {
-      for (const lineScene of line.scenes) {
-        const list = byScene.get(lineScene) ?? [];
-        list.push(line);
-        byScene.set(lineScene, list);
-      }
-    }
-    linesByScene.set(config, byScene);
+function speakableLines(config: CompanionProfile, scene: CompanionScene, locale: CompanionLocale): readonly DialogueLine[] {
+  let byKey = speakableByProfile.get(config);
+  if (byKey === undefined) {
+    byKey = new Map();
+    speakableByProfile.set(config, byKey);
   }
-  return byScene.get(scene) ?? [];
+  const key = `${locale}/${scene}`;
+  let lines = byKey.get(key);
+  if (lines === undefined) {
+    lines = config.dialogue.filter((line) => line.scenes.includes(scene) && speaks(config, line, locale));
+    byKey.set(key, lines);
+  }
+  return lines;
 }
 
 function speaks(config: CompanionProfile, line: DialogueLine, locale: CompanionLocale): boolean {
@@ -88,8 +82,8 @@ export class CompanionVoice {
       const quiet = isDesktopScene(rule.scene) || !frame.perched ? frame.idleMs : frame.quietMs;
       const ruleHeld = (this.ruleUntil.get(rule.id) ?? -Infinity) > now;
       const usable: DialogueLine[] = [];
-      for (const line of sceneLines(config, rule.scene)) {
-        if (!line.emotions.includes(rule.emotion) || !speaks(config, line, locale)) continue;
+      for (const line of speakableLines(config, rule.scene, locale)) {
+        if (!line.emotions.includes(rule.emotion)) continue;
         const held =
           ruleHeld || recent.has(line.id) || line.minQuietMs > quiet || (this.lineUntil.get(line.id) ?? -Infinity) > now;
         if (held) waiting = true;
