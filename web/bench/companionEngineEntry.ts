@@ -2,6 +2,7 @@
 // 1,024 lines, grown from the built-in script by variants of its rules and lines. The samples follow
 // a day at the keyboard at the back end's pace (225 ms): arrivals on the rim, typing at changing
 // speeds, pauses, rests, idle spells, new targets and departures, through day and night hours.
+import { seededRandom } from '../src/testing/seededRandom';
 import { CompanionEngine } from '../src/useCompanion/CompanionEngine';
 import type { CompanionProfile, CompanionSample, DialogueLine, ReactionRule } from '../src/userPreferences';
 import { codePointLength } from '../src/userPreferences/companionProfile';
@@ -11,18 +12,6 @@ import { defaultCompanionProfile } from '../src/userPreferences/defaultCompanion
 const RULES = 256;
 const LINES = 1024;
 const SAMPLE_MS = 225;
-
-// mulberry32: the same stream on every run.
-function seeded(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function cutToCodePoints(text: string, max: number): string {
   return codePointLength(text) <= max ? text : Array.from(text).slice(0, max).join('');
@@ -85,8 +74,8 @@ function day(random: () => number): Stretch[] {
 
 export function runStepBenchmark(repeats: number) {
   const profile = largestProfile();
-  const random = seeded(7);
-  const engine = new CompanionEngine(profile, seeded(11));
+  const random = seededRandom(7);
+  const engine = new CompanionEngine(profile, seededRandom(11));
   const times: number[] = [];
   let seq = 0;
   let at = 1000;

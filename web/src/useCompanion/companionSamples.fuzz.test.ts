@@ -4,21 +4,14 @@
 import { describe, expect, it } from 'vitest';
 import { COMPANION_EMOTIONS, WALL_STATES, defaultCompanionProfile } from '../userPreferences';
 import type { CompanionDecision } from './companionTypes';
+import { seededRandom } from '../testing/seededRandom';
 import { CompanionEngine } from './CompanionEngine';
 import { SampleReceiver } from './SampleReceiver';
 
 const ROUNDS = 4000;
 
-// mulberry32: a failure replays from its seed.
 function generator(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const pick = <T>(items: readonly T[]) => items[Math.floor(next() * items.length)];
   return { next, pick };
 }

@@ -184,6 +184,7 @@ describe('useCompanion in a plain browser', () => {
 
   it('drops a sample fed while blocked, and interrupt() raises the cancel serial', () => {
     const { result, rerender } = mount({ blocked: true });
+    const { sample, interrupt } = result.current;
     act(() => result.current.sample(sampleEvent({ count: 1 }).sample));
     expect(result.current.state).toBe('offWall');
     rerender({ locale: 'en', blocked: false });
@@ -191,5 +192,8 @@ describe('useCompanion in a plain browser', () => {
     expect(result.current.state).toBe('ack');
     act(() => result.current.interrupt());
     expect(result.current).toMatchObject({ state: 'offWall', cancelSerial: 1 });
+    // The feeding functions stay the same across renders.
+    expect(result.current.sample).toBe(sample);
+    expect(result.current.interrupt).toBe(interrupt);
   });
 });

@@ -92,16 +92,17 @@ export function useCompanion(
     };
   }, [session, subscribed]);
 
-  const shown = snapshot ?? session.current();
-  return useMemo(
+  // The feeding functions keep their identity for the hook's life, so a page may depend on them.
+  const feed = useMemo(
     () => ({
-      ...shown.view,
-      bubble: shown.bubble,
-      cancelSerial: shown.cancelSerial,
       sample: (sample: CompanionSample, at?: number) => session.sample(sample, at),
       interrupt: () => session.interrupt(),
-      subscribed: subscribed.promise,
     }),
-    [shown, session, subscribed],
+    [session],
+  );
+  const shown = snapshot ?? session.current();
+  return useMemo(
+    () => ({ ...shown.view, bubble: shown.bubble, cancelSerial: shown.cancelSerial, ...feed, subscribed: subscribed.promise }),
+    [shown, feed, subscribed],
   );
 }
