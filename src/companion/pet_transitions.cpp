@@ -1,27 +1,10 @@
 #include "companion/pet_transitions.hpp"
 
-#include <string>
-
 #include "sensing/perch_operations.hpp"
 
 namespace pemo::companion {
 
-namespace {
-
-void wake_pump(CompanionActivityShared& shared) {
-  shared.wake = true;
-  shared.wake_cv.notify_one();
-}
-
-}  // namespace
-
 void advance_probe_epoch(CompanionController& c) { c.probe_epoch->fetch_add(1); }
-
-void queue_companion_interrupt(CompanionActivityShared& shared, std::string_view reason, const core::Clock& clock) {
-  const std::lock_guard lock(shared.mutex);
-  shared.pending.interrupt = CompanionInterrupt{std::string(reason), clock.wall_ms()};
-  wake_pump(shared);
-}
 
 void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
   sensing::ActivitySample sample;
@@ -32,9 +15,8 @@ void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
     sample.state = c.perch.perched() ? sensing::ActivityState::peeking : sensing::ActivityState::idle;
   }
   if (!c.activity_shared) return;
-  const std::lock_guard lock(c.activity_shared->mutex);
-  c.activity_shared->pending.activity_tick = TimedActivitySample{sample, clock.wall_ms()};
-  wake_pump(*c.activity_shared);
+  const ipc::ActivityTick tick{sample, clock.wall_ms()};
+  update_pet_frame(*c.activity_shared, [&](PetFrame& f) { f.activity_tick = tick; });
 }
 
 void mark_pet_user_placed(CompanionController& c) {
@@ -54,14 +36,11 @@ void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> l
     c.perch.rail_sliding = false;
   }
   c.user_placed = false;
-  if (!was_dragging && c.companion_enabled) wake_companion(c, "drag", clock);
-  if (!c.activity_shared) return;
-  const std::lock_guard lock(c.activity_shared->mutex);
-  c.activity_shared->pending.drag_ended = true;
-  wake_pump(*c.activity_shared);
+  if (!was_dragging && c.companion_enabled) wake_companion(c, InterruptReason::drag, clock);
+  if (c.activity_shared) queue_pet_drag_ended(*c.activity_shared);
 }
 
-void wake_companion(CompanionController& c, std::string_view reason, const core::Clock& clock) {
+void wake_companion(CompanionController& c, InterruptReason reason, const core::Clock& clock) {
   advance_probe_epoch(c);
   c.sensing = false;
   const std::uint64_t now_ns = clock.monotonic_ns();
@@ -79,7 +58,8 @@ void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
   c.sensing = false;
   c.awake_until_ms = clock.monotonic_ms() + kAwakeAfterWakeMs;
   sensing::settle_perch(c.perch, clock.monotonic_ns());
-  if (!c.perch.perched() && c.activity_shared) queue_companion_interrupt(*c.activity_shared, "focus", clock);
+  if (!c.perch.perched() && c.activity_shared)
+    queue_companion_interrupt(*c.activity_shared, InterruptReason::focus, clock);
 }
 
 void hold_for_panel(CompanionController& c, const core::Clock& clock) {

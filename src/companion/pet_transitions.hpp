@@ -16,8 +16,6 @@ namespace pemo::companion {
 
 inline constexpr std::uint64_t kAwakeAfterWakeMs = 26'000;
 
-// Records the reason in the pending frame, stamped with the wall-clock time, and wakes the pump.
-void queue_companion_interrupt(CompanionActivityShared& shared, std::string_view reason, const core::Clock& clock);
 // The sensor's sample for the pet page (an empty one, peeking while perched, when the sensing flag
 // is down), stamped with the wall-clock time, in the pending frame.
 void queue_activity_tick(CompanionController& c, const core::Clock& clock);
@@ -30,7 +28,7 @@ void mark_pet_user_placed(CompanionController& c);
 // the drop.
 void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> landed, const core::Clock& clock);
 // A fresh start: stale probes discarded, the sensor restarted as of now, awake for 26 s.
-void wake_companion(CompanionController& c, std::string_view reason, const core::Clock& clock);
+void wake_companion(CompanionController& c, InterruptReason reason, const core::Clock& clock);
 void wake_companion_on_focus(CompanionController& c, const core::Clock& clock);
 // The pet took the focus: the sensor peeks while perched and sensing, and the page gets a tick.
 void sync_pet_focus_state(CompanionController& c, const core::Clock& clock);

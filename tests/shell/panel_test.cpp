@@ -415,7 +415,7 @@ TEST_F(Panel, a_drag_lifts_and_lands_once) {
       events_since_mark(std::string(ipc::event::kPetDragMotion)),
       (std::vector<std::string>{R"(pemo://pet-drag-motion {"phase":"started","vx":0.0,"vy":0.0,"railSliding":false})",
                                 R"(pemo://pet-drag-motion {"phase":"landed","vx":0.0,"vy":0.0,"railSliding":false})"}));
-  EXPECT_TRUE(state().companion_controller.lock()->activity_shared->pending.drag_ended);
+  EXPECT_TRUE(state().companion_controller.lock()->activity_shared->frame.drag_ended);
   EXPECT_TRUE(state().pet_position.lock()->has_value());
 }
 

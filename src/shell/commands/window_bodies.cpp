@@ -101,7 +101,7 @@ ipc::Result<ipc::Done> begin_pet_drag(App& app) {
     companion::mark_pet_user_placed(c);
     sensing::invalidate_perch_target(c.perch, app.clock.monotonic_ns());
     if (c.companion_enabled) {
-      companion::wake_companion(c, "drag", app.clock);
+      companion::wake_companion(c, companion::InterruptReason::drag, app.clock);
     } else {
       companion::advance_probe_epoch(c);
     }
