@@ -11,7 +11,7 @@ const MAX_RUN_KEYS = 65535;
 const MAX_SAMPLE_SPAN_MS = 2000;
 const MAX_SAMPLE_GAP_MS = 30000;
 
-export function isValidSample(sample: unknown): sample is CompanionSample {
+function isValidSample(sample: unknown): sample is CompanionSample {
   if (sample === null || typeof sample !== 'object') return false;
   const s = sample as Record<string, unknown>;
   return (
