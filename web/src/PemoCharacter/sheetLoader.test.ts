@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { loadSpriteSheet } from './sheetLoader';
+import { bitmapsKeepFullDecode, loadSpriteSheet } from './sheetLoader';
 
 // An extended WebP header naming a strip of 3 frames (1080 x 440).
 function stripHeader(): Uint8Array<ArrayBuffer> {
@@ -43,5 +43,75 @@ describe('loadSpriteSheet', () => {
     expect(decode).toHaveBeenCalledTimes(1);
     expect(decode.mock.calls[0][1]).toMatchObject({ resizeWidth: 540, resizeHeight: 220 });
     expect(sheet).toMatchObject({ storedWidth: 1080, frameCount: 3, scale: 0.5, bytes: 540 * 220 * 4 });
+  });
+});
+
+const WEBKIT_GTK = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15';
+
+describe('bitmapsKeepFullDecode', () => {
+  it.each([
+    ['WebKitGTK', WEBKIT_GTK, true],
+    ['Safari', 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Safari/605.1.15', true],
+    ['Chrome', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36', false],
+    ['headless Chromium', 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/131.0.0.0 Safari/537.36', false],
+    ['Edge', 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0', false],
+    ['Firefox', 'Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0', false],
+    ['no user agent', '', false],
+  ])('%s: %s', (_name, userAgent, expected) => {
+    expect(bitmapsKeepFullDecode(userAgent)).toBe(expected);
+  });
+});
+
+// An image element that loads a 1080 x 440 strip, and the canvases made beside it.
+function stubImageElement() {
+  const canvases: { width: number; height: number; drawImage: ReturnType<typeof vi.fn> }[] = [];
+  const images: FakeImage[] = [];
+  class FakeImage {
+    naturalWidth = 0;
+    naturalHeight = 0;
+    decoding = '';
+    onload: (() => void) | null = null;
+    onerror: (() => void) | null = null;
+    removeAttribute = vi.fn();
+    decode = vi.fn(async () => undefined);
+    ownerDocument = {
+      createElement: () => {
+        const drawImage = vi.fn();
+        const canvas = { width: 0, height: 0, drawImage, getContext: () => ({ drawImage, imageSmoothingQuality: '' }) };
+        canvases.push(canvas);
+        return canvas;
+      },
+    };
+    constructor() {
+      images.push(this);
+    }
+    set src(_key: string) {
+      [this.naturalWidth, this.naturalHeight] = [1080, 440];
+      queueMicrotask(() => this.onload?.());
+    }
+  }
+  vi.stubGlobal('Image', FakeImage);
+  return { canvases, images };
+}
+
+describe('loadSpriteSheet where bitmaps keep their full-size decode', () => {
+  it.each([
+    ['half size', 0.5, 540, 220],
+    ['stored size', 1, 1080, 440],
+  ])('draws the strip at %s onto a canvas and lets the element go, without fetching or making bitmaps', async (_name, scale, width, height) => {
+    vi.stubGlobal('navigator', { userAgent: WEBKIT_GTK });
+    const { fetch, decode } = stubDecoder();
+    const { canvases, images } = stubImageElement();
+    const sheet = await loadSpriteSheet('/sprites/idle_loop.webp', scale);
+    expect(fetch).not.toHaveBeenCalled();
+    expect(decode).not.toHaveBeenCalled();
+    expect(canvases).toHaveLength(1);
+    const [canvas] = canvases;
+    expect([canvas.width, canvas.height]).toEqual([width, height]);
+    expect(canvas.drawImage).toHaveBeenCalledWith(images[0], 0, 0, width, height);
+    expect(images[0].removeAttribute).toHaveBeenCalledWith('src');
+    expect(sheet).toMatchObject({ image: canvas, storedWidth: 1080, frameCount: 3, scale, bytes: width * height * 4 });
+    sheet.close();
+    expect([canvas.width, canvas.height]).toEqual([0, 0]);
   });
 });

@@ -1,7 +1,14 @@
 // Fetches and decodes one sprite sheet off the drawing path, at the scale it will be drawn: at a
 // backing-store ratio of 1 or less a strip is kept at half size, which quarters its memory. An
-// engine that cannot decode a blob into a bitmap (WebKitGTK refuses our WebP strips) gets the
-// picture through an image element, resized after decoding.
+// engine that cannot decode a blob into a bitmap gets the picture through an image element,
+// resized after decoding.
+//
+// WebKit (the desktop host's engine) decodes a blob or an image element into a bitmap at full size
+// whatever size is asked for, and keeps that full-size decode alive behind the bitmap through
+// close() and garbage collection alike; a bitmap drawn onto a canvas then gains a copy of its own.
+// For a skin's core strips that was some 170 MB of pixels in place of 42. There each sheet is drawn
+// at drawing scale onto a canvas kept in memory, straight from an image element whose source is
+// then dropped, which lets the full-size picture go.
 import { cpuContext2d } from './cpuCanvas';
 import { frameCountOfWidth } from './motionCatalogue';
 import { webpSize } from './webpSize';
@@ -55,42 +62,55 @@ async function decodeBitmap(blob: Blob, scale: number): Promise<SpriteSheet> {
 }
 
 // The element holds the picture decoded at full size; at a smaller drawing scale it is resized
-// into a bitmap, or onto a canvas where the engine cannot, and the element is let go.
-async function atScale(image: HTMLImageElement, scale: number): Promise<SpriteSheet> {
+// into a bitmap, or onto a canvas where the engine cannot (or should not), and the element is let go.
+async function atScale(image: HTMLImageElement, scale: number, bitmaps: boolean): Promise<SpriteSheet> {
   const [storedWidth, storedHeight] = [image.naturalWidth, image.naturalHeight];
   const width = Math.max(1, Math.round(storedWidth * scale));
   const height = Math.max(1, Math.round(storedHeight * scale));
-  if (scale >= 1 || width >= storedWidth) return sheetOf(image, storedWidth, storedWidth, storedHeight, () => undefined);
-  const release = () => image.removeAttribute('src');
+  if (bitmaps && (scale >= 1 || width >= storedWidth)) return sheetOf(image, storedWidth, storedWidth, storedHeight, () => undefined);
+  const bitmap = bitmaps ? await resizedBitmap(image, width, height) : null;
+  if (bitmap) {
+    releaseElement(image);
+    return sheetOf(bitmap, storedWidth, width, height, () => bitmap.close());
+  }
+  return onCanvas(image, storedWidth, width, height);
+}
+
+async function resizedBitmap(image: HTMLImageElement, width: number, height: number): Promise<ImageBitmap | null> {
   try {
     const bitmap = await createImageBitmap(image, { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' });
-    if (bitmap.width === width && bitmap.height === height) {
-      release();
-      return sheetOf(bitmap, storedWidth, width, height, () => bitmap.close());
-    }
+    if (bitmap.width === width && bitmap.height === height) return bitmap;
     bitmap.close();
   } catch {
-    // no resizing bitmaps here: the canvas below does it
+    // no resizing bitmaps here: a canvas does it
   }
+  return null;
+}
+
+function onCanvas(image: HTMLImageElement, storedWidth: number, width: number, height: number): SpriteSheet {
   const canvas = image.ownerDocument.createElement('canvas');
   [canvas.width, canvas.height] = [width, height];
   const ctx = cpuContext2d(canvas);
-  if (!ctx) return sheetOf(image, storedWidth, storedWidth, storedHeight, () => undefined);
+  if (!ctx) return sheetOf(image, storedWidth, storedWidth, image.naturalHeight, () => undefined);
   ctx.imageSmoothingQuality = 'high';
   ctx.drawImage(image, 0, 0, width, height);
-  release();
+  releaseElement(image);
   return sheetOf(canvas, storedWidth, width, height, () => {
     [canvas.width, canvas.height] = [0, 0];
   });
 }
 
-function loadImageElement(key: string, scale: number): Promise<SpriteSheet> {
+function releaseElement(image: HTMLImageElement): void {
+  image.removeAttribute('src');
+}
+
+function loadImageElement(key: string, scale: number, bitmaps: boolean): Promise<SpriteSheet> {
   return new Promise((resolve, reject) => {
     const image = new Image();
     image.decoding = 'async';
     image.onload = () => {
       image.onload = image.onerror = null;
-      const done = () => atScale(image, scale).then(resolve, reject);
+      const done = () => atScale(image, scale, bitmaps).then(resolve, reject);
       if (typeof image.decode === 'function') image.decode().then(done, done);
       else done();
     };
@@ -114,9 +134,16 @@ function nextTask(): Promise<void> {
   });
 }
 
+// Whether this engine's bitmaps keep their full-size decode (see above): WebKit proper, not the
+// engines that still name it in their user agent.
+export function bitmapsKeepFullDecode(userAgent: string): boolean {
+  return /AppleWebKit\//.test(userAgent) && !/Chrom(e|ium)\/|Edg\//.test(userAgent);
+}
+
 export async function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
   await nextTask();
-  if (!key.startsWith('data:') && typeof fetch === 'function' && typeof createImageBitmap === 'function') {
+  const bitmaps = typeof navigator === 'undefined' || !bitmapsKeepFullDecode(navigator.userAgent);
+  if (bitmaps && !key.startsWith('data:') && typeof fetch === 'function' && typeof createImageBitmap === 'function') {
     try {
       const response = await fetch(key, { cache: 'force-cache' });
       if (!response.ok) throw new Error(`status ${response.status}`);
@@ -125,7 +152,7 @@ export async function loadSpriteSheet(key: string, scale: number): Promise<Sprit
       // a refusing decoder or a failed fetch: the image element has its own try
     }
   }
-  return loadImageElement(key, scale);
+  return loadImageElement(key, scale, bitmaps);
 }
 
 export function closeSheet(sheet: SpriteSheet): void {
