@@ -8,6 +8,7 @@
 #include "sensing/raw_input_counters.hpp"
 #include "shell/audio_link.hpp"
 #include "shell/global_shortcuts.hpp"
+#include "shell/native_window_style.hpp"
 #include "shell/optimizer_bounds.hpp"
 #include "shell/panel_placement.hpp"
 #include "shell/panel_visibility.hpp"
@@ -71,6 +72,9 @@ void setup_app(App& app) {
     load_preferences_into_state(app, *folder);
     load_optimizer_bounds(app, *folder);
   }
+  // The pet is a tool window that never takes the focus from its first show on: waiting for a
+  // focus it never gets would leave it a normal window to the window manager.
+  (void)apply_native_window_style(app, "pet", true);
   dock_optimizer_beside_pet(app, false);
   register_startup_shortcuts(app);
   const bool autostart_on = app.host.autostart_enabled().value_or(false);

@@ -107,6 +107,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   register_file_stimuli();
   register_query_stimuli();
   register_tray_stimuli();
+  register_desktop_fact_queries();
   if (options_.linux_desktop) {
     desktop().start_window_events();
     refuse_desktop_stand_ins();

@@ -76,6 +76,7 @@ class HarnessSession {
   // `full`: with the window-event count and the two flags the queries add.
   [[nodiscard]] std::string counters_line(std::string_view stimulus, bool full = false) const;
   void register_tray_stimuli();
+  void register_desktop_fact_queries();
 
   HarnessOptions options_;
   std::ostream& out_;

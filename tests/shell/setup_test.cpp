@@ -37,6 +37,13 @@ TEST(Setup, a_first_run_opens_the_panel_450_ms_after_start_and_then_asks_for_the
             (std::vector<std::string>{"pemo://optimizer-opened", "pemo://open-onboarding"}));
 }
 
+TEST(Setup, the_pet_is_a_tool_window_that_takes_no_focus_before_anything_focuses_it) {
+  test::BootedApplication boot;
+  using namespace platform::window_style;
+  EXPECT_EQ(boot.host.window("pet").extended_style, kNoActivate | kToolWindow);
+  EXPECT_FALSE(boot.host.window("pet").focused);
+}
+
 TEST(Setup, no_first_run_panel_when_started_by_the_login_or_once_the_onboarding_is_done) {
   const auto with_status = [](std::string status) {
     return [status](platform::sim::SimHost& host) {

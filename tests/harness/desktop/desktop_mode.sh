@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The harness's desktop mode on a real X server with openbox: XTest keys and clicks count as
 # injected only, activating a window adds a window event while moving an untracked one does not,
-# and the application in front is captured with its process (a frame 159 pixels wide gives none).
+# and the application in front is captured with its process (a frame 159 pixels wide gives none,
+# nor does a dock); a full-screen application in front is seen as such.
 # Run inside xvfb-run and dbus-run-session; everything started here is stopped by its pid.
 #   desktop_mode.sh PEMO_HARNESS X11_TEST_WINDOW
 set -u
@@ -41,9 +42,9 @@ ask() {  # prints the first non-event line answered to the request $1
 }
 field() { grep -o "\"$2\":[^,}]*" <<<"$1" | head -1 | cut -d: -f2; }
 counters() { ask '{"desktop":{"counters":true}}'; }
-window() {  # window WIDTH HEIGHT: starts a test window, prints "pid id"
+window() {  # window WIDTH HEIGHT [TYPE [fullscreen]]: starts a test window, prints "pid id"
   local out="$work/win.$RANDOM"
-  "$testwin" "$1" "$2" >"$out" &
+  "$testwin" "$@" >"$out" &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.02; done
   echo "$! $(cat "$out")"
@@ -96,6 +97,20 @@ events=$(field "$(counters)" windowEvents)
 xdotool windowactivate --sync "$editor"
 sleep 0.3
 check "activating another window is a window event" $(($(field "$(counters)" windowEvents) - events)) 1
+
+read -r _ dock < <(window 1280 30 dock)
+xdotool windowactivate --sync "$dock"
+check "a dock in front gives no snapshot" "$(ask '{"desktop":{"capture_foreground":true}}')" \
+  '{"desktop":"capture_foreground","snapshot":null,"ownInFront":false}'
+
+fullscreen() { field "$(ask '{"desktop":{"foreground_fullscreen":true}}')" fullscreen; }
+xdotool windowactivate --sync "$editor"
+check "a framed window in front is not full screen" "$(fullscreen)" false
+read -r _ video < <(window 320 200 normal fullscreen)
+xdotool windowactivate --sync "$video"
+for _ in $(seq 100); do [ "$(fullscreen)" = true ] && break; sleep 0.05; done
+check "a full-screen window in front is full screen" "$(fullscreen)" true
+check "and is still captured" "$(field "$(ask '{"desktop":{"capture_foreground":true}}')" windowId)" "$video"
 
 echo '{"quit":true}' >&"${H[1]}"
 if [ -s "$work/harness.err" ]; then echo "harness stderr:"; cat "$work/harness.err"; fi

@@ -1,6 +1,6 @@
 // A window another application would show, for the desktop tests: its size, its EWMH type and its
-// process (_NET_WM_PID) as asked; prints its id and stays until it is killed.
-//   x11_test_window WIDTH HEIGHT [normal|dock|utility]
+// process (_NET_WM_PID) as asked, full screen when asked; prints its id and stays until it is killed.
+//   x11_test_window WIDTH HEIGHT [normal|dock|utility] [fullscreen]
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -24,12 +24,13 @@ xcb_atom_t atom(xcb_connection_t* c, std::string_view name) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: x11_test_window WIDTH HEIGHT [normal|dock|utility]\n", stderr);
+    std::fputs("usage: x11_test_window WIDTH HEIGHT [normal|dock|utility] [fullscreen]\n", stderr);
     return 2;
   }
   const auto width = static_cast<std::uint16_t>(std::atoi(argv[1]));
   const auto height = static_cast<std::uint16_t>(std::atoi(argv[2]));
   const std::string type = argc > 3 ? argv[3] : "normal";
+  const bool fullscreen = argc > 4 && std::string_view(argv[4]) == "fullscreen";
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c) != 0) return 1;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -48,12 +49,18 @@ int main(int argc, char** argv) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &kind);
   constexpr std::string_view klass("testwin\0TestWin\0", 16);
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, klass.size(), klass.data());
-  // Fixed size, so the window manager keeps the size asked for.
-  std::uint32_t hints[18] = {};
-  hints[0] = 16 | 32;  // PMinSize | PMaxSize
-  hints[5] = hints[7] = width;
-  hints[6] = hints[8] = height;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+  if (fullscreen) {
+    // Asked before the map: the window manager then gives it the whole monitor.
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE_FULLSCREEN");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+  } else {
+    // Fixed size, so the window manager keeps the size asked for.
+    std::uint32_t hints[18] = {};
+    hints[0] = 16 | 32;  // PMinSize | PMaxSize
+    hints[5] = hints[7] = width;
+    hints[6] = hints[8] = height;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+  }
   xcb_map_window(c, w);
   xcb_flush(c);
   std::printf("%u\n", w);
