@@ -6,15 +6,25 @@
 // panel_desktop --out <folder> --scenario scaled     the pet docked with GDK_SCALE=2 (set by ctest)
 // panel_desktop --out <folder> --scenario openbox    under openbox: the bounds file, the focus
 //                                                     hand-back and click-through
+// panel_desktop --out <folder> --scenario shell      the tray through a stand-in panel's D-Bus
+//                                                     services, Alt+S pressed on the keyboard (taken by
+//                                                     another program at start), the release page handed
+//                                                     to the user's browser, quit from the tray
+// panel_desktop --out <folder> --scenario alt_s_latency  prints Alt+S to panel shown, 50 times (bench/)
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
+// panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
+// panel_desktop --url-handler <report> <url>...      the stand-in browser
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +40,7 @@
 #include "core/json_parse.hpp"
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
+#include "e2e/status_notifier.hpp"
 #include "e2e/test_client.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/webkit_scheme.hpp"
@@ -52,6 +63,8 @@ struct Args {
   std::filesystem::path out = ".";
   std::string scenario;
   std::optional<std::filesystem::path> client_report;
+  std::optional<std::filesystem::path> watcher_report;
+  std::optional<std::filesystem::path> key_holder_report;
 };
 
 Args parse_args(int argc, char** argv) {
@@ -61,6 +74,8 @@ Args parse_args(int argc, char** argv) {
     if (a == "--out") args.out = argv[++i];
     if (a == "--scenario") args.scenario = argv[++i];
     if (a == "--client") args.client_report = argv[++i];
+    if (a == "--watcher") args.watcher_report = argv[++i];
+    if (a == "--key-holder") args.key_holder_report = argv[++i];
   }
   return args;
 }
@@ -117,8 +132,21 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "scaled")
       expect_geometry("with GDK_SCALE=2 the pet is 360 x 440 at (848, 312)", "pet", 848, 312, 360, 440);
     if (args_.scenario == "openbox") check_under_window_manager();
+    if (args_.scenario == "shell") check_tray_shortcuts_and_browser();
+    if (args_.scenario == "alt_s_latency") measure_alt_s_to_panel();
     return summary();
   }
+
+  // The helpers the shell scenario starts before the program: the panel's watcher, the program
+  // that holds Alt+S (stopped once the refusal is seen).
+  void take_helpers(std::unique_ptr<Child> watcher, std::unique_ptr<Child> key_holder) {
+    watcher_ = std::move(watcher);
+    key_holder_ = std::move(key_holder);
+  }
+  // Whether the program is to end itself (quit from the tray) rather than be ended by the checks.
+  [[nodiscard]] bool ends_itself() const { return ends_itself_; }
+  // Called once the program's loop has returned.
+  void program_ended() { program_ended_ = true; }
 
  private:
   bool ready(const std::string& label) {
@@ -182,10 +210,29 @@ class PanelChecks : public PageChecks {
     if (!wait_until("the client window is active", [&] { return active_x_window().value_or(0) == client_window; })) {
       return;
     }
+    check_pet_style_under_window_manager();
     check_focus_returns(client_window);
     check_program_placements_are_not_saved();
     check_user_move_is_saved();
-    check_click_through(report);
+    check_click_through(report, client_window);
+  }
+
+  // What the pet asks of the window manager, read back from the server once openbox has managed it.
+  void check_pet_style_under_window_manager() {
+    const auto pet = state_of("pet");
+    if (!pet) return report(false, "the pet's window state can be read");
+    const auto has = [](const std::vector<std::string>& atoms, std::string_view atom) {
+      return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+    };
+    std::string types;
+    for (const auto& t : pet->window_type) types += t + " ";
+    report(has(pet->window_type, "_NET_WM_WINDOW_TYPE_UTILITY"), "the pet is a utility window", types);
+    for (const std::string_view state :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+      report(has(pet->net_wm_state, state), "openbox keeps the pet's " + std::string(state));
+    }
+    report(!pet->accepts_input, "the pet asks for no keyboard focus");
+    report(pet->frame_extents == std::vector<long>{0, 0, 0, 0}, "openbox draws no frame around the pet");
   }
 
   static unsigned long read_client_window(const std::filesystem::path& report) {
@@ -274,19 +321,29 @@ class PanelChecks : public PageChecks {
   // The pet is kept above the client; a click on the fox reaches the client only with
   // click-through on. A second click off the pet, on the client itself, tells when the first one
   // would have arrived (the server delivers them in order).
-  void check_click_through(const std::filesystem::path& report_file) {
+  void check_click_through(const std::filesystem::path& report_file, unsigned long client_window) {
     expect_invoke("optimizer", "dismiss_optimizer_and_restore_focus");
+    wait_until("the client is active before the clicks",
+               [&] { return active_x_window().value_or(0) == client_window; });
     const int x = 1064 + 90;
     const int y = 556 + 110;
     const int aside_x = 40;
     const int aside_y = 700;
+    RootPropertyChanges activations("_NET_ACTIVE_WINDOW");
     click(x, y);
     click(aside_x, aside_y);
     if (wait_until("a click beside the pet reaches the client",
                    [&] { return presses_at(report_file, aside_x, aside_y) == 1; })) {
       report(presses_at(report_file, x, y) == 0, "with click-through off the pet takes the click");
+      report(activations.count() == 0, "a press on the pet leaves _NET_ACTIVE_WINDOW unchanged",
+             std::to_string(activations.count()) + " writes");
     }
     expect_invoke("pet", "set_pet_click_through", R"({"ignore":true})");
+    const auto pet = host_.x_window("pet").value_or(0);
+    wait_until("with click-through on the pet and its frame take no input", [&] {
+      return input_shape_rectangles(pet).value_or(-1) == 0 &&
+             input_shape_rectangles(top_level_of(pet).value_or(0)).value_or(-1) == 0;
+    });
     click(x, y);
     wait_until("with click-through on the click reaches the client below",
                [&] { return presses_at(report_file, x, y) == 1; });
@@ -296,8 +353,185 @@ class PanelChecks : public PageChecks {
     (void)run_tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   }
 
+  // --- the shell scenario ---
+
+  void check_tray_shortcuts_and_browser() {
+    check_taken_shortcut_at_start();
+    check_tray_menu();
+    check_alt_s_on_the_keyboard();
+    check_release_page_reaches_the_browser();
+    check_quit_from_the_tray();
+  }
+
+  // The command's answer as the page's JSON text, or its rejection text.
+  std::string answer_of(const std::string& label, const std::string& command, const std::string& args) {
+    auto answer = invoke(label, command, args);
+    if (!answer) return answer.error();
+    auto text = core::json::parse(*answer);  // the page hands its JSON text back as a JSON string
+    return text && text->is_string() ? text->get<std::string>() : *answer;
+  }
+
+  void expect_answer(const std::string& name, const std::string& label, const std::string& command,
+                     const std::string& args, const std::string& wanted) {
+    const std::string answer = answer_of(label, command, args);
+    report(answer == wanted, name, answer);
+  }
+
+  bool panel_shown() { return state_of("optimizer").value_or(XWindowState{}).viewable; }
+
+  void check_taken_shortcut_at_start() {
+    expect_answer("Alt+S held by another program at start: not registered, with the reason", "optimizer",
+                  "get_global_shortcut_status", "{}",
+                  R"({"shortcut":"Alt+S","registered":false,"error":"无法注册面板快捷键「Alt+S」（可能已被占用）: )"
+                  R"(the key combination is taken by another application"})");
+    key_holder_.reset();  // that program ends and lets Alt+S go
+    expect_answer("once it is free Alt+S registers", "optimizer", "update_global_shortcut", R"({"shortcut":"Alt+S"})",
+                  R"({"shortcut":"Alt+S","registered":true,"error":null})");
+  }
+
+  std::optional<TrayItemReader> tray_item() {
+    const auto report_file = args_.out / "watcher.txt";
+    if (!wait_until("the tray icon registers with the panel's watcher",
+                    [&] { return registered_tray_item(report_file).has_value(); })) {
+      return std::nullopt;
+    }
+    return std::optional<TrayItemReader>(std::in_place, *registered_tray_item(report_file));
+  }
+
+  int entry_id(TrayItemReader& item, std::string_view label_start) {
+    const auto entries = item.menu();
+    if (!entries) return -1;
+    for (const auto& e : *entries) {
+      if (e.label.starts_with(label_start)) return e.id;
+    }
+    return -1;
+  }
+
+  void check_tray_menu() {
+    auto item = tray_item();
+    if (!item) return;
+    const auto icon = item->icon_name();
+    report(icon && *icon == "face-smile", "without a picture of its own the tray shows a themed icon",
+           icon ? *icon : icon.error());
+    std::size_t pictures = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(args_.out / "xdg"))
+      pictures += f.path().extension() == ".png" ? 1U : 0U;
+    report(pictures == 0, "and writes no picture file", std::to_string(pictures) + " found");
+
+    const std::vector<std::string> wanted{"✦ 打开 / 收起提示词面板 (Alt+S)",
+                                          "✓ 伴写与打字音效：已开启（点击暂停）",
+                                          "陪伴性格预设",
+                                          "陪伴打扰度",
+                                          "自定义性格微调与词包…",
+                                          "○ 开机自动启动：未开启",
+                                          "重置汀禾与面板位置",
+                                          "退出汀禾"};
+    const auto entries = item->menu();
+    std::vector<std::string> labels;
+    for (const auto& e : entries.value_or(std::vector<TrayMenuEntry>{})) labels.push_back(e.label);
+    std::string shown;
+    for (const auto& l : labels) shown += l + " | ";
+    report(labels == wanted, "the tray menu shows its eight entries in order", entries ? shown : entries.error());
+
+    (void)item->click(entry_id(*item, "✦"));
+    wait_until("choosing the panel entry shows the panel", [&] { return panel_shown(); });
+    (void)item->click(entry_id(*item, "✦"));
+    wait_until("choosing it again hides it", [&] { return !panel_shown(); });
+
+    const auto entry_file = args_.out / "xdg" / "config" / "autostart" / "com.pemo.deskbuddy.desktop";
+    (void)item->click(entry_id(*item, "○ 开机自动启动"));
+    if (wait_until("choosing launch at login writes the entry", [&] { return std::filesystem::exists(entry_file); })) {
+      GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry_file.c_str());
+      const std::string line = info != nullptr ? g_app_info_get_commandline(G_APP_INFO(info)) : "";
+      if (info != nullptr) g_object_unref(info);
+      report(line.ends_with(" --autostart"), "the entry starts the program with --autostart", line);
+    }
+    wait_until("and the entry's label says it is on", [&] { return entry_id(*item, "✓ 开机自动启动：已开启") >= 0; });
+  }
+
+  void press(const std::string& keys) { (void)run_tool({"xdotool", "key", keys}); }
+
+  void check_alt_s_on_the_keyboard() {
+    for (const bool num_lock : {false, true}) {
+      const std::string with = num_lock ? " with Num Lock on" : "";
+      if (num_lock) press("Num_Lock");
+      press("alt+s");
+      wait_until("Alt+S on the keyboard shows the panel" + with, [&] { return panel_shown(); });
+      press("alt+s");
+      wait_until("Alt+S again hides it" + with, [&] { return !panel_shown(); });
+      if (num_lock) press("Num_Lock");
+    }
+  }
+
+  // The release page goes to the user's https handler (a stand-in browser in this session's
+  // XDG folders) as one argument, byte for byte, letters as written; nothing in it is run.
+  void check_release_page_reaches_the_browser() {
+    const auto got = args_.out / "browser.txt";
+    const auto marker = args_.out / "ran";
+    const std::string url = "HTTPS://example.com/releases;tag=v2$(touch${IFS}" + marker.string() + ")?q=a%20b&c=`id`";
+    expect_answer("open_external_update_url with spaces around an upper-case scheme is answered", "optimizer",
+                  "open_external_update_url", "{\"url\":" + json_string("  " + url + " ") + "}", "null");
+    const auto received = [&] {
+      std::ifstream in(got);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    wait_until("the https handler receives the address as written, as one argument",
+               [&] { return received() == "url " + url + "\n"; });
+    report(!std::filesystem::exists(marker), "nothing in the address is run");
+    expect_answer("a plain http address is refused", "optimizer", "open_external_update_url",
+                  R"({"url":"http://example.com/"})", "仅支持打开 HTTPS 发布页链接");
+  }
+
+  static std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  }
+
+  void check_quit_from_the_tray() {
+    auto item = tray_item();
+    if (!item) return;
+    ends_itself_ = true;
+    (void)item->click(entry_id(*item, "退出汀禾"));
+    if (!wait_until("choosing quit ends the program", [&] { return program_ended_.load(); })) {
+      ends_itself_ = false;
+    }
+  }
+
+  // --- Alt+S to panel shown (bench/alt_s_latency.sh) ---
+
+  void measure_alt_s_to_panel() {
+    press("alt+s");
+    if (!wait_until("Alt+S shows the panel", [&] { return panel_shown(); })) return;
+    const auto panel = host_.x_window("optimizer").value_or(0);
+    press("alt+s");
+    wait_until("Alt+S hides it", [&] { return !panel_shown(); });
+    MapWatch watch(panel);
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+      const auto sent = std::chrono::steady_clock::now();
+      watch.press_alt_s();
+      if (!watch.wait(true)) break;
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+      watch.press_alt_s();
+      if (!watch.wait(false)) break;
+    }
+    report(ms.size() == 50, "fifty presses each show the panel", std::to_string(ms.size()) + " did");
+    if (ms.empty()) return;
+    std::ranges::sort(ms);
+    std::printf("Alt+S to panel mapped over %zu presses: median %.1f ms, p95 %.1f ms, max %.1f ms\n", ms.size(),
+                ms[ms.size() / 2], ms[(ms.size() - 1) * 95 / 100], ms.back());
+  }
+
   Args args_;
   std::mutex mutex_;
+  std::unique_ptr<Child> watcher_;
+  std::unique_ptr<Child> key_holder_;
+  bool ends_itself_ = false;
+  std::atomic<bool> program_ended_{false};
   std::map<std::string, int> ready_;
 };
 
@@ -314,7 +548,62 @@ std::unique_ptr<Child> start_window_manager(const Args& args) {
   return nullptr;
 }
 
-int run_application(const Args& args, std::span<const std::string_view> argv) {
+// The shell scenario's stand-ins, in place before the program starts: the panel's watcher, a
+// program holding Alt+S, and a browser registered as the https handler in this session's folders.
+struct ShellHelpers {
+  std::unique_ptr<Child> watcher;
+  std::unique_ptr<Child> key_holder;
+};
+
+void register_stand_in_browser(const Args& args) {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (data_home == nullptr || config_home == nullptr) return;
+  const std::filesystem::path applications = std::filesystem::path(data_home) / "applications";
+  std::filesystem::create_directories(applications);
+  std::filesystem::create_directories(config_home);
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  std::ofstream(applications / "pemo-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << self.string() << " --url-handler "
+      << (args.out / "browser.txt").string() << " %u\nMimeType=x-scheme-handler/https;\n";
+  std::ofstream(std::filesystem::path(config_home) / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/https=pemo-test-browser.desktop\n";
+}
+
+template <class Ready>
+bool wait_for_file(const std::filesystem::path& file, Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(file) && ready()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+std::optional<ShellHelpers> start_shell_helpers(const Args& args) {
+  register_stand_in_browser(args);
+  ShellHelpers helpers;
+  helpers.watcher = std::make_unique<Child>(
+      std::vector<std::string>{"/proc/self/exe", "--watcher", (args.out / "watcher.txt").string()},
+      args.out / "watcher.log");
+  const auto grabbed = args.out / "key-holder.txt";
+  helpers.key_holder = std::make_unique<Child>(
+      std::vector<std::string>{"/proc/self/exe", "--key-holder", grabbed.string()}, args.out / "key-holder.log");
+  const auto first_word_is = [](const std::filesystem::path& file, std::string_view wanted) {
+    return wait_for_file(file, [&] {
+      std::ifstream in(file);
+      std::string word;
+      return in >> word && word == wanted;
+    });
+  };
+  if (!first_word_is(args.out / "watcher.txt", "ready") || !first_word_is(grabbed, "grabbed")) {
+    std::cerr << "panel_desktop: the watcher or the program holding Alt+S did not start\n";
+    return std::nullopt;
+  }
+  return helpers;
+}
+
+int run_application(const Args& args, std::span<const std::string_view> argv, ShellHelpers helpers) {
   PanelChecks* checks_ptr = nullptr;
   auto created = platform::gtk::GtkHost::create(program_host_options([&](std::string_view label) {
     if (checks_ptr != nullptr) checks_ptr->page_ready(label);
@@ -330,6 +619,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv) {
     return 2;
   }
   PanelChecks checks(host, args);
+  checks.take_helpers(std::move(helpers.watcher), std::move(helpers.key_holder));
   checks_ptr = &checks;  // pages load only once the application runs the host's loop
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
@@ -355,12 +645,15 @@ int run_application(const Args& args, std::span<const std::string_view> argv) {
   std::atomic<int> code{1};
   std::thread scenario([&] {
     code = checks.run_checks();
-    host.exit(code);
+    if (!checks.ends_itself()) host.exit(code);
   });
-  (void)application.run();
+  const int exit_code = application.run();
+  checks.program_ended();
   scenario.join();
   application.stop();
-  return code;
+  if (!checks.ends_itself()) return code;
+  std::cout << (exit_code == 0 ? "ok" : "FAIL") << ": the program ends itself with 0 (got " << exit_code << ")\n";
+  return code != 0 || exit_code != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -370,13 +663,22 @@ int main(int argc, char** argv) {
   using namespace pemo;
   const e2e::Args args = e2e::parse_args(argc, argv);
   if (args.client_report) return e2e::run_test_client(*args.client_report);
+  if (args.watcher_report) return e2e::run_status_notifier_watcher(*args.watcher_report);
+  if (args.key_holder_report) return e2e::run_key_holder(*args.key_holder_report);
+  if (argc > 2 && std::string_view(argv[1]) == "--url-handler")
+    return e2e::run_url_handler(argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
   if (auto env = shell::prepare_environment(); !env) {
     std::cerr << "panel_desktop: " << env.error() << "\n";
     return 2;
   }
   const auto window_manager = e2e::start_window_manager(args);
   if (args.scenario == "openbox" && !window_manager) return 2;
+  std::optional<e2e::ShellHelpers> helpers;
+  if (args.scenario == "shell") {
+    helpers = e2e::start_shell_helpers(args);
+    if (!helpers) return 2;
+  }
   std::vector<std::string_view> argv_views(argv, argv + argc);
   argv_views.emplace_back("--autostart");  // as at login: no first-run panel among the checks' own
-  return e2e::run_application(args, argv_views);
+  return e2e::run_application(args, argv_views, helpers ? std::move(*helpers) : e2e::ShellHelpers{});
 }

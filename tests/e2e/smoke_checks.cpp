@@ -1,13 +1,17 @@
 #include "smoke_checks.hpp"
 
+#include <chrono>
 #include <memory>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#include <poll.h>
 
 namespace pemo::e2e {
 namespace {
@@ -37,6 +41,24 @@ std::vector<std::string> atom_list(Display* d, Window w, const char* property) {
   }
   XFree(data);
   return names;
+}
+
+std::vector<long> cardinal_list(Display* d, Window w, const char* property) {
+  std::vector<long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, XA_CARDINAL, &type, &format, &count,
+                         &rest, &data) != Success ||
+      data == nullptr) {
+    return values;
+  }
+  const auto* items = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
+  values.assign(items, items + count);
+  XFree(data);
+  return values;
 }
 
 std::string utf8_property(Display* d, Window w, const char* property) {
@@ -101,6 +123,8 @@ std::expected<XWindowState, std::string> query_x_window(unsigned long xid) {
   Window child = 0;
   (void)XTranslateCoordinates(d.get(), xid, attributes.root, 0, 0, &state.x, &state.y, &child);
   state.net_wm_state = atom_list(d.get(), xid, "_NET_WM_STATE");
+  state.window_type = atom_list(d.get(), xid, "_NET_WM_WINDOW_TYPE");
+  state.frame_extents = cardinal_list(d.get(), xid, "_NET_FRAME_EXTENTS");
   if (XWMHints* hints = XGetWMHints(d.get(), xid)) {
     if ((hints->flags & InputHint) != 0) state.accepts_input = hints->input != False;
     XFree(hints);
@@ -155,6 +179,76 @@ int ActivationRequests::count_for(unsigned long xid) {
   return state_->seen[xid];
 }
 
+struct RootPropertyChanges::State {
+  DisplayPtr display{XOpenDisplay(nullptr)};
+  Atom property = 0;
+  int seen = 0;
+};
+
+RootPropertyChanges::RootPropertyChanges(const char* property) : state_(std::make_unique<State>()) {
+  if (!state_->display) return;
+  state_->property = XInternAtom(state_->display.get(), property, False);
+  XSelectInput(state_->display.get(), DefaultRootWindow(state_->display.get()), PropertyChangeMask);
+  XSync(state_->display.get(), False);
+}
+
+RootPropertyChanges::~RootPropertyChanges() = default;
+
+int RootPropertyChanges::count() {
+  Display* d = state_->display.get();
+  if (d == nullptr) return 0;
+  XSync(d, False);
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == PropertyNotify && e.xproperty.atom == state_->property) ++state_->seen;
+  }
+  return state_->seen;
+}
+
+struct MapWatch::State {
+  DisplayPtr display{XOpenDisplay(nullptr)};
+  unsigned long window = 0;
+};
+
+MapWatch::MapWatch(unsigned long xid) : state_(std::make_unique<State>()) {
+  state_->window = xid;
+  if (!state_->display) return;
+  XSelectInput(state_->display.get(), xid, StructureNotifyMask);
+  XSync(state_->display.get(), False);
+}
+
+MapWatch::~MapWatch() = default;
+
+void MapWatch::press_alt_s() {
+  Display* d = state_->display.get();
+  if (d == nullptr) return;
+  const KeyCode alt = XKeysymToKeycode(d, XK_Alt_L);
+  const KeyCode s = XKeysymToKeycode(d, XK_s);
+  XTestFakeKeyEvent(d, alt, True, CurrentTime);
+  XTestFakeKeyEvent(d, s, True, CurrentTime);
+  XTestFakeKeyEvent(d, s, False, CurrentTime);
+  XTestFakeKeyEvent(d, alt, False, CurrentTime);
+  XFlush(d);
+}
+
+bool MapWatch::wait(bool mapped) {
+  Display* d = state_->display.get();
+  if (d == nullptr) return false;
+  const int wanted = mapped ? MapNotify : UnmapNotify;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == wanted && e.xany.window == state_->window) return true;
+    }
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    (void)::poll(&fd, 1, 50);
+  }
+  return false;
+}
+
 bool window_manager_running() {
   const DisplayPtr owned(XOpenDisplay(nullptr));
   Display* d = owned.get();
@@ -188,6 +282,33 @@ std::expected<int, std::string> bounding_shape_rectangles(unsigned long xid) {
   XRectangle* rects = XShapeGetRectangles(d.get(), xid, ShapeBounding, &count, &ordering);
   if (rects != nullptr) XFree(rects);
   return count;
+}
+
+std::expected<int, std::string> input_shape_rectangles(unsigned long xid) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::unexpected(std::string("cannot open the display"));
+  int count = 0;
+  int ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(d.get(), xid, ShapeInput, &count, &ordering);
+  if (rects != nullptr) XFree(rects);
+  return count;
+}
+
+std::expected<unsigned long, std::string> top_level_of(unsigned long xid) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::unexpected(std::string("cannot open the display"));
+  Window current = xid;
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d.get(), current, &root, &parent, &children, &count) == 0)
+      return std::unexpected(std::string("no such window"));
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
 }
 
 std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height,

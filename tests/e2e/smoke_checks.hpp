@@ -18,7 +18,9 @@ struct XWindowState {
   int width = 0;
   int height = 0;
   std::vector<std::string> net_wm_state;
-  bool accepts_input = true;  // WM_HINTS input field
+  std::vector<std::string> window_type;  // _NET_WM_WINDOW_TYPE
+  std::vector<long> frame_extents;       // _NET_FRAME_EXTENTS: left, right, top, bottom (empty: none set)
+  bool accepts_input = true;             // WM_HINTS input field
   std::string title;
 };
 
@@ -42,11 +44,48 @@ class ActivationRequests {
   std::unique_ptr<State> state_;
 };
 
+// Counts the changes of one property of the root window (for example _NET_ACTIVE_WINDOW), each
+// write counted even when it sets the same value again.
+class RootPropertyChanges {
+ public:
+  explicit RootPropertyChanges(const char* property);
+  ~RootPropertyChanges();
+  RootPropertyChanges(const RootPropertyChanges&) = delete;
+  RootPropertyChanges& operator=(const RootPropertyChanges&) = delete;
+  // How many writes the server has reported since this listener started.
+  [[nodiscard]] int count();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Presses Alt+S through XTest and waits for a window to be mapped or unmapped, on a connection of
+// its own (for timing the panel shortcut).
+class MapWatch {
+ public:
+  explicit MapWatch(unsigned long xid);
+  ~MapWatch();
+  MapWatch(const MapWatch&) = delete;
+  MapWatch& operator=(const MapWatch&) = delete;
+  void press_alt_s();
+  // Waits up to five seconds for the window to be mapped (`mapped`) or unmapped.
+  [[nodiscard]] bool wait(bool mapped);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // Whether a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
 [[nodiscard]] bool window_manager_running();
 
 // Number of rectangles of the window's bounding shape (1 when it is not shaped).
 [[nodiscard]] std::expected<int, std::string> bounding_shape_rectangles(unsigned long xid);
+// Number of rectangles of the window's input shape (0: every press passes through it).
+[[nodiscard]] std::expected<int, std::string> input_shape_rectangles(unsigned long xid);
+// The window manager's frame around a client: its ancestor just below the root (itself when unframed).
+[[nodiscard]] std::expected<unsigned long, std::string> top_level_of(unsigned long xid);
 
 // Paints the desktop behind every window in one colour (0xRRGGBB), so what shows through is known.
 void set_root_background(unsigned long rgb);

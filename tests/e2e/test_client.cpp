@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace pemo::e2e {
 
@@ -36,6 +37,24 @@ int run_test_client(const std::filesystem::path& report) {
     if (e.type == MapNotify) out << "window " << w << std::endl;
     if (e.type == ButtonPress) out << "press " << e.xbutton.x_root << " " << e.xbutton.y_root << std::endl;
   }
+}
+
+int run_key_holder(const std::filesystem::path& report) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return 2;
+  XGrabKey(d, XKeysymToKeycode(d, XK_s), Mod1Mask, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+  XSync(d, False);
+  std::ofstream(report) << "grabbed" << std::endl;
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+  }
+}
+
+int run_url_handler(const std::filesystem::path& report, std::span<char* const> arguments) {
+  std::ofstream out(report, std::ios::app);
+  for (const char* argument : arguments) out << "url " << argument << "\n";
+  return 0;
 }
 
 }  // namespace pemo::e2e

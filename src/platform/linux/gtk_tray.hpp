@@ -15,7 +15,8 @@ namespace pemo::platform::gtk {
 
 class Tray {
  public:
-  // Icons must be files for the indicator; they are written into `icon_dir`.
+  // A picture must be a file for the indicator: it is written into `icon_dir`. Without a picture,
+  // or when it cannot be written there, the tray shows a themed icon instead.
   Tray(std::string id, std::filesystem::path icon_dir, MenuRegistry& menus);
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
@@ -23,8 +24,12 @@ class Tray {
 
   Status set(const TrayIcon& icon);
   [[nodiscard]] bool host_connected() const { return connected_; }
+  // The icon name shown now ("" before the first `set`).
+  [[nodiscard]] std::string shown_icon_name() const;
 
  private:
+  // The name the indicator shows: the picture's file, or the themed icon.
+  std::string icon_name(const TrayIcon& icon);
   static void on_connection_changed(AppIndicator* indicator, gboolean connected, gpointer self);
 
   std::string id_;

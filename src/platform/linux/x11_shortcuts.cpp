@@ -1,15 +1,16 @@
 #include "x11_shortcuts.hpp"
 
 #include <algorithm>
+#include <array>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #undef Status  // Xlib's macro; ours is platform::Status
 
 namespace pemo::platform::gtk {
 namespace {
-
-constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
 Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
@@ -22,9 +23,31 @@ unsigned x_modifiers(std::uint8_t modifiers) {
   return mask;
 }
 
+// The modifier bit Num Lock sets: whichever modifier the keyboard's modifier map gives the Num Lock
+// key (usually Mod2, but a layout may move it), or none.
+unsigned num_lock_mask(Display* display) {
+  const KeyCode num_lock = XKeysymToKeycode(display, XK_Num_Lock);
+  XModifierKeymap* map = num_lock != 0 ? XGetModifierMapping(display) : nullptr;
+  if (map == nullptr) return 0;
+  unsigned mask = 0;
+  for (int modifier = 0; modifier < 8 && mask == 0; ++modifier) {
+    for (int k = 0; k < map->max_keypermod; ++k) {
+      if (map->modifiermap[modifier * map->max_keypermod + k] == num_lock) mask = 1U << modifier;
+    }
+  }
+  XFreeModifiermap(map);
+  return mask;
+}
+
+// The lock states a combination is grabbed in, so it works whatever Caps Lock and Num Lock are.
+std::array<unsigned, 4> lock_variants(unsigned num_lock) { return {0, LockMask, num_lock, LockMask | num_lock}; }
+
 }  // namespace
 
 X11Shortcuts::X11Shortcuts(Handler handler) : handler_(std::move(handler)) {
+  // A held key repeats as presses alone rather than release and press pairs, so a repeat can be
+  // told from a new press (GDK asks the same for its windows).
+  XkbSetDetectableAutoRepeat(x_display(), True, nullptr);
   gdk_window_add_filter(nullptr, &X11Shortcuts::filter, this);
 }
 
@@ -43,13 +66,13 @@ Status X11Shortcuts::register_shortcut(std::string_view text) {
   const KeyCode keycode = XKeysymToKeycode(display, hotkey->keysym);
   if (keycode == 0) return std::unexpected("no key on this keyboard produces " + std::string(text));
 
-  Grab grab{std::string(text), *hotkey, keycode, x_modifiers(hotkey->modifiers)};
+  Grab grab{std::string(text), *hotkey, keycode, x_modifiers(hotkey->modifiers), num_lock_mask(display)};
   const Window root = DefaultRootWindow(display);
   // The trap syncs with the server, so a grab that another client holds is known here as BadAccess
   // instead of reaching the default handler, which would end the process.
   GdkDisplay* gdk_display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gdk_display);
-  for (const unsigned lock : kLockVariants) {
+  for (const unsigned lock : lock_variants(grab.num_lock)) {
     XGrabKey(display, keycode, grab.modifiers | lock, root, False, GrabModeAsync, GrabModeAsync);
   }
   const int error = gdk_x11_display_error_trap_pop(gdk_display);
@@ -66,7 +89,7 @@ void X11Shortcuts::ungrab(const Grab& grab) {
   Display* display = x_display();
   GdkDisplay* gdk_display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gdk_display);
-  for (const unsigned lock : kLockVariants) {
+  for (const unsigned lock : lock_variants(grab.num_lock)) {
     XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | lock, DefaultRootWindow(display));
   }
   gdk_x11_display_error_trap_pop_ignored(gdk_display);
@@ -84,14 +107,32 @@ GdkFilterReturn X11Shortcuts::filter(GdkXEvent* xevent, GdkEvent*, gpointer self
   if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
   const XKeyEvent& key = event->xkey;
   if (key.window != DefaultRootWindow(key.display)) return GDK_FILTER_CONTINUE;
-  const unsigned state = key.state & ~static_cast<unsigned>(LockMask | Mod2Mask) &
-                         static_cast<unsigned>(ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
-  for (const Grab& grab : shortcuts->grabs_) {
-    if (grab.keycode == key.keycode && grab.modifiers == state) {
-      const std::string text = grab.text;  // the handler may change the grabs
-      shortcuts->handler_(text, event->type == KeyPress ? ShortcutState::pressed : ShortcutState::released);
-      return GDK_FILTER_REMOVE;
-    }
+  return event->type == KeyPress ? shortcuts->on_press(key.keycode, key.state) : shortcuts->on_release(key.keycode);
+}
+
+GdkFilterReturn X11Shortcuts::on_press(unsigned keycode, unsigned state) {
+  for (Grab& grab : grabs_) {
+    const unsigned chord =
+        state & ~(LockMask | grab.num_lock) & static_cast<unsigned>(ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+    if (grab.keycode != keycode || grab.modifiers != chord) continue;
+    // A held combination is one press: the key's repeats go nowhere.
+    if (grab.held) return GDK_FILTER_REMOVE;
+    grab.held = true;
+    const std::string text = grab.text;  // the handler may change the grabs
+    handler_(text, ShortcutState::pressed);
+    return GDK_FILTER_REMOVE;
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+// The release ends the press whatever modifiers are still down: they may be let go first.
+GdkFilterReturn X11Shortcuts::on_release(unsigned keycode) {
+  for (Grab& grab : grabs_) {
+    if (grab.keycode != keycode || !grab.held) continue;
+    grab.held = false;
+    const std::string text = grab.text;
+    handler_(text, ShortcutState::released);
+    return GDK_FILTER_REMOVE;
   }
   return GDK_FILTER_CONTINUE;
 }

@@ -1,5 +1,6 @@
 // Global shortcuts on X11: a passive key grab on the root window for each combination, once per
-// lock-key state (Caps Lock, Num Lock), so the shortcut works whatever those locks are. A key
+// lock-key state (Caps Lock, Num Lock), so the shortcut works whatever those locks are; held down,
+// a combination is one press until its key is released. A key
 // another client already grabbed comes back from the server as BadAccess and becomes a
 // registration error.
 #pragma once
@@ -33,8 +34,12 @@ class X11Shortcuts {
     Hotkey hotkey;
     unsigned keycode = 0;
     unsigned modifiers = 0;  // X modifier mask
+    unsigned num_lock = 0;   // the modifier bit of Num Lock when grabbed
+    bool held = false;       // pressed and not yet released
   };
   static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  GdkFilterReturn on_press(unsigned keycode, unsigned state);
+  GdkFilterReturn on_release(unsigned keycode);
   void ungrab(const Grab& grab);
 
   Handler handler_;

@@ -1,0 +1,49 @@
+// The tray as a desktop panel sees it: a stand-in StatusNotifierWatcher (the service a panel runs
+// so that tray icons register with it), and a reader of the registered item's icon and dbusmenu
+// that clicks entries as the panel does when the user chooses one.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pemo::e2e {
+
+// Owns org.kde.StatusNotifierWatcher on the session bus, writes "ready" to `report` once it does and
+// then "item <bus name> <object path>" for every item that registers. It runs until it is stopped.
+int run_status_notifier_watcher(const std::filesystem::path& report);
+
+// The item last written to the watcher's report, or none yet.
+struct TrayItemAddress {
+  std::string bus_name;
+  std::string object_path;
+};
+[[nodiscard]] std::expected<TrayItemAddress, std::string> registered_tray_item(const std::filesystem::path& report);
+
+struct TrayMenuEntry {
+  int id = 0;
+  std::string label;
+};
+
+// Talks to the item over a private session-bus connection of its own (any thread).
+class TrayItemReader {
+ public:
+  explicit TrayItemReader(TrayItemAddress item);
+  ~TrayItemReader();
+  TrayItemReader(const TrayItemReader&) = delete;
+  TrayItemReader& operator=(const TrayItemReader&) = delete;
+
+  [[nodiscard]] std::expected<std::string, std::string> icon_name();
+  // The menu's top-level entries in order, separators included with the label "-".
+  [[nodiscard]] std::expected<std::vector<TrayMenuEntry>, std::string> menu();
+  // Chooses an entry as a panel does on a click.
+  [[nodiscard]] std::expected<void, std::string> click(int id);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace pemo::e2e
