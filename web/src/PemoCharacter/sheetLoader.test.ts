@@ -62,8 +62,9 @@ describe('bitmapsKeepFullDecode', () => {
   });
 });
 
-// An image element that loads a 1080 x 440 strip, and the canvases made beside it.
-function stubImageElement() {
+// An image element that loads a 1080 x 440 strip (at once, or when the test says), and the canvases
+// made beside it.
+function stubImageElement({ loadAtOnce = true } = {}) {
   const canvases: { width: number; height: number; drawImage: ReturnType<typeof vi.fn> }[] = [];
   const images: FakeImage[] = [];
   class FakeImage {
@@ -85,9 +86,17 @@ function stubImageElement() {
     constructor() {
       images.push(this);
     }
-    set src(_key: string) {
+    key = '';
+    set src(key: string) {
+      this.key = key;
+      if (loadAtOnce) queueMicrotask(() => this.finish());
+    }
+    finish() {
       [this.naturalWidth, this.naturalHeight] = [1080, 440];
-      queueMicrotask(() => this.onload?.());
+      this.onload?.();
+    }
+    fail() {
+      this.onerror?.();
     }
   }
   vi.stubGlobal('Image', FakeImage);
@@ -113,5 +122,32 @@ describe('loadSpriteSheet where bitmaps keep their full-size decode', () => {
     expect(sheet).toMatchObject({ image: canvas, storedWidth: 1080, frameCount: 3, scale, bytes: width * height * 4 });
     sheet.close();
     expect([canvas.width, canvas.height]).toEqual([0, 0]);
+  });
+});
+
+async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+describe('loadSpriteSheet where bitmaps keep their full-size decode, several at once', () => {
+  it('loads one element at a time, the next once the one before is on its canvas or has failed', async () => {
+    vi.stubGlobal('navigator', { userAgent: WEBKIT_GTK });
+    stubDecoder();
+    const { canvases, images } = stubImageElement({ loadAtOnce: false });
+    const first = loadSpriteSheet('/sprites/idle_loop.webp', 0.5);
+    const second = loadSpriteSheet('/sprites/typing_loop.webp', 0.5);
+    const third = loadSpriteSheet('/sprites/typing_end.webp', 0.5);
+    await settle();
+    expect(images.map((image) => image.key)).toEqual(['/sprites/idle_loop.webp']);
+    images[0].fail();
+    await expect(first).rejects.toThrow();
+    await settle();
+    expect(images.map((image) => image.key)).toEqual(['/sprites/idle_loop.webp', '/sprites/typing_loop.webp']);
+    images[1].finish();
+    expect(await second).toMatchObject({ image: canvases[0], bytes: 540 * 220 * 4 });
+    await settle();
+    expect(images).toHaveLength(3);
+    images[2].finish();
+    expect(await third).toMatchObject({ image: canvases[1] });
   });
 });

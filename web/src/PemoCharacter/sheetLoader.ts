@@ -140,6 +140,18 @@ export function bitmapsKeepFullDecode(userAgent: string): boolean {
   return /AppleWebKit\//.test(userAgent) && !/Chrom(e|ium)\/|Edg\//.test(userAgent);
 }
 
+// WebKit decodes an image element on a thread of its own, and each such thread keeps the memory of
+// its full-size decodes in an allocation arena of its own: three strips decoded at once left some
+// 65 MB more behind than the same strips decoded one after another, which took no longer. There
+// the element loads take turns; a load that fails passes the turn on.
+let elementTurn: Promise<unknown> = Promise.resolve();
+
+function inTurn<T>(load: () => Promise<T>): Promise<T> {
+  const result = elementTurn.then(load);
+  elementTurn = result.catch(() => undefined);
+  return result;
+}
+
 export async function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
   await nextTask();
   const bitmaps = typeof navigator === 'undefined' || !bitmapsKeepFullDecode(navigator.userAgent);
@@ -152,7 +164,7 @@ export async function loadSpriteSheet(key: string, scale: number): Promise<Sprit
       // a refusing decoder or a failed fetch: the image element has its own try
     }
   }
-  return loadImageElement(key, scale, bitmaps);
+  return bitmaps ? loadImageElement(key, scale, true) : inTurn(() => loadImageElement(key, scale, false));
 }
 
 export function closeSheet(sheet: SpriteSheet): void {
