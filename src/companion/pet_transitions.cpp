@@ -49,6 +49,7 @@ void wake_companion(CompanionController& c, InterruptReason reason, const core::
   }
   c.seed = seed_from_elapsed(clock.monotonic_ns() - now_ns);
   sensing::invalidate_perch_target(c.perch, now_ns);
+  c.restart_sample_counts(now_ns);
   c.awake_until_ms = now_ns / 1'000'000U + kAwakeAfterWakeMs;
   if (c.activity_shared) queue_companion_interrupt(*c.activity_shared, reason, clock);
 }
@@ -58,6 +59,7 @@ void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
   c.sensing = false;
   c.awake_until_ms = clock.monotonic_ms() + kAwakeAfterWakeMs;
   sensing::settle_perch(c.perch, clock.monotonic_ns());
+  c.restart_sample_counts(clock.monotonic_ns());
   if (!c.perch.perched() && c.activity_shared)
     queue_companion_interrupt(*c.activity_shared, InterruptReason::focus, clock);
 }

@@ -76,6 +76,16 @@ class Guarded {
 
   [[nodiscard]] bool poisoned() const { return poisoned_.load(); }
 
+  // Repair: `repair` puts the data back into a sound state and the lock is trusted again. Only a
+  // caller that knows every part of the value it repairs may use it; if `repair` fails, the lock
+  // stays poisoned.
+  template <class F>
+  void recover(F repair) {
+    Guard g(*this);
+    repair(*g);
+    poisoned_.store(false);
+  }
+
   // Test hook: as if a holder had failed.
   void poison_for_test() { poisoned_.store(true); }
 

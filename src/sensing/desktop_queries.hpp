@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop.hpp"
+#include "sensing/foreground_app.hpp"
 #include "sensing/foreground_memory.hpp"
 #include "sensing/window_classification.hpp"
 
@@ -48,19 +49,6 @@ struct MonitorInfo {
 // stays whole); empty when it is not valid UTF-8.
 [[nodiscard]] std::string process_stem(std::string_view image);
 [[nodiscard]] std::string query_process_name(const platform::Desktop& desktop, std::uint32_t pid);
-
-struct ForegroundAppSnapshot {
-  std::string process_name;  // case kept; empty when the process cannot be read
-  std::uint64_t window = 0;
-  double left = 0.0;  // logical pixels
-  double top = 0.0;
-  double right = 0.0;
-  double bottom = 0.0;
-  double work_top = 0.0;
-  std::uint32_t pid = 0;
-  std::uint32_t window_id = 1;  // the low 32 bits of the window, never 0
-  bool operator==(const ForegroundAppSnapshot&) const = default;
-};
 
 struct ForegroundCapture {
   std::optional<ForegroundAppSnapshot> snapshot;

@@ -34,7 +34,7 @@ PerchEvaluation evaluate_perch_target(PerchProbe env, const ForegroundAppSnapsho
     return {std::nullopt, window_id, false, false, 0};
   }
   if (is_terminal_app(snapshot.process_name)) return definite_no_input(window_id);
-  const FocusProbeResult reply = env.probe.request_focus_probe({snapshot.pid, snapshot.hwnd, hint, false, wait_ms});
+  const FocusProbeResult reply = env.probe.request_focus_probe({snapshot.pid, snapshot.window, hint, false, wait_ms});
   if (reply.focus_in_popup) return {std::nullopt, window_id, true, true, 0};
   if (reply.secure_input) return definite_no_input(window_id);
   if (!reply.input_found) return {std::nullopt, window_id, false, reply.has_confidence, reply.confidence};

@@ -9,6 +9,7 @@
 #include "platform/host.hpp"
 #include "platform/process_launcher.hpp"
 #include "secrets/credential_store.hpp"
+#include "sensing/focus_probe.hpp"
 #include "shell/app_state.hpp"
 #include "updater/release_access.hpp"
 
@@ -23,6 +24,7 @@ struct App {
   const secrets::CredentialStore& vault;
   const updater::ReleaseAccess& releases;
   platform::ProcessLauncher& launcher;
+  sensing::FocusProbe& focus_probe;  // which input box has the focus in the window in front
   bool started_by_login = false;
 };
 

@@ -24,6 +24,7 @@ audio::AudioSender sender_without_device(std::optional<audio::AudioSender> given
 Application::Application(ApplicationParts parts, std::span<const std::string_view> argv)
     : host_(parts.host),
       desktop_(parts.desktop != nullptr ? *parts.desktop : no_desktop_),
+      focus_probe_(parts.focus_probe != nullptr ? *parts.focus_probe : no_focus_probe_),
       build_configuration_(std::move(parts.build_configuration)),
       make_command_handler_(std::move(parts.make_command_handler)),
       bridge_port_(parts.agent_bridge_port),
@@ -40,8 +41,8 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
       build_shared_app_state(clock, audio_ ? audio_->sender() : sender_without_device(std::move(parts.audio_sender)),
                              std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
-  app_ = std::make_unique<App>(
-      App{host_, desktop_, *runtime_, clock, *state_, *vault_, releases_, launcher_, shell::started_by_login(argv)});
+  app_ = std::make_unique<App>(App{host_, desktop_, *runtime_, clock, *state_, *vault_, releases_, launcher_,
+                                   focus_probe_, shell::started_by_login(argv)});
 }
 
 Application::~Application() { stop(); }

@@ -23,6 +23,7 @@
 #include "platform/process_launcher.hpp"
 #include "platform/secret_store.hpp"
 #include "secrets/credential_store.hpp"
+#include "sensing/focus_probe.hpp"
 #include "shell/app.hpp"
 #include "shell/app_state.hpp"
 #include "shell/startup.hpp"
@@ -53,6 +54,8 @@ struct ApplicationParts {
   // Where releases are looked for (the built-in hosting by default) and what starts an installer.
   updater::ReleaseAccess releases;
   platform::ProcessLauncher& launcher;
+  // Asks which input box has the focus in the window in front; null: none answers.
+  sensing::FocusProbe* focus_probe = nullptr;
 };
 
 class Application {
@@ -83,6 +86,8 @@ class Application {
   platform::Host& host_;
   platform::NoDesktop no_desktop_;
   platform::Desktop& desktop_;
+  sensing::NoFocusProbe no_focus_probe_;
+  sensing::FocusProbe& focus_probe_;
   ConfigurationBuilder build_configuration_;
   std::function<platform::CommandHandler(App&)> make_command_handler_;
   std::optional<std::uint16_t> bridge_port_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "companion/pet_drag_motion.hpp"
 #include "core/guarded.hpp"
 #include "ipc/pet_payloads.hpp"
 #include "platform/host.hpp"
@@ -18,7 +19,6 @@ inline constexpr std::uint64_t kCooldownNs = 260'000'000;
 inline constexpr std::uint64_t kDragClickSuppressNs = 550'000'000;
 inline constexpr std::uint64_t kPatWindowNs = 4'500'000'000;
 inline constexpr std::uint64_t kComboLockNs = 8'000'000'000;
-inline constexpr double kMaxDragSpeed = 2600.0;
 
 using Cooldown = core::Guarded<std::optional<std::uint64_t>>;
 
@@ -41,19 +41,8 @@ bool handle_pet_pat(App& app, ipc::PatZone zone);
 // " tail " is the tail and "cheek" the cheek; anything else (any other case) is the head.
 [[nodiscard]] ipc::PatZone pat_zone_from_text(const std::optional<std::string>& text);
 
-struct PetDragTracker {
-  bool active = false;
-  bool last_rail_sliding = false;
-  std::optional<std::uint64_t> last_emitted_ns;
-  double last_x = 0.0;
-  double last_y = 0.0;
-  std::optional<std::uint64_t> last_sampled_ns;
-  double vx = 0.0;
-  double vy = 0.0;
-};
-// The motion sample to send for this pass of a drag, or none (at most one per 20 ms).
-[[nodiscard]] std::optional<ipc::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::uint64_t now_ns, double x,
-                                                                      double y, bool rail_sliding);
+using companion::PetDragTracker;
+using companion::track_pet_drag_motion;
 
 // The pet's extended style with click-through `on` or off: never layered while off.
 [[nodiscard]] std::uint32_t click_through_style(std::uint32_t style, bool on);
