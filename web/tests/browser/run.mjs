@@ -9,6 +9,7 @@ import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
 import { ART, launchChromium, startPageServer } from './pageServer.mjs';
 import { checkCharacterStage } from './stageChecks.mjs';
+import { checkWorkbench } from './workbenchChecks.mjs';
 import { buildStagePage } from '../stage/buildStage.mjs';
 
 // The character's test page is built apart from the product pages and served under /stage/.
@@ -108,6 +109,7 @@ try {
   await checkCharacterRenderer(browser, origin, check);
   await checkCharacterStage(browser, origin, check);
   await checkOptimizerInBrowser(browser, origin, check);
+  await checkWorkbench(browser, origin, check, FRAMEWORK);
 } finally {
   await browser.close();
   server.close();
