@@ -1,12 +1,6 @@
-// The companion scene preview, loaded on demand by the panel.
-import { PemoCharacter } from '../PemoCharacter';
-import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
-import { isDesktopHost } from '../userPreferences';
+// The scene rehearsal as its own module, loaded on demand by the companion settings.
+import { CompanionPreview } from './CompanionPreview';
 
-export default function CompanionPreview() {
-  return (
-    <div className="companion-preview" data-host={isDesktopHost()} data-panel={typeof PromptOptimizerPanel}>
-      <PemoCharacter motionState="idle" />
-    </div>
-  );
-}
+export { CompanionPreview, type CompanionPreviewProps } from './CompanionPreview';
+export { entriesOf, performanceOf, type Performance, type SceneEntry } from './scenePerformance';
+export default CompanionPreview;

@@ -26,6 +26,7 @@ import {
   subscribeHostEvents,
   UiDictionary,
   decideAutoClear,
+  defaultCompanionProfile,
   type CustomExpertRole,
   type Locale,
   type StoredUserPreferences,
@@ -543,9 +544,16 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
             {texts.settingsTabPet}
           </button>
           {preview && (
-            <Suspense fallback={null}>
-              <CompanionPreview />
-            </Suspense>
+            <div className="pemo-scene-preview" data-companion-preview="">
+              <Suspense fallback={<p className="pemo-helper-note">{UiDictionary[locale].companionPreview.loading}</p>}>
+                <CompanionPreview
+                  profile={defaultCompanionProfile}
+                  locale={locale}
+                  activeExpert={activeRole.id}
+                  t={UiDictionary[locale].companionPreview}
+                />
+              </Suspense>
+            </div>
           )}
         </section>
       ) : (
