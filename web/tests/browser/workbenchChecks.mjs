@@ -134,6 +134,40 @@ async function checkStyles(browser, origin, check) {
   await context.close();
 }
 
+// The scene rehearsal mounted alone on its test page, laid out by the one sheet.
+async function checkPreviewPage(browser, origin, check) {
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  const problems = [];
+  tab.on('pageerror', (e) => problems.push(String(e)));
+  await tab.goto(`${origin}/stage/preview.html`, { waitUntil: 'networkidle' });
+  const shown = await tab.waitForSelector('.pemo-preview-line', { timeout: 10_000 }).then(() => true, () => false);
+  const look = await tab.evaluate(() => {
+    const figure = document.querySelector('.pemo-preview-figure');
+    const ledge = getComputedStyle(figure, '::after');
+    return {
+      state: figure.dataset.previewState,
+      height: figure.getBoundingClientRect().height,
+      ledge: `${ledge.content} ${ledge.height} ${ledge.backgroundColor}`,
+      scaled: getComputedStyle(document.querySelector('.pemo-preview-scale')).transform,
+      canvas: document.querySelector('.pemo-preview-scale canvas') !== null,
+    };
+  });
+  check(shown && problems.length === 0 && look.canvas && look.state === 'ready' && look.height === 114,
+    'scene rehearsal: mounts alone and opens perched on its 114 px figure', JSON.stringify({ shown, problems, look }));
+  check(look.ledge === '"" 4px rgb(214, 226, 228)' && look.scaled.startsWith('matrix(0.7, 0, 0, 0.7'),
+    'scene rehearsal: a perched take sits on the ledge at 0.7', JSON.stringify(look));
+  await tab.selectOption('.pemo-preview-controls select >> nth=0', 'leave');
+  const offWall = await tab.evaluate(() => ({
+    state: document.querySelector('.pemo-preview-figure').dataset.previewState,
+    ledge: getComputedStyle(document.querySelector('.pemo-preview-figure'), '::after').content,
+    scaled: getComputedStyle(document.querySelector('.pemo-preview-scale')).transform,
+  }));
+  check(offWall.state === 'offWall' && offWall.ledge === 'none' && offWall.scaled.startsWith('matrix(0.59, 0, 0, 0.59'),
+    'scene rehearsal: an off-wall take has no ledge and is scaled 0.59', JSON.stringify(offWall));
+  await context.close();
+}
+
 export async function checkWorkbench(browser, origin, check, framework) {
   const context = await browser.newContext();
   const problems = [];
@@ -150,4 +184,5 @@ export async function checkWorkbench(browser, origin, check, framework) {
   check(problems.length === 0, 'workbench: no console error', problems.join(' | '));
   await context.close();
   await checkStyles(browser, origin, check);
+  await checkPreviewPage(browser, origin, check);
 }

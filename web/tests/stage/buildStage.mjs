@@ -1,4 +1,4 @@
-// Builds the character test page (tests/stage/) on its own, apart from the product pages, into
+// Builds the character test page (tests/stage/) and the scene rehearsal's page on their own, apart from the product pages, into
 // the given folder; it is served under /stage/ next to the sprites.
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,7 +15,7 @@ export async function buildStagePage(outDir, art) {
     logLevel: 'warn',
     plugins: [react()],
     resolve: { alias: { '@pemo-art': resolve(art) } },
-    build: { outDir, emptyOutDir: true, reportCompressedSize: false, rollupOptions: { input: resolve(web, 'tests/stage/index.html') } },
+    build: { outDir, emptyOutDir: true, reportCompressedSize: false, rollupOptions: { input: [resolve(web, 'tests/stage/index.html'), resolve(web, 'tests/stage/preview.html')] } },
   });
   return outDir;
 }
