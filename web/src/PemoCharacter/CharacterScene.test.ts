@@ -58,6 +58,11 @@ function run(character: InstanceType<typeof CharacterScene>, from: number, to: n
 afterEach(() => arrivals.clear());
 
 describe('CharacterScene first frame', () => {
+  it('asks for the idle still before any other sheet', () => {
+    scene();
+    expect([...arrivals.keys()][0]).toBe(STILL_KEY);
+  });
+
   it('draws the idle still before the strip arrives, then the strip from its first frame on, and lets the still go', async () => {
     const { character, draws } = scene();
     const still = sheet('still', 1);

@@ -191,10 +191,12 @@ export class CharacterScene {
   private loadSheets(): void {
     const skin = this.options.props().skin ?? 'classic';
     this.atlas.clear();
+    const stripsToo = !this.options.customArt && this.interactive;
+    // Asked for before every other sheet, so its small file is the first to arrive, also where
+    // sheets load one after another.
+    if (stripsToo) this.idleStill.show(idleStillKeyOf(skin));
     this.faces.pin([FACE_SHEET_KEY]);
-    if (this.options.customArt || !this.interactive) return;
-    // Asked for before the strips, so its small file is the first to arrive.
-    this.idleStill.show(idleStillKeyOf(skin));
+    if (!stripsToo) return;
     this.atlas.pin(clipsOfGroup('core').map((clip) => sheetKeyOf(skin, clip)));
     this.timers.push(setTimeout(() => this.atlas.prewarm(clipsOfGroup('early').map((c) => sheetKeyOf(skin, c))), EARLY_DELAY_MS));
     this.timers.push(setTimeout(() => this.atlas.prewarm(clipsOfGroup('late').map((c) => sheetKeyOf(skin, c))), LATE_DELAY_MS));

@@ -151,3 +151,35 @@ describe('loadSpriteSheet where bitmaps keep their full-size decode, several at 
     expect(await third).toMatchObject({ image: canvases[1] });
   });
 });
+
+// Message tasks of different channels run in the reverse order of their posting here (an engine
+// may run them in any order).
+function stubReversingChannels() {
+  const posted: Array<() => void> = [];
+  class ReversingChannel {
+    port1 = { onmessage: null as (() => void) | null, close: () => undefined };
+    port2 = {
+      postMessage: () => {
+        posted.push(() => this.port1.onmessage?.());
+        if (posted.length === 1) {
+          setTimeout(() => {
+            for (const deliver of posted.splice(0).reverse()) deliver();
+          }, 0);
+        }
+      },
+    };
+  }
+  vi.stubGlobal('MessageChannel', ReversingChannel);
+}
+
+describe('loadSpriteSheet where bitmaps keep their full-size decode, in the order asked', () => {
+  it('gives the turns in the order the sheets were asked for, whatever order the tasks run in', async () => {
+    vi.stubGlobal('navigator', { userAgent: WEBKIT_GTK });
+    stubDecoder();
+    stubReversingChannels();
+    const { images } = stubImageElement();
+    const keys = ['/first-frames/classic.webp', '/sprites/companion_faces.webp', '/sprites/idle_loop.webp'];
+    await Promise.all(keys.map((key) => loadSpriteSheet(key, 0.5)));
+    expect(images.map((image) => image.key)).toEqual(keys);
+  });
+});

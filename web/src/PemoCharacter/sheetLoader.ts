@@ -143,7 +143,8 @@ export function bitmapsKeepFullDecode(userAgent: string): boolean {
 // WebKit decodes an image element on a thread of its own, and each such thread keeps the memory of
 // its full-size decodes in an allocation arena of its own: three strips decoded at once left some
 // 65 MB more behind than the same strips decoded one after another, which took no longer. There
-// the element loads take turns; a load that fails passes the turn on.
+// the element loads take turns in the order they were asked for (the first frame's still before
+// the strips); a load that fails passes the turn on.
 let elementTurn: Promise<unknown> = Promise.resolve();
 
 function inTurn<T>(load: () => Promise<T>): Promise<T> {
@@ -152,10 +153,19 @@ function inTurn<T>(load: () => Promise<T>): Promise<T> {
   return result;
 }
 
-export async function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
-  await nextTask();
+export function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
   const bitmaps = typeof navigator === 'undefined' || !bitmapsKeepFullDecode(navigator.userAgent);
-  if (bitmaps && !key.startsWith('data:') && typeof fetch === 'function' && typeof createImageBitmap === 'function') {
+  if (bitmaps) return loadThroughBitmaps(key, scale);
+  // The turn is taken now: tasks of different message channels may run in any order.
+  return inTurn(async () => {
+    await nextTask();
+    return loadImageElement(key, scale, false);
+  });
+}
+
+async function loadThroughBitmaps(key: string, scale: number): Promise<SpriteSheet> {
+  await nextTask();
+  if (!key.startsWith('data:') && typeof fetch === 'function' && typeof createImageBitmap === 'function') {
     try {
       const response = await fetch(key, { cache: 'force-cache' });
       if (!response.ok) throw new Error(`status ${response.status}`);
@@ -164,7 +174,7 @@ export async function loadSpriteSheet(key: string, scale: number): Promise<Sprit
       // a refusing decoder or a failed fetch: the image element has its own try
     }
   }
-  return bitmaps ? loadImageElement(key, scale, true) : inTurn(() => loadImageElement(key, scale, false));
+  return loadImageElement(key, scale, true);
 }
 
 export function closeSheet(sheet: SpriteSheet): void {
