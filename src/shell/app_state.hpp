@@ -112,6 +112,7 @@ struct SharedAppState {
   std::atomic<bool> prefs_on_disk{false};
   std::atomic<bool> english_ui{false};
   std::atomic<bool> optimizer_open{false};
+  std::atomic<bool> optimizer_visible{false};  // as the last overlay guard saw it
   std::atomic<bool> optimizer_focused{false};
   std::atomic<bool> pet_focused{false};
   std::atomic<bool> pet_shown{true};

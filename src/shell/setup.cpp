@@ -12,6 +12,7 @@
 #include "shell/optimizer_bounds.hpp"
 #include "shell/panel_placement.hpp"
 #include "shell/panel_visibility.hpp"
+#include "shell/pet_frame_pump.hpp"
 #include "shell/stale_temp_files.hpp"
 #include "shell/startup.hpp"
 #include "shell/tray_menu.hpp"
@@ -82,6 +83,7 @@ void setup_app(App& app) {
     fail_startup(kStartupFailureMessage, tray.error());
   }
   schedule_onboarding(app);
+  if (auto shared = companion_activity_shared(app)) run_pet_frame_pump(app, shared);
 }
 
 }  // namespace pemo::shell

@@ -104,15 +104,19 @@ TEST_F(Panel, toggle_opens_then_closes_with_matching_events) {
   // 16 px above the work area's bottom.
   const std::string placement = R"({"visible":true,"pointerSide":"right","x":1280,"y":736})";
   EXPECT_EQ(*opened, placement);
-  EXPECT_EQ(events_since_mark(),
-            (std::vector<std::string>{"pemo://popup-placement " + placement, "pemo://optimizer-opened " + placement}));
+  // The companion holds still for the panel, and the pet page hears it.
+  const std::string idle_tick =
+      R"(pemo://activity-tick {"ewmaKpm":0.0,"state":"idle","sustainedTypingSecs":0.0,"idleSecs":0.0,)"
+      R"("clipboardJustCopied":false,"observedAtMs":1767225600000})";
+  EXPECT_EQ(events_since_mark(), (std::vector<std::string>{"pemo://popup-placement " + placement,
+                                                           "pemo://optimizer-opened " + placement, idle_tick}));
   EXPECT_TRUE(boot->host.window("optimizer").visible);
   EXPECT_TRUE(boot->host.window("optimizer").focused);
   EXPECT_TRUE(state().optimizer_open.load());
 
   mark();
   EXPECT_EQ(*invoke("toggle_optimizer_window"), R"({"visible":false,"pointerSide":"right","x":0,"y":0})");
-  EXPECT_EQ(events_since_mark(), (std::vector<std::string>{"pemo://optimizer-manual-height false"}));
+  EXPECT_EQ(events_since_mark(), (std::vector<std::string>{"pemo://optimizer-manual-height false", idle_tick}));
   EXPECT_FALSE(boot->host.window("optimizer").visible);
   EXPECT_FALSE(state().optimizer_open.load());
 }
@@ -415,7 +419,7 @@ TEST_F(Panel, a_drag_lifts_and_lands_once) {
       events_since_mark(std::string(ipc::event::kPetDragMotion)),
       (std::vector<std::string>{R"(pemo://pet-drag-motion {"phase":"started","vx":0.0,"vy":0.0,"railSliding":false})",
                                 R"(pemo://pet-drag-motion {"phase":"landed","vx":0.0,"vy":0.0,"railSliding":false})"}));
-  EXPECT_TRUE(state().companion_controller.lock()->activity_shared->frame.drag_ended);
+  EXPECT_FALSE(events_since_mark(std::string(ipc::event::kPetDragEnded)).empty());
   EXPECT_TRUE(state().pet_position.lock()->has_value());
 }
 

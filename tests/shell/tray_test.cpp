@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ipc/events.hpp"
 #include "shell/companion_switch.hpp"
 #include "support/booted_application.hpp"
 
@@ -281,7 +282,9 @@ TEST_F(Tray, the_settings_entry_shows_the_panel_every_time_and_always_tells_the_
     mark();
     choose("open_companion_settings");
     EXPECT_TRUE(boot.host.window("optimizer").visible);
-    EXPECT_EQ(events_since_mark().back(), "pemo://open-companion-settings null");
+    auto told = events_since_mark();
+    std::erase_if(told, [](const std::string& e) { return e.starts_with(ipc::event::kActivityTick); });
+    EXPECT_EQ(told.back(), "pemo://open-companion-settings null");
   }
 }
 
