@@ -1,6 +1,6 @@
 // The workbench gallery, for looking at what each motion button shows: every one of the 27 buttons
-// in each skin, shot from the workbench page itself (character box and state pill) on the page's
-// clock, as PNG pictures with an index.html.
+// in each skin, shot from the workbench page itself (the character's box, captioned with the clip
+// it shows) on the page's clock, as PNG pictures with an index.html.
 // Usage (from web/, after a build): npm run gallery:workbench [-- <output folder>]; the default is
 // ../build/workbench-gallery.
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -8,11 +8,20 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { launchChromium, startPageServer } from '../browser/pageServer.mjs';
+import { countBitmaps } from '../browser/stageProbes.mjs';
 
 const out = resolve(process.argv[2] ?? fileURLToPath(new URL('../../../build/workbench-gallery/', import.meta.url)));
 const SKINS = ['classic', 'qingci', 'jinli', 'shanhai'];
-// Far enough into each state for its entrance to have played, short of the shortest hold (950 ms).
-const SHOT_AFTER_MS = 700;
+const STEP_MS = 50;
+const ENTRANCE_LIMIT_MS = 1500;
+const SHOT_INTO_CLIP_MS = 300;
+// Waits until no request is open and no bitmap was decoded for a moment.
+async function settleSheets(tab) {
+  await tab.waitForLoadState('networkidle');
+  for (let last = -1, now = await decodedOf(tab); now !== last; last = now, now = await decodedOf(tab)) await tab.waitForTimeout(120);
+}
+const decodedOf = (tab) => tab.evaluate(() => window.__bitmaps.decoded);
+const clipOf = (tab) => tab.evaluate(() => document.querySelector('[data-workbench-character] canvas')?.dataset.clip ?? '');
 
 const server = await startPageServer();
 const browser = await launchChromium(chromium);
@@ -36,21 +45,27 @@ async function shootSkin(skin) {
     localStorage.setItem('pemo_locale_v1', 'en');
     localStorage.setItem('pemo_pet_skin_v1', s);
   }, skin);
+  await tab.addInitScript(countBitmaps);
   await tab.clock.install();
   await tab.goto(`${server.origin}/`, { waitUntil: 'networkidle' });
+  await tab.clock.pauseAt((await tab.evaluate(() => Date.now())) + 500);
   const box = tab.locator('[data-workbench-character]');
   const buttons = await tab.locator('[data-motion]').evaluateAll((all) => all.map((b) => ({ state: b.dataset.motion, label: b.textContent })));
   const shots = [];
   for (const { state, label } of buttons) {
     await tab.locator(`[data-motion="${state}"]`).click();
-    await runClock(tab, SHOT_AFTER_MS / 2, `${skin}/${state}`);
-    // Sheets decode on real time; let them land before the clock moves on.
-    await tab.waitForLoadState('networkidle');
-    await tab.waitForTimeout(150);
-    await runClock(tab, SHOT_AFTER_MS / 2, `${skin}/${state}`);
+    // The clock stands while the state's sheets are fetched and decoded on real time; then it steps
+    // until the state's own clip shows (or 1.5 s pass) and a little further into it.
+    await runClock(tab, STEP_MS, `${skin}/${state}`);
+    await settleSheets(tab);
+    for (let ran = 0; ran < ENTRANCE_LIMIT_MS && state !== 'idle' && (await clipOf(tab)) === 'idle_loop'; ran += STEP_MS) {
+      await runClock(tab, STEP_MS, `${skin}/${state}`);
+      await settleSheets(tab);
+    }
+    await runClock(tab, SHOT_INTO_CLIP_MS, `${skin}/${state}`);
     const name = `${skin}-${state}.png`;
     await box.screenshot({ path: join(out, name) });
-    shots.push({ name, state, label, pill: await tab.locator('[data-testid="workbench-state"]').textContent() });
+    shots.push({ name, state, label, clip: await clipOf(tab) });
   }
   rows.push({ skin, shots });
   await context.close();
@@ -63,7 +78,7 @@ try {
   server.close();
 }
 
-const cell = (s) => `<figure><img src="${s.name}" alt="${s.state}"><figcaption>${s.label}<br><code>${s.state}</code></figcaption></figure>`;
+const cell = (s) => `<figure><img src="${s.name}" alt="${s.state}"><figcaption>${s.label}<br><code>${s.state}</code><br><code>${s.clip}</code></figcaption></figure>`;
 const html = `<!doctype html><meta charset="utf-8"><title>Workbench gallery</title>
 <style>body{font:12px sans-serif;background:#1e293b;color:#f8fafc}section{display:flex;flex-wrap:wrap;gap:8px}figure{margin:0;text-align:center}img{display:block}</style>
 ${faults.length ? `<h2>Renderer errors</h2><pre>${faults.join('\n')}</pre>` : ''}
