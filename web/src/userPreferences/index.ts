@@ -2,7 +2,6 @@
 // bus, the preferences, locale and texts, expert roles, the piano catalogue, the skins and the companion data.
 import './styles.css';
 
-export { BridgeProbe } from './BridgeProbe';
 export { frontendBus } from './bus';
 export { BUS_MESSAGE_TYPES, readBusMessage, type FrontendBusMessageType } from './busMessages';
 export { BUS_CHANNEL, BUS_EVENT, createFrontendBus, type FrontendBus, type FrontendBusMessage } from './frontendBus';

@@ -1,0 +1,1 @@
+export { PetWindowApp } from './PetWindowApp';
