@@ -326,7 +326,8 @@ export class CharacterScene {
     const frameOf = (sheet: SpriteSheet) => (this.options.reducedMotion() ? 0 : Math.floor(this.player.position) % sheet.frameCount);
     const own = this.sheetFor(clip, skin);
     if (own) return this.remember(own, clip, frameOf(own));
-    if (holding && this.lastDrawn) return { ...this.lastDrawn, custom: false };
+    // The held frame's strip may have been evicted (and closed) to make room for the new one.
+    if (holding && this.lastDrawn && this.atlas.has(sheetKeyOf(skin as never, this.lastDrawn.name))) return { ...this.lastDrawn, custom: false };
     const fallback = props.wallPose?.fallbackClip;
     if (isWallLoop(clip) && fallback && fallback !== clip) {
       const sheet = this.sheetFor(fallback, skin);

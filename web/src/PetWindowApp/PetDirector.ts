@@ -230,7 +230,10 @@ export class PetDirector {
   }
 
   private dropAmbient(): void {
+    const had = this.hasLease();
     const shown = this.leases.cancelBelowOrEqual(MotionPriority.P0_AMBIENT, this.now());
+    // The ended lease's timer would later put its answer over whatever is shown by then (a walk).
+    if (had && !this.hasLease()) this.clearTimer('lease');
     if (!this.dragging) this.showMotion(shown);
   }
 

@@ -7,6 +7,7 @@ import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
+import { checkPetPage, petPageMode } from './petPageChecks.mjs';
 import { ART, launchChromium, startPageServer } from './pageServer.mjs';
 import { checkCharacterStage } from './stageChecks.mjs';
 import { checkWorkbench } from './workbenchChecks.mjs';
@@ -85,7 +86,8 @@ try {
     if (page !== 'optimizer.html') {
       check(!requests.some((r) => FRAMEWORK.test(r)), `${page} requests no framework module`, requests.filter((r) => FRAMEWORK.test(r)).join(','));
     }
-    check(head.mode === 'browser', `${page} shows plain-browser mode`, String(head.mode));
+    const mode = page === 'pet.html' ? await petPageMode(tab) : head.mode;
+    check(mode === 'browser', `${page} shows plain-browser mode`, String(mode));
     await context.close();
   }
 
@@ -106,6 +108,7 @@ try {
   await checkPetSkinInBrowser();
   await checkPetPageInHost();
   await checkOptimizerPageInHost();
+  await checkPetPage(browser, origin, check, fakeHostScript);
   await checkCharacterRenderer(browser, origin, check);
   await checkCharacterStage(browser, origin, check);
   await checkOptimizerInBrowser(browser, origin, check);
@@ -171,7 +174,6 @@ async function checkPetPageInHost() {
     const fake = window.__PEMO_FAKE__;
     const commands = fake.calls.map((c) => c.command);
     return {
-      mode: document.querySelector('.bridge-probe')?.getAttribute('data-mode'),
       readyCalls: fake.readyCalls,
       listens: fake.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event),
       magic: fake.calls.filter((c) => c.command === 'get_magic_state').map((c) => Object.keys(c.args)),
@@ -180,7 +182,12 @@ async function checkPetPageInHost() {
     };
   });
   check(ready && seen.readyCalls === 1, 'host pet page signals ready once', String(seen.readyCalls));
-  check(seen.mode === 'host', 'host pet page runs in host mode', String(seen.mode));
+  const box = await pet.locator('.pemo-pet-window').boundingBox();
+  await pet.mouse.click(box.x + 90, box.y + 150);
+  const mode = await pet
+    .waitForFunction(() => window.__PEMO_FAKE__.calls.some((c) => c.command === 'toggle_optimizer_window_from_pet'), null, { timeout: 3000 })
+    .then(() => 'host', () => null);
+  check(mode === 'host', 'host pet page runs in host mode', String(mode));
   // The companion engine adds its samples and interrupts, its profile loader the overlay notice.
   const companionEvents = ['pemo://companion-sample', 'pemo://companion-interrupt', 'pemo://companion-overlay-updated'];
   const petEvents = seen.listens.filter((e) => e !== 'pemo://bus' && !companionEvents.includes(e));
