@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { PemoCharacter, spatialModeOf, type SpatialMode } from '../PemoCharacter';
 import { frontendBus, isDesktopHost, loadLocale, markBridgeReady, subscribeHostEvents, usePetSkin } from '../userPreferences';
-import { isFreshObservation, useCompanion } from './companionStub';
+import { isFreshObservation, useCompanion } from '../useCompanion';
 import { PetDirector } from './PetDirector';
 import { derivePetView, initialPetView, type PetView } from './petView';
 

@@ -47,13 +47,14 @@ function petProbe() {
   new BroadcastChannel('pemo-desk-buddy-bus').onmessage = (event) => window.__busSent.push(event.data.type);
 }
 
-async function openPet(browser, origin, fakeHostScript, { host = true, time = NOON, fake = {} } = {}) {
+async function openPet(browser, origin, fakeHostScript, { host = true, time = NOON, fake = {}, random = null } = {}) {
   const context = await browser.newContext({ timezoneId: 'UTC', locale: 'en-US' });
   const tab = await context.newPage();
   tab.on('pageerror', (error) => pageErrors.push(String(error)));
   await tab.clock.install({ time: new Date(time) });
   await tab.addInitScript(countBitmaps);
   await tab.addInitScript(petProbe);
+  if (random !== null) await tab.addInitScript((r) => (Math.random = () => r), random);
   await tab.addInitScript(() => localStorage.setItem('pemo_locale_v1', 'en'));
   if (host) await tab.addInitScript({ content: fakeHostScript({ label: 'pet', answers: { get_magic_state: { resolve: null } }, ...fake }) });
   await tab.goto(`${origin}/pet.html`);
@@ -111,6 +112,7 @@ export async function checkPetPage(browser, origin, check, fakeHostScript) {
   await checkMagicRows(browser, origin, check, fakeHostScript);
   await checkAgentRows(browser, origin, check, fakeHostScript);
   await checkGreetings(browser, origin, check, fakeHostScript);
+  await checkCompanionSamples(browser, origin, check, fakeHostScript);
   await checkPlainBrowser(browser, origin, check, fakeHostScript);
   check(pageErrors.length === 0, 'pet pages run through every check without a script error', pageErrors.join(' | '));
 }
@@ -350,29 +352,57 @@ export async function checkAgentRows(browser, origin, check, fakeHostScript) {
 
 // Greetings under the clock: 09:59 greets, 10:00 does not, once per day and slot.
 export async function checkGreetings(browser, origin, check, fakeHostScript) {
+  // The clock stands still from the page's start, so the first check comes exactly 11 s after it.
   const greetingsFrom = async (time) => {
-    const { context, tab, pet } = await openPet(browser, origin, fakeHostScript, { time });
-    await pet.run(4000);
-    await pet.stamped('pemo://activity-tick', { state: 'idle', idleSecs: 0, clipboardJustCopied: false, ewmaKpm: 0, sustainedTypingSecs: 0 });
-    await tab.evaluate(() => window.__bubbles.splice(0));
-    // The first check 11 s after mount, then every 180 s.
+    const context = await browser.newContext({ timezoneId: 'UTC', locale: 'en-US' });
+    const tab = await context.newPage();
+    await tab.clock.install({ time: new Date(time) });
+    await tab.clock.pauseAt(new Date(time).getTime() + 1);
+    await tab.addInitScript(petProbe);
+    await tab.addInitScript(() => localStorage.setItem('pemo_locale_v1', 'en'));
+    await tab.addInitScript({ content: fakeHostScript({ label: 'pet', answers: { get_magic_state: { resolve: null } } }) });
+    await tab.goto(`${origin}/pet.html`);
+    await tab.waitForFunction(() => window.__PEMO_FAKE__.readyCalls > 0, null, { timeout: 30000 });
     const bubbles = [];
-    for (let i = 0; i < 2; i++) {
-      await tab.clock.fastForward(i === 0 ? 11_000 : 180_000);
-      await pet.run(100);
+    for (const ms of [11_000, 180_000]) {
+      if (ms === 11_000) await tab.clock.runFor(10_990);
+      else await tab.clock.fastForward(179_990);
+      await tab.evaluate(() => window.__bubbles.splice(0));
+      await tab.clock.runFor(100);
       bubbles.push((await tab.evaluate(() => window.__bubbles.splice(0))).filter(Boolean));
-      await pet.run(4000);
     }
     await context.close();
     return bubbles;
   };
   const morning = ['Good morning~ Ready for a great day together! ✦'];
-  // Mounted during the load, a second or more after the clock's start.
-  const at0959 = await greetingsFrom('2026-03-02T09:58:44Z');
-  const at1000 = await greetingsFrom('2026-03-02T09:59:50Z');
+  // First checks at 09:59:00 and 10:00:00.
+  const at0959 = await greetingsFrom('2026-03-02T09:58:49Z');
+  const at1000 = await greetingsFrom('2026-03-02T09:59:49Z');
   const early = await greetingsFrom('2026-03-02T07:00:00Z');
   check(same(at0959, [morning, []]) && same(at1000, [[], []]) && same(early, [morning, []]),
     'host pet: the morning greeting fires at 09:59, not at 10:00, once per day', JSON.stringify({ at0959, at1000, early }));
+}
+
+// The back end's companion samples: on the rim she takes the engine's wall pose and speaks (the
+// page's random source is pinned low, so every chance to speak is taken).
+export async function checkCompanionSamples(browser, origin, check, fakeHostScript) {
+  const { context, tab, pet } = await openPet(browser, origin, fakeHostScript, { random: 0.01 });
+  await pet.run(4000);
+  await pet.stamped('pemo://activity-tick', { state: 'peeking', idleSecs: 0, clipboardJustCopied: false, ewmaKpm: 0, sustainedTypingSecs: 0 });
+  const looks = [];
+  for (let seq = 1; seq <= 12; seq++) {
+    await tab.evaluate((n) => window.__PEMO_FAKE__.deliver('pemo://companion-sample', {
+      sample: { seq: n, count: n > 4 ? 3 : 0, elapsedMs: 250, idleMs: n > 4 ? 40 : 3000, perched: true, targetChanged: n === 1, enabled: true },
+      observedAtMs: Date.now(),
+    }), seq);
+    await pet.run(250);
+    looks.push(await pet.look());
+  }
+  const spoke = looks.find((l) => l.bubble);
+  const last = looks.at(-1);
+  check(looks.every((l) => l.wall === 'perched') && !!spoke && looks.some((l) => l.emotion === 'focused') && /^peeking/.test(last.clip),
+    'host pet: companion samples on the rim keep her perched in the engine\'s pose, with its emotion and a line', JSON.stringify(looks.map((l) => [l.clip, l.bubble, l.emotion])));
+  await context.close();
 }
 
 export async function checkPlainBrowser(browser, origin, check, fakeHostScript) {
