@@ -30,6 +30,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr const char* kMagicIdle =
+    R"({"phase":"idle","bubbleText":null,"canConfirmConsent":false,"canTriggerCast":false,"canUndo":false})";
+
 struct Args {
   std::filesystem::path out = ".";
   pid_t compositor = 0;
@@ -77,18 +80,15 @@ class Smoke : public PageChecks {
   }
 
  private:
-  // The pet page shows its counts in its probe; the optimizer page's come from listeners this test
-  // registers through the page's IPC object (register_optimizer_counters).
+  // Both pages' counts come from listeners this test registers through the page's IPC object
+  // (register_counters).
   std::string count_of(const std::string& label, const std::string& event) {
-    const std::string read = label == "optimizer" ? "return window.__smokeCounts?.['" + event + "'] ?? 0;"
-                                                  : "const li = document.querySelector('[data-event=\"" + event +
-                                                        "\"]'); return li ? Number(li.dataset.count) : 0;";
-    auto r = eval(label, read);
+    auto r = eval(label, "return window.__smokeCounts?.['" + event + "'] ?? 0;");
     return r ? *r : "error: " + r.error();
   }
 
-  void register_optimizer_counters() {
-    expect_eval("the test's listeners are registered on the optimizer page", "optimizer",
+  void register_counters(const std::string& label) {
+    expect_eval("the test's listeners are registered on the " + label + " page", label,
                 "window.__smokeCounts = {};"
                 "for (const name of ['pemo://optimizer-opened', 'pemo://bus']) {"
                 "  await window.__PEMO_IPC__.invoke('plugin:event|listen', {event: name});"
@@ -96,6 +96,10 @@ class Smoke : public PageChecks {
                 "    window.__smokeCounts[name] = (window.__smokeCounts[name] ?? 0) + 1; });"
                 "} return true;",
                 "true");
+  }
+
+  std::string pet_bubble() {
+    return eval("pet", "return document.querySelector('.pemo-bubble')?.textContent ?? null;").value_or("error");
   }
 
   void check_windows() {
@@ -117,7 +121,8 @@ class Smoke : public PageChecks {
     report(visible && !*visible, "optimizer window is not shown");
     auto opt = host_.x_window("optimizer");
     report(!opt || !query_x_window(*opt).value_or(XWindowState{}).viewable, "optimizer window is not mapped");
-    expect_eval("pages run in host mode", "pet", "return document.querySelector('.bridge-probe').dataset.mode;",
+    expect_eval("pages run in host mode", "pet",
+                "return window.__PEMO_IPC__ && document.querySelector('.pemo-pet-window') ? 'host' : 'browser';",
                 "\"host\"");
     expect_eval("the optimizer panel runs in host mode", "optimizer",
                 "return document.querySelector('.pemo-glass-panel').dataset.mode;", "\"host\"");
@@ -184,10 +189,13 @@ class Smoke : public PageChecks {
   }
 
   void check_events() {
-    register_optimizer_counters();
-    // Sent from on_ready, before either page had subscribed.
+    register_counters("pet");
+    register_counters("optimizer");
+    // Sent from on_ready, before either page had subscribed: the pet shows its bubble text.
     wait_until("an event sent before the page was ready is delivered",
-               [&] { return count_of("pet", "pemo://magic-state") == "1"; });
+               [&] { return pet_bubble() == R"("汀禾 smoke")"; });
+    (void)host_.emit("pemo://magic-state", kMagicIdle);
+    wait_until("the pet's bubble goes with the text", [&] { return pet_bubble() == "null"; });
     (void)host_.emit("pemo://optimizer-opened", R"({"pointerSide":"left"})");
     wait_until("a back-end event reaches the pet page",
                [&] { return count_of("pet", "pemo://optimizer-opened") != "0"; });
@@ -361,7 +369,9 @@ int main(int argc, char** argv) {
   std::thread scenario;
   std::atomic<int> code{1};
   auto result = host.run(webapp::window_definitions(), [&] {
-    (void)host.emit("pemo://magic-state", R"({"phase":"idle"})");
+    (void)host.emit(
+        "pemo://magic-state",
+        R"({"phase":"idle","bubbleText":"汀禾 smoke","canConfirmConsent":false,"canTriggerCast":false,"canUndo":false})");
     scenario = std::thread([&] {
       code = checks.run_checks();
       host.exit(code);

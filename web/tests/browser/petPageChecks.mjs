@@ -2,7 +2,12 @@
 // host) and in a plain browser. What the character shows is read from the canvas's `data-clip`, the
 // root's `data-wall-state` and `data-emotion`, and the bubble's text. Time is the page's fake
 // clock: it runs while the sheets load, then every step is a `runFor`.
+import { readFileSync } from 'node:fs';
 import { countBitmaps } from './stageProbes.mjs';
+
+// The back end's payloads byte for byte, as its own tests pin them.
+const GOLDEN = JSON.parse(readFileSync(new URL('../../../tests/fixtures/event_payloads.json', import.meta.url), 'utf8')).payloads;
+const golden = (name) => JSON.parse(GOLDEN[name]);
 
 const CORE_AND_FACE = 17;
 // A script error stops the drawing loop or a handler for good: none may happen in any check.
@@ -82,9 +87,9 @@ function makePet(tab) {
     // Runs the clock in steps until the stage shows one of `clips`.
     async until(clips, limitMs = 3000) {
       const wanted = [].concat(clips);
-      for (let ran = 0; ran <= limitMs; ran += 50) {
+      for (let ran = 0; ran <= limitMs; ran += 25) {
         if (wanted.includes((await pet.look()).clip)) return true;
-        await tab.clock.runFor(50);
+        await tab.clock.runFor(25);
         // Strips load in real time: let a requested one arrive before the hold runs out.
         await tab.waitForTimeout(30);
       }
@@ -113,6 +118,7 @@ export async function checkPetPage(browser, origin, check, fakeHostScript) {
   await checkAgentRows(browser, origin, check, fakeHostScript);
   await checkGreetings(browser, origin, check, fakeHostScript);
   await checkCompanionSamples(browser, origin, check, fakeHostScript);
+  await checkGoldenPayloads(browser, origin, check, fakeHostScript);
   await checkPlainBrowser(browser, origin, check, fakeHostScript);
   check(pageErrors.length === 0, 'pet pages run through every check without a script error', pageErrors.join(' | '));
 }
@@ -356,8 +362,8 @@ export async function checkGreetings(browser, origin, check, fakeHostScript) {
   const greetingsFrom = async (time) => {
     const context = await browser.newContext({ timezoneId: 'UTC', locale: 'en-US' });
     const tab = await context.newPage();
-    await tab.clock.install({ time: new Date(time) });
-    await tab.clock.pauseAt(new Date(time).getTime() + 1);
+    await tab.clock.install({ time: new Date(new Date(time).getTime() - 60_000) });
+    await tab.clock.pauseAt(new Date(time));
     await tab.addInitScript(petProbe);
     await tab.addInitScript(() => localStorage.setItem('pemo_locale_v1', 'en'));
     await tab.addInitScript({ content: fakeHostScript({ label: 'pet', answers: { get_magic_state: { resolve: null } } }) });
@@ -402,6 +408,36 @@ export async function checkCompanionSamples(browser, origin, check, fakeHostScri
   const last = looks.at(-1);
   check(looks.every((l) => l.wall === 'perched') && !!spoke && looks.some((l) => l.emotion === 'focused') && /^peeking/.test(last.clip),
     'host pet: companion samples on the rim keep her perched in the engine\'s pose, with its emotion and a line', JSON.stringify(looks.map((l) => [l.clip, l.bubble, l.emotion])));
+  await context.close();
+}
+
+// The back end's own payloads (stamps moved to the page's clock): every field the page reads is
+// where the page looks for it.
+export async function checkGoldenPayloads(browser, origin, check, fakeHostScript) {
+  const { context, pet } = await openPet(browser, origin, fakeHostScript);
+  await pet.run(4000);
+  const seen = {};
+  const fresh = (name) => ({ ...golden(name), observedAtMs: undefined });
+  await pet.stamped('pemo://key-strike', fresh('key-strike.right'));
+  await pet.run(300);
+  seen.strikePerches = (await pet.look()).wall;
+  await pet.deliver('pemo://companion-persona-switched', golden('companion-persona-switched.tempo'));
+  seen.persona = (await pet.look()).bubble;
+  await pet.deliver('pemo://companion-interrupt', golden('companion-interrupt.drag'));
+  await pet.run(100);
+  seen.interruptLeaves = (await pet.look()).wall;
+  await pet.deliver('pemo://pet-gaze', golden('pet-gaze.half-unknown'));
+  await pet.run(3000);
+  await pet.deliver('pemo://pet-touch-feedback', golden('pet-touch-feedback.cheek-combo'));
+  seen.combo = (await pet.look()).bubble;
+  await pet.run(3000);
+  await pet.deliver('pemo://pet-drag-motion', golden('pet-drag-motion.started'));
+  seen.lifted = await pet.until('lifted_loop');
+  await pet.deliver('pemo://pet-drag-motion', golden('pet-drag-motion.moving'));
+  await pet.run(300);
+  seen.railPerches = (await pet.look()).wall;
+  const want = { strikePerches: 'perched', persona: '✦ 慢慢来', interruptLeaves: 'offWall', combo: 'Yay~ Triple-pat combo! Starlight confetti burst ✦', lifted: true, railPerches: 'perched' };
+  check(same(seen, want), 'host pet: the back end\'s golden payloads reach the fields the page reads', JSON.stringify(seen));
   await context.close();
 }
 
