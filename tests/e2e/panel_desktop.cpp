@@ -11,6 +11,8 @@
 //                                                     another program at start), the release page handed
 //                                                     to the user's browser, quit from the tray
 // panel_desktop --out <folder> --scenario alt_s_latency  prints Alt+S to panel shown, 50 times (bench/)
+// panel_desktop --out <folder> --scenario pet        the pet's bubble after an agent report and an
+//                                                     Alt-click, saved as screenshots
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -116,7 +119,8 @@ int run_tool(const std::vector<std::string>& argv) {
 
 class PanelChecks : public PageChecks {
  public:
-  PanelChecks(platform::gtk::GtkHost& host, Args args) : PageChecks(host), args_(std::move(args)) {}
+  PanelChecks(platform::gtk::GtkHost& host, Args args, std::function<std::optional<std::uint16_t>()> bridge_port)
+      : PageChecks(host), args_(std::move(args)), bridge_port_(std::move(bridge_port)) {}
 
   void page_ready(std::string_view label) {
     const std::lock_guard lock(mutex_);
@@ -134,6 +138,7 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "openbox") check_under_window_manager();
     if (args_.scenario == "shell") check_tray_shortcuts_and_browser();
     if (args_.scenario == "alt_s_latency") measure_alt_s_to_panel();
+    if (args_.scenario == "pet") check_pet_bubbles();
     return summary();
   }
 
@@ -526,7 +531,58 @@ class PanelChecks : public PageChecks {
                 ms[ms.size() / 2], ms[(ms.size() - 1) * 95 / 100], ms.back());
   }
 
+  std::string pet_bubble() {
+    return eval("pet", "return document.querySelector('.pemo-bubble')?.textContent ?? null;").value_or("error");
+  }
+
+  std::string pet_clip() {
+    return eval("pet", "return document.querySelector('.pemo-pet-stage canvas')?.dataset.clip ?? null;")
+        .value_or("error");
+  }
+
+  // The pet over a known desktop colour, with a margin around her window.
+  void screenshot_pet(const std::string& name) {
+    const auto pet = state_of("pet");
+    if (!pet) return report(false, "the pet window for the screenshot " + name);
+    const std::filesystem::path png = args_.out / ("pet-" + name + ".png");
+    auto shot = on_main([&] { return capture_root(pet->x - 20, pet->y - 20, pet->width + 40, pet->height + 40, png); });
+    report(shot.has_value(), "screenshot " + png.string(), shot ? "" : shot.error());
+  }
+
+  // What a user sees: an agent's report in the pet's bubble with her confetti, and a pat.
+  void check_pet_bubbles() {
+    set_root_background(0x3366cc);
+    const auto port = bridge_port_();
+    if (!port) return report(false, "the agent bridge listens");
+    const std::string body = R"('{"status":"done","agent":"Claude","message":"Tests are green"}')";
+    (void)run_tool({"curl", "-s", "-m", "2", "-o", "/dev/null", "-X", "POST",
+                    "http://127.0.0.1:" + std::to_string(*port) + "/agent-event", "-H",
+                    "'Content-Type: application/json'", "-d", body});
+    if (wait_until("the pet's bubble shows the agent's report",
+                   [&] { return pet_bubble() == R"("✦ Claude：Tests are green")"; })) {
+      // Her happy strips may still be decoding (on the page's thread in WebKitGTK).
+      wait_until("she is happy about it", [&] { return pet_clip() == R"("happy_loop")"; });
+      screenshot_pet("agent-done");
+    }
+    wait_until("the report's bubble goes", [&] { return pet_bubble() == "null"; });
+    const auto pet = state_of("pet");
+    if (!pet) return report(false, "the pet window for the Alt-click");
+    (void)run_tool({"xdotool", "mousemove", std::to_string(pet->x + 90), std::to_string(pet->y + 60), "keydown", "alt",
+                    "click", "1", "keyup", "alt"});
+    // Head pat texts in either language.
+    if (wait_until("an Alt-click on her head pats her", [&] {
+          const auto bubble = pet_bubble();
+          return bubble.find("Click me anytime") != std::string::npos || bubble.find("随时点我") != std::string::npos;
+        })) {
+      std::this_thread::sleep_for(500ms);
+      screenshot_pet("alt-pat");
+    } else {
+      std::cout << "  the bubble is " << pet_bubble() << "\n";
+    }
+  }
+
   Args args_;
+  std::function<std::optional<std::uint16_t>()> bridge_port_;
   std::mutex mutex_;
   std::unique_ptr<Child> watcher_;
   std::unique_ptr<Child> key_holder_;
@@ -618,7 +674,10 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
     std::cerr << "panel_desktop: " << desktop.error() << "\n";
     return 2;
   }
-  PanelChecks checks(host, args);
+  shell::Application* application_ptr = nullptr;
+  PanelChecks checks(host, args, [&]() -> std::optional<std::uint16_t> {
+    return application_ptr != nullptr ? application_ptr->agent_bridge_port() : std::nullopt;
+  });
   checks.take_helpers(std::move(helpers.watcher), std::move(helpers.key_holder));
   checks_ptr = &checks;  // pages load only once the application runs the host's loop
   platform::SpawnProcessLauncher launcher;
@@ -636,12 +695,14 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
           .audio_device = nullptr,
           .audio_sender = std::nullopt,
           .secrets = nullptr,
-          .agent_bridge_port = std::nullopt,
+          // Any free loopback port, for the pet scenario's agent report.
+          .agent_bridge_port = args.scenario == "pet" ? std::optional<std::uint16_t>(0) : std::nullopt,
           .own_origins = {std::string(platform::gtk::kAppOrigin)},
           .releases = {},
           .launcher = launcher,
       },
       argv);
+  application_ptr = &application;
   std::atomic<int> code{1};
   std::thread scenario([&] {
     code = checks.run_checks();

@@ -43,8 +43,11 @@ export async function checkCharacterRenderer(browser, origin, check) {
     const drawn = await waitFor(tab, () => document.querySelector('.pemo-pet-stage canvas')?.dataset.clip === 'idle_loop');
     const state = await tab.evaluate(canvasState);
     check(drawn && state.mode === 'normal' && state.width === 180, 'pet.html draws idle_loop on a 180 px backing store at ratio 1', JSON.stringify(state));
-    for (let waited = 0; sprites.length < 17 && waited < 30000; waited += 250) await tab.waitForTimeout(250);
-    const first = sprites.filter((s) => s !== '/sprites/companion_faces.webp').slice(0, 16).map((s) => s.slice('/sprites/'.length, -'.webp'.length));
+    // The page's own wave 1.45 s after start asks for its strip at once, which under load may be
+    // before the last core sheet: it is what she shows, not a background load.
+    const strips = () => sprites.filter((s) => s !== '/sprites/companion_faces.webp' && s !== '/sprites/wave_hello_single.webp');
+    for (let waited = 0; strips().length < 16 && waited < 30000; waited += 250) await tab.waitForTimeout(250);
+    const first = strips().slice(0, 16).map((s) => s.slice('/sprites/'.length, -'.webp'.length));
     check(JSON.stringify([...first].sort()) === JSON.stringify([...CORE].sort()), 'at ratio 1 the 16 core sheets are asked for first', first.join(','));
     check(sprites.includes('/sprites/companion_faces.webp'), 'the face sheet is pinned');
     check(await tab.evaluate(paintedPixels, [40, 30, 100, 150]) > 2000, 'the fox is painted on the canvas');
@@ -67,11 +70,14 @@ export async function checkCharacterRenderer(browser, origin, check) {
   }
   {
     // The idle strip is held back: the fox must come from the small first-frame file meanwhile.
+    // So is the strip of the page's start-up wave, which would otherwise move her.
     let releaseIdle = null;
     let idleAnswered = false;
     const held = new Promise((resolve) => (releaseIdle = resolve));
     const route = async (r) => {
-      if (new URL(r.request().url()).pathname !== '/sprites/idle_loop.webp') return r.continue();
+      const path = new URL(r.request().url()).pathname;
+      if (path === '/sprites/wave_hello_single.webp') return held.then(() => r.continue());
+      if (path !== '/sprites/idle_loop.webp') return r.continue();
       await held;
       await r.continue();
       idleAnswered = true;
