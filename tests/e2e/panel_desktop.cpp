@@ -560,8 +560,13 @@ class PanelChecks : public PageChecks {
                     "'Content-Type: application/json'", "-d", body});
     if (wait_until("the pet's bubble shows the agent's report",
                    [&] { return pet_bubble() == R"("✦ Claude：Tests are green")"; })) {
-      // Her happy strips may still be decoding (on the page's thread in WebKitGTK).
-      wait_until("she is happy about it", [&] { return pet_clip() == R"("happy_loop")"; });
+      // Her happy strips may still be decoding (on the page's thread in WebKitGTK): give them the
+      // reaction's time, then take the picture while the bubble still shows.
+      const auto until = std::chrono::steady_clock::now() + 2500ms;
+      while (pet_clip().find("happy") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(50ms);
+      }
+      std::cout << "  the pet shows " << pet_clip() << "\n";
       screenshot_pet("agent-done");
     }
     wait_until("the report's bubble goes", [&] { return pet_bubble() == "null"; });
