@@ -91,11 +91,20 @@ export async function checkCharacterRenderer(browser, origin, check) {
     }
     const body = () => {
       const canvas = document.querySelector('.pemo-pet-stage canvas');
-      return Array.from(canvas.getContext('2d').getImageData(0, 60, canvas.width, 100).data).join(',');
+      // The fox only: the page's default expert role adds a side prop at her right that animates.
+      const d = canvas.width / 180;
+      return Array.from(canvas.getContext('2d').getImageData(30 * d, 60 * d, 100 * d, 100 * d).data).join(',');
     };
-    const heldBody = await tab.evaluate(body);
-    await tab.waitForTimeout(600);
-    const stillHeld = (await tab.evaluate(body)) === heldBody;
+    // The page waves 1.45 s after start (for 1.85 s, with a bounce and the held wave strip's
+    // fallback), so the frame is held from some moment on: two pictures 600 ms apart agree.
+    let heldBody = await tab.evaluate(body);
+    let stillHeld = false;
+    for (let waited = 0; !stillHeld && waited < 8000; waited += 600) {
+      await tab.waitForTimeout(600);
+      const now = await tab.evaluate(body);
+      stillHeld = now === heldBody;
+      heldBody = now;
+    }
     const stills = await tab.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.startsWith('/first-frames/')));
     check(drawn && !idleAnswered && stills.join() === '/first-frames/classic.webp' && stillHeld,
       'pet.html draws the fox from her first-frame file while the idle strip is held back, and holds that frame', `drawn ${drawn}, stills ${stills.join()}, held frame kept ${stillHeld}`);
