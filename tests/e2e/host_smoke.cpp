@@ -287,7 +287,15 @@ class Smoke : public PageChecks {
       return report(false, "the pet window is shape-masked without a compositing manager");
     animations(FALSE);
     wait_until("the pet is still (reduced motion)", [&] { return render_mode_is("reduced"); });
-    std::this_thread::sleep_for(1s);
+    // The page's own start-up wave and time-of-day greeting change her for a few seconds.
+    wait_until(
+        "the page's start-up reactions are over",
+        [&] {
+          const auto before = rebuilds();
+          std::this_thread::sleep_for(1s);
+          return rebuilds() == before;
+        },
+        20s);
     const auto still = rebuilds();
     std::this_thread::sleep_for(2s);
     report(rebuilds() == still, "a still pet's mask is not rebuilt in 2 s", std::to_string(rebuilds() - still));

@@ -81,7 +81,12 @@ function makePet(tab) {
     stamped: (event, payload, ageMs = 0) =>
       tab.evaluate(([e, p, age]) => window.__PEMO_FAKE__.deliver(e, { ...p, observedAtMs: Date.now() - age }), [event, payload, ageMs]),
     bus: (message) => tab.evaluate((m) => new BroadcastChannel('pemo-desk-buddy-bus').postMessage(m), message),
-    invoked: (command) => tab.evaluate((c) => window.__PEMO_FAKE__.calls.filter((call) => call.command === c).map((call) => call.args), command),
+    // Commands go out after the framework module's import, which takes real time (the page's clock
+    // stands still meanwhile).
+    invoked: async (command) => {
+      await tab.waitForTimeout(300);
+      return tab.evaluate((c) => window.__PEMO_FAKE__.calls.filter((call) => call.command === c).map((call) => call.args), command);
+    },
     forgetCalls: () => tab.evaluate(() => window.__PEMO_FAKE__.calls.splice(0)),
     history: () => tab.evaluate(() => window.__clipHistory.splice(0)),
     // Runs the clock in steps until the stage shows one of `clips`.
