@@ -311,6 +311,7 @@ export async function checkMagicRows(browser, origin, check, fakeHostScript) {
     await pet.deliver('pemo://magic-state', view);
     await pet.forgetCalls();
     await tab.locator('.pemo-bubble').click();
+    await tab.waitForTimeout(300);
     clicks.push((await tab.evaluate(() => window.__PEMO_FAKE__.calls.map((c) => c.command))).join(','));
   }
   await tab.evaluate(() => window.__PEMO_FAKE__.setAnswer('trigger_magic_optimize_now', { reject: 'no target' }));
