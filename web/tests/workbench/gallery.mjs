@@ -38,7 +38,8 @@ async function runClock(tab, ms, where) {
   }
 }
 
-async function shootSkin(skin) {
+// A fresh workbench tab in the skin, its clock standing once the page has loaded.
+async function openWorkbench(skin) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const tab = await context.newPage();
   await tab.addInitScript((s) => {
@@ -49,23 +50,42 @@ async function shootSkin(skin) {
   await tab.clock.install();
   await tab.goto(`${server.origin}/`, { waitUntil: 'networkidle' });
   await tab.clock.pauseAt((await tab.evaluate(() => Date.now())) + 500);
-  const box = tab.locator('[data-workbench-character]');
+  return { context, tab };
+}
+
+// Steps the standing clock, letting sheets load between steps, until the shown clip passes `done`
+// or the entrance limit is reached.
+async function stepUntil(tab, done, where) {
+  await runClock(tab, STEP_MS, where);
+  await settleSheets(tab);
+  for (let ran = 0; ran < ENTRANCE_LIMIT_MS && !done(await clipOf(tab)); ran += STEP_MS) {
+    await runClock(tab, STEP_MS, where);
+    await settleSheets(tab);
+  }
+}
+
+async function shootSkin(skin) {
+  let { context, tab } = await openWorkbench(skin);
   const buttons = await tab.locator('[data-motion]').evaluateAll((all) => all.map((b) => ({ state: b.dataset.motion, label: b.textContent })));
   const shots = [];
   for (const { state, label } of buttons) {
+    const faultsBefore = faults.length;
+    // Every state is shot as it starts from the idle loop, as a first press on a quiet page.
+    await tab.locator('[data-motion="idle"]').click();
+    await stepUntil(tab, (clip) => clip === 'idle_loop', `${skin}/idle before ${state}`);
     await tab.locator(`[data-motion="${state}"]`).click();
     // The clock stands while the state's sheets are fetched and decoded on real time; then it steps
     // until the state's own clip shows (or 1.5 s pass) and a little further into it.
-    await runClock(tab, STEP_MS, `${skin}/${state}`);
-    await settleSheets(tab);
-    for (let ran = 0; ran < ENTRANCE_LIMIT_MS && state !== 'idle' && (await clipOf(tab)) === 'idle_loop'; ran += STEP_MS) {
-      await runClock(tab, STEP_MS, `${skin}/${state}`);
-      await settleSheets(tab);
-    }
+    await stepUntil(tab, (clip) => state === 'idle' || clip !== 'idle_loop', `${skin}/${state}`);
     await runClock(tab, SHOT_INTO_CLIP_MS, `${skin}/${state}`);
     const name = `${skin}-${state}.png`;
-    await box.screenshot({ path: join(out, name) });
+    await tab.locator('[data-workbench-character]').screenshot({ path: join(out, name) });
     shots.push({ name, state, label, clip: await clipOf(tab) });
+    // After a renderer error the character may never draw again: go on in a fresh tab.
+    if (faults.length > faultsBefore) {
+      await context.close();
+      ({ context, tab } = await openWorkbench(skin));
+    }
   }
   rows.push({ skin, shots });
   await context.close();
