@@ -26,6 +26,7 @@ struct App {
   platform::ProcessLauncher& launcher;
   sensing::FocusProbe& focus_probe;  // which input box has the focus in the window in front
   bool started_by_login = false;
+  bool companion_loop = true;  // the setup step starts the companion loop
 };
 
 // Ends the application with `code` through the host's event loop (normal shutdown).

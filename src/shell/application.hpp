@@ -56,6 +56,9 @@ struct ApplicationParts {
   platform::ProcessLauncher& launcher;
   // Asks which input box has the focus in the window in front; null: none answers.
   sensing::FocusProbe* focus_probe = nullptr;
+  // The companion loop starts with the program; false: never (tests of other parts, which would
+  // otherwise see its samples among their events).
+  bool companion_loop = true;
 };
 
 class Application {

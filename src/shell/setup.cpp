@@ -7,6 +7,7 @@
 #include "prefs/preferences_loader.hpp"
 #include "sensing/raw_input_counters.hpp"
 #include "shell/audio_link.hpp"
+#include "shell/companion_loop_task.hpp"
 #include "shell/global_shortcuts.hpp"
 #include "shell/native_window_style.hpp"
 #include "shell/optimizer_bounds.hpp"
@@ -83,7 +84,10 @@ void setup_app(App& app) {
     fail_startup(kStartupFailureMessage, tray.error());
   }
   schedule_onboarding(app);
-  if (auto shared = companion_activity_shared(app)) run_pet_frame_pump(app, shared);
+  if (auto shared = companion_activity_shared(app)) {
+    run_pet_frame_pump(app, shared);
+    if (app.companion_loop) spawn_companion_activity_loop(app, shared);
+  }
 }
 
 }  // namespace pemo::shell

@@ -46,6 +46,7 @@ struct Panel : ::testing::Test {
     test::BootOptions options;
     options.build_configuration = pet_and_panel;
     options.argv = {"pemo", "--autostart"};  // no first-run panel among the panel's own moves
+    options.companion_loop = false;          // nor the companion loop's samples
     boot = std::make_unique<test::BootedApplication>(std::move(options));
     seen = 0;
   }

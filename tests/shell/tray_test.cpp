@@ -88,6 +88,7 @@ std::string locale_arg(std::string_view locale) {
 test::BootOptions at_login() {
   test::BootOptions o;
   o.argv = {"pemo", "--autostart"};
+  o.companion_loop = false;  // its samples are not part of these checks
   return o;
 }
 

@@ -47,6 +47,7 @@ BootedApplication::BootedApplication(BootOptions options) {
           .own_origins = {},
           .releases = std::move(options.releases),
           .launcher = launcher,
+          .companion_loop = options.companion_loop,
       },
       options.argv);
   exit_code = application->run();

@@ -33,6 +33,8 @@ struct BootOptions {
   // An audio thread playing into this device; none: the audio commands are recorded instead.
   std::shared_ptr<platform::AudioOutput> audio_device;
   std::optional<std::uint16_t> agent_bridge_port;
+  // The companion loop runs as in the program; false: not started.
+  bool companion_loop = true;
   // Release hosting; by default a closed port on this machine, so no test reaches a real host.
   updater::ReleaseAccess releases{kNoReleaseHost, {}, updater::process_environment};
 };

@@ -1,0 +1,72 @@
+#include "shell/loop_shell_ops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "sensing/raw_input_counters.hpp"
+#include "support/booted_application.hpp"
+
+namespace pemo::shell::loop_ops_test {
+
+// The default boot: the pet shown, the panel hidden, nothing of ours in front.
+struct LoopShellOpsFixture : ::testing::Test {
+  LoopShellOpsFixture() { options.argv = {"pemo", "--autostart"}; }
+  test::BootOptions options;
+  test::BootedApplication boot{options};
+  App& app() { return boot.application->app(); }
+};
+
+TEST_F(LoopShellOpsFixture, the_guard_answers_a_waiting_loop_from_the_main_thread_and_runs_inline_there) {
+  LoopShellOps ops(app());
+  std::atomic<int> answer{-1};
+  std::thread loop([&] { answer = static_cast<int>(ops.check_pet_overlay_busy(true)); });
+  while (answer.load() < 0) boot.host.run_posted();
+  loop.join();
+  EXPECT_EQ(answer.load(), static_cast<int>(companion::OverlayBusy::free));
+
+  const auto own = boot.desktop.open({.pid = boot.desktop.own_pid(), .name = "pemo"});
+  boot.desktop.bring_to_front(own);
+  EXPECT_EQ(ops.check_pet_overlay_busy(true), companion::OverlayBusy::busy) << "our own window in front";
+  EXPECT_EQ(ops.check_pet_overlay_busy(false), companion::OverlayBusy::free)
+      << "the cached flags know nothing of the window in front";
+  app().state.optimizer_visible.store(true);
+  EXPECT_EQ(ops.check_pet_overlay_busy(false), companion::OverlayBusy::busy);
+}
+
+TEST_F(LoopShellOpsFixture, the_pointer_is_read_in_logical_pixels_with_its_buttons) {
+  LoopShellOps ops(app());
+  boot.host.set_monitors({platform::Monitor{{0, 0, 3840, 2160}, {0, 0, 3840, 2100}, 2.0, true}});
+  boot.desktop.set_pointer(platform::PointerNow{1000, 600, true, false});
+  auto& counters = sensing::process_raw_input_counters();
+  const bool injected_before = counters.last_left_press_injected.exchange(true);
+  auto p = ops.read_pointer_state();
+  ASSERT_TRUE(p);
+  EXPECT_DOUBLE_EQ(p->x, 500.0);
+  EXPECT_DOUBLE_EQ(p->y, 300.0);
+  EXPECT_TRUE(p->left_down);
+  EXPECT_FALSE(p->left_down_physical) << "the last left press was injected";
+  counters.last_left_press_injected.store(false);
+  EXPECT_TRUE(ops.read_pointer_state()->left_down_physical);
+  counters.last_left_press_injected.store(injected_before);
+  EXPECT_TRUE(ops.left_button_down());
+  boot.desktop.set_pointer(std::nullopt);
+  EXPECT_FALSE(ops.read_pointer_state());
+  EXPECT_FALSE(ops.left_button_down());
+}
+
+TEST_F(LoopShellOpsFixture, unreadable_records_give_the_loops_fallbacks) {
+  LoopShellOps ops(app());
+  app().state.user_preferences.poison_for_test();
+  app().state.pet_stroll_range.poison_for_test();
+  app().state.pet_position.poison_for_test();
+  EXPECT_EQ(ops.magic_shortcut(), "Alt+E");
+  EXPECT_TRUE(ops.magic_enabled());
+  EXPECT_DOUBLE_EQ(ops.stroll_range().min_x, 16.0);
+  EXPECT_DOUBLE_EQ(ops.stroll_range().max_x, 1244.0);
+  EXPECT_FALSE(ops.pet_position());
+  ops.set_pet_position({10.0, 20.0});  // skipped, no throw
+}
+
+}  // namespace pemo::shell::loop_ops_test
