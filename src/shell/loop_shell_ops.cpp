@@ -19,18 +19,12 @@ companion::OverlayBusy busy_answer(bool busy) {
   return busy ? companion::OverlayBusy::busy : companion::OverlayBusy::free;
 }
 
-// The physical pointer in the desktop's logical pixels: through the scale of the monitor holding it.
-double monitor_scale_at(App& app, platform::PhysicalPosition p) {
-  const auto monitors = app.host.monitors();
-  if (!monitors) return 1.0;
-  for (const auto& m : *monitors) {
-    const auto& g = m.geometry;
-    if (p.x >= g.x && p.y >= g.y && p.x < g.x + static_cast<std::int64_t>(g.width) &&
-        p.y < g.y + static_cast<std::int64_t>(g.height)) {
-      return m.scale >= 1.0 ? m.scale : 1.0;
-    }
-  }
-  return 1.0;
+// The desktop's logical pixels are physical ones over the scale the guard last cached for the pet's
+// monitor (one scale for the whole desktop on X11). Asking the host for its monitors instead would
+// cost the main thread a call on every pass.
+double pointer_scale(App& app) {
+  const double scale = app.state.pet_monitor_cache.read_or(1.0, [](const MonitorCache& m) { return m.scale; });
+  return scale >= 1.0 ? scale : 1.0;
 }
 
 }  // namespace
@@ -64,7 +58,7 @@ bool LoopShellOps::english_texts() { return app_.state.english_ui.load(); }
 std::optional<companion::LoopPointer> LoopShellOps::read_pointer_state() {
   const auto now = app_.desktop.pointer();
   if (!now) return std::nullopt;
-  const double scale = monitor_scale_at(app_, {now->x, now->y});
+  const double scale = pointer_scale(app_);
   const bool pressed = now->left || now->right;
   return companion::LoopPointer{static_cast<double>(now->x) / scale,
                                 static_cast<double>(now->y) / scale,

@@ -37,7 +37,7 @@ TEST_F(LoopShellOpsFixture, the_guard_answers_a_waiting_loop_from_the_main_threa
 
 TEST_F(LoopShellOpsFixture, the_pointer_is_read_in_logical_pixels_with_its_buttons) {
   LoopShellOps ops(app());
-  boot.host.set_monitors({platform::Monitor{{0, 0, 3840, 2160}, {0, 0, 3840, 2100}, 2.0, true}});
+  app().state.pet_monitor_cache.lock()->scale = 2.0;  // as the overlay guard caches it
   boot.desktop.set_pointer(platform::PointerNow{1000, 600, true, false});
   auto& counters = sensing::process_raw_input_counters();
   const bool injected_before = counters.last_left_press_injected.exchange(true);
