@@ -65,6 +65,13 @@ bool is_excluded_process(std::string_view name) {
   return named(window_markers::kInputMethodProcessNames) || named(window_markers::kScreenLockerProcessNames);
 }
 
+bool is_the_pet(const platform::PhysicalRect& frame, double scale) {
+  return std::abs(frame.width / scale - kPetWidth) <= kPetSizeSlack &&
+         std::abs(frame.height / scale - kPetHeight) <= kPetSizeSlack;
+}
+
+}  // namespace
+
 PhysicalPosition centre_of(const platform::PhysicalRect& r) {
   return {static_cast<std::int32_t>(std::int64_t{r.x} + r.width / 2),
           static_cast<std::int32_t>(std::int64_t{r.y} + r.height / 2)};
@@ -86,13 +93,6 @@ std::uint32_t ex_style_of(const platform::WindowFacts& f) {
   if (f.takes_no_focus) style |= ex::kNoActivate;
   return style;
 }
-
-bool is_the_pet(const platform::PhysicalRect& frame, double scale) {
-  return std::abs(frame.width / scale - kPetWidth) <= kPetSizeSlack &&
-         std::abs(frame.height / scale - kPetHeight) <= kPetSizeSlack;
-}
-
-}  // namespace
 
 MonitorInfo monitor_info(const platform::Monitor& monitor) {
   return {clamped_scale(monitor.scale),

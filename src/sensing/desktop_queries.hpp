@@ -33,6 +33,11 @@ struct MonitorInfo {
 };
 
 [[nodiscard]] MonitorInfo monitor_info(const platform::Monitor& monitor);
+[[nodiscard]] platform::PhysicalPosition centre_of(const platform::PhysicalRect& r);
+// Left and top edges inside, right and bottom outside.
+[[nodiscard]] bool rect_holds(const platform::PhysicalRect& r, platform::PhysicalPosition p);
+// The window's facts as the overlay rules' extended style bits.
+[[nodiscard]] std::uint32_t ex_style_of(const platform::WindowFacts& f);
 // The monitor holding the physical point, else the nearest one; none without monitors.
 [[nodiscard]] std::optional<MonitorInfo> monitor_nearest(const std::vector<platform::Monitor>& monitors,
                                                          platform::PhysicalPosition p);
