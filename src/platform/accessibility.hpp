@@ -62,6 +62,8 @@ class Accessibility {
   virtual bool connect() = 0;
   // Asks applications to expose their elements (once is enough).
   virtual void wake() = 0;
+  // Handles the service's pending events (focus changes) without waiting.
+  virtual void serve_events() = 0;
   // The element with the keyboard focus, none when nothing has it or it cannot be found.
   [[nodiscard]] virtual std::unique_ptr<AccessibleElement> focused_element() = 0;
   // The deepest element of application `pid` at the screen point.
@@ -75,6 +77,7 @@ class NoAccessibility final : public Accessibility {
  public:
   bool connect() override { return false; }
   void wake() override {}
+  void serve_events() override {}
   [[nodiscard]] std::unique_ptr<AccessibleElement> focused_element() override { return nullptr; }
   [[nodiscard]] std::unique_ptr<AccessibleElement> element_at_point(std::uint32_t, PhysicalPosition) override {
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sensing/perch_state.hpp"
 
@@ -22,6 +23,7 @@ struct FocusProbeResult {
   bool input_found = false;
   bool secure_input = false;
   bool focus_in_popup = false;
+  bool operator==(const FocusProbeResult&) const = default;
 };
 
 struct FocusProbeRequest {
@@ -37,6 +39,9 @@ class FocusProbe {
   virtual ~FocusProbe() = default;
   // The answer, or the empty result when none arrived within the wait.
   [[nodiscard]] FocusProbeResult request_focus_probe(const FocusProbeRequest& request);
+  // Writes `text` into the focused input of `pid` (any process when 0); true only when that was
+  // done within `wait_ms`. A probe without a desktop writes nothing.
+  [[nodiscard]] virtual bool set_focused_value(std::uint32_t, std::string_view, std::uint64_t) { return false; }
 
  protected:
   [[nodiscard]] virtual FocusProbeResult answer(const FocusProbeRequest& request) = 0;

@@ -33,6 +33,7 @@ class SimAccessibility final : public Accessibility {
  public:
   bool connect() override;
   void wake() override;
+  void serve_events() override {}
   [[nodiscard]] std::unique_ptr<AccessibleElement> focused_element() override;
   [[nodiscard]] std::unique_ptr<AccessibleElement> element_at_point(std::uint32_t pid, PhysicalPosition p) override;
   [[nodiscard]] bool can_climb() const override;
