@@ -60,6 +60,8 @@ class Accessibility {
   virtual ~Accessibility() = default;
   // Connects on the calling thread (the worker's); false when no accessibility service is there.
   virtual bool connect() = 0;
+  // The worker is ending: lets go of what connect took on its thread.
+  virtual void disconnect() = 0;
   // Asks applications to expose their elements (once is enough).
   virtual void wake() = 0;
   // Handles the service's pending events (focus changes) without waiting.
@@ -76,6 +78,7 @@ class Accessibility {
 class NoAccessibility final : public Accessibility {
  public:
   bool connect() override { return false; }
+  void disconnect() override {}
   void wake() override {}
   void serve_events() override {}
   [[nodiscard]] std::unique_ptr<AccessibleElement> focused_element() override { return nullptr; }

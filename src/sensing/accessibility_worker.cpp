@@ -111,7 +111,7 @@ void AccessibilityWorker::run() {
       if (connected_) accessibility_.serve_events();
       continue;
     }
-    if (closing_) return;
+    if (closing_) break;
     AccessibilityRequest request = std::move(channel_.front());
     channel_.pop_front();
     lock.unlock();
@@ -119,6 +119,7 @@ void AccessibilityWorker::run() {
     if (connected_) accessibility_.serve_events();
     serve(request);
   }
+  accessibility_.disconnect();
 }
 
 void AccessibilityWorker::serve(AccessibilityRequest& request) {

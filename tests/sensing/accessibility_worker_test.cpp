@@ -30,6 +30,7 @@ class GatedAccessibility final : public pemo::platform::Accessibility {
  public:
   explicit GatedAccessibility(SimAccessibility& tree) : tree_(tree) {}
   bool connect() override { return tree_.connect(); }
+  void disconnect() override {}
   void wake() override { tree_.wake(); }
   void serve_events() override {}
   [[nodiscard]] std::unique_ptr<pemo::platform::AccessibleElement> focused_element() override {

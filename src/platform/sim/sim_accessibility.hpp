@@ -32,6 +32,7 @@ struct SimWrite {
 class SimAccessibility final : public Accessibility {
  public:
   bool connect() override;
+  void disconnect() override {}
   void wake() override;
   void serve_events() override {}
   [[nodiscard]] std::unique_ptr<AccessibleElement> focused_element() override;

@@ -1,0 +1,148 @@
+// The accessibility probe against a real GTK application on Xvfb with openbox and a session bus:
+// the worker over AT-SPI finds the focused entry where GTK placed it, reads and writes its text,
+// and refuses password fields and read-only views.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/x11/atspi_accessibility.hpp"
+#include "platform/x11/x11_desktop.hpp"
+#include "sensing/accessibility_worker.hpp"
+
+extern char** environ;
+
+namespace pemo::platform::x11 {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The form app, ended by its process id when the test is done with it.
+class FormApp {
+ public:
+  FormApp(const std::string& focus, const fs::path& report) {
+    std::vector<std::string> argv = {PEMO_A11Y_FORM_APP, focus, report.string()};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
+  }
+  ~FormApp() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  FormApp(const FormApp&) = delete;
+  FormApp& operator=(const FormApp&) = delete;
+  [[nodiscard]] std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+constexpr std::uint64_t kWait = 3000;  // generous: the desktop tests run beside others
+
+class AtspiDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<std::string> argv = {"openbox", "--sm-disable"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawnp(&window_manager_, args[0], nullptr, nullptr, args.data(), environ) != 0) window_manager_ = 0;
+    std::this_thread::sleep_for(700ms);
+  }
+  static void TearDownTestSuite() {
+    if (window_manager_ == 0) return;
+    kill(window_manager_, SIGTERM);
+    waitpid(window_manager_, nullptr, 0);
+  }
+  void SetUp() override {
+    report_ = fs::temp_directory_path() / ("pemo-a11y-" + std::to_string(getpid()));
+    fs::remove(report_);
+    auto desktop = X11Desktop::connect();
+    ASSERT_TRUE(desktop);
+    desktop_ = std::move(*desktop);
+  }
+  void TearDown() override { fs::remove(report_); }
+
+  // Starts the app with `focus` and waits until its window is in front and has reported.
+  std::unique_ptr<FormApp> start(const std::string& focus) {
+    auto app = std::make_unique<FormApp>(focus, report_);
+    EXPECT_TRUE(eventually([&] {
+      const auto front = desktop_->foreground_window();
+      return front && front->pid == app->pid() && fs::exists(report_) && fs::file_size(report_) > 0;
+    }));
+    return app;
+  }
+  std::array<int, 4> reported_entry() {
+    std::array<int, 4> r{};
+    std::ifstream(report_) >> r[0] >> r[1] >> r[2] >> r[3];
+    return r;
+  }
+  sensing::FocusProbeResult probe(sensing::AccessibilityWorker& worker, std::uint32_t pid, bool want_text) {
+    return worker.request_focus_probe({pid, 0, std::nullopt, want_text, kWait});
+  }
+
+  static inline pid_t window_manager_ = 0;
+  fs::path report_;
+  std::unique_ptr<X11Desktop> desktop_;
+  AtspiAccessibility atspi_;
+};
+
+TEST_F(AtspiDesktop, a_worker_started_after_the_focus_moved_finds_the_entry_where_gtk_placed_it) {
+  const auto app = start("entry");
+  sensing::AccessibilityWorker worker(atspi_, *desktop_);
+  sensing::FocusProbeResult r;
+  ASSERT_TRUE(eventually([&] { return (r = probe(worker, app->pid(), true)).input_found; })) << "nothing found";
+  const auto [x, y, w, h] = reported_entry();
+  EXPECT_LE(std::abs(r.left - x), 2);
+  EXPECT_LE(std::abs(r.top - y), 2);
+  EXPECT_LE(std::abs(r.right - (x + w)), 2);
+  EXPECT_LE(std::abs(r.bottom - (y + h)), 2);
+  EXPECT_EQ(r.text, "entry text");
+  // A probe for another process ignores the entry.
+  EXPECT_FALSE(probe(worker, app->pid() + 100000, true).input_found);
+}
+
+TEST_F(AtspiDesktop, the_password_entry_vetoes_and_is_never_written) {
+  const auto app = start("password");
+  sensing::AccessibilityWorker worker(atspi_, *desktop_);
+  ASSERT_TRUE(eventually([&] { return probe(worker, app->pid(), true).secure_input; }));
+  EXPECT_FALSE(worker.set_focused_value(app->pid(), "typed", kWait));
+}
+
+TEST_F(AtspiDesktop, a_write_changes_the_entry_and_a_read_only_view_refuses_it) {
+  {
+    const auto app = start("entry");
+    sensing::AccessibilityWorker worker(atspi_, *desktop_);
+    ASSERT_TRUE(eventually([&] { return probe(worker, app->pid(), true).input_found; }));
+    EXPECT_TRUE(worker.set_focused_value(app->pid(), "written back", kWait));
+    EXPECT_TRUE(eventually([&] { return probe(worker, app->pid(), true).text == "written back"; }));
+  }
+  const auto app = start("readonly");
+  sensing::AccessibilityWorker worker(atspi_, *desktop_);
+  EXPECT_FALSE(worker.set_focused_value(app->pid(), "typed", kWait));
+}
+
+}  // namespace
+}  // namespace pemo::platform::x11
