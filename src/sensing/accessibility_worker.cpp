@@ -1,9 +1,9 @@
 #include "sensing/accessibility_worker.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <system_error>
 
+#include "core/diagnostics.hpp"
 #include "core/thread_name.hpp"
 #include "sensing/focused_input_probe.hpp"
 
@@ -55,8 +55,8 @@ bool AccessibilityWorker::ensure_started() {
       ++threads_started_;
       running_ = true;
     } catch (const std::system_error& e) {
-      std::fprintf(stderr, "[accessibility] the worker pemo-win-uia could not start (%s); probes answer empty\n",
-                   e.what());
+      core::diagnostic("Accessibility",
+                       std::string("the worker pemo-win-uia could not start (") + e.what() + "); probes answer empty");
     }
   });
   const std::lock_guard lock(mutex_);
@@ -103,7 +103,7 @@ std::size_t AccessibilityWorker::queued() const {
 void AccessibilityWorker::run() {
   core::name_current_thread("pemo-win-uia");
   connected_ = accessibility_.connect();
-  if (!connected_) std::fputs("[accessibility] no accessibility bus; probes answer empty\n", stderr);
+  if (!connected_) core::diagnostic("Accessibility", "no accessibility bus; probes answer empty");
   for (;;) {
     std::unique_lock lock(mutex_);
     if (!not_empty_.wait_for(lock, kEventServeInterval, [&] { return closing_ || !channel_.empty(); })) {

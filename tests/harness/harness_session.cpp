@@ -12,6 +12,7 @@
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
 #include "core/unicode.hpp"
+#include "platform/x11/atspi_accessibility.hpp"
 #include "sensing/desktop_queries.hpp"
 #include "shell/commands/command_handler.hpp"
 
@@ -108,6 +109,11 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   register_query_stimuli();
   register_tray_stimuli();
   register_desktop_fact_queries();
+  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::x11::AtspiAccessibility>();
+  focus_worker_ = std::make_unique<sensing::AccessibilityWorker>(
+      desktop_accessibility_ ? *desktop_accessibility_ : static_cast<platform::Accessibility&>(accessibility_),
+      desktop());
+  register_focus_target_stimuli();
   if (options_.linux_desktop) {
     desktop().start_window_events();
     refuse_desktop_stand_ins();
@@ -319,7 +325,7 @@ void HarnessSession::register_query_stimuli() {
 }
 
 void HarnessSession::refuse_desktop_stand_ins() {
-  for (const std::string name : {"keys", "clicks", "wheel", "move", "foreground", "active"}) {
+  for (const std::string name : {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element"}) {
     stimuli_[name] = [name](const json::Value&) {
       return error_line(name + ": the desktop is real in this mode; act on it instead");
     };

@@ -15,11 +15,14 @@
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
 #include "platform/sim/recording_audio_output.hpp"
+#include "platform/sim/sim_accessibility.hpp"
 #include "platform/sim/sim_desktop.hpp"
 #include "platform/sim/sim_host.hpp"
 #include "platform/sim/sim_process_launcher.hpp"
 #include "platform/sim/sim_secret_store.hpp"
 #include "platform/x11/x11_desktop.hpp"
+#include "sensing/accessibility_worker.hpp"
+#include "sensing/foreground_target.hpp"
 #include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 
@@ -77,6 +80,9 @@ class HarnessSession {
   [[nodiscard]] std::string counters_line(std::string_view stimulus, bool full = false) const;
   void register_tray_stimuli();
   void register_desktop_fact_queries();
+  void register_focus_target_stimuli();
+  // The application in front and its focused input, as the companion and the optimizer read them.
+  [[nodiscard]] sensing::ForegroundTarget foreground_target();
 
   HarnessOptions options_;
   std::ostream& out_;
@@ -96,6 +102,10 @@ class HarnessSession {
   sensing::KeyDecoder key_decoder_{raw_input_};
   // The counters the queries show: the stimuli's, or in desktop mode the process's.
   sensing::RawInputCounters* shown_counters_ = &raw_input_;
+  // The focused elements the stimuli set up; in desktop mode AT-SPI answers instead.
+  platform::sim::SimAccessibility accessibility_;
+  std::unique_ptr<platform::Accessibility> desktop_accessibility_;
+  std::unique_ptr<sensing::AccessibilityWorker> focus_worker_;  // ends before what it reads
 };
 
 }  // namespace pemo::harness

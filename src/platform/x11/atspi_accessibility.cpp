@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
+#include "core/diagnostics.hpp"
 #include "platform/x11/atspi_element_facts.hpp"
 #include "sensing/raw_input_counters.hpp"
 
@@ -220,9 +220,11 @@ namespace {
 
 void on_focus_event(AtspiEvent* event, void* data) {
   auto* state = static_cast<AtspiAccessibility::State*>(data);
-  if (event->detail1 == 1 && event->source) {
+  if (event->source && event->detail1 == 1) {
     state->focused = Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
     sensing::process_raw_input_counters().window_events.fetch_add(1);
+  } else if (event->source && event->source == state->focused.p) {
+    state->focused.reset();
   }
   g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
@@ -270,7 +272,7 @@ bool AtspiAccessibility::connect() {
   state_->listener = atspi_event_listener_new(on_focus_event, state_.get(), nullptr);
   Error error;
   if (!atspi_event_listener_register(state_->listener, "object:state-changed:focused", &error)) {
-    std::fputs("[accessibility] focus events cannot be followed; the focus is searched for\n", stderr);
+    core::diagnostic("Accessibility", "focus events cannot be followed; the focus is searched for");
   }
   return true;
 }
@@ -307,8 +309,15 @@ void AtspiAccessibility::serve_events() {
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::focused_element() {
   auto& tracked = state_->focused;
-  if (tracked && has_state(tracked.p, ATSPI_STATE_FOCUSED)) {
-    return std::make_unique<AtspiElement>(Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(tracked.p))));
+  // The element the last focus event named keeps the focus until it loses it or is gone (a menu
+  // item the keyboard moved to is reported focused without carrying the focused state).
+  if (tracked) {
+    Error gone;
+    (void)atspi_accessible_get_role(tracked.p, &gone);
+    if (!gone && !has_state(tracked.p, ATSPI_STATE_DEFUNCT)) {
+      return std::make_unique<AtspiElement>(
+          Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(tracked.p))));
+    }
   }
   tracked.reset();
   // No event seen (the worker started after the focus moved): search the active frames.

@@ -144,5 +144,11 @@ TEST_F(AtspiDesktop, a_write_changes_the_entry_and_a_read_only_view_refuses_it) 
   EXPECT_FALSE(worker.set_focused_value(app->pid(), "typed", kWait));
 }
 
+TEST_F(AtspiDesktop, an_open_menu_gives_focus_in_popup) {
+  const auto app = start("menu");
+  sensing::AccessibilityWorker worker(atspi_, *desktop_);
+  EXPECT_TRUE(eventually([&] { return probe(worker, app->pid(), false).focus_in_popup; }));
+}
+
 }  // namespace
 }  // namespace pemo::platform::x11
