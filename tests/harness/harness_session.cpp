@@ -98,6 +98,9 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
           .releases = {updater::hosting_under_origin(options_.release_host), options_.ca_file,
                        updater::process_environment},
           .launcher = launcher_,
+          // On the real desktop the loop would take the raw-input counters every 8 ms, before a
+          // query could show them: that mode checks the desktop's readers, not the loop.
+          .companion_loop = !options_.linux_desktop,
       },
       argv);
   (void)application_->run();
