@@ -67,9 +67,6 @@ struct CompanionController {
     last_foreground_identity.reset();
     last_sample_at = now;
   }
-
-  // Switches the companion on or off (the lock is held by the caller).
-  void set_companion_active(bool on) { companion_enabled = on; }
 };
 
 }  // namespace pemo::companion

@@ -1,5 +1,7 @@
 #include "companion/pet_transitions.hpp"
 
+#include <algorithm>
+
 #include "sensing/perch_operations.hpp"
 
 namespace pemo::companion {
@@ -40,18 +42,40 @@ void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> l
   if (c.activity_shared) queue_pet_drag_ended(*c.activity_shared);
 }
 
-void wake_companion(CompanionController& c, InterruptReason reason, const core::Clock& clock) {
+void reset_companion_sensing(CompanionController& c, sensing::Instant now, const core::Clock& clock) {
   advance_probe_epoch(c);
   c.sensing = false;
-  const std::uint64_t now_ns = clock.monotonic_ns();
   if (c.sensor) {
-    c.sensor->write_or_skip([&](sensing::InputSensorState& s) { s = sensing::InputSensorState::fresh(now_ns, clock); });
+    c.sensor->write_or_skip([&](sensing::InputSensorState& s) { s = sensing::InputSensorState::fresh(now, clock); });
   }
+  sensing::invalidate_perch_target(c.perch, now);
+  c.restart_sample_counts(now);
+}
+
+void wake_companion(CompanionController& c, InterruptReason reason, const core::Clock& clock) {
+  const std::uint64_t now_ns = clock.monotonic_ns();
+  reset_companion_sensing(c, now_ns, clock);
   c.seed = seed_from_elapsed(clock.monotonic_ns() - now_ns);
-  sensing::invalidate_perch_target(c.perch, now_ns);
-  c.restart_sample_counts(now_ns);
   c.awake_until_ms = now_ns / 1'000'000U + kAwakeAfterWakeMs;
   if (c.activity_shared) queue_companion_interrupt(*c.activity_shared, reason, clock);
+}
+
+void set_companion_active(CompanionController& c, bool on, const core::Clock& clock) {
+  if (on == c.companion_enabled) return;
+  c.companion_enabled = on;
+  const sensing::Instant now = clock.monotonic_ns();
+  reset_companion_sensing(c, now, clock);
+  if (on) return;
+  if (c.activity_shared) queue_companion_interrupt(*c.activity_shared, InterruptReason::disabled, clock);
+  // The last sample the pages get while the companion is off says so.
+  c.sample_seq += 1;
+  const sensing::Instant sampled = clock.monotonic_ns();
+  const std::uint64_t elapsed_ms = (sampled - std::min(sampled, c.last_sample_at.value_or(sampled))) / 1'000'000U;
+  c.last_sample_at = sampled;
+  c.sample_strikes = 0;
+  if (!c.activity_shared) return;
+  const ipc::CompanionSample off{c.sample_seq, 0, elapsed_ms, 0, false, false, false};
+  queue_companion_sample(*c.activity_shared, off, std::nullopt, std::nullopt, clock.wall_ms());
 }
 
 void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {

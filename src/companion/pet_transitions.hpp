@@ -27,6 +27,12 @@ void mark_pet_user_placed(CompanionController& c);
 // off for a moment, a drop without a drag under way wakes the companion, and the pet page hears of
 // the drop.
 void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> landed, const core::Clock& clock);
+// The reset every wake-up shares: stale probes discarded, sensing disarmed, the sensor and the
+// sample counts restarted as of `now`, the perch target dropped.
+void reset_companion_sensing(CompanionController& c, sensing::Instant now, const core::Clock& clock);
+// The user's companion switch. A change starts the sensing over; switching off also tells the pet
+// page (an interrupt "disabled" and a last sample that says it is off). The same value does nothing.
+void set_companion_active(CompanionController& c, bool on, const core::Clock& clock);
 // A fresh start: stale probes discarded, the sensor restarted as of now, awake for 26 s.
 void wake_companion(CompanionController& c, InterruptReason reason, const core::Clock& clock);
 void wake_companion_on_focus(CompanionController& c, const core::Clock& clock);

@@ -2,6 +2,7 @@
 
 #include "audio/audio_command.hpp"
 #include "companion/companion_config.hpp"
+#include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
 
 namespace pemo::shell {
@@ -9,8 +10,8 @@ namespace pemo::shell {
 namespace {
 
 std::expected<bool, std::string> set_controller(App& app, bool on) {
-  return app.state.companion_controller.with_or_reject([on](companion::CompanionController& c) {
-    c.set_companion_active(on);
+  return app.state.companion_controller.with_or_reject([&app, on](companion::CompanionController& c) {
+    companion::set_companion_active(c, on, app.clock);
     return c.companion_enabled;
   });
 }

@@ -36,7 +36,8 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
 
 // The controller, the audio thread and (later) the tray start from the same switch.
 void apply_companion_switch(App& app, bool on) {
-  app.state.companion_controller.write_or_skip([on](companion::CompanionController& c) { c.set_companion_active(on); });
+  // Nothing has been sensed yet, so there is nothing to reset: the controller only takes the flag.
+  app.state.companion_controller.write_or_skip([on](companion::CompanionController& c) { c.companion_enabled = on; });
   app.state.audio_sender.send(audio::SetCompanionActive{on});
 }
 

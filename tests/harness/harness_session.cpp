@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "companion/pet_transitions.hpp"
 #include "core/atomic_file.hpp"
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
@@ -73,7 +74,6 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     auto connected = platform::x11::X11Desktop::connect();
     if (!connected) throw std::runtime_error("no X11 desktop: " + connected.error());
     x11_desktop_ = std::move(*connected);
-    shown_counters_ = &sensing::process_raw_input_counters();
   } else {
     runtime = std::make_unique<core::VirtualRuntime>(clock_);
     runtime_ = runtime.get();
@@ -104,7 +104,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       },
       argv);
   (void)application_->run();
-  raw_input_.raw_input_registered.store(true);
+  if (!options_.linux_desktop) raw_input_.raw_input_registered.store(true);
   register_stimuli();
   register_input_stimuli();
   register_window_stimuli();
@@ -233,11 +233,13 @@ void HarnessSession::desktop(const json::Value& stimulus) {
 }
 
 void HarnessSession::register_stimuli() {
-  // Switches the harness can flip so both delivery branches of the agent bridge can be driven.
+  // The companion switch as the controller takes it (without the file, the tray or the audio
+  // thread), so both delivery branches of the agent bridge can be driven.
   stimuli_["companion"] = [this](const json::Value& v) {
     if (!v.is_boolean()) return error_line("companion: expected true or false");
-    application_->state().companion_controller.write_or_skip(
-        [&](companion::CompanionController& c) { c.companion_enabled = v.get<bool>(); });
+    shell::App& app = application_->app();
+    app.state.companion_controller.write_or_skip(
+        [&](companion::CompanionController& c) { companion::set_companion_active(c, v.get<bool>(), app.clock); });
     return std::string("{\"desktop\":\"companion\"}");
   };
   stimuli_["focus"] = [this](const json::Value& v) {
@@ -256,7 +258,7 @@ void HarnessSession::register_stimuli() {
 namespace pemo::harness {
 
 std::string HarnessSession::counters_line(std::string_view stimulus, bool full) const {
-  const auto t = shown_counters_->totals();
+  const auto t = raw_input_.totals();
   json::Writer w;
   w.begin_object()
       .key("desktop")

@@ -97,11 +97,10 @@ class HarnessSession {
   core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
-  // What the raw-input backend would publish: counts only, fed by the typing stimuli.
-  sensing::RawInputCounters raw_input_;
+  // The process's counters, which the companion loop reads: the typing stimuli feed them as the
+  // raw-input backend would (counts only), or in desktop mode the backend itself does.
+  sensing::RawInputCounters& raw_input_ = sensing::process_raw_input_counters();
   sensing::KeyDecoder key_decoder_{raw_input_};
-  // The counters the queries show: the stimuli's, or in desktop mode the process's.
-  sensing::RawInputCounters* shown_counters_ = &raw_input_;
   // The focused elements the stimuli set up; in desktop mode AT-SPI answers instead.
   platform::sim::SimAccessibility accessibility_;
   std::unique_ptr<platform::Accessibility> desktop_accessibility_;

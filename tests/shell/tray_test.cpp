@@ -306,7 +306,9 @@ TEST_F(Tray, a_workers_companion_switch_racing_a_tray_toggle_both_complete_with_
   choose("toggle_companion");
   while (boot.host.main_waiters() > 0) boot.host.run_posted();
   worker.join();
-  const auto events = events_since_mark();
+  auto events = events_since_mark();
+  // Switching off also tells the pet page (interrupt, tick, sample); only the switch's own news counts here.
+  std::erase_if(events, [](const std::string& e) { return !e.starts_with(ipc::event::kCompanionEnabledChanged); });
   ASSERT_EQ(events.size(), 2U);
   // Each switch tells the pages the state it left, in the order the switches ran.
   const bool last_on = boot.application->state().companion_controller.lock()->companion_enabled;
