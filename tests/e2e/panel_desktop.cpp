@@ -335,7 +335,9 @@ class PanelChecks : public PageChecks {
     const int aside_x = 40;
     const int aside_y = 700;
     RootPropertyChanges activations("_NET_ACTIVE_WINDOW");
-    click(x, y);
+    // The middle button: a left click on the fox opens the panel, which rightly takes the focus;
+    // what is checked here is that pressing the pet gives the pet none.
+    click(x, y, 2);
     click(aside_x, aside_y);
     if (wait_until("a click beside the pet reaches the client",
                    [&] { return presses_at(report_file, aside_x, aside_y) == 1; })) {
@@ -354,8 +356,8 @@ class PanelChecks : public PageChecks {
                [&] { return presses_at(report_file, x, y) == 1; });
   }
 
-  static void click(int x, int y) {
-    (void)run_tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  static void click(int x, int y, int button = 1) {
+    (void)run_tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
   }
 
   // --- the shell scenario ---
