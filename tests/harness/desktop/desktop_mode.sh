@@ -25,7 +25,9 @@ check() {  # check DESCRIPTION ACTUAL EXPECTED
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+# xdotool activates windows only once the manager lists _NET_ACTIVE_WINDOW; a loaded machine can
+# take seconds to start openbox.
+for _ in $(seq 600); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.05; done
 
 coproc H { "$harness" --bridge-port 0 --linux-desktop 2>"$work/harness.err"; }
 pids+=("$H_PID")
