@@ -45,7 +45,7 @@ TEST(AtspiKinds, every_role_maps_to_the_kind_the_rules_expect) {
       {ATSPI_ROLE_PUSH_BUTTON, ElementKind::other},
       {ATSPI_ROLE_FRAME, ElementKind::other},
       {ATSPI_ROLE_INVALID, ElementKind::other},
-      {static_cast<AtspiRole>(9999), ElementKind::other},
+      {ATSPI_ROLE_LAST_DEFINED, ElementKind::other},
   };
   for (const auto& [role, kind] : rows) {
     EXPECT_EQ(element_kind_of(role), kind) << atspi_role_get_name(role);
