@@ -23,11 +23,30 @@ check() {  # check DESCRIPTION ACTUAL EXPECTED
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: got '$2', wanted '$3'"; failures=$((failures + 1)); fi
 }
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
 # xdotool activates windows only once the manager lists _NET_ACTIVE_WINDOW; a loaded machine can
-# take seconds to start openbox.
-for _ in $(seq 600); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.05; done
+# take seconds to start openbox, and one that exits early is started again (its log is shown).
+manager_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
+start_window_manager() {
+  local attempt
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$work/openbox.$attempt.log" 2>&1 &
+    local manager=$!
+    pids+=("$manager")
+    for _ in $(seq 400); do
+      manager_ready && return 0
+      kill -0 "$manager" 2>/dev/null || break
+      sleep 0.05
+    done
+    echo "openbox (attempt $attempt) is not managing the display:"
+    cat "$work/openbox.$attempt.log"
+    kill "$manager" 2>/dev/null; wait "$manager" 2>/dev/null
+  done
+  return 1
+}
+if ! start_window_manager; then
+  echo "FAIL: no window manager on $DISPLAY; the window checks cannot run"
+  exit 1
+fi
 
 coproc H { "$harness" --bridge-port 0 --linux-desktop 2>"$work/harness.err"; }
 pids+=("$H_PID")
