@@ -20,26 +20,48 @@ if(PEMO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# pemo_unity(<target>): compile the target's files together in batches (a unity build). Each of
+# our files alone spends most of its time parsing the standard library, ASIO and the JSON library,
+# which a batch does once. Names a file keeps to itself (anonymous namespace, static) therefore stay
+# unique across the target's files: a clash is a compile error naming both files, and the cure is
+# one shared helper, not a renamed copy. A file that cannot share a batch sets the source property
+# SKIP_UNITY_BUILD_INCLUSION, with its reason beside it. In a batch g++ takes the included files for
+# headers and warns when a named type holds a member of a file-local type; within one file that is
+# sound, so that warning is off here.
+function(pemo_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# pemo_library_file_alone(<source>): the library that builds this file of src/ compiles it on its own,
+# outside the batches, so that the library's archive holds it as an object of its own.
+function(pemo_library_file_alone source)
+  get_filename_component(dir ${source} DIRECTORY)
+  while(NOT EXISTS ${dir}/CMakeLists.txt)
+    get_filename_component(dir ${dir} DIRECTORY)
+  endwhile()
+  set_source_files_properties(${source} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # pemo_library(<name> SOURCES ... [DEPS ...] [PKG ...]): one subsystem's static library.
 function(pemo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})
   add_library(pemo_${name} STATIC ${ARG_SOURCES})
+  pemo_unity(pemo_${name})
   target_include_directories(pemo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(pemo_${name} PRIVATE ${PEMO_WARNINGS})
   target_link_libraries(pemo_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # pemo_test(<name> SOURCES ... DEPS ...): one GoogleTest program registered with CTest.
-# Its test files are compiled together in batches (a unity build): each file alone spends most of
-# its time parsing and instantiating GoogleTest, GoogleMock and the JSON library, which a batch
-# does once. Names a test file keeps to itself therefore stay unique across the program's files
-# (a clash is a compile error naming both files); a program whose files cannot keep to that sets
-# its UNITY_BUILD property OFF.
+# Its test files are compiled together in batches (see pemo_unity): each file alone spends most of
+# its time parsing and instantiating GoogleTest, GoogleMock and the JSON library. A program whose
+# files cannot keep their names apart sets its UNITY_BUILD property OFF.
 find_package(GTest QUIET)
 function(pemo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  pemo_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PEMO_WARNINGS} -Wno-sign-conversion -Wno-conversion -Wno-double-promotion)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -116,10 +138,19 @@ function(pemo_fuzz_test name)
     list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/fuzz_float_compare_hooks.cpp)
   endif()
 
+  # The program links the libraries for the rest of the code; a library batch holding one of the
+  # sources instrumented here would bring a second definition along, so those stay out of batches.
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "^${PROJECT_SOURCE_DIR}/src/")
+      pemo_library_file_alone(${source})
+    endif()
+  endforeach()
+
   # The sources most targets instrument are compiled once, with the same flags, and their objects
   # linked into each target that lists them.
   if(NOT TARGET pemo_fuzz_shared)
     add_library(pemo_fuzz_shared OBJECT ${PEMO_FUZZ_SHARED_SOURCES})
+    pemo_unity(pemo_fuzz_shared)
     target_include_directories(pemo_fuzz_shared PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
     target_compile_options(pemo_fuzz_shared PRIVATE ${PEMO_WARNINGS} ${fuzz_compile})
     target_link_libraries(pemo_fuzz_shared PRIVATE nlohmann_json::nlohmann_json ICU::uc)
@@ -133,6 +164,7 @@ function(pemo_fuzz_test name)
   endforeach()
 
   add_executable(${name}_fuzzer ${ARG_SOURCES} ${shared_objects})
+  pemo_unity(${name}_fuzzer)
   target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
                              ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name}_fuzzer PRIVATE ${PEMO_WARNINGS} ${fuzz_compile})

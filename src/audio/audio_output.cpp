@@ -10,7 +10,6 @@ namespace pemo::audio {
 namespace {
 
 constexpr platform::PcmFormat kMixFormat{kClipSampleRate, 1};
-constexpr float kInaudible = 0.001F;
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 
 namespace pemo::audio {
 
+// A volume or gain at or below this is silence: nothing is played for it.
+inline constexpr float kInaudible = 0.001F;
+
 enum class TypingToneMode : std::uint8_t { pebble = 0, piano = 1, music_box = 2, chord_flow = 3 };
 
 // 0..16 are the built-in pieces; auto_cycle walks them all.

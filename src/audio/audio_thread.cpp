@@ -13,7 +13,6 @@ namespace pemo::audio {
 
 namespace {
 
-constexpr float kInaudible = 0.001F;
 constexpr std::size_t kQueueRoomForMoreKeys = 6;
 constexpr std::uint8_t kMaxKeysPerCue = 4;
 constexpr std::array<std::uint8_t, 4> kChimeNotes = {72, 76, 79, 84};

@@ -22,10 +22,6 @@ constexpr std::size_t kMoonlightOffset = 6;
   return &notes[offset + (step % h)];
 }
 
-[[nodiscard]] std::uint64_t piano_index(std::uint8_t note) {
-  return static_cast<std::uint64_t>(std::clamp(note, kPianoLowestNote, kHighestNote) - kPianoLowestNote);
-}
-
 [[nodiscard]] VoicePlan piano_preview(const ScoreNote& note) {
   const float gain = note.gains.empty() ? 0.988F : note.gains[0] * 1.04F;
   VoicePlan plan{PlannedVoice{Instrument::piano, piano_index(note.notes[0]), gain, 1.0F}, std::nullopt, std::nullopt};

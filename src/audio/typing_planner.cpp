@@ -112,10 +112,6 @@ void count_key(TypingPlannerState& state, Instant now) {
   return i < note.gains.size() ? note.gains[i] : fallback;
 }
 
-[[nodiscard]] std::uint64_t piano_index(std::uint8_t note) {
-  return static_cast<std::uint64_t>(std::clamp(note, kPianoLowestNote, kHighestNote) - kPianoLowestNote);
-}
-
 [[nodiscard]] VoicePlan piano_voices(TypingPlannerState& state, const KeyContext& key, const ScoreNote& note,
                                      Instant now) {
   const float shade = key.perch_factor * key.calm;

@@ -1,6 +1,7 @@
 // What a planner decides for one event: silence, or a primary voice with up to two more.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,11 @@ enum class Instrument : std::uint8_t { pebble = 0, pebble_accent = 1, stream = 3
 inline constexpr std::uint8_t kPianoLowestNote = 36;
 inline constexpr std::uint8_t kBellLowestNote = 55;
 inline constexpr std::uint8_t kHighestNote = 84;
+
+// The piano bank's index of a MIDI note, clamped to the bank's range.
+[[nodiscard]] constexpr std::uint64_t piano_index(std::uint8_t note) {
+  return static_cast<std::uint64_t>(std::clamp(note, kPianoLowestNote, kHighestNote) - kPianoLowestNote);
+}
 
 struct PlannedVoice {
   Instrument instrument = Instrument::pebble;

@@ -19,7 +19,7 @@ constexpr std::uint64_t kWalkSpread = 68;  // walks of 76 to 143 px
 constexpr std::uint64_t kPauseBaseS = 46;
 constexpr std::uint64_t kPauseSpreadS = 22;  // pauses of 46 to 67 s
 
-constexpr Nanos seconds(std::uint64_t s) { return s * 1'000'000'000ULL; }
+constexpr Nanos nanos_of_seconds(std::uint64_t s) { return s * 1'000'000'000ULL; }
 
 ipc::PetStroll announce(const char* phase, std::int8_t dir) { return {phase, dir}; }
 
@@ -37,7 +37,7 @@ StrollStep walk_on(PetStrollState& s, Instant now, double dt, double x, double m
   }
   s.walking = false;
   const std::uint64_t r = core::split_mix64_next(s.rng);
-  s.next_stroll_at = now + seconds(kPauseBaseS + r % kPauseSpreadS);
+  s.next_stroll_at = now + nanos_of_seconds(kPauseBaseS + r % kPauseSpreadS);
   if (s.target_x <= min + kPeekEdge) return {s.target_x, announce("edge_peek", -1)};
   if (s.target_x >= max - kPeekEdge) return {s.target_x, announce("edge_peek", 1)};
   return {s.target_x, announce("stopped", s.last_dir)};

@@ -36,25 +36,24 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
   }
 }
 
-// Where a well-formed but unfinished sequence at the end of `s` begins; s.size() when there is none.
-[[nodiscard]] std::size_t incomplete_tail(std::string_view s) {
+}  // namespace
+
+std::size_t incomplete_utf8_tail(std::string_view s) {
   const std::size_t first = s.size() > 3 ? s.size() - 3 : 0;
   for (std::size_t start = s.size(); start-- > first;) {
     const unsigned b = byte_at(s, start);
     if (is_continuation(b)) continue;
     const std::size_t need = sequence_length(b);
     const std::size_t have = s.size() - start;
-    if (need <= have) return s.size();
-    if (have >= 2 && !second_byte_fits(b, byte_at(s, start + 1))) return s.size();
+    if (need <= have) return 0;
+    if (have >= 2 && !second_byte_fits(b, byte_at(s, start + 1))) return 0;
     for (std::size_t i = start + 2; i < s.size(); ++i) {
-      if (!is_continuation(byte_at(s, i))) return s.size();
+      if (!is_continuation(byte_at(s, i))) return 0;
     }
-    return start;
+    return have;
   }
-  return s.size();
+  return 0;
 }
-
-}  // namespace
 
 Utf8Carry new_utf8_carry() { return {}; }
 
@@ -67,7 +66,7 @@ void decode_utf8_chunk(Utf8Carry& carry, std::string_view chunk, std::string& li
   std::string joined(carry.view());
   joined.append(chunk);
   carry.size = 0;
-  const std::size_t tail = incomplete_tail(joined);
+  const std::size_t tail = joined.size() - incomplete_utf8_tail(joined);
   line_buffer.append(core::unicode::to_valid_utf8(std::string_view(joined).substr(0, tail)));
   std::copy(joined.begin() + static_cast<std::ptrdiff_t>(tail), joined.end(), carry.bytes.begin());
   carry.size = joined.size() - tail;

@@ -17,6 +17,10 @@ struct Utf8Carry {
   [[nodiscard]] std::string_view view() const { return {bytes.data(), size}; }
 };
 
+// How many bytes at the end of `text` begin a well-formed UTF-8 sequence that is not complete yet
+// (0 to 3): what a reader holds back until the next piece arrives.
+[[nodiscard]] std::size_t incomplete_utf8_tail(std::string_view text);
+
 [[nodiscard]] Utf8Carry new_utf8_carry();
 void decode_utf8_chunk(Utf8Carry& carry, std::string_view chunk, std::string& line_buffer);
 void flush_utf8_carry(Utf8Carry& carry, std::string& line_buffer);

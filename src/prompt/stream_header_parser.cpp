@@ -2,6 +2,7 @@
 
 #include "core/unicode.hpp"
 #include "prompt/expert_roles.hpp"
+#include "prompt/reply_text_decoding.hpp"
 
 namespace pemo::prompt {
 
@@ -15,21 +16,6 @@ constexpr std::string_view kTriagePrefix = "@triage:";
 constexpr std::size_t kProseReleaseChars = 8;
 // An incomplete line this long ends the header whatever it holds.
 constexpr std::size_t kMaxHeldLineChars = 221;
-
-// Bytes at the end of `text` that begin a UTF-8 sequence not yet complete.
-std::size_t incomplete_tail(std::string_view text) {
-  const std::size_t n = text.size();
-  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-    const auto b = static_cast<unsigned char>(text[n - back]);
-    if ((b & 0xC0U) == 0x80U) continue;  // continuation byte: keep looking for the lead
-    std::size_t need = 0;
-    if (b >= 0xC2U && b <= 0xDFU) need = 2;
-    if (b >= 0xE0U && b <= 0xEFU) need = 3;
-    if (b >= 0xF0U && b <= 0xF4U) need = 4;
-    return need > back ? back : 0;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -84,7 +70,7 @@ StreamHeaderOutput StreamHeaderParser::push_stream_text(std::string_view piece) 
   std::string text = std::move(carry_);
   carry_.clear();
   text.append(piece);
-  const std::size_t tail = incomplete_tail(text);
+  const std::size_t tail = incomplete_utf8_tail(text);
   carry_.assign(text, text.size() - tail, tail);
   text.resize(text.size() - tail);
   if (text.empty()) return out;

@@ -14,7 +14,6 @@ namespace {
 using platform::PhysicalPosition;
 using platform::WindowType;
 
-constexpr std::size_t kStackWalkLimit = 96;
 constexpr std::int32_t kFullscreenSlack = 2;
 constexpr std::uint32_t kMinSnapshotWidth = 160;
 constexpr std::uint32_t kMinSnapshotHeight = 100;

@@ -5,6 +5,7 @@
 // neutral answer of each question (none, false, empty text or the default monitor).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 #include "sensing/window_classification.hpp"
 
 namespace pemo::sensing {
+
+// How many windows from the top of the stacking order a walk down it looks at.
+inline constexpr std::size_t kStackWalkLimit = 96;
 
 // One monitor in physical pixels; scale clamped to 1..4, sizes at least 1.
 struct MonitorInfo {

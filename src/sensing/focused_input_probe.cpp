@@ -15,8 +15,6 @@ using platform::AccessibleElement;
 using platform::PhysicalPosition;
 using platform::PhysicalRect;
 
-constexpr std::size_t kStackWalkLimit = 96;
-
 struct ProbeRun {
   platform::Accessibility& accessibility;
   const platform::Desktop& desktop;

@@ -18,7 +18,6 @@ constexpr double kGrowthLine = 12.0;
 constexpr Nanos kTypedRecently = 900 * kMs;
 constexpr Nanos kPendingLife = 4'500 * kMs;
 constexpr Nanos kGraceLength = 4'500 * kMs;
-constexpr Nanos kAnchorLife = 12 * kSecond;
 constexpr double kNearSideways = 22.0;
 constexpr double kNearVertically = 20.0;
 
@@ -40,8 +39,6 @@ bool box_grew(const PerchState& s, const std::optional<PerchTarget>& candidate) 
          std::abs(before.right - now.right) <= kGrowthSlack && std::abs(before.bottom - now.bottom) <= kGrowthSlack &&
          before.top - now.top >= kGrowthLine;
 }
-
-bool held(const PerchState& s, Instant now) { return s.panel_shown || s.magic_active || running(s.keep_until, now); }
 
 // Both the perched box and the evaluation name a window, and not the same one.
 bool other_window(const PerchState& s, const PerchEvaluation& e) {

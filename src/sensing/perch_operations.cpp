@@ -12,7 +12,6 @@ namespace pemo::sensing {
 namespace {
 
 constexpr Nanos kMissingPeriod = 320 * kMs;
-constexpr Nanos kAnchorLife = 12 * kSecond;
 constexpr Nanos kReadoptWithin = 1'200 * kMs;
 constexpr Nanos kSettleKeep = 5 * kSecond;
 constexpr Nanos kClickEndsHoldAfter = 260 * kMs;
@@ -39,8 +38,6 @@ void rest_at(PerchState& s, Point at) {
   stop_perch_motion(s);
   s.motion_progress = 1.0;
 }
-
-bool held(const PerchState& s, Instant now) { return s.panel_shown || s.magic_active || running(s.keep_until, now); }
 
 }  // namespace
 

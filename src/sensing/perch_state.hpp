@@ -121,4 +121,12 @@ inline constexpr Nanos kSecond = 1'000'000'000;
 // The time from `at` to `now` (an instant after now counts as no time passed).
 [[nodiscard]] constexpr Nanos age(Instant at, Instant now) { return now > at ? now - at : 0; }
 
+// How long an anchor keeps the pet on its target after the anchor was set.
+inline constexpr Nanos kAnchorLife = 12 * kSecond;
+
+// The pet stays where it is while the panel is shown, magic runs or a keep deadline runs.
+[[nodiscard]] constexpr bool held(const PerchState& s, Instant now) {
+  return s.panel_shown || s.magic_active || running(s.keep_until, now);
+}
+
 }  // namespace pemo::sensing

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/unicode.hpp"
+#include "sensing/marker_lists.hpp"
 #include "sensing/ui_marker_tables.hpp"
 
 namespace pemo::sensing {
@@ -17,14 +18,6 @@ constexpr double kRootMinHeight = 260.0;
 
 [[nodiscard]] bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
-}
-
-[[nodiscard]] bool contains_any(std::string_view text, std::span<const std::string_view> list) {
-  return std::any_of(list.begin(), list.end(), [text](std::string_view m) { return contains(text, m); });
-}
-
-[[nodiscard]] bool equals_any(std::string_view text, std::span<const std::string_view> list) {
-  return std::find(list.begin(), list.end(), text) != list.end();
 }
 
 template <class Pred>

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/unicode.hpp"
+#include "sensing/marker_lists.hpp"
 #include "sensing/window_markers.hpp"
 
 namespace pemo::sensing {
@@ -17,15 +18,6 @@ constexpr std::uint8_t kFaintAlpha = 29;
 constexpr std::uint8_t kOpaqueEnoughAlpha = 245;
 constexpr double kSmallAidMax = 160.0;
 constexpr double kVeilShare = 0.85;
-
-[[nodiscard]] bool contains_any(std::string_view text, std::span<const std::string_view> list) {
-  return std::any_of(list.begin(), list.end(),
-                     [text](std::string_view m) { return text.find(m) != std::string_view::npos; });
-}
-
-[[nodiscard]] bool equals_any(std::string_view text, std::span<const std::string_view> list) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
 
 [[nodiscard]] bool has_all(std::uint32_t style, std::uint32_t bits) { return (style & bits) == bits; }
 [[nodiscard]] bool has_any(std::uint32_t style, std::uint32_t bits) { return (style & bits) != 0; }

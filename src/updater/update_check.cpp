@@ -74,7 +74,7 @@ struct CandidateOutcome {
   std::optional<AppUpdateInfo> offer;
 };
 
-CandidateOutcome failed(std::string_view prefix, std::string_view detail = {}) {
+CandidateOutcome candidate_failed(std::string_view prefix, std::string_view detail = {}) {
   return {CandidateOutcome::Kind::failed, std::string(prefix) + std::string(detail), std::nullopt};
 }
 
@@ -84,7 +84,7 @@ CandidateOutcome evaluate(const std::string& body, const std::string& url, const
       kCurrentVersion,   kPlatformKey, settings.channel, bucket, is_first_party_url(env.access.hosting, url), url,
       env.access.hosting};
   auto outcome = evaluate_update_manifest(core::unicode::to_valid_utf8(body), context);
-  if (!outcome) return failed(outcome.error());
+  if (!outcome) return candidate_failed(outcome.error());
   if (!*outcome) return {CandidateOutcome::Kind::no_update, {}, std::nullopt};
   return {CandidateOutcome::Kind::offer, {}, std::move(*outcome)};
 }
@@ -98,11 +98,11 @@ CandidateOutcome ask_candidate(ClientPair& clients, const std::string& candidate
     auto direct = attempt(*clients.direct, url, settings, bucket, env);
     if (direct.end != Attempt::End::no_response) a = std::move(direct);
   }
-  if (a.end == Attempt::End::no_response) return failed(texts::kConnectFailedPrefix, a.error);
+  if (a.end == Attempt::End::no_response) return candidate_failed(texts::kConnectFailedPrefix, a.error);
   if (a.status == 204) return {CandidateOutcome::Kind::up_to_date, {}, std::nullopt};
-  if (a.end == Attempt::End::read_failed) return failed(texts::kConnectFailedPrefix, a.error);
-  if (a.status == 404) return failed(texts::kNoManifestYet);
-  if (a.status < 200 || a.status > 299) return failed(texts::kHttpStatusPrefix, std::to_string(a.status));
+  if (a.end == Attempt::End::read_failed) return candidate_failed(texts::kConnectFailedPrefix, a.error);
+  if (a.status == 404) return candidate_failed(texts::kNoManifestYet);
+  if (a.status < 200 || a.status > 299) return candidate_failed(texts::kHttpStatusPrefix, std::to_string(a.status));
   return evaluate(a.body, url, settings, bucket, env);
 }
 
