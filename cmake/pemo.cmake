@@ -43,6 +43,15 @@ function(pemo_library_file_alone source)
   set_source_files_properties(${source} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# pemo_desktop_only(<target>...): programs that only the desktop tests (label desktop) or a person run.
+# The sanitizer tree's test run leaves the desktop tests out, so that tree builds them only when
+# asked for by name.
+function(pemo_desktop_only)
+  if(PEMO_SANITIZE)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
 # pemo_library(<name> SOURCES ... [DEPS ...] [PKG ...]): one subsystem's static library.
 function(pemo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})

@@ -6,6 +6,7 @@
 
 #include "core/unicode.hpp"
 #include "sensing/desktop_queries.hpp"
+#include "sensing/marker_lists.hpp"
 #include "sensing/ui_marker_tables.hpp"
 #include "sensing/ui_markers.hpp"
 
@@ -38,13 +39,6 @@ Box box_of(const PhysicalRect& r) { return {r.x, r.y, std::int64_t{r.x} + r.widt
 std::optional<std::string_view> id_of(const ElementFacts& f) {
   if (f.automation_id.empty()) return std::nullopt;
   return f.automation_id;
-}
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-template <std::size_t N>
-bool contains_any(std::string_view text, const std::array<std::string_view, N>& parts) {
-  return std::ranges::any_of(parts, [&](std::string_view p) { return contains(text, p); });
 }
 
 std::vector<AncestorTokens> editor_ancestors(const AccessibleElement& element, bool can_climb) {

@@ -7,10 +7,14 @@
 
 namespace pemo::sensing {
 
+// True when `part` occurs anywhere in `text`.
+[[nodiscard]] inline bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
 // True when one of `list` occurs anywhere in `text`.
 [[nodiscard]] inline bool contains_any(std::string_view text, std::span<const std::string_view> list) {
-  return std::any_of(list.begin(), list.end(),
-                     [text](std::string_view m) { return text.find(m) != std::string_view::npos; });
+  return std::any_of(list.begin(), list.end(), [text](std::string_view m) { return contains(text, m); });
 }
 
 // True when `text` is one of `list`, whole.

@@ -16,10 +16,6 @@ using core::unicode::to_ascii_lower;
 constexpr double kTallLayoutHeight = 240.0;
 constexpr double kRootMinHeight = 260.0;
 
-[[nodiscard]] bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 template <class Pred>
 [[nodiscard]] bool any_token(Tokens tokens, Pred pred) {
   return std::any_of(tokens.begin(), tokens.end(), pred);

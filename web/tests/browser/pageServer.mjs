@@ -6,7 +6,8 @@ import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const DIST = fileURLToPath(new URL('../../dist/', import.meta.url));
+// The pages from web/dist, or from the folder PEMO_PAGES_DIST names (a build tree's built pages).
+export const DIST = process.env.PEMO_PAGES_DIST ?? fileURLToPath(new URL('../../dist/', import.meta.url));
 // The sprite strips come from the art folder the build draws (as the desktop host serves them).
 export const ART = process.env.PEMO_GENERATED_ART ?? fileURLToPath(new URL('../../../build/generated/art/', import.meta.url));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.webp': 'image/webp' };
