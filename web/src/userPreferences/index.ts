@@ -98,7 +98,9 @@ export {
   checkAppUpdate,
   downloadAndInstallUpdate,
   getAppUpdateConfig,
+  normaliseAppVersion,
   openExternalUpdateUrl,
+  PAGE_APP_VERSION,
   releasePageAddress,
   setReleaseChannel,
 } from './updateCommands';

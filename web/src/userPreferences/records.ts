@@ -215,7 +215,8 @@ export type UpdatePhase = 'downloading' | 'verifying' | 'done' | 'error';
 
 export interface UpdateProgress {
   phase: UpdatePhase;
-  percent: number;
+  // Absent while the download's size is unknown.
+  percent?: number;
   downloadedBytes: number;
   totalBytes: number;
 }

@@ -6,11 +6,21 @@ import type { AppUpdateInfo, ReleaseChannel, UpdateCheckResult, UpdateInstallRes
 
 export const BROWSER_INSTALL_ERROR_CODE = 'NOT_IN_DESKTOP_HOST';
 
+// The version the pages were built with; the back end's own answer replaces it in the desktop program.
+export const PAGE_APP_VERSION = '2.1.7';
+
+// A version as the pages show it: trimmed, without a leading "v" or "V"; the fallback when that
+// leaves nothing (or the value is no text).
+export function normaliseAppVersion(value: unknown, fallback = PAGE_APP_VERSION): string {
+  const version = typeof value === 'string' ? value.trim().replace(/^[vV]/, '') : '';
+  return version || fallback;
+}
+
 // `currentVersion` without a leading "v".
 export async function getAppUpdateConfig(): Promise<UpdaterSettings | null> {
   const settings: UpdaterSettings | null = await invokeOrNull('get_app_update_config');
   if (!settings || typeof settings.currentVersion !== 'string') return settings;
-  return { ...settings, currentVersion: settings.currentVersion.replace(/^v/, '') };
+  return { ...settings, currentVersion: normaliseAppVersion(settings.currentVersion, '') };
 }
 
 export function checkAppUpdate(silent = true): Promise<UpdateCheckResult | null> {
