@@ -205,12 +205,12 @@ class Smoke : public PageChecks {
     report(count_of("pet", "pemo://optimizer-opened") == "1" && count_of("optimizer", "pemo://optimizer-opened") == "1",
            "each page receives the event once");
     expect_eval("the optimizer shell reads the payload", "optimizer",
-                "return document.querySelector('.panel-shell').dataset.pointerSide;", "\"left\"");
+                "return document.querySelector('.pemo-panel-pointer').className;", "\"pemo-panel-pointer is-left\"");
   }
 
   void check_bus() {
     // The shell's close button announces OPTIMIZER_CLOSED on the page bus, then asks to be dismissed.
-    auto clicked = eval("optimizer", "document.querySelector('.panel-header button').click(); return true;");
+    auto clicked = eval("optimizer", "document.querySelector('.pemo-panel-header > button:last-child').click(); return true;");
     report(clicked.has_value(), "the panel's close button is clicked");
     wait_until("a page bus message reaches both pages",
                [&] { return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0"; });

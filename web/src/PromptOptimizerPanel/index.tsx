@@ -58,7 +58,7 @@ export interface PromptOptimizerPanelProps {
   pinned?: boolean;
   focusSignal?: number;
   onHeaderDragStart?: (event: MouseEvent) => void;
-  onResizeCornerPointerDown?: (event: React.PointerEvent) => void;
+  onResizeCornerPointerDown?: (event: React.PointerEvent<HTMLElement>) => void;
   onTogglePin?: () => void;
   onClose?: () => void;
   onAutoCollapseAfterCopy?: () => void;

@@ -16,9 +16,12 @@ export interface GripResize {
   finished: boolean;
 }
 
-export function resizeOptimizerFromGrip(resize: GripResize): void {
+// Settles when the back end has answered (failures ignored): a grip drag sends its next request
+// only after the last one.
+export async function resizeOptimizerFromGrip(resize: GripResize): Promise<void> {
+  if (!isDesktopHost()) return;
   const { x, y, width, height, finished } = resize;
-  invokeAndForget('resize_optimizer_from_grip', { x, y, width, height, finished });
+  await invokeCommand('resize_optimizer_from_grip', { x, y, width, height, finished }).catch(() => undefined);
 }
 
 // The pinned flag is the shell's own state; the back end only keeps a copy.

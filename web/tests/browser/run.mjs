@@ -7,6 +7,7 @@ import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
+import { checkOptimizerShell } from './optimizerShellChecks.mjs';
 import { checkPetPage, petPageMode } from './petPageChecks.mjs';
 import { ART, launchChromium, startPageServer } from './pageServer.mjs';
 import { checkCharacterStage } from './stageChecks.mjs';
@@ -108,6 +109,7 @@ try {
   await checkPetSkinInBrowser();
   await checkPetPageInHost();
   await checkOptimizerPageInHost();
+  await checkOptimizerShell(browser, origin, check, fakeHostScript);
   await checkPetPage(browser, origin, check, fakeHostScript);
   await checkCharacterRenderer(browser, origin, check);
   await checkCharacterStage(browser, origin, check);
@@ -232,7 +234,7 @@ async function checkOptimizerPageInHost() {
     listens: window.__PEMO_FAKE__.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event).sort(),
   }));
   check(held.mode === 'host', 'host optimizer page runs in host mode', String(held.mode));
-  const wanted = ['pemo://bus', 'pemo://open-companion-settings', 'pemo://optimizer-opened', 'pemo://popup-placement'];
+  const wanted = ['pemo://bus', 'pemo://open-companion-settings', 'pemo://optimizer-manual-height', 'pemo://optimizer-opened', 'pemo://popup-placement'];
   check(JSON.stringify(held.listens) === JSON.stringify(wanted), 'host optimizer page registers the shell\'s and the panel\'s events and the bus', held.listens.join(','));
   check(held.readyCalls === 0, 'host optimizer page waits for its registrations before signalling ready', String(held.readyCalls));
   await tab.evaluate(() => window.__PEMO_FAKE__.resolvePending());

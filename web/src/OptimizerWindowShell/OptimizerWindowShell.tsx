@@ -1,0 +1,75 @@
+// The optimizer window's root: the frameless window's grips, its content-following height,
+// dragging by the panel header, pinning and closing, around the prompt optimizer panel. Its
+// life events go to the character window over the page bus.
+import { useCallback, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
+import { frontendBus, isDesktopHost, setPinnedState } from '../userPreferences';
+import { startGripDrag } from './gripDrag';
+import type { GripDirection } from './gripGeometry';
+import { ResizeZones } from './ResizeZones';
+import { closeOptimizerWindow, shellGripWindow, startWindowDrag } from './shellWindow';
+import { useFitToContent } from './useFitToContent';
+import { useShellEvents } from './useShellEvents';
+
+export interface OptimizerWindowShellProps {
+  // Given each registration of the shell and the panel once it is made; the page signals the
+  // host ready when they have settled.
+  onSubscriptionsSettled?: (settled: Promise<void>) => void;
+}
+
+function viewportClass(manualHeight: boolean, preview: boolean): string {
+  return ['pemo-optimizer-viewport', manualHeight && 'is-manually-sized', preview && 'is-preview'].filter(Boolean).join(' ');
+}
+
+export function OptimizerWindowShell({ onSubscriptionsSettled }: OptimizerWindowShellProps) {
+  const desktop = isDesktopHost();
+  const panelRef = useRef<HTMLDivElement>(null);
+  const [pinned, setPinned] = useState(false);
+  const pinnedNow = useRef(pinned);
+  const { pointerSide, focusSignal, manualHeight, setPointerSide } = useShellEvents(onSubscriptionsSettled);
+  useFitToContent(panelRef, focusSignal, manualHeight);
+
+  const onGripDown = useCallback((event: PointerEvent<HTMLElement>, direction: GripDirection) => startGripDrag(event, direction, shellGripWindow), []);
+  const onCornerDown = useCallback((event: PointerEvent<HTMLElement>) => startGripDrag(event, 'SouthEast', shellGripWindow), []);
+
+  const onHeaderDragStart = useCallback(
+    (event: MouseEvent) => {
+      if (event.button !== 0 || !isDesktopHost()) return;
+      setPointerSide('none');
+      startWindowDrag();
+    },
+    [setPointerSide],
+  );
+
+  const togglePin = useCallback(() => {
+    const next = !pinnedNow.current;
+    pinnedNow.current = next;
+    setPinned(next);
+    setPinnedState(next);
+  }, []);
+
+  const thinkingStarted = useCallback((activeExpert: string) => frontendBus.emit({ type: 'OPTIMIZER_THINKING_START', activeExpert }), []);
+  const optimizeDone = useCallback((activeExpert: string) => frontendBus.emit({ type: 'OPTIMIZER_DONE', activeExpert }), []);
+  const promptCopied = useCallback(() => frontendBus.emit({ type: 'OPTIMIZER_COPIED' }), []);
+
+  return (
+    <div className={viewportClass(manualHeight, !desktop)}>
+      <ResizeZones onGripDown={onGripDown} />
+      <PromptOptimizerPanel
+        panelRef={panelRef}
+        pointerSide={pointerSide}
+        pinned={pinned}
+        focusSignal={focusSignal}
+        onHeaderDragStart={onHeaderDragStart}
+        onResizeCornerPointerDown={onCornerDown}
+        onTogglePin={togglePin}
+        onClose={closeOptimizerWindow}
+        onAutoCollapseAfterCopy={closeOptimizerWindow}
+        onThinkingStart={thinkingStarted}
+        onOptimizeDone={optimizeDone}
+        onPromptCopied={promptCopied}
+        onSubscriptionsSettled={onSubscriptionsSettled}
+      />
+    </div>
+  );
+}

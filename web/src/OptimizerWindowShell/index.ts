@@ -1,0 +1,1 @@
+export { OptimizerWindowShell, type OptimizerWindowShellProps } from './OptimizerWindowShell';
