@@ -16,7 +16,17 @@ export interface UiTemplates {
   updaterNewVersionTitle(version: string): string;
 }
 
-export type UiStrings = UiTexts & UiTemplates;
+// The pack manager's texts that carry a count, a limit or a pack name.
+export interface PackManagerTemplates {
+  quarantineNotice(count: number): string;
+  lineInvalidError(limit: number): string;
+  poolHeading(count: number): string;
+  unmuteLink(count: number): string;
+  importedPack(name: string, lines: number): string;
+}
+
+export type UiStrings = Omit<UiTexts, 'packManager'> &
+  UiTemplates & { packManager: UiTexts['packManager'] & PackManagerTemplates };
 
 // Counters are shown as whole decimal numbers whatever arrives.
 const whole = (n: unknown) => String(typeof n === 'number' && Number.isFinite(n) ? Math.trunc(n) : 0);
@@ -37,7 +47,27 @@ const enTemplates: UiTemplates = {
   updaterNewVersionTitle: (version) => `Update v${version} Available`,
 };
 
+const zhPackTemplates: PackManagerTemplates = {
+  quarantineNotice: (count) => `已自动隔离 ${count} 条格式异常词条，其余台词正常生效`,
+  lineInvalidError: (limit) => `限 ${limit} 字以内纯文本，不支持网址链接或代码标签`,
+  poolHeading: (count) => `当前生效台词池（${count} 句）`,
+  unmuteLink: (count) => `恢复已屏蔽(${count})`,
+  importedPack: (name, lines) => `已导入并启用「${name}」（${lines} 句）`,
+};
+
+const enPackTemplates: PackManagerTemplates = {
+  quarantineNotice: (count) => `Skipped ${count} malformed pack line(s); valid lines remain active.`,
+  lineInvalidError: (limit) => `Plain text up to ${limit} chars without URLs or HTML tags.`,
+  poolHeading: (count) => `Active Pool (${count})`,
+  unmuteLink: (count) => `Unmute ${count}`,
+  importedPack: (name, lines) => `Imported "${name}" (${lines} lines)`,
+};
+
+function member(texts: UiTexts, templates: UiTemplates, packTemplates: PackManagerTemplates): UiStrings {
+  return Object.freeze({ ...texts, ...templates, packManager: Object.freeze({ ...texts.packManager, ...packTemplates }) });
+}
+
 export const UiDictionary: Readonly<Record<Locale, UiStrings>> = Object.freeze({
-  'zh-CN': Object.freeze({ ...zhCN, ...zhTemplates }),
-  en: Object.freeze({ ...(en as UiTexts), ...enTemplates }),
+  'zh-CN': member(zhCN, zhTemplates, zhPackTemplates),
+  en: member(en as UiTexts, enTemplates, enPackTemplates),
 });

@@ -1,0 +1,3 @@
+// The tone pack and pinned line manager of the companion settings.
+export { PackManager, type PackManagerProps } from './PackManager';
+export { overlayCapNotices } from './packManagerRules';
