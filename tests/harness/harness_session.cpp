@@ -78,6 +78,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     runtime = std::make_unique<core::VirtualRuntime>(clock_);
     runtime_ = runtime.get();
   }
+  if (!options_.linux_desktop) start_simulated_desktop();
   std::vector<std::string_view> argv{"pemo-harness"};
   if (options_.autostart) argv.emplace_back("--autostart");
   // The audio thread runs on real time into a device that nothing plays: cues are accepted and
@@ -98,6 +99,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
           .releases = {updater::hosting_under_origin(options_.release_host), options_.ca_file,
                        updater::process_environment},
           .launcher = launcher_,
+          .focus_probe = options_.linux_desktop ? nullptr : &focus_probe_,
           // On the real desktop the loop would take the raw-input counters every 8 ms, before a
           // query could show them: that mode checks the desktop's readers, not the loop.
           .companion_loop = !options_.linux_desktop,
@@ -117,6 +119,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       desktop_accessibility_ ? *desktop_accessibility_ : static_cast<platform::Accessibility&>(accessibility_),
       desktop());
   register_focus_target_stimuli();
+  register_loop_stimuli();
   if (options_.linux_desktop) {
     desktop().start_window_events();
     refuse_desktop_stand_ins();
@@ -330,7 +333,9 @@ void HarnessSession::register_query_stimuli() {
 }
 
 void HarnessSession::refuse_desktop_stand_ins() {
-  for (const std::string name : {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element"}) {
+  for (const std::string name :
+       {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element", "pointer", "fullscreen",
+        "tracked_window_moved", "probe_reply", "probe_requests", "sleep_ms", "wall_clock_ms"}) {
     stimuli_[name] = [name](const json::Value&) {
       return error_line(name + ": the desktop is real in this mode; act on it instead");
     };

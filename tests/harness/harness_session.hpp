@@ -14,6 +14,7 @@
 
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
+#include "harness/standing_focus_probe.hpp"
 #include "platform/sim/recording_audio_output.hpp"
 #include "platform/sim/sim_accessibility.hpp"
 #include "platform/sim/sim_desktop.hpp"
@@ -81,6 +82,15 @@ class HarnessSession {
   void register_tray_stimuli();
   void register_desktop_fact_queries();
   void register_focus_target_stimuli();
+  void register_loop_stimuli();
+  // The simulated desktop as a user's starts: the host's monitors, the pointer resting in the
+  // middle of the primary one, no button or modifier down, none of our windows in front.
+  void start_simulated_desktop();
+  // The pointer as the loop reads it: logical pixels over the pet's monitor scale.
+  [[nodiscard]] double pointer_scale() const;
+  [[nodiscard]] std::string move_pointer(const core::json::Value& v);
+  [[nodiscard]] std::string set_fullscreen(const core::json::Value& v);
+  [[nodiscard]] std::string move_front_window(const core::json::Value& v);
   // The application in front and its focused input, as the companion and the optimizer read them.
   [[nodiscard]] sensing::ForegroundTarget foreground_target();
 
@@ -95,6 +105,7 @@ class HarnessSession {
   bool exit_printed_ = false;
   std::unique_ptr<platform::x11::X11Desktop> x11_desktop_;  // desktop mode only
   core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
+  StandingFocusProbe focus_probe_;                          // the companion loop's probe; outlives the application
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
   // The process's counters, which the companion loop reads: the typing stimuli feed them as the

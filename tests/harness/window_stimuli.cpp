@@ -40,6 +40,7 @@ struct ResizeArg {
   std::uint32_t height = 0;
 };
 struct ForegroundArg {
+  bool own = false;  // one of our windows: the program's pid
   std::uint32_t pid = 0;
   std::string name;
   bool visible = true;
@@ -82,8 +83,8 @@ const json::RecordFields<ForegroundArg>& describe(std::type_identity<ForegroundA
   using R = ForegroundArg;
   static const json::RecordFields<R> f{
       "Foreground",
-      {json::field("pid", &R::pid), json::field("name", &R::name), json::defaulted("visible", &R::visible),
-       json::defaulted("minimised", &R::minimised)}};
+      {json::defaulted("own", &R::own), json::defaulted("pid", &R::pid), json::defaulted("name", &R::name),
+       json::defaulted("visible", &R::visible), json::defaulted("minimised", &R::minimised)}};
   return f;
 }
 const json::RecordFields<FailArg>& describe(std::type_identity<FailArg>) {
@@ -102,6 +103,7 @@ void HarnessSession::register_window_stimuli() {
     if (!monitors) return error_line("monitors: " + monitors.error());
     std::vector<platform::Monitor> list;
     for (const auto& m : *monitors) list.push_back({{m.x, m.y, m.width, m.height}, rect(m.work), m.scale, m.primary});
+    desktop_.set_monitors(list);  // the desktop's queries see the same monitors as the windows
     host_.set_monitors(std::move(list));
     return desktop_answer("monitors", json::Value{{"count", monitors->size()}});
   };
@@ -125,6 +127,11 @@ void HarnessSession::register_window_stimuli() {
     }
     auto front = json::read_value<ForegroundArg>(v);
     if (!front) return error_line("foreground: " + front.error());
+    if (front->own) {
+      front->pid = desktop_.own_pid();
+      if (front->name.empty()) front->name = "pemo-desk-buddy";
+    }
+    if (front->pid == 0 || front->name.empty()) return error_line("foreground: expected pid and name, or own");
     const platform::sim::SimForeignWindow window{front->pid, front->name, front->visible, front->minimised};
     auto id = desktop_.find(front->pid, front->name);
     if (id) {
@@ -134,6 +141,8 @@ void HarnessSession::register_window_stimuli() {
     }
     desktop_.set_process_image(front->pid, front->name);
     desktop_.bring_to_front(id);
+    // The desktop reports the change of the active window as a window event.
+    sensing::count_window_event(raw_input_, sensing::WindowEventKind::foreground, front->pid);
     return desktop_answer("foreground", v);
   };
   stimuli_["fail"] = [this](const json::Value& v) {
