@@ -210,7 +210,8 @@ class Smoke : public PageChecks {
 
   void check_bus() {
     // The shell's close button announces OPTIMIZER_CLOSED on the page bus, then asks to be dismissed.
-    auto clicked = eval("optimizer", "document.querySelector('.pemo-panel-header > button:last-child').click(); return true;");
+    auto clicked =
+        eval("optimizer", "document.querySelector('.pemo-panel-header > button:last-child').click(); return true;");
     report(clicked.has_value(), "the panel's close button is clicked");
     wait_until("a page bus message reaches both pages",
                [&] { return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0"; });
@@ -259,11 +260,7 @@ class Smoke : public PageChecks {
     auto pet = host_.x_window("pet");
     if (!pet) return report(false, "pet window for the screenshot", pet.error());
     screen_check("composited", *pet);
-    auto window_shot = on_main([&] { return capture_window(*pet, args_.out / "pet-window.png"); });
-    if (window_shot && window_shot->has_alpha) {
-      report(window_shot->at(2, 2)[3] == 0 && window_shot->at(90, 110)[3] == 255,
-             "the pet window's own pixels are clear outside the character");
-    }
+    check_window_pixels_clear_outside_character(*pet);
     if (args_.compositor > 0) {
       set_root_background(0x3366cc);
       kill(args_.compositor, SIGTERM);
@@ -313,6 +310,23 @@ class Smoke : public PageChecks {
 
   // The pet page over the desktop: around the character the desktop shows through; the middle is
   // the character.
+  // The fox animates, so its middle pixel can fall between two poses: the window is captured again
+  // (a few times) until the middle is drawn, and the corner must be clear in every capture.
+  void check_window_pixels_clear_outside_character(unsigned long pet) {
+    bool corner_clear = true;
+    int middle_alpha = -1;
+    for (int attempt = 0; attempt < 5 && middle_alpha != 255; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(200ms);
+      auto shot = on_main([&] { return capture_window(pet, args_.out / "pet-window.png"); });
+      if (!shot || !shot->has_alpha) return;
+      corner_clear = corner_clear && shot->at(2, 2)[3] == 0;
+      middle_alpha = shot->at(90, 110)[3];
+    }
+    report(
+        corner_clear && middle_alpha == 255, "the pet window's own pixels are clear outside the character",
+        "corner clear " + std::string(corner_clear ? "yes" : "no") + ", middle alpha " + std::to_string(middle_alpha));
+  }
+
   void screen_check(const std::string& name, unsigned long pet) {
     (void)pet;
     const int x = 200 - 20;
