@@ -35,6 +35,9 @@ std::string desktop_answer(std::string_view name, const json::Value& fields) {
 
 namespace {
 
+// How much virtual time passes between two services of the main queue: the companion loop's period.
+constexpr std::uint64_t kMainQueueSliceMs = 8;
+
 shell::AppConfiguration harness_configuration() {
   platform::WindowSpec pet;
   pet.label = "pet";
@@ -207,8 +210,15 @@ void HarnessSession::advance(const json::Value& ms) {
     return;
   }
   if (runtime_ != nullptr) {
-    runtime_->advance_ms(*n);
-    runtime_->wait_idle();
+    // The main queue is served between the loop's ticks, as a running program's event loop
+    // serves it, so each pass's pet frame reaches the pages before the next pass starts.
+    for (std::uint64_t done = 0; done < *n;) {
+      const std::uint64_t step = std::min<std::uint64_t>(*n - done, kMainQueueSliceMs);
+      runtime_->advance_ms(step);
+      runtime_->wait_idle();
+      host_.run_posted();
+      done += step;
+    }
   } else {
     // The system clock: the time passes while the main queue keeps being served.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(*n);

@@ -86,8 +86,8 @@ class HarnessSession {
   // The simulated desktop as a user's starts: the host's monitors, the pointer resting in the
   // middle of the primary one, no button or modifier down, none of our windows in front.
   void start_simulated_desktop();
-  // The pointer as the loop reads it: logical pixels over the pet's monitor scale.
-  [[nodiscard]] double pointer_scale() const;
+  // The scale of the monitor that holds the logical point (else the primary one's).
+  [[nodiscard]] double pointer_scale(double x, double y) const;
   [[nodiscard]] std::string move_pointer(const core::json::Value& v);
   [[nodiscard]] std::string set_fullscreen(const core::json::Value& v);
   [[nodiscard]] std::string move_front_window(const core::json::Value& v);

@@ -127,16 +127,23 @@ void HarnessSession::start_simulated_desktop() {
                                             centre.y + static_cast<std::int32_t>(centre.height / 2), false, false});
 }
 
-double HarnessSession::pointer_scale() const {
-  const double scale =
-      application_->state().pet_monitor_cache.read_or(1.0, [](const shell::MonitorCache& m) { return m.scale; });
+double HarnessSession::pointer_scale(double x, double y) const {
+  const auto monitors = desktop_.monitors();
+  for (const auto& m : monitors) {
+    const auto& g = m.geometry;
+    const double scale = m.scale >= 1.0 ? m.scale : 1.0;
+    const double left = g.x / scale;
+    const double top = g.y / scale;
+    if (x >= left && y >= top && x < left + g.width / scale && y < top + g.height / scale) return scale;
+  }
+  const double scale = primary_monitor(monitors).scale;
   return scale >= 1.0 ? scale : 1.0;
 }
 
 std::string HarnessSession::move_pointer(const json::Value& v) {
   auto p = json::read_value<PointerArg>(v);
   if (!p) return error_line("pointer: " + p.error());
-  const double scale = pointer_scale();
+  const double scale = pointer_scale(p->x, p->y);
   const double x = std::round(p->x * scale);
   const double y = std::round(p->y * scale);
   constexpr double kLimit = 1 << 24;
@@ -185,6 +192,8 @@ void HarnessSession::register_loop_stimuli() {
     auto reply = standing_reply(v);
     if (!reply) return error_line("probe_reply: " + reply.error());
     focus_probe_.set_reply(std::move(*reply));
+    // The accessibility backend counts a focus change as a window event, as the real probe does.
+    sensing::count_window_event(raw_input_, sensing::WindowEventKind::focus, std::nullopt);
     return desktop_answer("probe_reply", json::Value{{"requests", focus_probe_.requests()}});
   };
   stimuli_["probe_requests"] = [this](const json::Value&) {
