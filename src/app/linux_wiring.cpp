@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/diagnostics.hpp"
@@ -20,8 +21,10 @@
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/linux/xdg_paths.hpp"
 #include "platform/process_launcher.hpp"
+#include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
+#include "sensing/accessibility_worker.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "webapp/access_list.hpp"
@@ -68,8 +71,8 @@ std::jthread watch_stop_signals(platform::Host& host) {
 
 // Runs the application on `host` until its loop ends; the application stops everything in order
 // when it goes out of scope.
-int run_with(platform::Host& host, platform::Desktop* desktop, platform::SecretStore* secrets,
-             std::span<const std::string_view> argv) {
+int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusProbe* focus_probe,
+             platform::SecretStore* secrets, std::span<const std::string_view> argv) {
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
@@ -88,6 +91,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, platform::SecretS
           .own_origins = {std::string(platform::gtk::kAppOrigin)},
           .releases = {},
           .launcher = launcher,
+          .focus_probe = focus_probe,
       },
       argv);
   return application.run();
@@ -124,7 +128,13 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
     // The focus hand-back asks the window manager; without that connection it is simply not done.
     auto desktop = platform::x11::X11Desktop::connect();
     if (!desktop) core::diagnostic("Desktop", desktop.error());
-    return run_with(**host, desktop ? desktop->get() : nullptr, &secrets, argv);  // the host ends its loop on Ctrl+C
+    // Other applications' input boxes, asked on the accessibility worker's own thread and bus
+    // connection (GTK's bridge keeps the process's shared one for our windows); outlives the loop.
+    platform::x11::AtspiAccessibility accessibility;
+    std::optional<sensing::AccessibilityWorker> focus_probe;
+    if (desktop) focus_probe.emplace(accessibility, **desktop);
+    return run_with(**host, desktop ? desktop->get() : nullptr, focus_probe ? &*focus_probe : nullptr, &secrets,
+                    argv);  // the host ends its loop on Ctrl+C
   }
 
   // Without a display the back end still runs (the agent bridge, the commands' state), headless.
@@ -133,7 +143,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
   const auto data_dir = platform::gtk::xdg_app_data_dir(config.identifier);
   platform::HeadlessHost headless(data_dir ? *data_dir : std::filesystem::path());
   const std::jthread watcher = watch_stop_signals(headless);
-  const int code = run_with(headless, nullptr, &secrets, argv);
+  const int code = run_with(headless, nullptr, nullptr, &secrets, argv);
   core::diagnostic("Startup", "stopped");
   return code;
 }

@@ -13,16 +13,23 @@
 // panel_desktop --out <folder> --scenario alt_s_latency  prints Alt+S to panel shown, 50 times (bench/)
 // panel_desktop --out <folder> --scenario pet        the pet's bubble after an agent report and an
 //                                                     Alt-click, saved as screenshots
+// panel_desktop --out <folder> --scenario probe      under openbox with GTK's accessibility bridge on:
+//                                                     the loop's focus probe finds a GTK form's entry
+//                                                     while the program's own windows still answer
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
+#include <gtk/gtk.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -41,6 +48,7 @@
 #include <vector>
 
 #include "core/json_parse.hpp"
+#include "e2e/accessibility_client.hpp"
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
 #include "e2e/status_notifier.hpp"
@@ -48,7 +56,9 @@
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
+#include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_desktop.hpp"
+#include "sensing/accessibility_worker.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "shell/startup.hpp"
@@ -106,10 +116,64 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   [[nodiscard]] bool started() const { return pid_ > 0; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = 0;
 };
+
+// The focus probe the program's loop asks, with every answer kept for the checks.
+class RecordedFocusProbe final : public sensing::FocusProbe {
+ public:
+  using Answer = std::pair<sensing::FocusProbeRequest, sensing::FocusProbeResult>;
+  explicit RecordedFocusProbe(sensing::FocusProbe& inner) : inner_(inner) {}
+  [[nodiscard]] bool set_focused_value(std::uint32_t pid, std::string_view text, std::uint64_t wait_ms) override {
+    return inner_.set_focused_value(pid, text, wait_ms);
+  }
+  [[nodiscard]] std::vector<Answer> answers() const {
+    const std::lock_guard lock(mutex_);
+    return answers_;
+  }
+
+ protected:
+  [[nodiscard]] sensing::FocusProbeResult answer(const sensing::FocusProbeRequest& request) override {
+    auto result = inner_.request_focus_probe(request);
+    const std::lock_guard lock(mutex_);
+    answers_.emplace_back(request, result);
+    return result;
+  }
+
+ private:
+  sensing::FocusProbe& inner_;
+  mutable std::mutex mutex_;
+  std::vector<Answer> answers_;
+};
+
+// Which threads GTK's accessibility bridge in this process serves the program's windows from: the
+// window accessibles' name getter, wrapped (installed on the main thread).
+namespace bridge_threads {
+pthread_t main_thread;
+const gchar* (*original_get_name)(AtkObject*) = nullptr;
+std::atomic<int> calls{0};
+std::atomic<int> calls_off_main{0};
+
+const gchar* recorded_get_name(AtkObject* accessible) {
+  ++calls;
+  if (pthread_equal(pthread_self(), main_thread) == 0) ++calls_off_main;
+  return original_get_name(accessible);
+}
+
+bool watch() {
+  main_thread = pthread_self();
+  GList* windows = gtk_window_list_toplevels();
+  if (windows == nullptr) return false;
+  AtkObjectClass* window_class = ATK_OBJECT_GET_CLASS(gtk_widget_get_accessible(GTK_WIDGET(windows->data)));
+  g_list_free(windows);
+  if (original_get_name == nullptr) original_get_name = window_class->get_name;
+  window_class->get_name = recorded_get_name;
+  return true;
+}
+}  // namespace bridge_threads
 
 int run_tool(const std::vector<std::string>& argv) {
   std::string line;
@@ -139,8 +203,12 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "shell") check_tray_shortcuts_and_browser();
     if (args_.scenario == "alt_s_latency") measure_alt_s_to_panel();
     if (args_.scenario == "pet") check_pet_bubbles();
+    if (args_.scenario == "probe") check_focus_probe();
     return summary();
   }
+
+  // The probe the program's loop asks in the probe scenario.
+  void watch_focus_probe(const RecordedFocusProbe* probe) { focus_probe_ = probe; }
 
   // The helpers the shell scenario starts before the program: the panel's watcher, the program
   // that holds Alt+S (stopped once the refusal is seen).
@@ -358,6 +426,50 @@ class PanelChecks : public PageChecks {
 
   static void click(int x, int y, int button = 1) {
     (void)run_tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+  }
+
+  // --- the probe scenario ---
+  // A GTK form comes to the front with its entry focused: the loop's probe answers the entry where
+  // GTK placed it, and its text; the program's own windows still answer an assistive tool (GTK's
+  // bridge in this process keeps serving them) and its pages still answer their calls.
+  void check_focus_probe() {
+    const auto report_file = args_.out / "entry.txt";
+    const Child form({PEMO_A11Y_FORM_APP, "entry", report_file.string()}, args_.out / "form.log");
+    std::array<int, 4> entry{};  // x y width height
+    if (!wait_until("the form shows its entry", [&] {
+          std::ifstream in(report_file);
+          return static_cast<bool>(in >> entry[0] >> entry[1] >> entry[2] >> entry[3]);
+        })) {
+      return;
+    }
+    const auto form_pid = static_cast<std::uint32_t>(form.pid());
+    const auto on_entry = [&](const sensing::FocusProbeResult& r) {
+      return r.input_found && std::abs(r.left - entry[0]) <= 2 && std::abs(r.top - entry[1]) <= 2 &&
+             std::abs(r.right - (entry[0] + entry[2])) <= 2 && std::abs(r.bottom - (entry[1] + entry[3])) <= 2;
+    };
+    const auto answered = [&](const std::function<bool(const sensing::FocusProbeResult&)>& wanted) {
+      const auto answers = focus_probe_->answers();
+      return std::ranges::any_of(answers, [&](const auto& a) { return a.first.pid == form_pid && wanted(a.second); });
+    };
+    wait_until(
+        "the loop's probe finds the form's entry within 2 px of where GTK placed it",
+        [&] { return answered(on_entry); }, 30s);
+    wait_until(
+        "the loop's probe reads the entry's text",
+        [&] { return answered([&](const auto& r) { return on_entry(r) && r.text == "entry text"; }); }, 30s);
+    if (!on_main([]() -> platform::Result<bool> { return bridge_threads::watch(); }).value_or(false)) {
+      return report(false, "the program's windows have accessibles to watch");
+    }
+    const auto own = accessible_window_names(static_cast<std::uint32_t>(getpid()));
+    std::string names;
+    for (const auto& n : own.value_or(std::vector<std::string>{})) names += "\"" + n + "\" ";
+    report(own && !own->empty() && std::ranges::none_of(*own, [](const auto& n) { return n.empty(); }),
+           "the program's own windows answer an assistive tool, each with its name", own ? names : own.error());
+    report(bridge_threads::calls > 0 && bridge_threads::calls_off_main == 0,
+           "GTK's bridge answers for them on the main thread only",
+           std::to_string(bridge_threads::calls_off_main.load()) + " of " +
+               std::to_string(bridge_threads::calls.load()) + " answers off it");
+    expect_invoke("pet", "get_perch_settings");
   }
 
   // --- the shell scenario ---
@@ -593,14 +705,17 @@ class PanelChecks : public PageChecks {
   std::mutex mutex_;
   std::unique_ptr<Child> watcher_;
   std::unique_ptr<Child> key_holder_;
+  const RecordedFocusProbe* focus_probe_ = nullptr;
   bool ends_itself_ = false;
   std::atomic<bool> program_ended_{false};
   std::map<std::string, int> ready_;
 };
 
-// Starts openbox for the openbox scenario and waits until it manages the screen.
+bool needs_window_manager(const Args& args) { return args.scenario == "openbox" || args.scenario == "probe"; }
+
+// Starts openbox for the scenarios that need one and waits until it manages the screen.
 std::unique_ptr<Child> start_window_manager(const Args& args) {
-  if (args.scenario != "openbox") return nullptr;
+  if (!needs_window_manager(args)) return nullptr;
   auto openbox = std::make_unique<Child>(std::vector<std::string>{"openbox", "--sm-disable"}, args.out / "openbox.log");
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (openbox->started() && std::chrono::steady_clock::now() < deadline) {
@@ -687,6 +802,11 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
   });
   checks.take_helpers(std::move(helpers.watcher), std::move(helpers.key_holder));
   checks_ptr = &checks;  // pages load only once the application runs the host's loop
+  // As the program composes it: the worker starts with the loop's first probe.
+  platform::x11::AtspiAccessibility accessibility;
+  sensing::AccessibilityWorker worker(accessibility, **desktop);
+  RecordedFocusProbe focus_probe(worker);
+  checks.watch_focus_probe(&focus_probe);
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
@@ -707,6 +827,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
           .own_origins = {std::string(platform::gtk::kAppOrigin)},
           .releases = {},
           .launcher = launcher,
+          .focus_probe = args.scenario == "probe" ? &focus_probe : nullptr,
       },
       argv);
   application_ptr = &application;
@@ -735,12 +856,14 @@ int main(int argc, char** argv) {
   if (args.key_holder_report) return e2e::run_key_holder(*args.key_holder_report);
   if (argc > 2 && std::string_view(argv[1]) == "--url-handler")
     return e2e::run_url_handler(argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
+  // The desktop runner turns GTK's accessibility bridge off; the program and the form have it on.
+  if (args.scenario == "probe") unsetenv("NO_AT_BRIDGE");
   if (auto env = shell::prepare_environment(); !env) {
     std::cerr << "panel_desktop: " << env.error() << "\n";
     return 2;
   }
   const auto window_manager = e2e::start_window_manager(args);
-  if (args.scenario == "openbox" && !window_manager) return 2;
+  if (e2e::needs_window_manager(args) && !window_manager) return 2;
   std::optional<e2e::ShellHelpers> helpers;
   if (args.scenario == "shell") {
     helpers = e2e::start_shell_helpers(args);

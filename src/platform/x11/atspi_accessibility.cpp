@@ -1,11 +1,12 @@
 #include "platform/x11/atspi_accessibility.hpp"
 
-#include <atspi/atspi.h>
 #include <gio/gio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "core/diagnostics.hpp"
 #include "platform/x11/atspi_element_facts.hpp"
@@ -20,6 +21,19 @@ constexpr int kSearchNodeLimit = 2000;
 constexpr int kSearchDepthLimit = 40;
 constexpr int kPointDescentLimit = 12;
 constexpr int kEventBatchLimit = 512;
+constexpr std::size_t kPidCacheLimit = 1024;  // bus names are never reused: the cache only grows
+// A call to an application that hangs ends here; the worker goes on with its next request.
+constexpr int kCallTimeoutMs = 800;
+
+constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
+constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* kNullPath = "/org/a11y/atspi/null";
+constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
+constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
+constexpr const char* kTextInterface = "org.a11y.atspi.Text";
+constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableText";
+constexpr const char* kFocusEvent = "object:state-changed:focused";
+constexpr std::uint32_t kScreenCoordinates = 0;
 
 // One owned GObject reference.
 template <typename T>
@@ -45,6 +59,22 @@ struct Ref {
   explicit operator bool() const { return p != nullptr; }
 };
 
+// One owned GVariant; empty when a call failed or its reply had another shape.
+struct Value {
+  GVariant* v = nullptr;
+  Value() = default;
+  explicit Value(GVariant* owned) : v(owned) {}
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+  Value(Value&& o) noexcept : v(std::exchange(o.v, nullptr)) {}
+  ~Value() {
+    if (v) g_variant_unref(v);
+  }
+  explicit operator bool() const { return v != nullptr; }
+  // Its first member (replies are tuples).
+  [[nodiscard]] Value first() const { return Value(v ? g_variant_get_child_value(v, 0) : nullptr); }
+};
+
 // A failed call's error is dropped: every reading has its neutral answer.
 struct Error {
   GError* e = nullptr;
@@ -55,192 +85,274 @@ struct Error {
   explicit operator bool() const { return e != nullptr; }
 };
 
-std::optional<PhysicalRect> rect_of(AtspiRect* r) {
-  if (!r) return std::nullopt;
-  std::optional<PhysicalRect> out;
-  if (r->width >= 0 && r->height >= 0) {
-    out = PhysicalRect{r->x, r->y, static_cast<std::uint32_t>(r->width), static_cast<std::uint32_t>(r->height)};
-  }
-  g_free(r);
-  return out;
-}
-
-std::optional<PhysicalRect> extents_of(AtspiAccessible* a) {
-  Ref<AtspiComponent> component(atspi_accessible_get_component_iface(a));
-  if (!component) return std::nullopt;
-  Error error;
-  return rect_of(atspi_component_get_extents(component.p, ATSPI_COORD_TYPE_SCREEN, &error));
-}
-
-bool has_state(AtspiAccessible* a, AtspiStateType state) {
-  Ref<AtspiStateSet> set(atspi_accessible_get_state_set(a));
-  return set && atspi_state_set_contains(set.p, state);
-}
-
-std::uint32_t pid_of(AtspiAccessible* a) {
-  Error error;
-  const guint pid = atspi_accessible_get_process_id(a, &error);
-  return error ? 0 : pid;
-}
-
-AtspiReading read(AtspiAccessible* a) {
-  AtspiReading r;
-  Error role_error;
-  r.role = atspi_accessible_get_role(a, &role_error);
-  if (Ref<AtspiStateSet> set{atspi_accessible_get_state_set(a)}) {
-    if (GArray* states = atspi_state_set_get_states(set.p)) {
-      for (guint i = 0; i < states->len; ++i) r.states.insert(g_array_index(states, AtspiStateType, i));
-      g_array_free(states, TRUE);
-    }
-  }
-  r.text_interface = Ref<AtspiText>(atspi_accessible_get_text_iface(a)).p != nullptr;
-  r.editable_text_interface = Ref<AtspiEditableText>(atspi_accessible_get_editable_text_iface(a)).p != nullptr;
-  Error attr_error;
-  if (GHashTable* attributes = atspi_accessible_get_attributes(a, &attr_error)) {
-    GHashTableIter it;
-    gpointer key = nullptr;
-    gpointer value = nullptr;
-    g_hash_table_iter_init(&it, attributes);
-    while (g_hash_table_iter_next(&it, &key, &value)) {
-      if (key && value) r.attributes[static_cast<const char*>(key)] = static_cast<const char*>(value);
-    }
-    g_hash_table_unref(attributes);
-  }
-  Error id_error;
-  if (gchar* id = atspi_accessible_get_accessible_id(a, &id_error)) {
-    r.accessible_id = id;
-    g_free(id);
-  }
-  r.extents = extents_of(a);
-  r.pid = pid_of(a);
-  return r;
-}
-
-class AtspiElement final : public AccessibleElement {
- public:
-  explicit AtspiElement(Ref<AtspiAccessible> a) : a_(std::move(a)) {}
-
-  [[nodiscard]] ElementFacts facts() const override {
-    if (!facts_) facts_ = element_facts_of(read(a_.p));
-    return *facts_;
-  }
-  [[nodiscard]] std::unique_ptr<AccessibleElement> parent() const override {
-    Error error;
-    Ref<AtspiAccessible> up(atspi_accessible_get_parent(a_.p, &error));
-    if (!up) return nullptr;
-    Error role_error;
-    // The application object is no element of a window.
-    if (atspi_accessible_get_role(up.p, &role_error) == ATSPI_ROLE_APPLICATION) return nullptr;
-    return std::make_unique<AtspiElement>(std::move(up));
-  }
-  [[nodiscard]] std::optional<std::string> text(std::size_t limit) const override {
-    Ref<AtspiText> text(atspi_accessible_get_text_iface(a_.p));
-    if (!text) return std::nullopt;
-    Error count_error;
-    const gint count = atspi_text_get_character_count(text.p, &count_error);
-    if (count_error || count < 0) return std::nullopt;
-    const gint end = static_cast<gint>(std::min<std::size_t>(static_cast<std::size_t>(count), limit));
-    Error error;
-    gchar* got = atspi_text_get_text(text.p, 0, end, &error);
-    if (!got) return std::nullopt;
-    std::string out(got);
-    g_free(got);
-    return out;
-  }
-  [[nodiscard]] std::optional<PhysicalRect> caret() const override {
-    Ref<AtspiText> text(atspi_accessible_get_text_iface(a_.p));
-    if (!text) return std::nullopt;
-    Error offset_error;
-    const gint offset = atspi_text_get_caret_offset(text.p, &offset_error);
-    if (offset_error || offset < 0) return std::nullopt;
-    // At the end of the text there is no character: the one before it stands for the caret.
-    for (const gint at : {offset, offset - 1}) {
-      if (at < 0) continue;
-      Error error;
-      const auto box = rect_of(atspi_text_get_character_extents(text.p, at, ATSPI_COORD_TYPE_SCREEN, &error));
-      if (box && box->height > 0)
-        return PhysicalRect{box->x + (at < offset ? static_cast<std::int32_t>(box->width) : 0), box->y, 1, box->height};
-    }
-    return std::nullopt;
-  }
-  bool write(std::string_view text) override {
-    Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(a_.p));
-    if (!editable) return false;
-    const std::string owned(text);
-    Error error;
-    return atspi_editable_text_set_text_contents(editable.p, owned.c_str(), &error) && !error;
-  }
-
- private:
-  Ref<AtspiAccessible> a_;
-  mutable std::optional<ElementFacts> facts_;
+// An accessible object: the application's bus name and the object's path.
+struct Node {
+  std::string bus;
+  std::string path;
+  bool operator==(const Node&) const = default;
 };
 
-Ref<AtspiAccessible> child(AtspiAccessible* a, gint i) {
-  Error error;
-  return Ref<AtspiAccessible>(atspi_accessible_get_child_at_index(a, i, &error));
+std::optional<Node> node_of(GVariant* reference) {
+  if (!reference || !g_variant_is_of_type(reference, G_VARIANT_TYPE("(so)"))) return std::nullopt;
+  const gchar* bus = nullptr;
+  const gchar* path = nullptr;
+  g_variant_get(reference, "(&s&o)", &bus, &path);
+  if (bus == nullptr || *bus == '\0' || std::string_view(path) == kNullPath) return std::nullopt;
+  return Node{bus, path};
 }
 
-gint child_count(AtspiAccessible* a, gint limit) {
-  Error error;
-  const gint n = atspi_accessible_get_child_count(a, &error);
-  return error ? 0 : std::clamp(n, 0, limit);
+std::optional<PhysicalRect> rect_of(GVariant* box) {
+  if (!box || !g_variant_is_of_type(box, G_VARIANT_TYPE("(iiii)"))) return std::nullopt;
+  gint32 x = 0;
+  gint32 y = 0;
+  gint32 w = 0;
+  gint32 h = 0;
+  g_variant_get(box, "(iiii)", &x, &y, &w, &h);
+  if (w < 0 || h < 0) return std::nullopt;
+  return PhysicalRect{x, y, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 
-bool rect_holds(const std::optional<PhysicalRect>& r, PhysicalPosition p) {
-  return r && p.x >= r->x && p.x < std::int64_t{r->x} + r->width && p.y >= r->y && p.y < std::int64_t{r->y} + r->height;
+// The accessibility bus: the address the environment names, else the one the session's
+// accessibility service hands out.
+std::optional<std::string> accessibility_bus_address() {
+  if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) return std::string(address);
+  Error error;
+  Ref<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!session) return std::nullopt;
+  Error call_error;
+  Value reply(g_dbus_connection_call_sync(session.p, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                          nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+                                          nullptr, &call_error));
+  if (!reply) return std::nullopt;
+  const gchar* address = nullptr;
+  g_variant_get(reply.v, "(&s)", &address);
+  if (address == nullptr || *address == '\0') return std::nullopt;
+  return std::string(address);
 }
 
 }  // namespace
 
+// The worker's own connection to the accessibility bus. It is not libatspi's: that library keeps one
+// connection per process, and in this program GTK's accessibility bridge serves our own windows
+// over it from the main thread; asking other applications over it from the worker would hand the
+// bridge's requests to the worker's thread.
 struct AtspiAccessibility::State {
-  GMainContext* context = nullptr;
-  AtspiEventListener* listener = nullptr;
-  Ref<AtspiAccessible> focused;  // the last element the service reported focused
+  GMainContext* context = nullptr;  // where the focus events are delivered: the worker's
+  Ref<GDBusConnection> bus;
+  guint focus_subscription = 0;
+  std::optional<Node> focused;                // the last element the service reported focused
+  std::map<std::string, std::uint32_t> pids;  // by bus name
   bool woken = false;
   std::uint32_t own_pid = static_cast<std::uint32_t>(getpid());
+
+  Value call(const Node& n, const char* interface, const char* method, GVariant* args, const char* reply_type) {
+    Error error;
+    return Value(g_dbus_connection_call_sync(bus.p, n.bus.c_str(), n.path.c_str(), interface, method, args,
+                                             G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                             kCallTimeoutMs, nullptr, &error));
+  }
+  Value property(const Node& n, const char* interface, const char* name) {
+    Value reply = call(n, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
+    if (!reply) return {};
+    Value boxed = reply.first();
+    return Value(g_variant_get_variant(boxed.v));
+  }
+  std::optional<gint32> int_property(const Node& n, const char* interface, const char* name) {
+    Value v = property(n, interface, name);
+    if (!v || !g_variant_is_of_type(v.v, G_VARIANT_TYPE_INT32)) return std::nullopt;
+    return g_variant_get_int32(v.v);
+  }
+
+  std::uint32_t pid_of(const std::string& name) {
+    if (const auto known = pids.find(name); known != pids.end()) return known->second;
+    if (pids.size() >= kPidCacheLimit) pids.clear();
+    Value reply = call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
+                       "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), "(u)");
+    std::uint32_t pid = 0;
+    if (reply) g_variant_get(reply.v, "(u)", &pid);
+    return pids[name] = pid;
+  }
+  std::optional<AtspiRole> role_of(const Node& n) {
+    Value reply = call(n, kAccessibleInterface, "GetRole", nullptr, "(u)");
+    if (!reply) return std::nullopt;
+    std::uint32_t role = 0;
+    g_variant_get(reply.v, "(u)", &role);
+    return role < ATSPI_ROLE_LAST_DEFINED ? static_cast<AtspiRole>(role) : ATSPI_ROLE_INVALID;
+  }
+  // Its states; none when the object is gone.
+  std::optional<std::set<AtspiStateType>> states_of(const Node& n) {
+    Value reply = call(n, kAccessibleInterface, "GetState", nullptr, "(au)");
+    if (!reply) return std::nullopt;
+    std::set<AtspiStateType> states;
+    Value words = reply.first();
+    const gsize count = g_variant_n_children(words.v);
+    for (gsize word = 0; word < count; ++word) {
+      std::uint32_t bits = 0;
+      g_variant_get_child(words.v, word, "u", &bits);
+      for (std::uint32_t bit = 0; bit < 32; ++bit) {
+        const std::uint32_t state = static_cast<std::uint32_t>(word) * 32 + bit;
+        if ((bits & (1U << bit)) != 0 && state < ATSPI_STATE_LAST_DEFINED) {
+          states.insert(static_cast<AtspiStateType>(state));
+        }
+      }
+    }
+    return states;
+  }
+  bool has_state(const Node& n, AtspiStateType state) {
+    const auto states = states_of(n);
+    return states && states->contains(state);
+  }
+  std::optional<PhysicalRect> extents_of(const Node& n) {
+    Value reply = call(n, kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))");
+    if (!reply) return std::nullopt;
+    Value box = reply.first();
+    return rect_of(box.v);
+  }
+  std::optional<Node> reference(const Node& n, const char* interface, const char* method, GVariant* args) {
+    Value reply = call(n, interface, method, args, "((so))");
+    if (!reply) return std::nullopt;
+    Value ref = reply.first();
+    return node_of(ref.v);
+  }
+  std::optional<Node> parent_of(const Node& n) {
+    Value ref = property(n, kAccessibleInterface, "Parent");
+    return node_of(ref.v);
+  }
+  gint child_count(const Node& n, gint limit) {
+    return std::clamp(int_property(n, kAccessibleInterface, "ChildCount").value_or(0), 0, limit);
+  }
+  std::optional<Node> child(const Node& n, gint i) {
+    return reference(n, kAccessibleInterface, "GetChildAtIndex", g_variant_new("(i)", i));
+  }
+
+  AtspiReading read(const Node& n) {
+    AtspiReading r;
+    r.role = role_of(n).value_or(ATSPI_ROLE_INVALID);
+    r.states = states_of(n).value_or(std::set<AtspiStateType>{});
+    if (Value reply = call(n, kAccessibleInterface, "GetInterfaces", nullptr, "(as)")) {
+      Value names = reply.first();
+      const gsize count = g_variant_n_children(names.v);
+      for (gsize i = 0; i < count; ++i) {
+        const gchar* name = nullptr;
+        g_variant_get_child(names.v, i, "&s", &name);
+        r.text_interface = r.text_interface || std::string_view(name) == kTextInterface;
+        r.editable_text_interface = r.editable_text_interface || std::string_view(name) == kEditableTextInterface;
+      }
+    }
+    if (Value reply = call(n, kAccessibleInterface, "GetAttributes", nullptr, "(a{ss})")) {
+      Value pairs = reply.first();
+      GVariantIter it;
+      g_variant_iter_init(&it, pairs.v);
+      const gchar* key = nullptr;
+      const gchar* value = nullptr;
+      while (g_variant_iter_next(&it, "{&s&s}", &key, &value)) r.attributes[key] = value;
+    }
+    if (Value id = property(n, kAccessibleInterface, "AccessibleId");
+        id && g_variant_is_of_type(id.v, G_VARIANT_TYPE_STRING)) {
+      r.accessible_id = g_variant_get_string(id.v, nullptr);
+    }
+    r.extents = extents_of(n);
+    r.pid = pid_of(n.bus);
+    return r;
+  }
 
   // The desktop's applications other than this program, at most kApplicationLimit.
   template <typename F>
   void for_each_application(F&& f) {
-    Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-    if (!desktop) return;
-    const gint n = child_count(desktop.p, kApplicationLimit);
+    const Node desktop{kRegistryName, kRootPath};
+    const gint n = child_count(desktop, kApplicationLimit);
     for (gint i = 0; i < n; ++i) {
-      Ref<AtspiAccessible> app = child(desktop.p, i);
+      const auto app = child(desktop, i);
       if (!app) continue;
-      const std::uint32_t pid = pid_of(app.p);
+      const std::uint32_t pid = pid_of(app->bus);
       if (pid == own_pid) continue;
-      if (f(app, pid)) return;
+      if (f(*app, pid)) return;
     }
+  }
+
+  // The focused element inside `root`, looked for depth first within the node budget.
+  std::optional<Node> find_focused(const Node& root, int depth, int& budget) {
+    if (--budget < 0 || depth > kSearchDepthLimit) return std::nullopt;
+    if (has_state(root, ATSPI_STATE_FOCUSED)) return root;
+    const gint n = child_count(root, kChildLimit);
+    for (gint i = 0; i < n && budget > 0; ++i) {
+      const auto c = child(root, i);
+      if (!c || !has_state(*c, ATSPI_STATE_SHOWING)) continue;
+      if (auto found = find_focused(*c, depth + 1, budget)) return found;
+    }
+    return std::nullopt;
   }
 };
 
 namespace {
 
-void on_focus_event(AtspiEvent* event, void* data) {
+class AtspiElement final : public AccessibleElement {
+ public:
+  AtspiElement(AtspiAccessibility::State& state, Node node) : state_(state), node_(std::move(node)) {}
+
+  [[nodiscard]] ElementFacts facts() const override {
+    if (!facts_) facts_ = element_facts_of(state_.read(node_));
+    return *facts_;
+  }
+  [[nodiscard]] std::unique_ptr<AccessibleElement> parent() const override {
+    auto up = state_.parent_of(node_);
+    // The application object is no element of a window.
+    if (!up || up->path == kRootPath || state_.role_of(*up) == ATSPI_ROLE_APPLICATION) return nullptr;
+    return std::make_unique<AtspiElement>(state_, std::move(*up));
+  }
+  [[nodiscard]] std::optional<std::string> text(std::size_t limit) const override {
+    const auto count = state_.int_property(node_, kTextInterface, "CharacterCount");
+    if (!count || *count < 0) return std::nullopt;
+    const gint end = static_cast<gint>(std::min<std::size_t>(static_cast<std::size_t>(*count), limit));
+    Value reply = state_.call(node_, kTextInterface, "GetText", g_variant_new("(ii)", 0, end), "(s)");
+    if (!reply) return std::nullopt;
+    const gchar* got = nullptr;
+    g_variant_get(reply.v, "(&s)", &got);
+    return std::string(got);
+  }
+  [[nodiscard]] std::optional<PhysicalRect> caret() const override {
+    const auto offset = state_.int_property(node_, kTextInterface, "CaretOffset");
+    if (!offset || *offset < 0) return std::nullopt;
+    // At the end of the text there is no character: the one before it stands for the caret.
+    for (const gint at : {*offset, *offset - 1}) {
+      if (at < 0) continue;
+      Value reply = state_.call(node_, kTextInterface, "GetCharacterExtents",
+                                g_variant_new("(iu)", at, kScreenCoordinates), "(iiii)");
+      const auto box = rect_of(reply.v);
+      if (box && box->height > 0)
+        return PhysicalRect{box->x + (at < *offset ? static_cast<std::int32_t>(box->width) : 0), box->y, 1,
+                            box->height};
+    }
+    return std::nullopt;
+  }
+  bool write(std::string_view text) override {
+    const std::string owned(text);
+    Value reply =
+        state_.call(node_, kEditableTextInterface, "SetTextContents", g_variant_new("(s)", owned.c_str()), "(b)");
+    gboolean done = FALSE;
+    if (reply) g_variant_get(reply.v, "(b)", &done);
+    return done != FALSE;
+  }
+
+ private:
+  AtspiAccessibility::State& state_;
+  Node node_;
+  mutable std::optional<ElementFacts> facts_;
+};
+
+void on_focus_event(GDBusConnection* /*bus*/, const gchar* sender, const gchar* path, const gchar* /*interface*/,
+                    const gchar* /*signal*/, GVariant* parameters, gpointer data) {
   auto* state = static_cast<AtspiAccessibility::State*>(data);
-  if (event->source && event->detail1 == 1) {
-    state->focused = Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+  if (!sender || !path || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(siiva{sv})"))) return;
+  gint32 gained = 0;
+  g_variant_get_child(parameters, 1, "i", &gained);
+  Node source{sender, path};
+  if (gained == 1) {
+    state->focused = std::move(source);
     sensing::process_raw_input_counters().window_events.fetch_add(1);
-  } else if (event->source && event->source == state->focused.p) {
+  } else if (state->focused == source) {
     state->focused.reset();
   }
-  g_boxed_free(ATSPI_TYPE_EVENT, event);
-}
-
-// The focused element inside `root`, looked for depth first within the node budget.
-Ref<AtspiAccessible> find_focused(AtspiAccessible* root, int depth, int& budget) {
-  if (--budget < 0 || depth > kSearchDepthLimit) return {};
-  if (has_state(root, ATSPI_STATE_FOCUSED))
-    return Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(root)));
-  const gint n = child_count(root, kChildLimit);
-  for (gint i = 0; i < n && budget > 0; ++i) {
-    Ref<AtspiAccessible> c = child(root, i);
-    if (!c || !has_state(c.p, ATSPI_STATE_SHOWING)) continue;
-    if (auto found = find_focused(c.p, depth + 1, budget)) return found;
-  }
-  return {};
 }
 
 }  // namespace
@@ -249,117 +361,125 @@ AtspiAccessibility::AtspiAccessibility() : state_(std::make_unique<State>()) {}
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
-namespace {
-
-// libatspi keeps one connection and one main context for the whole process: the context is made
-// once and never freed, and each worker thread that connects makes it its own while it runs.
-GMainContext* worker_context() {
-  static GMainContext* const context = [] {
-    GMainContext* c = g_main_context_new();
-    atspi_init();
-    atspi_set_main_context(c);
-    return c;
-  }();
-  return context;
-}
-
-}  // namespace
-
 bool AtspiAccessibility::connect() {
-  state_->context = worker_context();
-  g_main_context_push_thread_default(state_->context);
-  if (!atspi_get_a11y_bus()) return false;
-  state_->listener = atspi_event_listener_new(on_focus_event, state_.get(), nullptr);
+  auto& s = *state_;
+  s.context = g_main_context_new();
+  // The focus events are delivered to the context that is the thread's default when subscribing.
+  g_main_context_push_thread_default(s.context);
+  const auto address = accessibility_bus_address();
+  if (!address) return false;
   Error error;
-  if (!atspi_event_listener_register(state_->listener, "object:state-changed:focused", &error)) {
-    core::diagnostic("Accessibility", "focus events cannot be followed; the focus is searched for");
-  }
+  s.bus = Ref<GDBusConnection>(g_dbus_connection_new_for_address_sync(
+      address->c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error));
+  if (!s.bus) return false;
+  s.focus_subscription =
+      g_dbus_connection_signal_subscribe(s.bus.p, nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr,
+                                         "focused", G_DBUS_SIGNAL_FLAGS_NONE, on_focus_event, &s, nullptr);
+  // Applications send their events only once someone has asked the registry for them.
+  const Value registered =
+      s.call({kRegistryName, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry", "RegisterEvent",
+             g_variant_new("(s@ass)", kFocusEvent, g_variant_new_strv(nullptr, 0), ""), "()");
+  if (!registered) core::diagnostic("Accessibility", "focus events cannot be followed; the focus is searched for");
   return true;
 }
 
 void AtspiAccessibility::disconnect() {
-  if (state_->listener) {
-    atspi_event_listener_deregister(state_->listener, "object:state-changed:focused", nullptr);
-    g_object_unref(state_->listener);
-    state_->listener = nullptr;
+  auto& s = *state_;
+  if (s.bus) {
+    if (s.focus_subscription != 0) {
+      (void)s.call({kRegistryName, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry", "DeregisterEvent",
+                   g_variant_new("(s)", kFocusEvent), "()");
+      g_dbus_connection_signal_unsubscribe(s.bus.p, s.focus_subscription);
+      s.focus_subscription = 0;
+    }
+    Error error;
+    g_dbus_connection_close_sync(s.bus.p, nullptr, &error);
+    s.bus.reset();
   }
-  state_->focused.reset();
-  if (state_->context) g_main_context_pop_thread_default(state_->context);
-  state_->context = nullptr;
+  s.focused.reset();
+  s.pids.clear();
+  if (s.context) {
+    // Subscriptions hand their last notifications to the context: let them run before it goes.
+    while (g_main_context_iteration(s.context, FALSE)) {}
+    g_main_context_pop_thread_default(s.context);
+    g_main_context_unref(s.context);
+    s.context = nullptr;
+  }
 }
 
 void AtspiAccessibility::wake() {
   if (state_->woken) return;
   state_->woken = true;
   Error error;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) return;
+  Ref<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!session) return;
   Error set_error;
-  GVariant* reply =
-      g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+  Value reply(
+      g_dbus_connection_call_sync(session.p, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                                   g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)),
-                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 500, nullptr, &set_error);
-  if (reply) g_variant_unref(reply);
-  g_object_unref(bus);
+                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 500, nullptr, &set_error));
 }
 
 void AtspiAccessibility::serve_events() {
+  if (!state_->context) return;
   for (int i = 0; i < kEventBatchLimit && g_main_context_iteration(state_->context, FALSE); ++i) {}
 }
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::focused_element() {
-  auto& tracked = state_->focused;
+  auto& s = *state_;
+  if (!s.bus) return nullptr;
   // The element the last focus event named keeps the focus until it loses it or is gone (a menu
   // item the keyboard moved to is reported focused without carrying the focused state).
-  if (tracked) {
-    Error gone;
-    (void)atspi_accessible_get_role(tracked.p, &gone);
-    if (!gone && !has_state(tracked.p, ATSPI_STATE_DEFUNCT)) {
-      return std::make_unique<AtspiElement>(
-          Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(tracked.p))));
-    }
+  if (s.focused) {
+    const auto states = s.states_of(*s.focused);
+    if (states && !states->contains(ATSPI_STATE_DEFUNCT)) return std::make_unique<AtspiElement>(s, *s.focused);
   }
-  tracked.reset();
+  s.focused.reset();
   // No event seen (the worker started after the focus moved): search the active frames.
-  Ref<AtspiAccessible> found;
+  std::optional<Node> found;
   int budget = kSearchNodeLimit;
-  state_->for_each_application([&](Ref<AtspiAccessible>& app, std::uint32_t) {
-    const gint frames = child_count(app.p, kChildLimit);
+  s.for_each_application([&](const Node& app, std::uint32_t) {
+    const gint frames = s.child_count(app, kChildLimit);
     for (gint i = 0; i < frames && !found && budget > 0; ++i) {
-      Ref<AtspiAccessible> frame = child(app.p, i);
-      if (frame && has_state(frame.p, ATSPI_STATE_ACTIVE)) found = find_focused(frame.p, 0, budget);
+      const auto frame = s.child(app, i);
+      if (frame && s.has_state(*frame, ATSPI_STATE_ACTIVE)) found = s.find_focused(*frame, 0, budget);
     }
     return found || budget <= 0;
   });
   if (!found) return nullptr;
-  tracked = Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(found.p)));
-  return std::make_unique<AtspiElement>(std::move(found));
+  s.focused = found;
+  return std::make_unique<AtspiElement>(s, std::move(*found));
 }
 
 std::unique_ptr<AccessibleElement> AtspiAccessibility::element_at_point(std::uint32_t pid, PhysicalPosition p) {
-  Ref<AtspiAccessible> current;
-  state_->for_each_application([&](Ref<AtspiAccessible>& app, std::uint32_t app_pid) {
+  auto& s = *state_;
+  if (!s.bus) return nullptr;
+  const auto holds = [&](const std::optional<PhysicalRect>& r) {
+    return r && p.x >= r->x && p.x < std::int64_t{r->x} + r->width && p.y >= r->y &&
+           p.y < std::int64_t{r->y} + r->height;
+  };
+  std::optional<Node> current;
+  s.for_each_application([&](const Node& app, std::uint32_t app_pid) {
     if (app_pid != pid) return false;
-    const gint frames = child_count(app.p, kChildLimit);
+    const gint frames = s.child_count(app, kChildLimit);
     for (gint i = 0; i < frames && !current; ++i) {
-      Ref<AtspiAccessible> frame = child(app.p, i);
-      if (frame && has_state(frame.p, ATSPI_STATE_SHOWING) && rect_holds(extents_of(frame.p), p)) {
-        current = std::move(frame);
-      }
+      auto frame = s.child(app, i);
+      if (frame && s.has_state(*frame, ATSPI_STATE_SHOWING) && holds(s.extents_of(*frame))) current = std::move(frame);
     }
     return true;
   });
   if (!current) return nullptr;
   for (int level = 0; level < kPointDescentLimit; ++level) {
-    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(current.p));
-    if (!component) break;
-    Error error;
-    Ref<AtspiAccessible> deeper(
-        atspi_component_get_accessible_at_point(component.p, p.x, p.y, ATSPI_COORD_TYPE_SCREEN, &error));
-    if (!deeper || deeper.p == current.p) break;
+    auto deeper =
+        s.reference(*current, kComponentInterface, "GetAccessibleAtPoint",
+                    g_variant_new("(iiu)", static_cast<gint32>(p.x), static_cast<gint32>(p.y), kScreenCoordinates));
+    if (!deeper || *deeper == *current) break;
     current = std::move(deeper);
   }
-  return std::make_unique<AtspiElement>(std::move(current));
+  return std::make_unique<AtspiElement>(s, std::move(*current));
 }
 
 }  // namespace pemo::platform::x11

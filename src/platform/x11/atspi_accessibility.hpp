@@ -1,8 +1,10 @@
-// The accessibility port over AT-SPI 2 (libatspi). Everything runs on the accessibility worker's
-// thread, on a GLib main context of its own: the focus is followed from the service's
-// "object:state-changed:focused" events (each change is counted as a window event), and found by
-// a bounded search of the active frames when no event was seen yet. The program's own process is
-// never asked: its elements would be served by the thread that is asking.
+// The accessibility port over AT-SPI 2, spoken over D-Bus on a connection of the worker's own (GIO,
+// no libatspi calls): libatspi keeps one connection per process, and GTK's accessibility bridge
+// serves this program's own windows over it from the main thread. Everything runs on the
+// accessibility worker's thread, with a GLib main context of its own: the focus is followed from
+// the applications' "object:state-changed:focused" events (each change is counted as a window
+// event), and found by a bounded search of the active frames when no event was seen yet. The
+// program's own process is never asked: its windows are not where the user types.
 #pragma once
 
 #include <memory>
