@@ -144,6 +144,25 @@ TEST_F(AtspiDesktop, a_write_changes_the_entry_and_a_read_only_view_refuses_it) 
   EXPECT_FALSE(worker.set_focused_value(app->pid(), "typed", kWait));
 }
 
+// The combo box's own entry and a multi-line view: each found, read and written like the entry.
+TEST_F(AtspiDesktop, the_combo_box_entry_and_the_multi_line_view_are_found_read_and_written) {
+  struct Case {
+    const char* focus;
+    const char* text;
+  };
+  for (const Case& c : {Case{"combo", "combo text"}, Case{"view", "line one\nline two"}}) {
+    SCOPED_TRACE(c.focus);
+    const auto app = start(c.focus);
+    sensing::AccessibilityWorker worker(atspi_, *desktop_);
+    sensing::FocusProbeResult r;
+    ASSERT_TRUE(eventually([&] { return (r = probe(worker, app->pid(), true)).input_found; })) << "nothing found";
+    EXPECT_FALSE(r.secure_input);
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_TRUE(worker.set_focused_value(app->pid(), "written\nback", kWait));
+    EXPECT_TRUE(eventually([&] { return probe(worker, app->pid(), true).text == "written\nback"; }));
+  }
+}
+
 TEST_F(AtspiDesktop, an_open_menu_gives_focus_in_popup) {
   const auto app = start("menu");
   sensing::AccessibilityWorker worker(atspi_, *desktop_);
