@@ -10,6 +10,7 @@
 
 #include "core/diagnostics.hpp"
 #include "platform/x11/atspi_element_facts.hpp"
+#include "platform/x11/atspi_replies.hpp"
 #include "sensing/raw_input_counters.hpp"
 
 namespace pemo::platform::x11 {
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kApplicationLimit = 128;
 constexpr int kChildLimit = 256;
-constexpr int kSearchNodeLimit = 2000;
+constexpr int kSearchAtspiNodeLimit = 2000;
 constexpr int kSearchDepthLimit = 40;
 constexpr int kPointDescentLimit = 12;
 constexpr int kEventBatchLimit = 512;
@@ -27,7 +28,6 @@ constexpr int kCallTimeoutMs = 800;
 
 constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
-constexpr const char* kNullPath = "/org/a11y/atspi/null";
 constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
 constexpr const char* kTextInterface = "org.a11y.atspi.Text";
@@ -85,33 +85,6 @@ struct Error {
   explicit operator bool() const { return e != nullptr; }
 };
 
-// An accessible object: the application's bus name and the object's path.
-struct Node {
-  std::string bus;
-  std::string path;
-  bool operator==(const Node&) const = default;
-};
-
-std::optional<Node> node_of(GVariant* reference) {
-  if (!reference || !g_variant_is_of_type(reference, G_VARIANT_TYPE("(so)"))) return std::nullopt;
-  const gchar* bus = nullptr;
-  const gchar* path = nullptr;
-  g_variant_get(reference, "(&s&o)", &bus, &path);
-  if (bus == nullptr || *bus == '\0' || std::string_view(path) == kNullPath) return std::nullopt;
-  return Node{bus, path};
-}
-
-std::optional<PhysicalRect> rect_of(GVariant* box) {
-  if (!box || !g_variant_is_of_type(box, G_VARIANT_TYPE("(iiii)"))) return std::nullopt;
-  gint32 x = 0;
-  gint32 y = 0;
-  gint32 w = 0;
-  gint32 h = 0;
-  g_variant_get(box, "(iiii)", &x, &y, &w, &h);
-  if (w < 0 || h < 0) return std::nullopt;
-  return PhysicalRect{x, y, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
-}
-
 // The accessibility bus: the address the environment names, else the one the session's
 // accessibility service hands out.
 std::optional<std::string> accessibility_bus_address() {
@@ -140,24 +113,24 @@ struct AtspiAccessibility::State {
   GMainContext* context = nullptr;  // where the focus events are delivered: the worker's
   Ref<GDBusConnection> bus;
   guint focus_subscription = 0;
-  std::optional<Node> focused;                // the last element the service reported focused
+  std::optional<AtspiNode> focused;           // the last element the service reported focused
   std::map<std::string, std::uint32_t> pids;  // by bus name
   bool woken = false;
   std::uint32_t own_pid = static_cast<std::uint32_t>(getpid());
 
-  Value call(const Node& n, const char* interface, const char* method, GVariant* args, const char* reply_type) {
+  Value call(const AtspiNode& n, const char* interface, const char* method, GVariant* args, const char* reply_type) {
     Error error;
     return Value(g_dbus_connection_call_sync(bus.p, n.bus.c_str(), n.path.c_str(), interface, method, args,
                                              G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                              kCallTimeoutMs, nullptr, &error));
   }
-  Value property(const Node& n, const char* interface, const char* name) {
+  Value property(const AtspiNode& n, const char* interface, const char* name) {
     Value reply = call(n, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
     if (!reply) return {};
     Value boxed = reply.first();
     return Value(g_variant_get_variant(boxed.v));
   }
-  std::optional<gint32> int_property(const Node& n, const char* interface, const char* name) {
+  std::optional<gint32> int_property(const AtspiNode& n, const char* interface, const char* name) {
     Value v = property(n, interface, name);
     if (!v || !g_variant_is_of_type(v.v, G_VARIANT_TYPE_INT32)) return std::nullopt;
     return g_variant_get_int32(v.v);
@@ -172,81 +145,46 @@ struct AtspiAccessibility::State {
     if (reply) g_variant_get(reply.v, "(u)", &pid);
     return pids[name] = pid;
   }
-  std::optional<AtspiRole> role_of(const Node& n) {
-    Value reply = call(n, kAccessibleInterface, "GetRole", nullptr, "(u)");
-    if (!reply) return std::nullopt;
-    std::uint32_t role = 0;
-    g_variant_get(reply.v, "(u)", &role);
-    return role < ATSPI_ROLE_LAST_DEFINED ? static_cast<AtspiRole>(role) : ATSPI_ROLE_INVALID;
+  std::optional<AtspiRole> role_of(const AtspiNode& n) {
+    return atspi_role_of(call(n, kAccessibleInterface, "GetRole", nullptr, "(u)").first().v);
   }
   // Its states; none when the object is gone.
-  std::optional<std::set<AtspiStateType>> states_of(const Node& n) {
+  std::optional<std::set<AtspiStateType>> states_of(const AtspiNode& n) {
     Value reply = call(n, kAccessibleInterface, "GetState", nullptr, "(au)");
     if (!reply) return std::nullopt;
-    std::set<AtspiStateType> states;
-    Value words = reply.first();
-    const gsize count = g_variant_n_children(words.v);
-    for (gsize word = 0; word < count; ++word) {
-      std::uint32_t bits = 0;
-      g_variant_get_child(words.v, word, "u", &bits);
-      for (std::uint32_t bit = 0; bit < 32; ++bit) {
-        const std::uint32_t state = static_cast<std::uint32_t>(word) * 32 + bit;
-        if ((bits & (1U << bit)) != 0 && state < ATSPI_STATE_LAST_DEFINED) {
-          states.insert(static_cast<AtspiStateType>(state));
-        }
-      }
-    }
-    return states;
+    return atspi_states_of(reply.first().v);
   }
-  bool has_state(const Node& n, AtspiStateType state) {
+  bool has_state(const AtspiNode& n, AtspiStateType state) {
     const auto states = states_of(n);
     return states && states->contains(state);
   }
-  std::optional<PhysicalRect> extents_of(const Node& n) {
-    Value reply = call(n, kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))");
-    if (!reply) return std::nullopt;
-    Value box = reply.first();
-    return rect_of(box.v);
+  std::optional<PhysicalRect> extents_of(const AtspiNode& n) {
+    return atspi_rect_of(
+        call(n, kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))").first().v);
   }
-  std::optional<Node> reference(const Node& n, const char* interface, const char* method, GVariant* args) {
-    Value reply = call(n, interface, method, args, "((so))");
-    if (!reply) return std::nullopt;
-    Value ref = reply.first();
-    return node_of(ref.v);
+  std::optional<AtspiNode> reference(const AtspiNode& n, const char* interface, const char* method, GVariant* args) {
+    return atspi_node_of(call(n, interface, method, args, "((so))").first().v);
   }
-  std::optional<Node> parent_of(const Node& n) {
+  std::optional<AtspiNode> parent_of(const AtspiNode& n) {
     Value ref = property(n, kAccessibleInterface, "Parent");
-    return node_of(ref.v);
+    return atspi_node_of(ref.v);
   }
-  gint child_count(const Node& n, gint limit) {
+  gint child_count(const AtspiNode& n, gint limit) {
     return std::clamp(int_property(n, kAccessibleInterface, "ChildCount").value_or(0), 0, limit);
   }
-  std::optional<Node> child(const Node& n, gint i) {
+  std::optional<AtspiNode> child(const AtspiNode& n, gint i) {
     return reference(n, kAccessibleInterface, "GetChildAtIndex", g_variant_new("(i)", i));
   }
 
-  AtspiReading read(const Node& n) {
+  AtspiReading read(const AtspiNode& n) {
     AtspiReading r;
     r.role = role_of(n).value_or(ATSPI_ROLE_INVALID);
     r.states = states_of(n).value_or(std::set<AtspiStateType>{});
-    if (Value reply = call(n, kAccessibleInterface, "GetInterfaces", nullptr, "(as)")) {
-      Value names = reply.first();
-      const gsize count = g_variant_n_children(names.v);
-      for (gsize i = 0; i < count; ++i) {
-        const gchar* name = nullptr;
-        g_variant_get_child(names.v, i, "&s", &name);
-        r.text_interface = r.text_interface || std::string_view(name) == kTextInterface;
-        r.editable_text_interface = r.editable_text_interface || std::string_view(name) == kEditableTextInterface;
-      }
-    }
-    if (Value reply = call(n, kAccessibleInterface, "GetAttributes", nullptr, "(a{ss})")) {
-      Value pairs = reply.first();
-      GVariantIter it;
-      g_variant_iter_init(&it, pairs.v);
-      const gchar* key = nullptr;
-      const gchar* value = nullptr;
-      while (g_variant_iter_next(&it, "{&s&s}", &key, &value)) r.attributes[key] = value;
-    }
+    const AtspiInterfaces interfaces =
+        atspi_interfaces_of(call(n, kAccessibleInterface, "GetInterfaces", nullptr, "(as)").first().v);
+    r.text_interface = interfaces.text;
+    r.editable_text_interface = interfaces.editable_text;
+    r.attributes = atspi_attributes_of(call(n, kAccessibleInterface, "GetAttributes", nullptr, "(a{ss})").first().v);
     if (Value id = property(n, kAccessibleInterface, "AccessibleId");
         id && g_variant_is_of_type(id.v, G_VARIANT_TYPE_STRING)) {
       r.accessible_id = g_variant_get_string(id.v, nullptr);
@@ -259,7 +197,7 @@ struct AtspiAccessibility::State {
   // The desktop's applications other than this program, at most kApplicationLimit.
   template <typename F>
   void for_each_application(F&& f) {
-    const Node desktop{kRegistryName, kRootPath};
+    const AtspiNode desktop{kRegistryName, kRootPath};
     const gint n = child_count(desktop, kApplicationLimit);
     for (gint i = 0; i < n; ++i) {
       const auto app = child(desktop, i);
@@ -271,7 +209,7 @@ struct AtspiAccessibility::State {
   }
 
   // The focused element inside `root`, looked for depth first within the node budget.
-  std::optional<Node> find_focused(const Node& root, int depth, int& budget) {
+  std::optional<AtspiNode> find_focused(const AtspiNode& root, int depth, int& budget) {
     if (--budget < 0 || depth > kSearchDepthLimit) return std::nullopt;
     if (has_state(root, ATSPI_STATE_FOCUSED)) return root;
     const gint n = child_count(root, kChildLimit);
@@ -288,7 +226,7 @@ namespace {
 
 class AtspiElement final : public AccessibleElement {
  public:
-  AtspiElement(AtspiAccessibility::State& state, Node node) : state_(state), node_(std::move(node)) {}
+  AtspiElement(AtspiAccessibility::State& state, AtspiNode node) : state_(state), node_(std::move(node)) {}
 
   [[nodiscard]] ElementFacts facts() const override {
     if (!facts_) facts_ = element_facts_of(state_.read(node_));
@@ -318,7 +256,7 @@ class AtspiElement final : public AccessibleElement {
       if (at < 0) continue;
       Value reply = state_.call(node_, kTextInterface, "GetCharacterExtents",
                                 g_variant_new("(iu)", at, kScreenCoordinates), "(iiii)");
-      const auto box = rect_of(reply.v);
+      const auto box = atspi_rect_of(reply.v);
       if (box && box->height > 0)
         return PhysicalRect{box->x + (at < *offset ? static_cast<std::int32_t>(box->width) : 0), box->y, 1,
                             box->height};
@@ -336,18 +274,17 @@ class AtspiElement final : public AccessibleElement {
 
  private:
   AtspiAccessibility::State& state_;
-  Node node_;
+  AtspiNode node_;
   mutable std::optional<ElementFacts> facts_;
 };
 
 void on_focus_event(GDBusConnection* /*bus*/, const gchar* sender, const gchar* path, const gchar* /*interface*/,
                     const gchar* /*signal*/, GVariant* parameters, gpointer data) {
   auto* state = static_cast<AtspiAccessibility::State*>(data);
-  if (!sender || !path || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(siiva{sv})"))) return;
-  gint32 gained = 0;
-  g_variant_get_child(parameters, 1, "i", &gained);
-  Node source{sender, path};
-  if (gained == 1) {
+  const auto gained = atspi_focus_gained(parameters);
+  if (!sender || !path || !gained) return;
+  AtspiNode source{sender, path};
+  if (*gained) {
     state->focused = std::move(source);
     sensing::process_raw_input_counters().window_events.fetch_add(1);
   } else if (state->focused == source) {
@@ -439,9 +376,9 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focused_element() {
   }
   s.focused.reset();
   // No event seen (the worker started after the focus moved): search the active frames.
-  std::optional<Node> found;
-  int budget = kSearchNodeLimit;
-  s.for_each_application([&](const Node& app, std::uint32_t) {
+  std::optional<AtspiNode> found;
+  int budget = kSearchAtspiNodeLimit;
+  s.for_each_application([&](const AtspiNode& app, std::uint32_t) {
     const gint frames = s.child_count(app, kChildLimit);
     for (gint i = 0; i < frames && !found && budget > 0; ++i) {
       const auto frame = s.child(app, i);
@@ -461,8 +398,8 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::element_at_point(std::uin
     return r && p.x >= r->x && p.x < std::int64_t{r->x} + r->width && p.y >= r->y &&
            p.y < std::int64_t{r->y} + r->height;
   };
-  std::optional<Node> current;
-  s.for_each_application([&](const Node& app, std::uint32_t app_pid) {
+  std::optional<AtspiNode> current;
+  s.for_each_application([&](const AtspiNode& app, std::uint32_t app_pid) {
     if (app_pid != pid) return false;
     const gint frames = s.child_count(app, kChildLimit);
     for (gint i = 0; i < frames && !current; ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/x11/atspi_replies.hpp"
+
 #include <functional>
 
 using namespace pemo::platform;
@@ -119,6 +121,37 @@ TEST(AtspiFacts, states_interfaces_and_attributes_map_one_by_one) {
     row.change(r);
     EXPECT_TRUE(row.holds(element_facts_of(r))) << row.name;
   }
+}
+
+// A state set arrives as 32-bit words: bit n of word w is state 32 w + n; states past the known
+// ones are dropped.
+TEST(AtspiReplies, state_words_give_the_states_their_bits_name) {
+  const auto states_of_words = [](std::vector<std::uint32_t> words) {
+    GVariant* v = g_variant_ref_sink(
+        g_variant_new_fixed_array(G_VARIANT_TYPE_UINT32, words.data(), words.size(), sizeof(std::uint32_t)));
+    auto out = atspi_states_of(v);
+    g_variant_unref(v);
+    return out;
+  };
+  EXPECT_EQ(states_of_words({1U << ATSPI_STATE_EDITABLE}), std::set<AtspiStateType>{ATSPI_STATE_EDITABLE});
+  EXPECT_EQ(states_of_words({0, 1U << (ATSPI_STATE_READ_ONLY - 32)}), std::set<AtspiStateType>{ATSPI_STATE_READ_ONLY});
+  EXPECT_EQ(states_of_words({(1U << ATSPI_STATE_FOCUSED) | (1U << ATSPI_STATE_SHOWING)}),
+            (std::set<AtspiStateType>{ATSPI_STATE_FOCUSED, ATSPI_STATE_SHOWING}));
+  EXPECT_TRUE(states_of_words({0, 0, 0xffffffffU, 0xffffffffU}).empty());
+  EXPECT_TRUE(states_of_words({}).empty());
+}
+
+// A reference to the null object, or one without a bus name, is no element.
+TEST(AtspiReplies, the_null_reference_names_no_element) {
+  const auto node = [](const char* bus, const char* path) {
+    GVariant* v = g_variant_ref_sink(g_variant_new("(so)", bus, path));
+    auto out = atspi_node_of(v);
+    g_variant_unref(v);
+    return out;
+  };
+  EXPECT_EQ(node(":1.7", "/org/a11y/atspi/accessible/12"), (AtspiNode{":1.7", "/org/a11y/atspi/accessible/12"}));
+  EXPECT_FALSE(node(":1.7", "/org/a11y/atspi/null"));
+  EXPECT_FALSE(node("", "/org/a11y/atspi/accessible/12"));
 }
 
 }  // namespace
