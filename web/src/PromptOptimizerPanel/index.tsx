@@ -8,8 +8,6 @@ import {
   expertRoleTitle,
   findExpertRole,
   frontendBus,
-  getGlobalShortcutStatus,
-  getMagicShortcutStatus,
   isDesktopHost,
   listExpertRoles,
   loadCustomRoles,
@@ -27,11 +25,15 @@ import {
   UiDictionary,
   decideAutoClear,
   defaultCompanionProfile,
+  type ConnectionTestResult,
   type CustomExpertRole,
   type Locale,
   type StoredUserPreferences,
   type TriageMode,
 } from '../userPreferences';
+import { SettingsHub, useSettingsHub, type PreferencesChange, type SettingsTab } from '../SettingsHub';
+import { UpdateCard, useUpdateState } from '../UpdateCard';
+import { testModelConnection } from './connectionTest';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
 import { FrameBatchedText } from './frameBatchedText';
 import { generatePrompt, type TriageResult } from './generation';
@@ -47,7 +49,7 @@ export { streamSoundPlayer, StreamSoundPlayer } from './StreamSoundPlayer';
 
 const CompanionPreview = lazy(() => import('../CompanionPreview'));
 
-export type SettingsTab = 'all' | 'sound' | 'model' | 'pet' | 'system';
+export type { SettingsTab };
 
 export interface PromptOptimizerPanelProps {
   // Given the panel's back-end and bus registrations once it has made them; the page signals the
@@ -100,8 +102,8 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const [missing, setMissing] = useState<string[]>([]);
   const [copied, setCopied] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [settingsOpen, setSettingsOpen] = useState(false);
-  const [settingsTab, setSettingsTab] = useState<SettingsTab>('all');
+  const [connTesting, setConnTesting] = useState(false);
+  const [connResult, setConnResult] = useState<ConnectionTestResult | null>(null);
   const [drawer, setDrawer] = useState<CustomRoleDraft | null>(null);
   const [preview, setPreview] = useState(false);
 
@@ -109,6 +111,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const own = panelTexts(locale);
   const textArea = useRef<HTMLTextAreaElement>(null);
   const keyField = useRef<HTMLInputElement>(null);
+  const songSearch = useRef<HTMLInputElement>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout>>();
   const pendingLegacy = useRef(initialModel.pendingLegacyKeys);
   const generation = useRef<AbortController | null>(null);
@@ -123,6 +126,22 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const triageMode: TriageMode = prefs.magicOptimize?.triageMode ?? 'auto';
   const resolved = resolveModelSettings(modelSettings);
 
+  const updates = useUpdateState();
+  const writerRef = useRef<{ write(change: PreferencesChange): void; adopt(change: Partial<StoredUserPreferences>): void }>();
+  const writePreferences = useCallback((change: PreferencesChange) => writerRef.current?.write(change), []);
+  const hub = useSettingsHub({
+    desktop,
+    locale,
+    prefs,
+    onboardingOpen: false,
+    focusSignal,
+    writePreferences,
+    adoptPreferences: (change) => writerRef.current?.adopt(change),
+    showError: setError,
+    celebrate: () => props.onOptimizeDone?.(latest.current.activeRole.id),
+  });
+  const { settingsOpen, openHub, closeHub, adoptLoadedPreferences } = hub;
+
   // Long-lived callbacks read the latest values from here.
   const latest = useRef({ locale, modelSettings, customRoles, depthMap, prefs, generating, rawInput, copied, composing, settingsOpen, drawer, pinned, depth, activeRole });
   latest.current = { locale, modelSettings, customRoles, depthMap, prefs, generating, rawInput, copied, composing, settingsOpen, drawer, pinned, depth, activeRole };
@@ -132,18 +151,32 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const savePrefs = useCallback((part: Partial<{ locale: Locale; modelSettings: ModelSettings; customRoles: CustomExpertRole[]; depthMap: DepthMap; prefs: StoredUserPreferences }>) => {
     const now = { ...latest.current, ...part };
     const record = { ...now.prefs, clientProfile: { ...(now.prefs.clientProfile ?? {}), ...clientProfile(now.locale, now.modelSettings, now.customRoles, now.depthMap, now.prefs) } };
+    latest.current.prefs = record;
     setPrefs(record);
     void savePreferencesReleasingLegacyRecords(record, pendingLegacy.current).then((waiting) => {
       pendingLegacy.current = waiting;
     });
   }, []);
 
+  // The preferences writer of the settings: the change over the current copy, shown at once, then
+  // saved. Adopting changes the copy only (the back end keeps those values itself).
+  writerRef.current = {
+    write: (change) => savePrefs({ prefs: { ...latest.current.prefs, ...change } }),
+    adopt: (change) => {
+      const record = { ...latest.current.prefs, ...change };
+      latest.current.prefs = record;
+      setPrefs(record);
+    },
+  };
+
   // Mount: the back end's profile wins when it exists on disk.
   useEffect(() => {
     const { locale: l, modelSettings: m, customRoles: c, depthMap: d, prefs: p } = latest.current;
     loadUserPreferences(clientProfile(l, m, c, d, p))
       .then(({ existsOnDisk, preferences }) => {
+        latest.current.prefs = preferences;
         setPrefs(preferences);
+        adoptLoadedPreferences(preferences);
         const profile = preferences.clientProfile;
         if (!existsOnDisk || !profile) return;
         if (profile.locale === 'en' || profile.locale === 'zh-CN') {
@@ -167,33 +200,29 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         }
       })
       .catch(() => undefined);
-  }, [desktop, initialModel, savePrefs]);
+  }, [desktop, initialModel, savePrefs, adoptLoadedPreferences]);
 
   // Back-end events (host mode) and the page bus.
   const reportSettled = useRef(props.onSubscriptionsSettled);
+  const whenUpdatesSubscribed = updates.whenSubscribed;
   useEffect(() => {
-    const openCompanionSettings = () => {
-      setSettingsTab('pet');
-      setSettingsOpen(true);
-    };
+    const openCompanionSettings = () => openHub('pet');
     const host = desktop ? subscribeHostEvents({ 'pemo://open-companion-settings': openCompanionSettings }) : null;
     const unsubscribeBus = frontendBus.subscribe((message) => {
       if (message.type === 'LOCALE_CHANGED') setLocale(normaliseLocale(message.locale));
       else if (message.type === 'PERSONAS_UPDATED') setCustomRoles(loadCustomRoles());
       else if (message.type === 'OPEN_COMPANION_SETTINGS') openCompanionSettings();
     });
-    reportSettled.current?.(Promise.all([host?.settled, unsubscribeBus.settled]).then(() => undefined));
+    reportSettled.current?.(Promise.all([host?.settled, unsubscribeBus.settled, whenUpdatesSubscribed()]).then(() => undefined));
     return () => {
       host?.release();
       unsubscribeBus();
     };
-  }, [desktop]);
+  }, [desktop, openHub, whenUpdatesSubscribed]);
 
-  // Locale effect (host mode): tell the back end, then show its shortcut texts.
+  // Locale effect (host mode): the tray and native menus speak the page's language.
   useEffect(() => {
-    if (!desktop) return;
-    setAppLocale(locale);
-    void getGlobalShortcutStatus().then(() => getMagicShortcutStatus());
+    if (desktop) setAppLocale(locale);
   }, [desktop, locale]);
 
   const firstRoleRender = useRef(true);
@@ -255,15 +284,24 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
     [desktop, savePrefs],
   );
 
-  const openSettings = useCallback((tab: SettingsTab) => {
-    setSettingsTab(tab);
-    setSettingsOpen(true);
-  }, []);
+  const openSettings = openHub;
 
   const closeSettings = useCallback(() => {
-    setSettingsOpen(false);
+    closeHub();
     focusInput();
-  }, [focusInput]);
+  }, [closeHub, focusInput]);
+
+  const openSoundSettings = () => {
+    openHub('sound');
+    requestAnimationFrame(() => songSearch.current?.focus());
+  };
+
+  const runConnectionTest = useCallback(() => {
+    setConnTesting(true);
+    void testModelConnection(latest.current.modelSettings, latest.current.locale)
+      .then(setConnResult)
+      .finally(() => setConnTesting(false));
+  }, []);
 
   const generate = useCallback(async () => {
     const now = latest.current;
@@ -518,6 +556,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
               <ArrowLeft size={12} /> {texts.settingsBackBtn}
             </button>
             <h1>{texts.settingsHubTitle}</h1>
+            <span className="pemo-version-pill">v{updates.appVersion}</span>
           </>
         ) : (
           <h1>
@@ -539,25 +578,50 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
       </header>
 
       {settingsOpen ? (
-        <section className="pemo-settings-slot" data-tab={settingsTab}>
-          <button type="button" onClick={() => setPreview((p) => !p)}>
-            {texts.settingsTabPet}
-          </button>
-          {preview && (
-            <div className="pemo-scene-preview" data-companion-preview="">
-              <Suspense fallback={<p className="pemo-helper-note">{UiDictionary[locale].companionPreview.loading}</p>}>
-                <CompanionPreview
-                  profile={defaultCompanionProfile}
-                  locale={locale}
-                  activeExpert={activeRole.id}
-                  t={UiDictionary[locale].companionPreview}
-                />
-              </Suspense>
-            </div>
-          )}
-        </section>
+        <SettingsHub
+          t={texts}
+          locale={locale}
+          desktop={desktop}
+          prefs={prefs}
+          hub={hub}
+          updates={updates}
+          modelSettings={modelSettings}
+          connection={{ isTesting: connTesting, result: connResult, run: runConnectionTest }}
+          roles={allRoles}
+          searchRef={songSearch}
+          petSection={
+            <section className="pemo-settings-card" data-section="pet">
+              <button type="button" className="pemo-preview-disclosure" aria-expanded={preview} onClick={() => setPreview((p) => !p)}>
+                {texts.companionPreview.title}
+              </button>
+              {preview && (
+                <div className="pemo-scene-preview" data-companion-preview="">
+                  <Suspense fallback={<p className="pemo-helper-note">{texts.companionPreview.loading}</p>}>
+                    <CompanionPreview profile={defaultCompanionProfile} locale={locale} activeExpert={activeRole.id} t={texts.companionPreview} />
+                  </Suspense>
+                </div>
+              )}
+            </section>
+          }
+          onModelSettings={updateModelSettings}
+          onWrite={writePreferences}
+          onReopenGuide={closeSettings}
+        />
       ) : (
         <>
+          {updates.pendingUpdate && (
+            <UpdateCard
+              t={texts}
+              locale={locale}
+              update={updates.pendingUpdate}
+              isInstalling={updates.installing}
+              progress={updates.progress}
+              installResult={updates.installResult}
+              onInstall={() => void updates.install()}
+              onDismissOptional={updates.dismiss}
+              onOpenManualDownload={updates.openManualDownload}
+            />
+          )}
           <RoleBar
             texts={texts}
             locale={locale}
@@ -612,7 +676,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
                 )
               )}
               <span className="pemo-toolbar-gap" />
-              <button type="button" className={melodic ? 'pemo-tone-chip is-melodic' : 'pemo-tone-chip'} title={own.toneChipTip} onClick={() => openSettings('sound')}>
+              <button type="button" className={melodic ? 'pemo-tone-chip is-melodic' : 'pemo-tone-chip'} title={own.toneChipTip} onClick={openSoundSettings}>
                 {muted ? <VolumeX size={12} /> : <Music size={12} />} {toneLabel}
               </button>
               <button type="button" className={`pemo-triage-mode-chip is-${triageMode}`} title={texts.triageChipTip} onClick={cycleTriage}>

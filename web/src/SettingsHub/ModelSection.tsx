@@ -1,0 +1,33 @@
+// The model connection: provider, key and service, with the connection test.
+import { Cpu } from 'lucide-react';
+import type { ModelSettings } from '../PromptOptimizerPanel/modelSettings';
+import type { ConnectionTestResult, UiStrings } from '../userPreferences';
+import { ConnectionTestLink } from './ConnectionTestLink';
+import { ModelSettingsFields } from './ModelSettingsFields';
+
+export interface ConnectionTestState {
+  isTesting: boolean;
+  result: ConnectionTestResult | null;
+  run(): void;
+}
+
+export interface ModelSectionProps {
+  t: UiStrings;
+  settings: ModelSettings;
+  connection: ConnectionTestState;
+  onChange(part: Partial<ModelSettings>): void;
+}
+
+export function ModelSection({ t, settings, connection, onChange }: ModelSectionProps) {
+  return (
+    <section className="pemo-settings-card" data-section="model">
+      <div className="pemo-settings-card-head">
+        <span className="pemo-settings-card-title">
+          <Cpu size={13} /> {t.apiSettingsTitle}
+        </span>
+        <ConnectionTestLink t={t} isTesting={connection.isTesting} onTest={connection.run} />
+      </div>
+      <ModelSettingsFields t={t} settings={settings} result={connection.result} onChange={onChange} />
+    </section>
+  );
+}
