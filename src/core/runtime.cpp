@@ -2,10 +2,12 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,7 @@ class AsioRuntime final : public Runtime {
   }
   ~AsioRuntime() override {
     request_stop();
+    stop_intervals();
     guard_.reset();
     io_.stop();
     for (auto& t : workers_) t.join();
@@ -61,15 +64,15 @@ class AsioRuntime final : public Runtime {
     return timer.first;
   }
 
+  // Each interval runs on a thread of its own that sleeps until its next tick: one wake-up a
+  // tick. On the worker pool every expiry woke a second worker to take over the reactor and the
+  // re-arm woke it again (several switches a tick, 125 times a second for the companion loop).
   TimerId every(std::uint64_t period_ms, std::function<void()> fn) override {
-    auto interval = std::make_shared<Interval>(io_, std::chrono::steady_clock::now(), period_ms, std::move(fn));
-    TimerId id = 0;
-    {
-      std::lock_guard lock(mutex_);
-      id = ++next_id_;
-      intervals_[id] = interval;
-    }
-    arm(interval, 1);
+    auto interval = std::make_shared<Interval>(period_ms, std::move(fn));
+    std::lock_guard lock(mutex_);
+    const TimerId id = ++next_id_;
+    interval->thread = std::jthread([iv = interval.get()](const std::stop_token& stop) { iv->run(stop); });
+    intervals_[id] = std::move(interval);
     return id;
   }
 
@@ -79,33 +82,49 @@ class AsioRuntime final : public Runtime {
       it->second->cancel();
       timers_.erase(it);
     }
-    if (auto it = intervals_.find(id); it != intervals_.end()) {
-      it->second->cancelled.store(true);
-      it->second->timer.cancel();
-      intervals_.erase(it);
-    }
+    // The thread is only asked to stop (a cancel from inside its own tick must not wait for
+    // itself); the runtime's end joins it.
+    if (auto it = intervals_.find(id); it != intervals_.end()) it->second->thread.request_stop();
   }
 
  private:
   struct Interval {
-    Interval(asio::io_context& io, std::chrono::steady_clock::time_point o, std::uint64_t p, std::function<void()> f)
-        : timer(io), origin(o), period_ms(p), fn(std::move(f)) {}
-    asio::steady_timer timer;
-    std::chrono::steady_clock::time_point origin;
+    Interval(std::uint64_t p, std::function<void()> f) : period_ms(p), fn(std::move(f)) {}
+
+    void run(const std::stop_token& stop) {
+      name_current_thread("pemo-interval");
+      const auto origin = std::chrono::steady_clock::now();
+      std::mutex mutex;
+      std::condition_variable_any wake;
+      std::uint64_t index = 1;
+      for (;;) {
+        {
+          std::unique_lock lock(mutex);
+          const auto due = origin + std::chrono::milliseconds(index * period_ms);
+          (void)wake.wait_until(lock, stop, due, [] { return false; });
+        }
+        if (stop.stop_requested()) return;
+        run_caught("an interval", fn);
+        const auto elapsed = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());
+        index = elapsed / period_ms + 1;  // ticks missed while `fn` ran are skipped
+      }
+    }
+
     std::uint64_t period_ms;
     std::function<void()> fn;
-    std::atomic<bool> cancelled{false};
+    std::jthread thread;
   };
 
-  static void arm(const std::shared_ptr<Interval>& iv, std::uint64_t index) {
-    iv->timer.expires_at(iv->origin + std::chrono::milliseconds(index * iv->period_ms));
-    iv->timer.async_wait([iv](const asio::error_code& ec) {
-      if (ec || iv->cancelled.load()) return;
-      run_caught("an interval", iv->fn);
-      const auto elapsed = static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - iv->origin).count());
-      arm(iv, elapsed / iv->period_ms + 1);
-    });
+  // Stops and joins every interval's thread; a tick under way ends first.
+  void stop_intervals() {
+    std::map<TimerId, std::shared_ptr<Interval>> intervals;
+    {
+      std::lock_guard lock(mutex_);
+      intervals.swap(intervals_);
+    }
+    for (auto& [id, interval] : intervals) interval->thread.request_stop();
+    intervals.clear();
   }
 
   std::pair<TimerId, std::shared_ptr<asio::steady_timer>> make_timer() {

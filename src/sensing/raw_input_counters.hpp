@@ -35,6 +35,9 @@ struct RawInputCounters {
   std::atomic<bool> raw_input_registered{false};
   std::atomic<bool> last_left_press_injected{false};
   std::atomic<std::uint64_t> window_events{0};
+  // Every pointer report of either origin, with or without motion: while it stands still and no
+  // button is down, the pointer is where it was last read.
+  std::atomic<std::uint64_t> pointer_reports{0};
   std::atomic<std::int32_t> tracked_pid{0};  // below 1: no process's window moves are counted
   std::atomic<bool> setup_started{false};
 

@@ -35,6 +35,7 @@ void KeyDecoder::decode(const KeyReport& report) {
 }
 
 void decode_mouse_report(RawInputCounters& counters, const MouseReport& report) {
+  counters.pointer_reports.fetch_add(1);
   const std::uint16_t f = report.button_flags;
   if ((f & mouse_flags::kLeftDown) != 0) {
     if (report.origin == InputOrigin::injected) {

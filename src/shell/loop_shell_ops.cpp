@@ -56,7 +56,7 @@ bool LoopShellOps::pet_shown() { return app_.state.pet_shown.load(); }
 bool LoopShellOps::english_texts() { return app_.state.english_ui.load(); }
 
 std::optional<companion::LoopPointer> LoopShellOps::read_pointer_state() {
-  const auto now = app_.desktop.pointer();
+  const auto now = pointer_.read(app_.desktop, sensing::process_raw_input_counters(), app_.clock.monotonic_ns());
   if (!now) return std::nullopt;
   const double scale = pointer_scale(app_);
   const bool pressed = now->left || now->right;

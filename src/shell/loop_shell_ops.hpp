@@ -4,6 +4,7 @@
 
 #include "companion/loop_shell.hpp"
 #include "shell/app.hpp"
+#include "shell/pointer_reading.hpp"
 
 namespace pemo::shell {
 
@@ -35,6 +36,7 @@ class LoopShellOps final : public companion::LoopShell {
   [[nodiscard]] companion::OverlayBusy guard_on_main_thread();
 
   App& app_;
+  PointerReading pointer_;
 };
 
 }  // namespace pemo::shell

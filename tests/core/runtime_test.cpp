@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/guarded.hpp"
@@ -70,6 +72,50 @@ TEST(AsioRuntime, tasks_timers_and_one_shot_handover) {
   three.receiver.wait();
   rt->cancel(id);
   EXPECT_GE(ticks.load(), 3);
+}
+
+TEST(AsioRuntime, an_interval_never_overlaps_itself_and_may_cancel_itself) {
+  SystemClock clock;
+  auto rt = make_asio_runtime(clock);
+  std::atomic<int> running{0};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> ticks{0};
+  OneShot<void> cancelled;
+  TimerId id = 0;
+  std::atomic<bool> id_known{false};
+  id = rt->every(1, [&] {
+    if (running.fetch_add(1) != 0) overlaps.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // five periods late each time
+    running.fetch_sub(1);
+    if (ticks.fetch_add(1) == 3 && id_known.load()) {
+      rt->cancel(id);  // from inside its own tick: must not wait for itself
+      cancelled.sender.set_value();
+    }
+  });
+  id_known.store(true);
+  cancelled.receiver.wait();
+  const int at_cancel = ticks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ticks.load(), at_cancel) << "no tick after the cancel";
+  EXPECT_EQ(overlaps.load(), 0);
+}
+
+TEST(AsioRuntime, its_end_waits_for_a_tick_under_way) {
+  SystemClock clock;
+  std::atomic<bool> tick_ended{false};
+  OneShot<void> started;
+  {
+    auto rt = make_asio_runtime(clock);
+    std::atomic<bool> first{true};
+    rt->every(1, [&] {
+      if (!first.exchange(false)) return;
+      started.sender.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      tick_ended.store(true);
+    });
+    started.receiver.wait();
+  }
+  EXPECT_TRUE(tick_ended.load());
 }
 
 // A task that throws while holding a lock poisons that lock; the runtime keeps serving the next

@@ -167,6 +167,15 @@ TEST(MouseDecoding, buttons_wheels_moves_and_injection) {
   }
 }
 
+TEST(MouseDecoding, every_report_of_either_origin_is_counted_as_a_pointer_report) {
+  RawInputCounters counters;
+  decode_mouse_report(counters, {0, 0, 0, InputOrigin::physical});
+  decode_mouse_report(counters, {0, 5, 5, InputOrigin::injected});
+  decode_mouse_report(counters, {mouse_flags::kLeftDown, 0, 0, InputOrigin::injected});
+  decode_mouse_report(counters, {mouse_flags::kLeftUp, 0, 0, InputOrigin::physical});
+  EXPECT_EQ(counters.pointer_reports.load(), 4U);
+}
+
 TEST(MouseDecoding, a_physical_left_click_clears_the_injected_mark) {
   RawInputCounters counters;
   decode_mouse_report(counters, {mouse_flags::kLeftDown, 0, 0, InputOrigin::injected});

@@ -1,0 +1,24 @@
+#include "shell/pointer_reading.hpp"
+
+namespace pemo::shell {
+
+bool PointerReading::still_valid(const sensing::RawInputCounters& counters, std::uint64_t reports,
+                                 std::uint64_t now_ns) const {
+  // Without raw input nothing reports a move; a button held down may come up without a report.
+  return last_ && counters.raw_input_registered.load() && reports == reports_at_last_ && !last_->left &&
+         !last_->right && now_ns >= read_at_ns_ && now_ns - read_at_ns_ < kPointerRecheckNs;
+}
+
+std::optional<platform::PointerNow> PointerReading::read(const platform::Desktop& desktop,
+                                                         const sensing::RawInputCounters& counters,
+                                                         std::uint64_t now_ns) {
+  // The count is taken before the reading, so a report that arrives during it brings the next one.
+  const std::uint64_t reports = counters.pointer_reports.load();
+  if (still_valid(counters, reports, now_ns)) return last_;
+  last_ = desktop.pointer();
+  reports_at_last_ = reports;
+  read_at_ns_ = now_ns;
+  return last_;
+}
+
+}  // namespace pemo::shell
