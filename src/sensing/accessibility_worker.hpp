@@ -57,8 +57,8 @@ class AccessibilityWorker final : public FocusProbe {
 
   // True only when the write was answered true within `wait_ms`.
   [[nodiscard]] bool set_focused_value(std::uint32_t pid, std::string_view text, std::uint64_t wait_ms) override;
-  // Asks the service to have applications expose their elements; answers nothing.
-  void wake_accessibility(std::uint32_t pid);
+  // Sends the wake to the worker (starting it) when `pid` is at least 1; the service is told once.
+  void wake_accessibility(std::uint32_t pid) override;
 
   // For tests: threads started so far and requests waiting in the channel.
   [[nodiscard]] int threads_started() const;

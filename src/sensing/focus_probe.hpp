@@ -42,6 +42,9 @@ class FocusProbe {
   // Writes `text` into the focused input of `pid` (any process when 0); true only when that was
   // done within `wait_ms`. A probe without a desktop writes nothing.
   [[nodiscard]] virtual bool set_focused_value(std::uint32_t, std::string_view, std::uint64_t) { return false; }
+  // Asks the desktop to have applications expose their elements (a browser builds its tree only
+  // then), for the application `pid` that came to the front; answers nothing and never waits.
+  virtual void wake_accessibility(std::uint32_t /*pid*/) {}
 
  protected:
   [[nodiscard]] virtual FocusProbeResult answer(const FocusProbeRequest& request) = 0;

@@ -130,6 +130,7 @@ class RecordedFocusProbe final : public sensing::FocusProbe {
   [[nodiscard]] bool set_focused_value(std::uint32_t pid, std::string_view text, std::uint64_t wait_ms) override {
     return inner_.set_focused_value(pid, text, wait_ms);
   }
+  void wake_accessibility(std::uint32_t pid) override { inner_.wake_accessibility(pid); }
   [[nodiscard]] std::vector<Answer> answers() const {
     const std::lock_guard lock(mutex_);
     return answers_;

@@ -27,23 +27,23 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// The form app, ended by its process id when the test is done with it.
-class FormApp {
+// A program the test starts (looked up on the PATH), ended by its process id when the test is
+// done with it.
+class Program {
  public:
-  FormApp(const std::string& focus, const fs::path& report) {
-    std::vector<std::string> argv = {PEMO_A11Y_FORM_APP, focus, report.string()};
+  explicit Program(std::vector<std::string> argv) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
+    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
   }
-  ~FormApp() {
+  ~Program() {
     if (pid_ == 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  FormApp(const FormApp&) = delete;
-  FormApp& operator=(const FormApp&) = delete;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
   [[nodiscard]] std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
 
  private:
@@ -86,8 +86,8 @@ class AtspiDesktop : public ::testing::Test {
   void TearDown() override { fs::remove(report_); }
 
   // Starts the app with `focus` and waits until its window is in front and has reported.
-  std::unique_ptr<FormApp> start(const std::string& focus) {
-    auto app = std::make_unique<FormApp>(focus, report_);
+  std::unique_ptr<Program> start(const std::string& focus) {
+    auto app = std::make_unique<Program>(std::vector<std::string>{PEMO_A11Y_FORM_APP, focus, report_.string()});
     EXPECT_TRUE(eventually([&] {
       const auto front = desktop_->foreground_window();
       return front && front->pid == app->pid() && fs::exists(report_) && fs::file_size(report_) > 0;
@@ -167,6 +167,59 @@ TEST_F(AtspiDesktop, an_open_menu_gives_focus_in_popup) {
   const auto app = start("menu");
   sensing::AccessibilityWorker worker(atspi_, *desktop_);
   EXPECT_TRUE(eventually([&] { return probe(worker, app->pid(), false).focus_in_popup; }));
+}
+
+// Debian's Chromium on a page whose textarea has the focus, in a profile of its own; with
+// `accessibility` it exposes the page's elements (--force-renderer-accessibility).
+class ChromiumPage : public AtspiDesktop {
+ protected:
+  std::unique_ptr<Program> start_chromium(bool accessibility) {
+    const fs::path folder = fs::temp_directory_path() / ("pemo-chromium-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    folder_ = folder;
+    std::ofstream(folder / "page.html") << "<!doctype html><title>probe page</title>"
+                                           "<textarea autofocus cols=40 rows=4>chromium text</textarea>";
+    std::vector<std::string> argv = {"chromium",
+                                     "--no-sandbox",
+                                     "--no-first-run",
+                                     "--no-default-browser-check",
+                                     "--disable-gpu",
+                                     "--user-data-dir=" + (folder / "profile").string(),
+                                     "--window-position=100,100",
+                                     "--window-size=800,600"};
+    if (accessibility) argv.emplace_back("--force-renderer-accessibility");
+    argv.push_back("file://" + (folder / "page.html").string());
+    auto browser = std::make_unique<Program>(argv);
+    EXPECT_TRUE(eventually(
+        [&] {
+          const auto front = desktop_->foreground_window();
+          return front && front->pid == browser->pid();
+        },
+        60s))
+        << "Chromium's window did not come to the front";
+    return browser;
+  }
+  void TearDown() override {
+    AtspiDesktop::TearDown();
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  fs::path folder_;
+};
+
+TEST_F(ChromiumPage, with_renderer_accessibility_its_textarea_is_read_but_not_written) {
+  const auto browser = start_chromium(true);
+  sensing::AccessibilityWorker worker(atspi_, *desktop_);
+  // As the loop does when the browser comes to the front: Chromium joins the accessibility bus once
+  // the session says assistive technology is on.
+  worker.wake_accessibility(browser->pid());
+  sensing::FocusProbeResult r;
+  EXPECT_TRUE(eventually([&] { return (r = probe(worker, browser->pid(), true)).text == "chromium text"; }, 30s))
+      << "found " << r.input_found << ", text " << r.text.value_or("(none)");
+  EXPECT_TRUE(r.input_found);
+  EXPECT_FALSE(r.secure_input);
+  // Chromium offers no editable text: the write answers false (the caller pastes instead).
+  EXPECT_FALSE(worker.set_focused_value(browser->pid(), "typed", kWait));
 }
 
 }  // namespace
