@@ -1,6 +1,6 @@
 // The prompt optimizer panel: type a rough request, pick a role and a depth, stream an improved
 // prompt, audit it and copy it. Shown as the optimizer window's page and inline on the workbench.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type Ref } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type Ref } from 'react';
 import { ArrowLeft, Music, Pin, Settings, Sparkles, VolumeX, X } from 'lucide-react';
 import {
   buildCustomRole,
@@ -24,13 +24,13 @@ import {
   subscribeHostEvents,
   UiDictionary,
   decideAutoClear,
-  defaultCompanionProfile,
   type ConnectionTestResult,
   type CustomExpertRole,
   type Locale,
   type StoredUserPreferences,
   type TriageMode,
 } from '../userPreferences';
+import { CompanionSettings } from '../CompanionSettings';
 import { SettingsHub, useSettingsHub, type PreferencesChange, type SettingsTab } from '../SettingsHub';
 import { UpdateCard, useUpdateState } from '../UpdateCard';
 import { testModelConnection } from './connectionTest';
@@ -46,8 +46,6 @@ import { RoleBar } from './RoleBar';
 import { effectiveDepth, loadDepthMap, normaliseDepthMap, saveDepthMap, withDepth, type DepthMap, type ThinkingDepth } from './thinkingDepth';
 
 export { streamSoundPlayer, StreamSoundPlayer } from './StreamSoundPlayer';
-
-const CompanionPreview = lazy(() => import('../CompanionPreview'));
 
 export type { SettingsTab };
 
@@ -105,7 +103,6 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const [connTesting, setConnTesting] = useState(false);
   const [connResult, setConnResult] = useState<ConnectionTestResult | null>(null);
   const [drawer, setDrawer] = useState<CustomRoleDraft | null>(null);
-  const [preview, setPreview] = useState(false);
 
   const texts = UiDictionary[locale];
   const own = panelTexts(locale);
@@ -589,20 +586,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
           connection={{ isTesting: connTesting, result: connResult, run: runConnectionTest }}
           roles={allRoles}
           searchRef={songSearch}
-          petSection={
-            <section className="pemo-settings-card" data-section="pet">
-              <button type="button" className="pemo-preview-disclosure" aria-expanded={preview} onClick={() => setPreview((p) => !p)}>
-                {texts.companionPreview.title}
-              </button>
-              {preview && (
-                <div className="pemo-scene-preview" data-companion-preview="">
-                  <Suspense fallback={<p className="pemo-helper-note">{texts.companionPreview.loading}</p>}>
-                    <CompanionPreview profile={defaultCompanionProfile} locale={locale} activeExpert={activeRole.id} t={texts.companionPreview} />
-                  </Suspense>
-                </div>
-              )}
-            </section>
-          }
+          petSection={<CompanionSettings t={texts} locale={locale} activeExpert={activeRole.id} />}
           onModelSettings={updateModelSettings}
           onWrite={writePreferences}
           onReopenGuide={closeSettings}

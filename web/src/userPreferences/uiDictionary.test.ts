@@ -31,7 +31,7 @@ describe('UiDictionary', () => {
     expect(Object.keys(zh.companionPreview).length).toBe(15);
     expect(texts(zh.companionPreview)).toHaveLength(40);
     expect(Object.keys(zh.motionLabels)).toHaveLength(27);
-    const groups = ['companionPreview', 'motionLabels', 'updateProgress', 'packManager'];
+    const groups = ['companionPreview', 'motionLabels', 'updateProgress', 'packManager', 'companionCard'];
     const topLevel = Object.keys(zh).filter((k) => !groups.includes(k));
     expect(topLevel.length).toBe(184 + 6);
   });

@@ -25,8 +25,19 @@ export interface PackManagerTemplates {
   importedPack(name: string, lines: number): string;
 }
 
-export type UiStrings = Omit<UiTexts, 'packManager'> &
-  UiTemplates & { packManager: UiTexts['packManager'] & PackManagerTemplates };
+// The companion card's texts that carry a skin name, counts or a limit.
+export interface CompanionCardTemplates {
+  pairToast(skinZh: string, skinEn: string): string;
+  packEntryNote(activePacks: number, pinnedLines: number): string;
+  catchphraseError(limit: number): string;
+  defaultPresetName(titleZh: string, titleEn: string): string;
+}
+
+export type UiStrings = Omit<UiTexts, 'packManager' | 'companionCard'> &
+  UiTemplates & {
+    packManager: UiTexts['packManager'] & PackManagerTemplates;
+    companionCard: UiTexts['companionCard'] & CompanionCardTemplates;
+  };
 
 // Counters are shown as whole decimal numbers whatever arrives.
 const whole = (n: unknown) => String(typeof n === 'number' && Number.isFinite(n) ? Math.trunc(n) : 0);
@@ -63,11 +74,30 @@ const enPackTemplates: PackManagerTemplates = {
   importedPack: (name, lines) => `Imported "${name}" (${lines} lines)`,
 };
 
-function member(texts: UiTexts, templates: UiTemplates, packTemplates: PackManagerTemplates): UiStrings {
-  return Object.freeze({ ...texts, ...templates, packManager: Object.freeze({ ...texts.packManager, ...packTemplates }) });
+const zhCardTemplates: CompanionCardTemplates = {
+  pairToast: (skinZh, _skinEn) => `已换上「${skinZh}」，要同步切换『古风司辰』性格吗？`,
+  packEntryNote: (packs, lines) => `已启用 ${whole(packs)} 套词包 · 自建 ${whole(lines)} 句金句`,
+  catchphraseError: (limit) => `最多 ${limit} 个字，不支持链接或代码标签`,
+  defaultPresetName: (titleZh, _titleEn) => `自定 · ${titleZh}`,
+};
+
+const enCardTemplates: CompanionCardTemplates = {
+  pairToast: (_skinZh, skinEn) => `Switched to ${skinEn} — pair with Scroll Keeper persona?`,
+  packEntryNote: (packs, lines) => `${whole(packs)} pack(s) active · ${whole(lines)} custom line(s)`,
+  catchphraseError: (limit) => `Up to ${limit} plain characters without URLs or HTML.`,
+  defaultPresetName: (_titleZh, titleEn) => `My ${titleEn}`,
+};
+
+function member(texts: UiTexts, templates: UiTemplates, packTemplates: PackManagerTemplates, cardTemplates: CompanionCardTemplates): UiStrings {
+  return Object.freeze({
+    ...texts,
+    ...templates,
+    packManager: Object.freeze({ ...texts.packManager, ...packTemplates }),
+    companionCard: Object.freeze({ ...texts.companionCard, ...cardTemplates }),
+  });
 }
 
 export const UiDictionary: Readonly<Record<Locale, UiStrings>> = Object.freeze({
-  'zh-CN': member(zhCN, zhTemplates, zhPackTemplates),
-  en: member(en as UiTexts, enTemplates, enPackTemplates),
+  'zh-CN': member(zhCN, zhTemplates, zhPackTemplates, zhCardTemplates),
+  en: member(en as UiTexts, enTemplates, enPackTemplates, enCardTemplates),
 });

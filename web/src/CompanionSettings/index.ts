@@ -1,0 +1,2 @@
+// The companion settings card of the settings hub.
+export { CompanionSettings, type CompanionSettingsProps } from './CompanionSettings';

@@ -1,0 +1,85 @@
+// The companion card's live data: the on/off switch, the companion files' folder, and the
+// assembled configuration the loader keeps current (with its fallbacks when loading fails).
+import { useCallback, useEffect, useRef, useState } from 'react';
+import {
+  assembleCompanionConfig,
+  companionConfigPath,
+  getCompanionBundleOrDefault,
+  getCompanionEnabled,
+  getLastCompanionBundle,
+  isDesktopHost,
+  loadCompanionConfig,
+  readBrowserCompanionEnabled,
+  setCompanionEnabled,
+  subscribeCompanionEnabled,
+  subscribeHostEvents,
+  type CompanionBundle,
+} from '../userPreferences';
+
+export type BundleError = 'last-valid' | 'built-in' | null;
+
+export function useCompanionCard() {
+  const [companionEnabled, setEnabled] = useState<boolean | null>(null);
+  const [switching, setSwitching] = useState(false);
+  const [settingError, setSettingError] = useState(false);
+  const [configDir, setConfigDir] = useState('');
+  const [bundle, setBundle] = useState<CompanionBundle>(() => assembleCompanionConfig({ activeSkin: 'classic' }));
+  const [bundleError, setBundleError] = useState<BundleError>(null);
+  const alive = useRef(true);
+
+  useEffect(() => {
+    alive.current = true;
+    const desktop = isDesktopHost();
+    getCompanionEnabled().then(
+      (enabled) => alive.current && setEnabled(enabled),
+      () => alive.current && setSettingError(true),
+    );
+    let stopNotices: () => void;
+    if (desktop) {
+      void companionConfigPath().then((path) => {
+        if (alive.current && typeof path === 'string') setConfigDir(path);
+      });
+      const subscription = subscribeHostEvents({ 'pemo://companion-enabled-changed': (enabled) => typeof enabled === 'boolean' && setEnabled(enabled) });
+      stopNotices = () => subscription.release();
+    } else {
+      stopNotices = subscribeCompanionEnabled(() => setEnabled(readBrowserCompanionEnabled()));
+    }
+    const stopLoader = loadCompanionConfig(
+      (loaded) => {
+        if (!alive.current) return;
+        setBundle(loaded);
+        setBundleError(null);
+      },
+      () => {
+        if (!alive.current) return;
+        const last = getLastCompanionBundle();
+        setBundle(last ?? getCompanionBundleOrDefault());
+        setBundleError(last ? 'last-valid' : 'built-in');
+      },
+    );
+    return () => {
+      alive.current = false;
+      stopLoader();
+      stopNotices();
+    };
+  }, []);
+
+  const toggleEnabled = useCallback(async (enabled: boolean) => {
+    setSwitching(true);
+    setSettingError(false);
+    try {
+      const answer = await setCompanionEnabled(enabled);
+      if (alive.current) setEnabled(answer);
+    } catch {
+      const fresh = await getCompanionEnabled().catch(() => null);
+      if (alive.current) {
+        setEnabled(fresh);
+        setSettingError(true);
+      }
+    } finally {
+      if (alive.current) setSwitching(false);
+    }
+  }, []);
+
+  return { companionEnabled, switching, settingError, configDir, bundle, bundleError, toggleEnabled, alive };
+}
