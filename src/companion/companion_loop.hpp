@@ -70,6 +70,7 @@ struct CompanionLoopState {
   PetGazeState gaze_state;
   PetStrollState stroll_state;
   std::uint64_t last_window_events = 0;
+  sensing::KeystrokePoll key_poll;
   Instant last_follow_pass_at = 0;
   std::optional<Instant> last_typing_pass_at;
   std::optional<TransparentPress> transparent_press;

@@ -17,7 +17,7 @@ bool sensing_free(const LoopPass& pass) { return pass.busy == OverlayBusy::free 
 // The counters are read only while sensing may run; the key poll's time moves on either way.
 void read_input_counters(CompanionLoopState& state, LoopPass& pass, CompanionLoopContext& ctx) {
   if (sensing_free(pass)) {
-    if (pass.key_poll_due) pass.inputs.keys = sensing::read_keystroke_counter(ctx.counters, ctx.desktop);
+    if (pass.key_poll_due) pass.inputs.keys = state.key_poll.read(ctx.counters, ctx.desktop);
     if (pass.slow_pass) {
       pass.inputs.pointer =
           sensing::PointerCounts{ctx.counters.pointer_buttons.load(), ctx.counters.pointer_moves.load()};

@@ -31,4 +31,16 @@ KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, platfo
   return read_keystroke_counter(counters, desktop.modifier_held());
 }
 
+KeystrokeReading KeystrokePoll::read(const RawInputCounters& counters, platform::Desktop& desktop) {
+  // Counted before asking, so a report that arrives meanwhile brings the next question.
+  const std::uint64_t reports = counters.key_reports.load();
+  if (modifier_held_ && counters.raw_input_registered.load() && reports == key_reports_) {
+    return read_keystroke_counter(counters, *modifier_held_);
+  }
+  const KeystrokeReading reading = read_keystroke_counter(counters, desktop);
+  modifier_held_ = reading.modifier == ModifierReading::held;
+  key_reports_ = reports;
+  return reading;
+}
+
 }  // namespace pemo::sensing

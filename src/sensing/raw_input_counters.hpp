@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "platform/desktop.hpp"
 #include "sensing/input_sensor.hpp"
@@ -38,6 +39,9 @@ struct RawInputCounters {
   // Every pointer report of either origin, with or without motion: while it stands still and no
   // button is down, the pointer is where it was last read.
   std::atomic<std::uint64_t> pointer_reports{0};
+  // Every key report of either origin, modifiers and ignored keys included: while it stands still,
+  // no key went down or up, so no modifier changed state.
+  std::atomic<std::uint64_t> key_reports{0};
   std::atomic<std::int32_t> tracked_pid{0};  // below 1: no process's window moves are counted
   std::atomic<bool> setup_started{false};
 
@@ -54,5 +58,16 @@ struct RawInputCounters {
 // The same from the desktop: once setup has started, the first reading starts the raw-input
 // watcher if nothing has yet.
 [[nodiscard]] KeystrokeReading read_keystroke_counter(const RawInputCounters& counters, platform::Desktop& desktop);
+
+// The key poll of one reader: the desktop is asked whether a modifier is held (a round trip to the
+// display server) only when a key report arrived since it last asked, or raw input is not running.
+class KeystrokePoll {
+ public:
+  [[nodiscard]] KeystrokeReading read(const RawInputCounters& counters, platform::Desktop& desktop);
+
+ private:
+  std::optional<bool> modifier_held_;  // at the last question
+  std::uint64_t key_reports_ = 0;      // the count when it was asked
+};
 
 }  // namespace pemo::sensing

@@ -9,6 +9,7 @@ constexpr std::uint32_t kRepeatWindowMs = 1200;
 }  // namespace
 
 void KeyDecoder::decode(const KeyReport& report) {
+  counters_.key_reports.fetch_add(1);
   if (!report.key.counted_) return;
   const bool down = report.transition == KeyTransition::down;
   if (report.origin == InputOrigin::injected) {

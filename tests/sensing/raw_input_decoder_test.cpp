@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 #include "platform/sim/sim_desktop.hpp"
@@ -276,6 +278,41 @@ TEST(KeystrokeCounter, from_the_desktop_it_starts_the_watcher_only_once_setup_ha
   desktop.hold_modifier(false);
   EXPECT_EQ(read_keystroke_counter(counters, desktop), (KeystrokeReading{3, ModifierReading::up}));
   EXPECT_EQ(desktop.starts().first, 1);
+}
+
+TEST(KeystrokeCounter, the_poll_asks_for_the_modifiers_again_only_after_a_key_report) {
+  struct Case {
+    const char* name;
+    std::function<void(RawInputCounters&, KeyDecoder&)> between;
+    bool asks_again;
+  };
+  const auto key = [](std::uint32_t keysym, KeyTransition t, InputOrigin o) {
+    return KeyReport{KeyCode::from_x11(37, keysym), t, o, 0};
+  };
+  const Case cases[] = {
+      {"nothing happened", [](RawInputCounters&, KeyDecoder&) {}, false},
+      {"a letter typed", [&](auto&, KeyDecoder& d) { d.decode(key(0x61, KeyTransition::down, InputOrigin::physical)); },
+       true},
+      {"Ctrl released (a modifier counts no keystroke)",
+       [&](auto&, KeyDecoder& d) { d.decode(key(0xffe3, KeyTransition::up, InputOrigin::physical)); }, true},
+      {"an injected key",
+       [&](auto&, KeyDecoder& d) { d.decode(key(0x61, KeyTransition::down, InputOrigin::injected)); }, true},
+      {"raw input not running", [](RawInputCounters& c, KeyDecoder&) { c.raw_input_registered = false; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawInputCounters counters;
+    counters.raw_input_registered = true;
+    KeyDecoder decoder(counters);
+    pemo::platform::sim::SimDesktop desktop;
+    desktop.hold_modifier(true);
+    KeystrokePoll poll;
+    ASSERT_EQ(poll.read(counters, desktop).modifier, ModifierReading::held);
+    desktop.hold_modifier(false);  // the desktop's state changes; only a question finds out
+    c.between(counters, decoder);
+    EXPECT_EQ(poll.read(counters, desktop).modifier, c.asks_again ? ModifierReading::up : ModifierReading::held);
+    EXPECT_EQ(poll.read(counters, desktop).keystrokes, counters.physical_keystrokes.load()) << "counts always fresh";
+  }
 }
 
 TEST(PointerPolling, the_fallback_polls_the_desktop_pointer_and_an_unreadable_one_is_the_origin) {
