@@ -81,6 +81,8 @@ export function useSettingsHub(panel: HubPanel) {
   const [lastPiece, setLastPiece] = useState(DEFAULT_PIECE);
   const [panelShortcutDraft, setPanelShortcutDraft] = useState('Alt+Space');
   const [magicShortcutDraft, setMagicShortcutDraft] = useState('Alt+E');
+  // The panel shortcut as the back end last reported it (the first-run guide names it).
+  const [reportedPanelShortcut, setReportedPanelShortcut] = useState<string | null>(null);
   const [perchStatus, setPerchStatus] = useState<PerchStatus>(INITIAL_PERCH_STATUS);
   const [endpointDraft, setEndpointDraft] = useState(() => prefs.customUpdateEndpoint ?? '');
   const [panelShortcutApplied, showPanelShortcutApplied] = useTimedFlag(APPLIED_LABEL_MS);
@@ -170,7 +172,8 @@ export function useSettingsHub(panel: HubPanel) {
     const typed = panelShortcutDraft.trim();
     if (!typed || !latest.current.desktop) return;
     try {
-      await updateGlobalShortcut(typed);
+      const answer = await updateGlobalShortcut(typed);
+      setReportedPanelShortcut(answeredShortcut(answer) ?? typed);
       showPanelShortcutApplied();
     } catch (reason) {
       latest.current.showError(errorText(reason));
@@ -219,7 +222,9 @@ export function useSettingsHub(panel: HubPanel) {
     let alive = true;
     void getGlobalShortcutStatus().then((status) => {
       const shortcut = answeredShortcut(status);
-      if (alive && shortcut) setPanelShortcutDraft(shortcut);
+      if (!alive || !shortcut) return;
+      setPanelShortcutDraft(shortcut);
+      setReportedPanelShortcut(shortcut);
     });
     void getMagicShortcutStatus().then((status) => {
       const shortcut = answeredShortcut(status);
@@ -285,6 +290,7 @@ export function useSettingsHub(panel: HubPanel) {
     grantAccessibility,
     panelShortcutDraft,
     setPanelShortcutDraft,
+    reportedPanelShortcut,
     panelShortcutApplied,
     applyPanelShortcut,
     magicShortcutDraft,
