@@ -67,6 +67,10 @@ struct Value {
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
   Value(Value&& o) noexcept : v(std::exchange(o.v, nullptr)) {}
+  Value& operator=(Value&& o) noexcept {
+    std::swap(v, o.v);
+    return *this;
+  }
   ~Value() {
     if (v) g_variant_unref(v);
   }
@@ -113,8 +117,9 @@ struct AtspiAccessibility::State {
   GMainContext* context = nullptr;  // where the focus events are delivered: the worker's
   Ref<GDBusConnection> bus;
   guint focus_subscription = 0;
-  std::optional<AtspiNode> focused;           // the last element the service reported focused
-  std::map<std::string, std::uint32_t> pids;  // by bus name
+  std::optional<AtspiNode> focused;                 // the last element the service reported focused
+  std::map<std::string, std::uint32_t> pids;        // by bus name
+  std::map<std::uint32_t, AtspiNode> applications;  // by process, as last found on the registry
   bool woken = false;
   std::uint32_t own_pid = static_cast<std::uint32_t>(getpid());
 
@@ -130,10 +135,34 @@ struct AtspiAccessibility::State {
     Value boxed = reply.first();
     return Value(g_variant_get_variant(boxed.v));
   }
-  std::optional<gint32> int_property(const AtspiNode& n, const char* interface, const char* name) {
-    Value v = property(n, interface, name);
-    if (!v || !g_variant_is_of_type(v.v, G_VARIANT_TYPE_INT32)) return std::nullopt;
+  // An integer property's boxed value (v).
+  static std::optional<gint32> int_of(const Value& boxed) {
+    if (!boxed) return std::nullopt;
+    const Value v(g_variant_get_variant(boxed.v));
+    if (!g_variant_is_of_type(v.v, G_VARIANT_TYPE_INT32)) return std::nullopt;
     return g_variant_get_int32(v.v);
+  }
+  std::optional<gint32> int_property(const AtspiNode& n, const char* interface, const char* name) {
+    Value reply = call(n, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
+    return int_of(reply.first());
+  }
+  // A short list of children (an application's windows) in one call.
+  std::vector<AtspiNode> children_of(const AtspiNode& n) {
+    return atspi_nodes_of(call(n, kAccessibleInterface, "GetChildren", nullptr, "(a(so))").first().v, kChildLimit);
+  }
+  // The application of process `pid` on the registry; remembered until asking it fails.
+  std::optional<AtspiNode> application_of(std::uint32_t pid) {
+    if (const auto known = applications.find(pid); known != applications.end()) return known->second;
+    std::optional<AtspiNode> found;
+    for_each_application([&](const AtspiNode& app, std::uint32_t app_pid) {
+      if (app_pid == pid) found = app;
+      return found.has_value();
+    });
+    if (found) {
+      if (applications.size() >= kApplicationLimit) applications.clear();
+      applications[pid] = *found;
+    }
+    return found;
   }
 
   std::uint32_t pid_of(const std::string& name) {
@@ -145,9 +174,6 @@ struct AtspiAccessibility::State {
     if (reply) g_variant_get(reply.v, "(u)", &pid);
     return pids[name] = pid;
   }
-  std::optional<AtspiRole> role_of(const AtspiNode& n) {
-    return atspi_role_of(call(n, kAccessibleInterface, "GetRole", nullptr, "(u)").first().v);
-  }
   // Its states; none when the object is gone.
   std::optional<std::set<AtspiStateType>> states_of(const AtspiNode& n) {
     Value reply = call(n, kAccessibleInterface, "GetState", nullptr, "(au)");
@@ -157,10 +183,6 @@ struct AtspiAccessibility::State {
   bool has_state(const AtspiNode& n, AtspiStateType state) {
     const auto states = states_of(n);
     return states && states->contains(state);
-  }
-  std::optional<PhysicalRect> extents_of(const AtspiNode& n) {
-    return atspi_rect_of(
-        call(n, kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))").first().v);
   }
   std::optional<AtspiNode> reference(const AtspiNode& n, const char* interface, const char* method, GVariant* args) {
     return atspi_node_of(call(n, interface, method, args, "((so))").first().v);
@@ -176,22 +198,74 @@ struct AtspiAccessibility::State {
     return reference(n, kAccessibleInterface, "GetChildAtIndex", g_variant_new("(i)", i));
   }
 
-  AtspiReading read(const AtspiNode& n) {
+  struct Call {
+    const char* interface;
+    const char* method;
+    GVariant* args;
+    const char* reply_type;
+  };
+  struct Answer {
+    Value reply;
+    bool done = false;
+  };
+  static void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* answer = static_cast<Answer*>(data);
+    Error error;
+    answer->reply = Value(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+    answer->done = true;
+  }
+  // Sends the calls to `n` at once and waits for every answer (or its timeout): the application
+  // answers them one after another, but the waits for the round trips overlap.
+  std::vector<Answer> call_all(const AtspiNode& n, std::initializer_list<Call> calls) {
+    std::vector<Answer> answers(calls.size());
+    std::size_t i = 0;
+    for (const Call& c : calls) {
+      g_dbus_connection_call(bus.p, n.bus.c_str(), n.path.c_str(), c.interface, c.method, c.args,
+                             G_VARIANT_TYPE(c.reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
+                             on_answer, &answers[i++]);
+    }
+    // The answers arrive on this thread's context (the worker's), as the focus events do.
+    while (!std::ranges::all_of(answers, &Answer::done)) g_main_context_iteration(context, TRUE);
+    return answers;
+  }
+  // One element as read at once: what its facts need, and its parent (the probe climbs next).
+  struct Fetched {
+    AtspiReading reading;
+    std::optional<AtspiNode> parent;
+    std::optional<gint32> character_count;  // of its text, when it has one
+    std::optional<gint32> caret_offset;
+    bool gone = false;  // it did not answer for its states, or says it is defunct
+  };
+  Fetched read(const AtspiNode& n) {
+    constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+    const auto answers =
+        call_all(n, {{kAccessibleInterface, "GetRole", nullptr, "(u)"},
+                     {kAccessibleInterface, "GetState", nullptr, "(au)"},
+                     {kAccessibleInterface, "GetInterfaces", nullptr, "(as)"},
+                     {kAccessibleInterface, "GetAttributes", nullptr, "(a{ss})"},
+                     {kProperties, "Get", g_variant_new("(ss)", kAccessibleInterface, "AccessibleId"), "(v)"},
+                     {kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))"},
+                     {kProperties, "Get", g_variant_new("(ss)", kAccessibleInterface, "Parent"), "(v)"},
+                     {kProperties, "Get", g_variant_new("(ss)", kTextInterface, "CharacterCount"), "(v)"},
+                     {kProperties, "Get", g_variant_new("(ss)", kTextInterface, "CaretOffset"), "(v)"}});
+    const auto first = [&](std::size_t i) { return answers[i].reply.first(); };
     AtspiReading r;
-    r.role = role_of(n).value_or(ATSPI_ROLE_INVALID);
-    r.states = states_of(n).value_or(std::set<AtspiStateType>{});
-    const AtspiInterfaces interfaces =
-        atspi_interfaces_of(call(n, kAccessibleInterface, "GetInterfaces", nullptr, "(as)").first().v);
+    r.role = atspi_role_of(first(0).v).value_or(ATSPI_ROLE_INVALID);
+    r.states = atspi_states_of(first(1).v);
+    const AtspiInterfaces interfaces = atspi_interfaces_of(first(2).v);
     r.text_interface = interfaces.text;
     r.editable_text_interface = interfaces.editable_text;
-    r.attributes = atspi_attributes_of(call(n, kAccessibleInterface, "GetAttributes", nullptr, "(a{ss})").first().v);
-    if (Value id = property(n, kAccessibleInterface, "AccessibleId");
-        id && g_variant_is_of_type(id.v, G_VARIANT_TYPE_STRING)) {
-      r.accessible_id = g_variant_get_string(id.v, nullptr);
+    r.attributes = atspi_attributes_of(first(3).v);
+    if (const Value boxed = first(4); boxed) {
+      const Value id(g_variant_get_variant(boxed.v));
+      if (g_variant_is_of_type(id.v, G_VARIANT_TYPE_STRING)) r.accessible_id = g_variant_get_string(id.v, nullptr);
     }
-    r.extents = extents_of(n);
+    r.extents = atspi_rect_of(first(5).v);
     r.pid = pid_of(n.bus);
-    return r;
+    std::optional<AtspiNode> parent;
+    if (const Value boxed = first(6); boxed) parent = atspi_node_of(Value(g_variant_get_variant(boxed.v)).v);
+    const bool gone = !answers[1].reply || r.states.contains(ATSPI_STATE_DEFUNCT);
+    return {std::move(r), std::move(parent), int_of(first(7)), int_of(first(8)), gone};
   }
 
   // The desktop's applications other than this program, at most kApplicationLimit.
@@ -227,19 +301,24 @@ namespace {
 class AtspiElement final : public AccessibleElement {
  public:
   AtspiElement(AtspiAccessibility::State& state, AtspiNode node) : state_(state), node_(std::move(node)) {}
+  AtspiElement(AtspiAccessibility::State& state, AtspiNode node, AtspiAccessibility::State::Fetched fetched)
+      : state_(state), node_(std::move(node)) {
+    take(std::move(fetched));
+  }
 
   [[nodiscard]] ElementFacts facts() const override {
-    if (!facts_) facts_ = element_facts_of(state_.read(node_));
+    if (!facts_) take(state_.read(node_));
     return *facts_;
   }
   [[nodiscard]] std::unique_ptr<AccessibleElement> parent() const override {
-    auto up = state_.parent_of(node_);
-    // The application object is no element of a window.
-    if (!up || up->path == kRootPath || state_.role_of(*up) == ATSPI_ROLE_APPLICATION) return nullptr;
+    auto up = fetched_ ? fetched_->parent : state_.parent_of(node_);
+    // The application object (always at the root path) is no element of a window.
+    if (!up || up->path == kRootPath) return nullptr;
     return std::make_unique<AtspiElement>(state_, std::move(*up));
   }
   [[nodiscard]] std::optional<std::string> text(std::size_t limit) const override {
-    const auto count = state_.int_property(node_, kTextInterface, "CharacterCount");
+    const auto count =
+        fetched_ ? fetched_->character_count : state_.int_property(node_, kTextInterface, "CharacterCount");
     if (!count || *count < 0) return std::nullopt;
     const gint end = static_cast<gint>(std::min<std::size_t>(static_cast<std::size_t>(*count), limit));
     Value reply = state_.call(node_, kTextInterface, "GetText", g_variant_new("(ii)", 0, end), "(s)");
@@ -249,17 +328,19 @@ class AtspiElement final : public AccessibleElement {
     return std::string(got);
   }
   [[nodiscard]] std::optional<PhysicalRect> caret() const override {
-    const auto offset = state_.int_property(node_, kTextInterface, "CaretOffset");
+    const auto offset = fetched_ ? fetched_->caret_offset : state_.int_property(node_, kTextInterface, "CaretOffset");
     if (!offset || *offset < 0) return std::nullopt;
     // At the end of the text there is no character: the one before it stands for the caret.
-    for (const gint at : {*offset, *offset - 1}) {
-      if (at < 0) continue;
-      Value reply = state_.call(node_, kTextInterface, "GetCharacterExtents",
-                                g_variant_new("(iu)", at, kScreenCoordinates), "(iiii)");
-      const auto box = atspi_rect_of(reply.v);
-      if (box && box->height > 0)
-        return PhysicalRect{box->x + (at < *offset ? static_cast<std::int32_t>(box->width) : 0), box->y, 1,
-                            box->height};
+    const gint at = *offset;
+    const auto answers = state_.call_all(
+        node_, {{kTextInterface, "GetCharacterExtents", g_variant_new("(iu)", at, kScreenCoordinates), "(iiii)"},
+                {kTextInterface, "GetCharacterExtents", g_variant_new("(iu)", std::max(at - 1, 0), kScreenCoordinates),
+                 "(iiii)"}});
+    if (const auto box = atspi_rect_of(answers[0].reply.v); box && box->height > 0) {
+      return PhysicalRect{box->x, box->y, 1, box->height};
+    }
+    if (const auto box = atspi_rect_of(answers[1].reply.v); at > 0 && box && box->height > 0) {
+      return PhysicalRect{box->x + static_cast<std::int32_t>(box->width), box->y, 1, box->height};
     }
     return std::nullopt;
   }
@@ -273,9 +354,16 @@ class AtspiElement final : public AccessibleElement {
   }
 
  private:
+  void take(AtspiAccessibility::State::Fetched fetched) const {
+    facts_ = element_facts_of(fetched.reading);
+    fetched_ = std::move(fetched);
+  }
+
   AtspiAccessibility::State& state_;
   AtspiNode node_;
   mutable std::optional<ElementFacts> facts_;
+  // Read with the facts (its parent, text length and caret offset), in the same round trip.
+  mutable std::optional<AtspiAccessibility::State::Fetched> fetched_;
 };
 
 void on_focus_event(GDBusConnection* /*bus*/, const gchar* sender, const gchar* path, const gchar* /*interface*/,
@@ -371,8 +459,10 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::focused_element() {
   // The element the last focus event named keeps the focus until it loses it or is gone (a menu
   // item the keyboard moved to is reported focused without carrying the focused state).
   if (s.focused) {
-    const auto states = s.states_of(*s.focused);
-    if (states && !states->contains(ATSPI_STATE_DEFUNCT)) return std::make_unique<AtspiElement>(s, *s.focused);
+    // A copy: a focus event served while the states are asked may replace the tracked element.
+    const AtspiNode tracked = *s.focused;
+    auto fetched = s.read(tracked);
+    if (!fetched.gone) return std::make_unique<AtspiElement>(s, tracked, std::move(fetched));
   }
   s.focused.reset();
   // No event seen (the worker started after the focus moved): search the active frames.
@@ -398,16 +488,22 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::element_at_point(std::uin
     return r && p.x >= r->x && p.x < std::int64_t{r->x} + r->width && p.y >= r->y &&
            p.y < std::int64_t{r->y} + r->height;
   };
+  const auto app = s.application_of(pid);
+  if (!app) return nullptr;
+  const auto frames = s.children_of(*app);
+  // Gone, or a process that has left the bus: looked up afresh next time.
+  if (frames.empty()) s.applications.erase(pid);
   std::optional<AtspiNode> current;
-  s.for_each_application([&](const AtspiNode& app, std::uint32_t app_pid) {
-    if (app_pid != pid) return false;
-    const gint frames = s.child_count(app, kChildLimit);
-    for (gint i = 0; i < frames && !current; ++i) {
-      auto frame = s.child(app, i);
-      if (frame && s.has_state(*frame, ATSPI_STATE_SHOWING) && holds(s.extents_of(*frame))) current = std::move(frame);
+  for (const AtspiNode& frame : frames) {
+    const auto answers =
+        s.call_all(frame, {{kAccessibleInterface, "GetState", nullptr, "(au)"},
+                           {kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))"}});
+    if (atspi_states_of(answers[0].reply.first().v).contains(ATSPI_STATE_SHOWING) &&
+        holds(atspi_rect_of(answers[1].reply.first().v))) {
+      current = frame;
+      break;
     }
-    return true;
-  });
+  }
   if (!current) return nullptr;
   for (int level = 0; level < kPointDescentLimit; ++level) {
     auto deeper =

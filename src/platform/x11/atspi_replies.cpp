@@ -13,6 +13,18 @@ std::optional<AtspiNode> atspi_node_of(GVariant* reference) {
   return AtspiNode{bus, path};
 }
 
+std::vector<AtspiNode> atspi_nodes_of(GVariant* references, std::size_t limit) {
+  std::vector<AtspiNode> out;
+  if (!references || !g_variant_is_of_type(references, G_VARIANT_TYPE("a(so)"))) return out;
+  const gsize count = g_variant_n_children(references);
+  for (gsize i = 0; i < count && out.size() < limit; ++i) {
+    GVariant* reference = g_variant_get_child_value(references, i);
+    if (auto node = atspi_node_of(reference)) out.push_back(std::move(*node));
+    g_variant_unref(reference);
+  }
+  return out;
+}
+
 std::optional<PhysicalRect> atspi_rect_of(GVariant* box) {
   if (!box || !g_variant_is_of_type(box, G_VARIANT_TYPE("(iiii)"))) return std::nullopt;
   gint32 x = 0;

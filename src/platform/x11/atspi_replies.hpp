@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/host.hpp"
 
@@ -26,6 +27,8 @@ inline constexpr const char* kAtspiNullPath = "/org/a11y/atspi/null";
 
 // A reference (so); none for the null object or an empty bus name.
 [[nodiscard]] std::optional<AtspiNode> atspi_node_of(GVariant* reference);
+// A list of references a(so), at most `limit` of them; the null ones are left out.
+[[nodiscard]] std::vector<AtspiNode> atspi_nodes_of(GVariant* references, std::size_t limit);
 // A box (iiii); none when its width or height is negative.
 [[nodiscard]] std::optional<PhysicalRect> atspi_rect_of(GVariant* box);
 // A role (u); roles past the ones this library knows are the invalid role.

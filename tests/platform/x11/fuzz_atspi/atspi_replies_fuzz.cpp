@@ -18,7 +18,7 @@ void require(bool holds) {
 }
 
 // The shapes the readers are given, and one none of them reads.
-constexpr const char* kShapes[] = {"(so)", "(iiii)", "u", "au", "a{ss}", "as", "(siiva{sv})", "v"};
+constexpr const char* kShapes[] = {"(so)", "(iiii)", "u", "au", "a{ss}", "as", "(siiva{sv})", "a(so)", "v"};
 
 }  // namespace
 
@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_bytes_unref(bytes);
 
   if (const auto node = atspi_node_of(value)) require(!node->bus.empty() && node->path != kAtspiNullPath);
+  const auto nodes = atspi_nodes_of(value, 16);
+  require(nodes.size() <= 16);
+  for (const auto& node : nodes) require(!node.bus.empty() && node.path != kAtspiNullPath);
   if (const auto box = atspi_rect_of(value)) require(box->width <= INT32_MAX && box->height <= INT32_MAX);
   AtspiReading reading;
   reading.role = atspi_role_of(value).value_or(ATSPI_ROLE_INVALID);
