@@ -2,11 +2,17 @@
 # The whole program on a virtual desktop (Xvfb, a D-Bus session, a fresh data folder each start),
 # side by side in one run:
 #   - exec to the pet window mapped (cut to nothing until its page's first frame) and to the
-#     pet's first pixels on the screen, median of 5 starts, with a compositing manager (xcompmgr);
+#     pet's first pixels on the screen, median of 5 starts, with a compositing manager (xcompmgr):
+#     first starts (fresh folders each time), then everyday starts at login (one set of folders,
+#     already used once: caches such as Mesa's compiled shaders are warm, as on a user's desktop);
 #   - the proportional memory (PSS) of the program and every process it started, 10 s and 60 s
 #     after exec, and the CPU all of them use from 10 s to 70 s after exec, with the compositing
 #     manager and again without one (the pet window is then cut to its page's pixels), there
-#     once more with a still pet (GTK's animations off: the page's reduced motion).
+#     once more with a still pet (GTK's animations off: the page's reduced motion). These starts
+#     are the everyday one at login ("--autostart"): a first start opens the onboarding panel,
+#     which is not idle. Each figure is followed by its share per program (the web process, the
+#     network process, ours), and the memory by each one's private part (USS), which other
+#     programs sharing the same libraries do not move.
 # Every figure carries the load average beside it: the machine may be shared.
 #   bench/host_desktop.sh [build folder]
 set -euo pipefail
@@ -32,6 +38,30 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
     home=$(mktemp -d -p "$work")
     export XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache NO_AT_BRIDGE=1
   }
+  # "name pid ticks" for every process of the tree that still runs.
+  per_program_ticks() {
+    local p
+    for p in $(tree_pids "$1"); do
+      [ -r "/proc/$p/stat" ] && echo "$(tr -d "\0 " <"/proc/$p/comm") $p $(process_cpu_ticks "$p")"
+    done
+    return 0
+  }
+  # Each program'"'"'s share of a core between two per_program_ticks lists (the earlier one in $1).
+  shares() {
+    awk -v hz="$2" "NR == FNR { from[\$2] = \$3; next } (\$2 in from) && \$3 > from[\$2] {
+      printf \"%s%s %.2f%%\", sep, \$1, (\$3 - from[\$2]) / hz / 60 * 100; sep = \", \" }" "$1" -
+  }
+  per_program_memory() {
+    local p sep=""
+    for p in $(tree_pids "$1"); do
+      local pss uss
+      pss=$(awk "\$1 == \"Pss:\" { print int(\$2 / 1024) }" "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)
+      uss=$(awk "\$1 ~ /^Private_(Clean|Dirty):/ { t += \$2 } END { print int(t / 1024) }" "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)
+      [ "${pss:-0}" -ge 2 ] || continue
+      printf "%s%s PSS %s USS %s" "$sep" "$(tr -d "\0 " <"/proc/$p/comm")" "$pss" "$uss"
+      sep=", "
+    done
+  }
   median() { sort -n | awk "{ v[NR] = \$1 } END { print NR ? v[int((NR + 1) / 2)] : \"none\" }"; }
 
   compositor=0
@@ -39,16 +69,21 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   stop_compositor() { kill "$compositor" 2>/dev/null || true; wait "$compositor" 2>/dev/null || true; sleep 0.5; }
 
   startup() {
-    local run line mapped=() pixels=()
-    for run in 1 2 3 4 5; do
+    local kind=$1 run line mapped=() pixels=() args=()
+    if [ "$kind" = everyday ]; then
       fresh_folders
-      line=$("$probe" "汀禾" "$program" 2>/dev/null || true)
-      echo "  start $run: $line"
+      args=(--autostart)
+      "$probe" "汀禾" "$program" "${args[@]}" >/dev/null 2>&1 || true
+    fi
+    for run in 1 2 3 4 5; do
+      [ "$kind" = first ] && fresh_folders
+      line=$("$probe" "汀禾" "$program" "${args[@]}" 2>/dev/null || true)
+      echo "  $kind start $run: $line"
       read -r _ m _ p <<<"$line"
       [[ $m =~ ^[0-9]+$ ]] && mapped+=("$m")
       [[ $p =~ ^[0-9]+$ ]] && pixels+=("$p")
     done
-    echo "host_desktop: exec to the pet window mapped $(printf "%s\n" "${mapped[@]}" | median) ms," \
+    echo "host_desktop: $kind starts: exec to the pet window mapped $(printf "%s\n" "${mapped[@]}" | median) ms," \
          "to its first pixels $(printf "%s\n" "${pixels[@]}" | median) ms (median of 5, with a compositing manager; $(load))"
   }
 
@@ -60,24 +95,28 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
       mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
       printf "[Settings]\ngtk-enable-animations=0\n" >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
     fi
-    "$program" >/dev/null 2>&1 &
+    "$program" --autostart >/dev/null 2>&1 &
     pid=$!
     start=$(date +%s)
     sleep 10
     echo "host_desktop: $name: PSS 10 s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB ($(load))"
     ticks_from=$(tree_cpu_ticks "$pid")
+    per_program_ticks "$pid" >"$work/ticks_from"
     sleep $(( 60 - ($(date +%s) - start) ))
-    echo "host_desktop: $name: PSS 60 s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB ($(load))"
+    echo "host_desktop: $name: PSS 60 s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB" \
+         "[$(per_program_memory "$pid")] ($(load))"
     sleep $(( 70 - ($(date +%s) - start) ))
     ticks_to=$(tree_cpu_ticks "$pid")
     echo "host_desktop: $name: idle CPU from 10 s to 70 s after exec" \
-         "$(awk -v t=$(( ticks_to - ticks_from )) -v hz="$hz" "BEGIN { printf \"%.2f\", t / hz / 60 * 100 }")% of a core ($(load))"
+         "$(awk -v t=$(( ticks_to - ticks_from )) -v hz="$hz" "BEGIN { printf \"%.2f\", t / hz / 60 * 100 }")% of a core" \
+         "[$(per_program_ticks "$pid" | shares "$work/ticks_from" "$hz")] ($(load))"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   }
 
   start_compositor
-  startup
+  startup first
+  startup everyday
   idle "with a compositing manager"
   stop_compositor
   idle "without a compositing manager"

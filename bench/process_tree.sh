@@ -1,6 +1,8 @@
 # Sourced by the benchmark scripts: /proc figures summed over a process and all its descendants.
 #   tree_kib <file under /proc/PID> <field> <pid>...      e.g. tree_kib status VmRSS "$pid"
 #   tree_cpu_ticks <pid>...                                user plus system time, in clock ticks
+#   tree_pids <pid>...                                     the processes and all their descendants
+#   process_cpu_ticks <pid>                                user plus system time of one process
 tree_kib() {
   local file=$1 field=$2 total=0 pid kids
   shift 2
@@ -14,15 +16,27 @@ tree_kib() {
   echo $total
 }
 
+process_cpu_ticks() {
+  # The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+  local ticks
+  ticks=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }')
+  echo "${ticks:-0}"
+}
+
 tree_cpu_ticks() {
-  local total=0 pid kids
-  for pid in "$@"; do
-    # The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-    if [ -r "/proc/$pid/stat" ]; then
-      total=$(( total + $(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | awk '{ print $12 + $13 }' || echo 0) ))
-    fi
-    kids=$(pgrep -P "$pid" || true)
-    [ -n "$kids" ] && total=$(( total + $(tree_cpu_ticks $kids) ))
+  local total=0 pid
+  for pid in $(tree_pids "$@"); do
+    total=$(( total + $(process_cpu_ticks "$pid") ))
   done
   echo $total
+}
+
+tree_pids() {
+  local pid kids
+  for pid in "$@"; do
+    echo "$pid"
+    kids=$(pgrep -P "$pid" || true)
+    [ -n "$kids" ] && tree_pids $kids
+  done
+  return 0
 }

@@ -1,6 +1,7 @@
 #include "gtk_host.hpp"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -72,9 +73,12 @@ class GtkHostImpl final : public GtkHost {
   Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override {
     if (!on_main_thread())
       return std::unexpected(std::string("run must be called on the thread that created the host"));
+    // Trying bubblewrap takes a process start; it runs while WebKit sets up its context (the
+    // display and GL), which the first page waits for as well.
+    auto sandbox_usable = std::async(std::launch::async, [] { return web_sandbox_can_start(); });
     limit_web_process_memory();
     context_ = make_context();
-    sandbox_web_process(context_.get());
+    sandbox_web_process(context_.get(), sandbox_usable.get());
     register_app_scheme(context_.get(), &assets_);
     for (const WindowSpec& spec : windows) {
       // Every window's page shares the first one's web process: one process for all our pages.
@@ -355,8 +359,8 @@ class GtkHostImpl final : public GtkHost {
 
   // The web process runs in WebKit's bubblewrap sandbox, which leaves it only the folders WebKit
   // itself binds (the website data among them); where it cannot start, the pages still run.
-  static void sandbox_web_process(WebKitWebContext* context) {
-    if (auto usable = web_sandbox_can_start(); !usable) {
+  static void sandbox_web_process(WebKitWebContext* context, const Status& usable) {
+    if (!usable) {
       core::diagnostic("Host", "the web pages run without a sandbox: " + usable.error());
       return;
     }
