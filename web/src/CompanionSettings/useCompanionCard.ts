@@ -18,12 +18,21 @@ import {
 
 export type BundleError = 'last-valid' | 'built-in' | null;
 
+// What the card shows until its loader delivers: the defaults for the classic skin, assembled once
+// per page (each opening of the settings would otherwise assemble them again, only to replace them
+// a moment later).
+let defaultsForClassic: CompanionBundle | null = null;
+function classicDefaults(): CompanionBundle {
+  defaultsForClassic ??= assembleCompanionConfig({ activeSkin: 'classic' });
+  return defaultsForClassic;
+}
+
 export function useCompanionCard() {
   const [companionEnabled, setEnabled] = useState<boolean | null>(null);
   const [switching, setSwitching] = useState(false);
   const [settingError, setSettingError] = useState(false);
   const [configDir, setConfigDir] = useState('');
-  const [bundle, setBundle] = useState<CompanionBundle>(() => assembleCompanionConfig({ activeSkin: 'classic' }));
+  const [bundle, setBundle] = useState<CompanionBundle>(classicDefaults);
   const [bundleError, setBundleError] = useState<BundleError>(null);
   const alive = useRef(true);
 
