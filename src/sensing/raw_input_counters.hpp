@@ -42,6 +42,10 @@ struct RawInputCounters {
   // Every key report of either origin, modifiers and ignored keys included: while it stands still,
   // no key went down or up, so no modifier changed state.
   std::atomic<std::uint64_t> key_reports{0};
+  // The clipboard's changes of owner, counted by the desktop's clipboard watcher once it runs
+  // (`clipboard_watched`); only differences mean something.
+  std::atomic<std::uint64_t> clipboard_changes{0};
+  std::atomic<bool> clipboard_watched{false};
   std::atomic<std::int32_t> tracked_pid{0};  // below 1: no process's window moves are counted
   std::atomic<bool> setup_started{false};
 

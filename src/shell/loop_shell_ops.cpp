@@ -128,6 +128,10 @@ sensing::ForegroundCapture LoopShellOps::capture_foreground_app() {
   return sensing::capture_foreground_app(app_.desktop, app_.state.last_external_foreground, app_.desktop.own_pid());
 }
 
-std::optional<std::uint64_t> LoopShellOps::clipboard_sequence() { return std::nullopt; }
+std::optional<std::uint64_t> LoopShellOps::clipboard_sequence() {
+  const auto& counters = sensing::process_raw_input_counters();
+  if (!counters.clipboard_watched.load()) return std::nullopt;
+  return counters.clipboard_changes.load();
+}
 
 }  // namespace pemo::shell

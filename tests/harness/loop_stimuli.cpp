@@ -123,6 +123,7 @@ void HarnessSession::start_simulated_desktop() {
   auto monitors = host_.monitors().value_or(std::vector<platform::Monitor>{});
   const auto centre = primary_monitor(monitors).geometry;
   desktop_.set_monitors(std::move(monitors));
+  raw_input_.clipboard_watched.store(true);
   desktop_.set_pointer(platform::PointerNow{centre.x + static_cast<std::int32_t>(centre.width / 2),
                                             centre.y + static_cast<std::int32_t>(centre.height / 2), false, false});
 }
@@ -198,6 +199,13 @@ void HarnessSession::register_loop_stimuli() {
   };
   stimuli_["probe_requests"] = [this](const json::Value&) {
     return desktop_answer("probe_requests", json::Value{{"requests", focus_probe_.requests()}});
+  };
+  // {"copy":N}: another application takes the clipboard N times, as the clipboard watcher counts it.
+  stimuli_["copy"] = [this](const json::Value& v) {
+    const auto count = json::read_u32(v);
+    if (!count || *count > 10'000) return error_line("copy: expected a count from 0 to 10000");
+    raw_input_.clipboard_changes.fetch_add(*count);
+    return desktop_answer("copy", json::Value{{"clipboardChanges", raw_input_.clipboard_changes.load()}});
   };
   stimuli_["sleep_ms"] = [this](const json::Value& v) {
     const auto ms = json::read_u64(v);

@@ -56,6 +56,19 @@ TEST_F(LoopShellOpsFixture, the_pointer_is_read_in_logical_pixels_with_its_butto
   EXPECT_FALSE(ops.left_button_down());
 }
 
+TEST_F(LoopShellOpsFixture, the_clipboard_counter_is_read_only_while_a_watcher_counts_it) {
+  LoopShellOps ops(app());
+  auto& counters = sensing::process_raw_input_counters();
+  const bool watched_before = counters.clipboard_watched.exchange(false);
+  EXPECT_FALSE(ops.clipboard_sequence()) << "nothing watches the clipboard";
+  counters.clipboard_watched.store(true);
+  const auto first = ops.clipboard_sequence();
+  ASSERT_TRUE(first);
+  counters.clipboard_changes.fetch_add(1);
+  EXPECT_EQ(ops.clipboard_sequence(), *first + 1);
+  counters.clipboard_watched.store(watched_before);
+}
+
 TEST_F(LoopShellOpsFixture, unreadable_records_give_the_loops_fallbacks) {
   LoopShellOps ops(app());
   app().state.user_preferences.poison_for_test();

@@ -13,6 +13,7 @@
 
 #include "core/thread_name.hpp"
 #include "platform/x11/xcb_reply.hpp"
+#include "sensing/raw_input_counters.hpp"
 
 namespace pemo::platform::x11 {
 namespace {
@@ -178,6 +179,7 @@ void drop_stalled_transfers(State& s) {
 void on_owner_change(State& s, const xcb_xfixes_selection_notify_event_t& event) {
   if (event.selection != s.atoms.clipboard) return;
   s.sequence.fetch_add(1);
+  sensing::process_raw_input_counters().clipboard_changes.fetch_add(1);
   const std::lock_guard lock(s.mutex);
   if (event.owner == s.window) {
     s.owned_time = event.selection_timestamp;
@@ -290,6 +292,8 @@ std::expected<std::unique_ptr<X11ClipboardOwner>, std::string> X11ClipboardOwner
   xcb_flush(state->c);
   std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(std::move(state)));
   owner->state_->thread = std::thread([raw = owner.get()] { raw->run(); });
+  // The companion sees a copy in another application through the process's counters.
+  sensing::process_raw_input_counters().clipboard_watched.store(true);
   return owner;
 }
 

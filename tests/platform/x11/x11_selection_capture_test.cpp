@@ -22,6 +22,7 @@
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
+#include "sensing/raw_input_counters.hpp"
 #include "sensing/selection_capture.hpp"
 
 extern char** environ;
@@ -381,9 +382,13 @@ TEST_F(SelectionCaptureDesktop, the_programs_own_text_is_served_until_another_ow
   EXPECT_EQ(clipboard_as("UTF8_STRING"), "from the program");
   EXPECT_EQ(clipboard_as("text/plain\\;charset=utf-8"), "from the program");
   const auto before = owner_->sequence();
+  auto& counters = pemo::sensing::process_raw_input_counters();
+  const auto changes_before = counters.clipboard_changes.load();
   const auto xclip = earlier_owner("someone else", "UTF8_STRING");
   EXPECT_TRUE(eventually([&] { return owner_->sequence() > before; }));
   EXPECT_EQ(clipboard_as("UTF8_STRING"), "someone else");
+  EXPECT_TRUE(counters.clipboard_watched.load());
+  EXPECT_GT(counters.clipboard_changes.load(), changes_before) << "the companion's counter sees the copy too";
 }
 
 TEST_F(SelectionCaptureDesktop, at_exit_a_clipboard_manager_is_asked_to_keep_the_text) {
