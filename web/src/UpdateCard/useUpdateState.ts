@@ -10,7 +10,7 @@ import {
   normaliseAppVersion,
   openExternalUpdateUrl,
   PAGE_APP_VERSION,
-  subscribeHostEvents,
+  useHostEvents,
   type AppUpdateInfo,
   type UpdateInstallResult,
   type UpdateProgress,
@@ -42,14 +42,6 @@ export interface UpdateState {
   whenSubscribed: () => Promise<void>;
 }
 
-function deferred() {
-  let resolve = () => undefined as void;
-  const promise = new Promise<void>((done) => {
-    resolve = done;
-  });
-  return { promise, resolve };
-}
-
 export function useUpdateState(): UpdateState {
   const desktop = isDesktopHost();
   const [appVersion, setAppVersion] = useState(() => normaliseAppVersion(PAGE_APP_VERSION));
@@ -61,39 +53,29 @@ export function useUpdateState(): UpdateState {
   const [installResult, setInstallResult] = useState<UpdateInstallResult | null>(null);
 
   const mounted = useRef(true);
-  const subscribed = useRef(deferred());
   const latest = useRef({ pendingUpdate, installResult, installing });
   latest.current = { pendingUpdate, installResult, installing };
 
+  const whenSubscribed = useHostEvents({
+    'pemo://update-available': (payload) => {
+      const offer = offerOfCheck(payload);
+      if (offer && !isUpdateDismissed(offer.version, offer.mandatory)) setPendingUpdate(offer);
+    },
+    'pemo://update-progress': (payload) => {
+      const next = readUpdateProgress(payload);
+      if (next) setProgress(next);
+    },
+  });
+
   useEffect(() => {
     mounted.current = true;
-    if (!desktop) {
-      subscribed.current.resolve();
-      return () => {
-        mounted.current = false;
-      };
+    if (desktop) {
+      void getAppUpdateConfig().then((settings) => {
+        if (mounted.current && settings) setAppVersion(normaliseAppVersion(settings.currentVersion));
+      });
     }
-    let alive = true;
-    void getAppUpdateConfig().then((settings) => {
-      if (alive && settings) setAppVersion(normaliseAppVersion(settings.currentVersion));
-    });
-    const host = subscribeHostEvents({
-      'pemo://update-available': (payload) => {
-        const offer = offerOfCheck(payload);
-        if (offer && !isUpdateDismissed(offer.version, offer.mandatory)) setPendingUpdate(offer);
-      },
-      'pemo://update-progress': (payload) => {
-        const next = readUpdateProgress(payload);
-        if (next) setProgress(next);
-      },
-    });
-    void host.settled.then(() => {
-      if (alive) subscribed.current.resolve();
-    });
     return () => {
-      alive = false;
       mounted.current = false;
-      host.release();
     };
   }, [desktop]);
 
@@ -144,8 +126,6 @@ export function useUpdateState(): UpdateState {
     const address = latest.current.installResult?.fallbackBrowserUrl;
     if (address) openExternalUpdateUrl(address);
   }, []);
-
-  const whenSubscribed = useCallback(() => subscribed.current.promise, []);
 
   return {
     appVersion,

@@ -170,6 +170,7 @@ export {
   type SkinOption,
 } from './skins';
 export { usePetSkin, type PetSkin } from './usePetSkin';
+export { useHostEvents } from './useHostEvents';
 export {
   codePointLength,
   COMPANION_EMOTIONS,

@@ -43,7 +43,7 @@ describe('UiDictionary', () => {
     }
   });
 
-  it('fills the four templates in both languages', () => {
+  it('fills the templates in both languages', () => {
     const stats = { exposures: 3, triggered: 2.7, succeeded: 1, undone: 0 };
     expect(UiDictionary['zh-CN'].magicStatsSummary(stats)).toBe('本机匿名统计：提醒 3 次 · 施法 2 次 · 原地写回 1 次 · 撤回 0 次');
     expect(UiDictionary.en.magicStatsSummary(stats)).toBe('Local stats: Suggested 3 · Cast 2 · Applied 1 · Undone 0');
@@ -54,6 +54,10 @@ describe('UiDictionary', () => {
     expect(UiDictionary.en.settingsFooterBrand('2.1.7', UiDictionary.en.updaterChannelStable)).toBe('Pemo Desk Buddy · v2.1.7 (Stable)');
     expect(zh.updaterNewVersionTitle('2.2.0')).toBe('发现新版本 v2.2.0');
     expect(UiDictionary.en.updaterNewVersionTitle('2.2.0')).toBe('Update v2.2.0 Available');
+    expect(zh.onboardingRailTip('Alt + S')).toBe('✦ 交互小贴士：趴墙时左右拖动可沿对话线顺滑移动并自动记忆位置；Alt + S 随时唤出面板。');
+    expect(UiDictionary.en.onboardingRailTip('Ctrl + Shift + P')).toBe(
+      '✦ Pro tip: Slide Pemo horizontally along any input rim to adjust position; press Ctrl + Shift + P anytime to open the panel.',
+    );
   });
 
   it('keeps quoted texts byte for byte', () => {

@@ -1,5 +1,5 @@
 // Every visible text of the pages in both languages. The texts live in the two data files; the
-// four templates that insert values are here. There is no per-key fallback to the other
+// templates that insert values are here. There is no per-key fallback to the other
 // language, so both members carry every key.
 import en from './uiTexts.en.json';
 import zhCN from './uiTexts.zh-CN.json';
@@ -14,6 +14,8 @@ export interface UiTemplates {
   updaterCurrentVersionBadge(version: string): string;
   settingsFooterBrand(version: string, channelLabel: string): string;
   updaterNewVersionTitle(version: string): string;
+  // The panel shortcut as the back end reports it (its default is Alt + S).
+  onboardingRailTip(shortcut: string): string;
 }
 
 // The pack manager's texts that carry a count, a limit or a pack name.
@@ -48,6 +50,7 @@ const zhTemplates: UiTemplates = {
   updaterCurrentVersionBadge: (version) => `当前 v${version}`,
   settingsFooterBrand: (version, channel) => `汀禾 Pemo Desk Buddy · v${version} (${channel})`,
   updaterNewVersionTitle: (version) => `发现新版本 v${version}`,
+  onboardingRailTip: (shortcut) => `✦ 交互小贴士：趴墙时左右拖动可沿对话线顺滑移动并自动记忆位置；${shortcut} 随时唤出面板。`,
 };
 
 const enTemplates: UiTemplates = {
@@ -56,6 +59,7 @@ const enTemplates: UiTemplates = {
   updaterCurrentVersionBadge: (version) => `Current v${version}`,
   settingsFooterBrand: (version, channel) => `Pemo Desk Buddy · v${version} (${channel})`,
   updaterNewVersionTitle: (version) => `Update v${version} Available`,
+  onboardingRailTip: (shortcut) => `✦ Pro tip: Slide Pemo horizontally along any input rim to adjust position; press ${shortcut} anytime to open the panel.`,
 };
 
 const zhPackTemplates: PackManagerTemplates = {
