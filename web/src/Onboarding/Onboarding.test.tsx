@@ -26,17 +26,18 @@ interface GuideProps {
   perch?: PerchStatus;
   onAudio?: (part: Partial<AudioSettings>) => void;
   onOpenRequested?: () => void;
+  pageKey?: string;
 }
 
 // The panel's side: the preferences copy, the start rule, the view while open, the hub's reopen button.
-function Guide({ loaded, locale = 'en', shortcut = 'Alt+S', perch = PERCH, onAudio, onOpenRequested = () => undefined }: GuideProps) {
+function Guide({ loaded, locale = 'en', shortcut = 'Alt+S', perch = PERCH, onAudio, onOpenRequested = () => undefined, pageKey = '' }: GuideProps) {
   const [prefs, setPrefs] = useState(loaded);
   const guide = useOnboarding({
     getPreferences: () => prefs,
     adoptOnboarding: (state) => setPrefs((p) => ({ ...p, onboarding: state })),
     onOpenRequested,
   });
-  useEffect(() => guide.openAtStart(loaded), []); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => guide.openAtStart(loaded, { modelSettings: { ...DEFAULT_MODEL_SETTINGS, deepseekApiKey: pageKey } }), []); // eslint-disable-line react-hooks/exhaustive-deps
   const t = UiDictionary[locale];
   return (
     <div>
@@ -120,13 +121,15 @@ afterEach(() => {
 
 describe('when the guide opens', () => {
   it.each([
-    ['pending, no key: opens', pending(), true],
-    ['no status at all counts as pending', normaliseUserPreferences({}), true],
-    ['pending with a stored key: stays closed', withKey(), false],
-    ['skipped: stays closed', pending({ onboarding: { status: 'skipped' } }), false],
-    ['completed: stays closed', pending({ onboarding: { status: 'completed' } }), false],
-  ])('%s', async (_name, loaded, opens) => {
-    const ui = renderGuide({ loaded });
+    ['pending, no key: opens', pending(), '', true],
+    ['no status at all counts as pending', normaliseUserPreferences({}), '', true],
+    ['pending with a stored key: stays closed', withKey(), '', false],
+    ['pending with a key in the page\'s own settings: stays closed', pending(), 'sk-page', false],
+    ['a blank key is no key', pending(), '   ', true],
+    ['skipped: stays closed', pending({ onboarding: { status: 'skipped' } }), '', false],
+    ['completed: stays closed', pending({ onboarding: { status: 'completed' } }), '', false],
+  ])('%s', async (_name, loaded, pageKey, opens) => {
+    const ui = renderGuide({ loaded, pageKey });
     await settle();
     expect(ui.open()).toBe(opens);
   });

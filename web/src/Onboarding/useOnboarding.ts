@@ -1,11 +1,15 @@
 // When the first-run guide is open and how it ends. It opens by itself after the preferences load
-// while the guide is pending and no key is set, when the back end asks (a start that was not a
-// login launch), and from the settings' reopen button; it ends as "skipped" or "completed".
+// while the guide is pending and no key is set (neither in the loaded preferences nor in the
+// page's own model settings: a browser that already holds a key is past its first run), when the
+// back end asks (a start that was not a login launch), and from the settings' reopen button; it
+// ends as "skipped" or "completed".
 import { useCallback, useRef, useState } from 'react';
 import {
+  hasApiKey,
   setOnboardingStatus,
   shouldShowOnboarding,
   useHostEvents,
+  type ClientProfile,
   type OnboardingState,
   type OnboardingStatus,
   type StoredUserPreferences,
@@ -22,7 +26,7 @@ export interface OnboardingOptions {
 
 export interface Onboarding {
   onboardingOpen: boolean;
-  openAtStart: (loaded: StoredUserPreferences) => void;
+  openAtStart: (loaded: StoredUserPreferences, pageClientProfile: ClientProfile) => void;
   openGuide: () => void;
   closeGuide: () => void;
   finish: (status: Exclude<OnboardingStatus, 'pending'>) => Promise<void>;
@@ -41,8 +45,8 @@ export function useOnboarding(options: OnboardingOptions): Onboarding {
     },
   });
 
-  const openAtStart = useCallback((loaded: StoredUserPreferences) => {
-    if (shouldShowOnboarding(loaded)) setOnboardingOpen(true);
+  const openAtStart = useCallback((loaded: StoredUserPreferences, pageClientProfile: ClientProfile) => {
+    if (shouldShowOnboarding(loaded) && !hasApiKey(pageClientProfile)) setOnboardingOpen(true);
   }, []);
   const openGuide = useCallback(() => setOnboardingOpen(true), []);
   const closeGuide = useCallback(() => setOnboardingOpen(false), []);
