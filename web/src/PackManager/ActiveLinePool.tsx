@@ -72,7 +72,7 @@ export function ActiveLinePool(props: ActiveLinePoolProps) {
               </span>
               <span className="pemo-dialogue-pool-actions">
                 <button type="button" className={starred.has(line.id) ? 'pemo-line-icon-btn pemo-line-star is-starred' : 'pemo-line-icon-btn pemo-line-star'} title={texts.starTip} aria-label={texts.starTip} aria-pressed={starred.has(line.id)} onClick={() => props.onStar(line.id)}>
-                  <Star size={12} />
+                  <Star size={12} fill={starred.has(line.id) ? 'currentColor' : 'none'} />
                 </button>
                 {pinned ? (
                   <button type="button" className="pemo-line-icon-btn pemo-line-delete is-danger" title={t.deleteRoleBtn} aria-label={t.deleteRoleBtn} onClick={() => props.onDeletePinned(line.id)}>
