@@ -195,7 +195,9 @@ describe('window services', () => {
   });
 
   it('close tells the pet page, lets go of the focus and hides the window when the dismissal fails', async () => {
-    installHost({ answers: { dismiss_optimizer_and_restore_focus: { reject: 'gone' } } });
+    // A user past the first-run guide, so the panel shows its text box.
+    const pastGuide = { existsOnDisk: true, preferences: { onboarding: { status: 'completed' } } };
+    installHost({ answers: { dismiss_optimizer_and_restore_focus: { reject: 'gone' }, get_user_preferences: { resolve: pastGuide } } });
     const ui = renderShell();
     await settle();
     const input = ui.view.container.querySelector('textarea')!;

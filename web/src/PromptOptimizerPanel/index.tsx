@@ -32,6 +32,7 @@ import {
 } from '../userPreferences';
 import { CompanionSettings } from '../CompanionSettings';
 import { SettingsHub, useSettingsHub, type PreferencesChange, type SettingsTab } from '../SettingsHub';
+import { DEFAULT_PANEL_SHORTCUT, OnboardingView, useOnboarding } from '../Onboarding';
 import { UpdateCard, useUpdateState } from '../UpdateCard';
 import { testModelConnection } from './connectionTest';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
@@ -126,11 +127,18 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const updates = useUpdateState();
   const writerRef = useRef<{ write(change: PreferencesChange): void; adopt(change: Partial<StoredUserPreferences>): void }>();
   const writePreferences = useCallback((change: PreferencesChange) => writerRef.current?.write(change), []);
+  // The first-run guide; the back end's request for it closes the settings.
+  const onboarding = useOnboarding({
+    getPreferences: () => latest.current.prefs,
+    adoptOnboarding: (state) => writerRef.current?.adopt({ onboarding: state }),
+    onOpenRequested: () => hub.closeHub(),
+  });
+  const { openAtStart: openGuideAtStart, closeGuide, whenSubscribed: whenGuideSubscribed } = onboarding;
   const hub = useSettingsHub({
     desktop,
     locale,
     prefs,
-    onboardingOpen: false,
+    onboardingOpen: onboarding.onboardingOpen,
     focusSignal,
     writePreferences,
     adoptPreferences: (change) => writerRef.current?.adopt(change),
@@ -174,6 +182,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         latest.current.prefs = preferences;
         setPrefs(preferences);
         adoptLoadedPreferences(preferences);
+        openGuideAtStart(preferences, clientProfile(l, m, c, d, p));
         const profile = preferences.clientProfile;
         if (!existsOnDisk || !profile) return;
         if (profile.locale === 'en' || profile.locale === 'zh-CN') {
@@ -197,25 +206,28 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         }
       })
       .catch(() => undefined);
-  }, [desktop, initialModel, savePrefs, adoptLoadedPreferences]);
+  }, [desktop, initialModel, savePrefs, adoptLoadedPreferences, openGuideAtStart]);
 
   // Back-end events (host mode) and the page bus.
   const reportSettled = useRef(props.onSubscriptionsSettled);
   const whenUpdatesSubscribed = updates.whenSubscribed;
   useEffect(() => {
-    const openCompanionSettings = () => openHub('pet');
+    const openCompanionSettings = () => {
+      closeGuide();
+      openHub('pet');
+    };
     const host = desktop ? subscribeHostEvents({ 'pemo://open-companion-settings': openCompanionSettings }) : null;
     const unsubscribeBus = frontendBus.subscribe((message) => {
       if (message.type === 'LOCALE_CHANGED') setLocale(normaliseLocale(message.locale));
       else if (message.type === 'PERSONAS_UPDATED') setCustomRoles(loadCustomRoles());
       else if (message.type === 'OPEN_COMPANION_SETTINGS') openCompanionSettings();
     });
-    reportSettled.current?.(Promise.all([host?.settled, unsubscribeBus.settled, whenUpdatesSubscribed()]).then(() => undefined));
+    reportSettled.current?.(Promise.all([host?.settled, unsubscribeBus.settled, whenUpdatesSubscribed(), whenGuideSubscribed()]).then(() => undefined));
     return () => {
       host?.release();
       unsubscribeBus();
     };
-  }, [desktop, openHub, whenUpdatesSubscribed]);
+  }, [desktop, openHub, closeGuide, whenUpdatesSubscribed, whenGuideSubscribed]);
 
   // Locale effect (host mode): the tray and native menus speak the page's language.
   useEffect(() => {
@@ -557,7 +569,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
           </>
         ) : (
           <h1>
-            <Sparkles size={16} color={activeRole.accentHex} /> {texts.panelTitle}
+            <Sparkles size={16} color={activeRole.accentHex} /> {onboarding.onboardingOpen ? texts.onboardingTitle : texts.panelTitle}
           </h1>
         )}
         <button type="button" className="pemo-lang" title={own.languageTip} onClick={switchLocale}>
@@ -589,7 +601,28 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
           petSection={<CompanionSettings t={texts} locale={locale} activeExpert={activeRole.id} />}
           onModelSettings={updateModelSettings}
           onWrite={writePreferences}
-          onReopenGuide={closeSettings}
+          onReopenGuide={() => {
+            closeSettings();
+            onboarding.openGuide();
+          }}
+        />
+      ) : onboarding.onboardingOpen ? (
+        <OnboardingView
+          t={texts}
+          settings={modelSettings}
+          audio={prefs.audio}
+          perchStatus={hub.perchStatus}
+          isTestingConn={connTesting}
+          connTestResult={connResult}
+          panelShortcut={hub.reportedPanelShortcut ?? DEFAULT_PANEL_SHORTCUT}
+          onUpdateModelSettings={updateModelSettings}
+          onTestConnection={runConnectionTest}
+          onUpdateAudio={hub.updateAudio}
+          onSelectToneMode={hub.chooseToneMode}
+          onToggleAutoPerch={hub.togglePerch}
+          onGrantAccessibility={hub.grantAccessibility}
+          onSkip={() => void onboarding.finish('skipped')}
+          onComplete={() => void onboarding.finish('completed')}
         />
       ) : (
         <>

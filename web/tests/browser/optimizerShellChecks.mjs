@@ -37,7 +37,9 @@ export async function checkOptimizerShell(browser, origin, check, fakeHostScript
   // Host mode at the window's minimum height, sized there by hand: the panel fills 280 − 12 px.
   const hostContext = await browser.newContext({ viewport: { width: 412, height: 280 } });
   const hostTab = await hostContext.newPage();
-  await hostTab.addInitScript({ content: fakeHostScript({ label: 'optimizer' }) });
+  // A user past the first-run guide: its opening would change the content height once more.
+  const pastGuide = { existsOnDisk: true, preferences: { onboarding: { status: 'completed' } } };
+  await hostTab.addInitScript({ content: fakeHostScript({ label: 'optimizer', answers: { get_user_preferences: { resolve: pastGuide } } }) });
   await hostTab.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
   const hostPage = await hostTab.evaluate(() => ({
     viewport: document.querySelector('.pemo-optimizer-viewport')?.className,

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
+import { checkGuideInBrowser } from './guideChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
 import { checkOptimizerShell } from './optimizerShellChecks.mjs';
 import { checkPetPage, petPageMode } from './petPageChecks.mjs';
@@ -115,6 +116,7 @@ try {
   await checkCharacterStage(browser, origin, check);
   await checkOptimizerInBrowser(browser, origin, check);
   await checkWorkbench(browser, origin, check, FRAMEWORK);
+  await checkGuideInBrowser(browser, origin, check);
 } finally {
   await browser.close();
   server.close();
@@ -234,7 +236,8 @@ async function checkOptimizerPageInHost() {
     listens: window.__PEMO_FAKE__.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event).sort(),
   }));
   check(held.mode === 'host', 'host optimizer page runs in host mode', String(held.mode));
-  const wanted = ['pemo://bus', 'pemo://open-companion-settings', 'pemo://optimizer-manual-height', 'pemo://optimizer-opened', 'pemo://popup-placement', 'pemo://update-available', 'pemo://update-progress'];
+  const wanted = ['pemo://bus', 'pemo://open-companion-settings', 'pemo://open-onboarding', 'pemo://optimizer-manual-height', 'pemo://optimizer-opened',
+    'pemo://popup-placement', 'pemo://update-available', 'pemo://update-progress'];
   check(JSON.stringify(held.listens) === JSON.stringify(wanted), 'host optimizer page registers the shell\'s and the panel\'s events and the bus', held.listens.join(','));
   check(held.readyCalls === 0, 'host optimizer page waits for its registrations before signalling ready', String(held.readyCalls));
   await tab.evaluate(() => window.__PEMO_FAKE__.resolvePending());
