@@ -21,6 +21,15 @@ std::optional<sensing::ForegroundCapture> probe_foreground_window(CompanionLoopC
   return run_loop_probe(ctx, probe, deadline, [&] { return ctx.shell.capture_foreground_app(); });
 }
 
+void probe_wake_accessibility(CompanionLoopContext& ctx, const CompanionProbe& probe, Instant deadline,
+                              std::uint32_t pid) {
+  if (pid < 1) return;
+  (void)run_loop_probe(ctx, probe, deadline, [&] {
+    ctx.focus_probe.wake_accessibility(pid);
+    return true;
+  });
+}
+
 bool probe_refresh_perch(CompanionLoopContext& ctx, const CompanionProbe& probe, Instant deadline,
                          sensing::PerchState& copy, const sensing::ForegroundAppSnapshot& snapshot, Instant now,
                          bool typed, bool window_moved) {

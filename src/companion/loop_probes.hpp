@@ -29,6 +29,10 @@ struct CompanionProbe {
                                                                                 const CompanionProbe& probe,
                                                                                 Instant deadline);
 // The perch's follow pass on the loop's copy; false: skipped or late (the copy is then worthless).
+// Asks the new application in front to switch its accessibility on (browsers join only then);
+// nothing is awaited.
+void probe_wake_accessibility(CompanionLoopContext& ctx, const CompanionProbe& probe, Instant deadline,
+                              std::uint32_t pid);
 [[nodiscard]] bool probe_refresh_perch(CompanionLoopContext& ctx, const CompanionProbe& probe, Instant deadline,
                                        sensing::PerchState& copy, const sensing::ForegroundAppSnapshot& snapshot,
                                        Instant now, bool typed, bool window_moved);

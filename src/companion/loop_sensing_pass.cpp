@@ -211,6 +211,7 @@ void run_sensing_half(CompanionLoopState& state, LoopPass& pass, CompanionLoopCo
       ctx.clock.monotonic_ns() + (long_probe_pass(pass) ? kLongProbeDeadline : kFollowProbeDeadline);
   probe_foreground(state, pass, deadline, ctx);
   record_foreground(pass, ctx);
+  if (pass.app_changed) probe_wake_accessibility(ctx, probe_of(pass), deadline, pass.snapshot()->pid);
   run_perch_probe(pass, deadline, ctx);
   probe_focus_for_hint(pass, ctx);
   aim_window_events(ctx);

@@ -14,6 +14,16 @@ std::vector<FocusProbeRequest> ScriptedFocusProbe::requests() const {
   return requests_;
 }
 
+std::vector<std::uint32_t> ScriptedFocusProbe::woken() const {
+  const std::lock_guard lock(mutex_);
+  return woken_;
+}
+
+void ScriptedFocusProbe::wake_accessibility(std::uint32_t pid) {
+  const std::lock_guard lock(mutex_);
+  woken_.push_back(pid);
+}
+
 std::size_t ScriptedFocusProbe::pending() const {
   const std::lock_guard lock(mutex_);
   return replies_.size();

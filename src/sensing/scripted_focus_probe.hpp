@@ -25,6 +25,9 @@ class ScriptedFocusProbe final : public FocusProbe {
   void queue(FocusProbeResult result, Nanos delay = 0);
   [[nodiscard]] std::vector<FocusProbeRequest> requests() const;
   [[nodiscard]] std::size_t pending() const;
+  // The processes whose accessibility was woken, in order.
+  [[nodiscard]] std::vector<std::uint32_t> woken() const;
+  void wake_accessibility(std::uint32_t pid) override;
 
  protected:
   // The next reply, or the empty one when the script ran out or the reply came after the wait.
@@ -36,6 +39,7 @@ class ScriptedFocusProbe final : public FocusProbe {
   mutable std::mutex mutex_;
   std::deque<ScriptedReply> replies_;
   std::vector<FocusProbeRequest> requests_;
+  std::vector<std::uint32_t> woken_;
 };
 
 // A box found with the given confidence, as the probe reports a chosen input box.

@@ -19,7 +19,6 @@ namespace pemo::companion::loop_test {
 using testing_support::ScriptedLoopShell;
 using testing_support::ScriptedMagicHint;
 
-
 sensing::ForegroundAppSnapshot editor_window(std::uint32_t pid = 4242, std::uint32_t window_id = 77) {
   sensing::ForegroundAppSnapshot s;
   s.process_name = "gedit";
@@ -436,6 +435,19 @@ TEST_F(CompanionLoop, a_failing_pass_is_reported_once_a_minute_and_the_loop_goes
   shell.on_pointer_read = nullptr;
   run_to_slow_pass();
   EXPECT_TRUE(take().sample) << "passes run whole again";
+}
+
+TEST_F(CompanionLoop, each_new_application_in_front_is_asked_once_to_wake_its_accessibility) {
+  run_to_slow_pass();
+  run_to_slow_pass();
+  EXPECT_EQ(focus_probe.woken(), std::vector<std::uint32_t>{4242}) << "the first application, once";
+  shell.foreground.snapshot = editor_window(5151, 88);
+  run_to_slow_pass();
+  run_to_slow_pass();
+  EXPECT_EQ(focus_probe.woken(), (std::vector<std::uint32_t>{4242, 5151}));
+  shell.foreground.snapshot = editor_window(0, 99);
+  run_to_slow_pass();
+  EXPECT_EQ(focus_probe.woken(), (std::vector<std::uint32_t>{4242, 5151})) << "no process to wake";
 }
 
 TEST_F(CompanionLoop, a_poisoned_controller_is_restored_with_a_focus_reset) {
