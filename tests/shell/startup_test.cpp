@@ -99,7 +99,7 @@ TEST(Startup, shared_state_holds_every_start_value) {
   EXPECT_EQ(mask[4], 0x07FFFFE0U);
   EXPECT_EQ(mask[28], 0x07FFFFE0U);
   EXPECT_EQ(mask[29], 0U);
-  EXPECT_EQ(s.magic_runtime.lock()->phase, magic::MagicPhase::idle);
+  EXPECT_EQ(s.magic_runtime.lock()->phase_name(), magic::MagicPhase::idle);
   EXPECT_FALSE(*s.optimizer_pinned.lock());
   EXPECT_EQ(s.bounds_generation->load(), 0U);
   {
