@@ -3,20 +3,14 @@
 // user would, then every command they sent replayed, as recorded, through the real back end (the
 // harness): each must be accepted with the keys the page used. Needs PEMO_HARNESS (the harness
 // executable); ctest provides it, a plain `vitest run` skips it.
-import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { act, cleanup, fireEvent, render, within } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { OptimizerWindowShell } from '../../src/OptimizerWindowShell';
 import { installFakeIpc, type FakeIpcCall } from '../../src/testing/fakeIpc';
 import { UiDictionary } from '../../src/userPreferences';
-import { stopHarness } from './harnessProcess';
+import { startCommandReplay, type CommandReplay } from './commandReplay';
 
 const harnessPath = process.env.PEMO_HARNESS;
-const NOT_BUILT = 'This feature is not available in this build yet.';
 const en = UiDictionary.en;
 const settle = () => act(() => new Promise((done) => setTimeout(done, 0)));
 
@@ -93,37 +87,18 @@ async function recordWindowCommands(): Promise<FakeIpcCall[]> {
   return fake.calls.filter((c) => !c.command.startsWith('plugin:'));
 }
 
-interface Answer {
-  result?: unknown;
-  rejected?: unknown;
-}
-
 describe.skipIf(!harnessPath)('the window, hub and companion card commands replayed through the back end', () => {
-  let harness: ChildProcessWithoutNullStreams;
-  let home: string;
-  const waiting: Array<(answer: Answer) => void> = [];
+  let backEnd: CommandReplay;
 
   beforeAll(async () => {
     await import('../../src/host/core');
     await import('../../src/host/event');
-    home = mkdtempSync(join(tmpdir(), 'pemo-hub-replay-'));
-    harness = spawn(harnessPath!, ['--bridge-port', '0'], { env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config') } });
-    createInterface({ input: harness.stdout }).on('line', (text) => {
-      const line = JSON.parse(text) as Answer & { event?: string };
-      if (line.event === undefined) waiting.shift()?.(line);
-    });
+    backEnd = startCommandReplay(harnessPath!, 'pemo-hub-replay-');
   });
 
   afterAll(async () => {
-    if (harness) await stopHarness(harness);
-    rmSync(home, { recursive: true, force: true });
+    if (backEnd) await backEnd.stop();
   });
-
-  const replay = (call: FakeIpcCall) =>
-    new Promise<Answer>((resolve) => {
-      waiting.push(resolve);
-      harness.stdin.write(`${JSON.stringify({ invoke: call.command, args: call.args })}\n`);
-    });
 
   it('accepts every recorded command with its keys', async () => {
     const calls = await recordWindowCommands();
@@ -135,18 +110,7 @@ describe.skipIf(!harnessPath)('the window, hub and companion card commands repla
       'get_global_shortcut_status', 'get_magic_shortcut_status', 'set_release_channel', 'check_app_update', 'get_app_update_config',
       'companion_config_path', 'set_companion_enabled', 'save_companion_overlay', 'dismiss_optimizer_and_restore_focus',
     ]) expect(sent, command).toContain(command);
-    // A command whose handler is not built yet still has its keys checked first: the same call
-    // without them must be refused for the missing key.
-    const refused: string[] = [];
-    for (const call of calls) {
-      const answer = await replay(call);
-      if (!('rejected' in answer)) continue;
-      if (answer.rejected === NOT_BUILT && Object.keys(call.args).length > 0) {
-        const bare = await replay({ command: call.command, args: {} });
-        if (String(bare.rejected).includes('missing required key')) continue;
-      }
-      refused.push(`${call.command} ${JSON.stringify(call.args)}: ${JSON.stringify(answer.rejected)}`);
-    }
+    const refused = await backEnd.refusals(calls);
     expect(refused).toEqual([]);
   });
 });
