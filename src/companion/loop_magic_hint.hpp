@@ -1,14 +1,21 @@
 // The companion loop's seam to the in-place optimizer: its phase (whether the pet shows the speech
 // bubble, whether the optimizer is at work), withdrawing its hint when the user types, and offering
-// it in a slow pass. Until the optimizer is built, IdleMagicHint answers "nothing, phase idle".
+// it in a slow pass. RuntimeMagicHint answers from the optimizer's record; IdleMagicHint answers
+// "nothing, phase idle" where no optimizer runs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "companion/loop_time.hpp"
+#include "core/guarded.hpp"
+#include "magic/magic_runtime.hpp"
 #include "magic/magic_state_view.hpp"
+#include "magic/magic_suggestion.hpp"
+#include "prefs/magic_stats.hpp"
 #include "sensing/focus_probe.hpp"
 
 namespace pemo::companion {
@@ -18,6 +25,8 @@ struct FocusTarget {
   std::uint32_t pid = 0;
   std::uint64_t window = 0;
   sensing::FocusProbeResult input;
+  std::string app_name;  // the process name; empty when it cannot be read
+  bool terminal = false;
 };
 
 enum class MagicAnswer : std::uint8_t {
@@ -68,6 +77,31 @@ class IdleMagicHint final : public MagicHint {
   void count_exposure() override {}
   void count_auto_mute() override {}
 };
+
+// The optimizer's record under its lock; the settings are read and the statistics counted through
+// the application.
+class RuntimeMagicHint final : public MagicHint {
+ public:
+  using ReadSettings = std::function<prefs::MagicOptimizeSettings()>;
+  using CountStat = std::function<void(prefs::MagicStat)>;
+  RuntimeMagicHint(core::Guarded<magic::MagicRuntime>& runtime, ReadSettings settings, CountStat count)
+      : runtime_(runtime), settings_(std::move(settings)), count_(std::move(count)) {}
+
+  [[nodiscard]] std::optional<magic::MagicPhase> phase() override;
+  [[nodiscard]] std::optional<MagicOutcome> dismiss_magic_suggestion(Instant now, std::string_view shortcut,
+                                                                     bool english) override;
+  [[nodiscard]] std::optional<MagicOutcome> evaluate_magic_suggestion(const MagicHintInputs& in) override;
+  void count_exposure() override { count_(prefs::MagicStat::exposures); }
+  void count_auto_mute() override { count_(prefs::MagicStat::auto_muted); }
+
+ private:
+  core::Guarded<magic::MagicRuntime>& runtime_;
+  ReadSettings settings_;
+  CountStat count_;
+};
+
+// The optimizer's view of the probed input box; none gives the empty target.
+[[nodiscard]] magic::ForegroundTarget foreground_target_of(const FocusTarget* target);
 
 // The three phases in which the pet shows its speech bubble.
 [[nodiscard]] constexpr bool shows_magic_bubble(magic::MagicPhase phase) {

@@ -1,6 +1,7 @@
 #include "companion/loop_probes.hpp"
 
 #include "sensing/probe_scope.hpp"
+#include "sensing/window_classification.hpp"
 
 namespace pemo::companion {
 
@@ -59,7 +60,8 @@ std::optional<FocusTarget> probe_focus_target(CompanionLoopContext& ctx, const C
     const std::uint64_t wait_ms = kFocusTargetDeadline / 1'000'000U;
     return FocusTarget{
         snapshot.pid, snapshot.window,
-        ctx.focus_probe.request_focus_probe({snapshot.pid, snapshot.window, std::nullopt, true, wait_ms})};
+        ctx.focus_probe.request_focus_probe({snapshot.pid, snapshot.window, std::nullopt, true, wait_ms}),
+        snapshot.process_name, sensing::is_terminal_app(snapshot.process_name)};
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "companion/companion_loop.hpp"
 #include "sensing/raw_input_counters.hpp"
+#include "shell/commands/bodies.hpp"
 #include "shell/loop_shell_ops.hpp"
 
 namespace pemo::shell {
@@ -14,6 +15,19 @@ namespace pemo::shell {
 namespace {
 
 constexpr std::uint64_t kLoopPeriodMs = companion::kLoopPeriod / 1'000'000U;
+
+prefs::MagicOptimizeSettings magic_settings(App& app) {
+  return app.state.user_preferences.read_or(prefs::MagicOptimizeSettings{},
+                                            [](const prefs::StoredUserPreferences& p) { return p.magic_optimize; });
+}
+
+// Counted off the loop's thread: the count saves the preferences file.
+void count_magic_stat(App& app, prefs::MagicStat stat) {
+  app.runtime.spawn_blocking([&app, stat] {
+    auto ctx = commands::preferences_context(app);
+    prefs::bump_magic_stat(ctx, app.host.app_data_dir(), stat);
+  });
+}
 
 void write_to_stderr(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -25,6 +39,9 @@ void write_to_stderr(std::string_view line) {
 struct LoopTask {
   LoopTask(App& app, std::shared_ptr<companion::CompanionActivityShared> shared_frame)
       : shell(app),
+        magic(
+            app.state.magic_runtime, [&app] { return magic_settings(app); },
+            [&app](prefs::MagicStat stat) { count_magic_stat(app, stat); }),
         frame(std::move(shared_frame)),
         state(companion::start_companion_loop_state(app.clock.monotonic_ns(), app.clock.wall_ms())),
         ctx{app.clock,
@@ -45,7 +62,7 @@ struct LoopTask {
   }
 
   LoopShellOps shell;
-  companion::IdleMagicHint magic;
+  companion::RuntimeMagicHint magic;
   std::shared_ptr<companion::CompanionActivityShared> frame;
   companion::CompanionLoopState state;
   companion::CompanionLoopContext ctx;
