@@ -30,14 +30,14 @@ MagicOutcome outcome_of(magic::SuggestionOutcome outcome, const magic::MagicRunt
 magic::ForegroundTarget foreground_target_of(const FocusTarget* target) {
   if (!target) return {};
   magic::ForegroundTarget t;
-  t.app_name = target->app_name;
-  t.probed_text = target->input.text;
+  t.app = target->app_name;
+  t.text = target->input.text;
   if (target->pid != 0) t.pid = target->pid;
   // X11 window ids fit in 32 bits; the record keeps the low half.
-  if (target->window != 0) t.window = static_cast<std::uint32_t>(target->window);
-  t.has_editable_input = target->input.input_found;
-  t.is_terminal = target->terminal;
-  t.is_secure_field = target->input.secure_input;
+  if (target->window != 0) t.window_id = static_cast<std::uint32_t>(target->window);
+  t.input_found = target->input.input_found;
+  t.terminal = target->terminal;
+  t.secure_input = target->input.secure_input;
   return t;
 }
 

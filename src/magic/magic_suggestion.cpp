@@ -36,8 +36,8 @@ bool timed_out(const MagicPhaseState& phase, const SuggestionInputs& in) {
 
 bool may_offer_here(const SuggestionInputs& in) {
   const ForegroundTarget& t = in.target;
-  return !in.panel_open && in.sensing && in.settings.enabled && t.pid && !t.is_secure_field && !t.is_terminal &&
-         t.has_editable_input;
+  return !in.panel_open && in.sensing && in.settings.enabled && t.pid && !t.secure_input && !t.terminal &&
+         t.input_found;
 }
 
 // A mute that has run out is removed on the way.
@@ -51,11 +51,11 @@ bool muted_now(MagicRuntime& runtime, const std::string& app_name, Instant now) 
 
 // A new input box starts a fresh watch: it has to be typed into before it is offered.
 bool took_up_new_target(SuggestionTracker& tracker, const ForegroundTarget& t) {
-  const TrackedInput input{*t.pid, t.window};
+  const TrackedInput input{*t.pid, t.window_id};
   if (tracker.target == input) return false;
   tracker.target = input;
   tracker.fingerprint.reset();
-  if (t.probed_text) tracker.fingerprint = fingerprint_input_text(input.pid, input.window, *t.probed_text);
+  if (t.text) tracker.fingerprint = fingerprint_input_text(input.pid, input.window, *t.text);
   tracker.steady_since.reset();
   tracker.armed = false;
   return true;
@@ -85,22 +85,22 @@ SuggestionOutcome offer(MagicRuntime& runtime, const SuggestionInputs& in, std::
   tracker.suggested_fingerprints.insert(fingerprint);
   tracker.armed = false;
   const ForegroundTarget& t = in.target;
-  runtime.phase = SuggestReadyPhase{{offered_app_name(t.app_name), t.window, *t.pid}, in.now, fingerprint};
+  runtime.phase = SuggestReadyPhase{{offered_app_name(t.app), t.window_id, *t.pid}, in.now, fingerprint};
   return {SuggestionChange::suggested, build_magic_state_view(runtime, in.settings.shortcut, in.english), {}};
 }
 
 SuggestionOutcome evaluate_idle(MagicRuntime& runtime, const SuggestionInputs& in) {
   const ForegroundTarget& t = in.target;
   auto& tracker = runtime.tracker;
-  if (!may_offer_here(in) || muted_now(runtime, offered_app_name(t.app_name), in.now)) return {};
-  if (took_up_new_target(tracker, t) || !t.probed_text) return {};
-  const std::string_view text = core::unicode::trim(*t.probed_text);
+  if (!may_offer_here(in) || muted_now(runtime, offered_app_name(t.app), in.now)) return {};
+  if (took_up_new_target(tracker, t) || !t.text) return {};
+  const std::string_view text = core::unicode::trim(*t.text);
   const std::size_t chars = core::unicode::count_scalars(text);
   if (chars == 0) {
     tracker.fingerprint.reset();
     return {};
   }
-  const std::uint64_t fingerprint = fingerprint_input_text(*t.pid, t.window, text);
+  const std::uint64_t fingerprint = fingerprint_input_text(*t.pid, t.window_id, text);
   if (saw_edit(tracker, fingerprint, in.now)) return {};
   if (chars < kMinOfferedChars || !tracker.armed || tracker.suggested_fingerprints.contains(fingerprint) ||
       detect_secret_in_text(text) || !tracker.steady_since || !rested_long_enough(tracker, in))
@@ -109,7 +109,7 @@ SuggestionOutcome evaluate_idle(MagicRuntime& runtime, const SuggestionInputs& i
 }
 
 bool moved_on(const SuggestReadyPhase& offer, const ForegroundTarget& t) {
-  return !t.pid || *t.pid != offer.target.pid || (offer.target.window && t.window != offer.target.window);
+  return !t.pid || *t.pid != offer.target.pid || (offer.target.window && t.window_id != offer.target.window);
 }
 
 // The offer's end: counted as a dismissal when the text changed or the offer was ignored.
@@ -128,13 +128,13 @@ SuggestionOutcome evaluate_offer(MagicRuntime& runtime, const SuggestionInputs& 
   const auto offer = std::get<SuggestReadyPhase>(runtime.phase);
   const ForegroundTarget& t = in.target;
   std::optional<std::uint64_t> changed_fingerprint;
-  if (t.probed_text) {
-    const auto fingerprint = fingerprint_input_text(offer.target.pid, offer.target.window, *t.probed_text);
+  if (t.text) {
+    const auto fingerprint = fingerprint_input_text(offer.target.pid, offer.target.window, *t.text);
     if (fingerprint != offer.fingerprint) changed_fingerprint = fingerprint;
   }
   const bool ignored = whole_seconds_since(in.now, offer.shown_at) >= kOfferIgnoredSecs;
   const bool withdraw =
-      moved_on(offer, t) || in.panel_open || t.is_secure_field || t.is_terminal || !in.sensing || !in.settings.enabled;
+      moved_on(offer, t) || in.panel_open || t.secure_input || t.terminal || !in.sensing || !in.settings.enabled;
   if (!withdraw && !changed_fingerprint && !ignored) return {};
   if (changed_fingerprint) {
     runtime.tracker.fingerprint = changed_fingerprint;

@@ -11,21 +11,14 @@
 #include "magic/magic_runtime.hpp"
 #include "magic/magic_state_view.hpp"
 #include "prefs/user_preferences.hpp"
+#include "sensing/foreground_target.hpp"
 
 namespace pemo::magic {
 
-inline constexpr std::uint64_t kMagicMuteSecs = 1800;
+// The focused input in front; the empty target when none was probed in this step.
+using sensing::ForegroundTarget;
 
-// The focused input of the foreground application; the empty target when none was probed.
-struct ForegroundTarget {
-  std::string app_name;
-  std::optional<std::string> probed_text;
-  std::optional<std::uint32_t> pid;
-  std::optional<std::uint32_t> window;
-  bool has_editable_input = false;
-  bool is_terminal = false;
-  bool is_secure_field = false;
-};
+inline constexpr std::uint64_t kMagicMuteSecs = 1800;
 
 enum class SuggestionChange : std::uint8_t { unchanged, changed, suggested, auto_muted };
 

@@ -40,15 +40,15 @@ TEST(LoopMagicHint, probed_box_as_the_optimizer_sees_it) {
   box.terminal = true;
   box.input.secure_input = true;
   const auto t = companion::foreground_target_of(&box);
-  EXPECT_EQ(t.app_name, "gedit");
-  EXPECT_EQ(t.probed_text, "hello");
+  EXPECT_EQ(t.app, "gedit");
+  EXPECT_EQ(t.text, "hello");
   EXPECT_EQ(t.pid, 4242U);
-  EXPECT_EQ(t.window, 0x77U);
-  EXPECT_TRUE(t.has_editable_input && t.is_terminal && t.is_secure_field);
+  EXPECT_EQ(t.window_id, 0x77U);
+  EXPECT_TRUE(t.input_found && t.terminal && t.secure_input);
   const auto empty = companion::foreground_target_of(nullptr);
-  EXPECT_FALSE(empty.pid || empty.window || empty.probed_text || empty.has_editable_input);
+  EXPECT_FALSE(empty.pid || empty.window_id || empty.text || empty.input_found);
   companion::FocusTarget unknown;  // pid 0 and window 0 are none
-  EXPECT_FALSE(companion::foreground_target_of(&unknown).pid || companion::foreground_target_of(&unknown).window);
+  EXPECT_FALSE(companion::foreground_target_of(&unknown).pid || companion::foreground_target_of(&unknown).window_id);
 }
 
 TEST_F(RuntimeHintFixture, offer_after_a_pause_counts_an_exposure_and_keeps_the_perch) {

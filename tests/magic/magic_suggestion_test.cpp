@@ -15,11 +15,11 @@ constexpr std::uint64_t kLongIdleMs = 86'400'000;
 ForegroundTarget box(std::optional<std::string> text, std::optional<std::uint32_t> window = 7,
                      std::string app = "gedit", std::uint32_t pid = 4242) {
   ForegroundTarget t;
-  t.app_name = std::move(app);
-  t.probed_text = std::move(text);
+  t.app = std::move(app);
+  t.text = std::move(text);
   t.pid = pid;
-  t.window = window;
-  t.has_editable_input = true;
+  t.window_id = window;
+  t.input_found = true;
   return t;
 }
 
@@ -40,7 +40,7 @@ struct SuggestionTimeline : ::testing::Test {
   // Focus the box, see an edit, wait the whole pause: the offer comes (or not) at the end.
   SuggestionOutcome type_and_pause(const ForegroundTarget& target, Instant pause = 10 * kSecond) {
     ForegroundTarget first = target;
-    first.probed_text = "";
+    first.text = "";
     evaluate(first);
     evaluate(first);
     evaluate(target);
@@ -187,8 +187,8 @@ TEST_F(SuggestionTimeline, withdrawn_without_counting) {
       {"panel open", [](SuggestionTimeline& s, ForegroundTarget&) { s.panel_open = true; }},
       {"sensing off", [](SuggestionTimeline& s, ForegroundTarget&) { s.sensing = false; }},
       {"disabled", [](SuggestionTimeline& s, ForegroundTarget&) { s.settings.enabled = false; }},
-      {"secure field", [](SuggestionTimeline&, ForegroundTarget& t) { t.is_secure_field = true; }},
-      {"terminal", [](SuggestionTimeline&, ForegroundTarget& t) { t.is_terminal = true; }},
+      {"secure field", [](SuggestionTimeline&, ForegroundTarget& t) { t.secure_input = true; }},
+      {"terminal", [](SuggestionTimeline&, ForegroundTarget& t) { t.terminal = true; }},
       {"no target", [](SuggestionTimeline&, ForegroundTarget& t) { t = ForegroundTarget{}; }},
       {"other process", [](SuggestionTimeline&, ForegroundTarget& t) { t.pid = 1; }},
   };
