@@ -18,6 +18,11 @@ if(PEMO_SANITIZE)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+else()
+  # Line tables give crash reports and profiles their files and lines; full debug info costs a
+  # quarter more compile time in every build of the tests for variable views nobody reads there.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 endif()
 
 # pemo_unity(<target>): compile the target's files together in batches (a unity build). Each of
