@@ -124,6 +124,15 @@ endfunction()
 # comes from clang's runtime library (libclang-rt-14-dev); with clang, -fsanitize=fuzzer does both.
 function(pemo_fuzz_test name)
   cmake_parse_arguments(ARG "" "DICT;SEEDS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  # The program links the libraries for the rest of the code; a library batch holding one of the
+  # sources instrumented here would bring a second definition along, so those stay out of batches.
+  # That holds in every tree, built fuzz program or not, so that all trees batch the libraries alike
+  # and a name clash between two files shows in each of them.
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "^${PROJECT_SOURCE_DIR}/src/")
+      pemo_library_file_alone(${source})
+    endif()
+  endforeach()
   if(PEMO_SANITIZE)
     # Fuzz programs carry their own sanitizers: the normal tree builds and runs them once.
     return()
@@ -151,14 +160,6 @@ function(pemo_fuzz_test name)
     set(fuzz_link -fsanitize=address,undefined)
     list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/fuzz_float_compare_hooks.cpp)
   endif()
-
-  # The program links the libraries for the rest of the code; a library batch holding one of the
-  # sources instrumented here would bring a second definition along, so those stay out of batches.
-  foreach(source IN LISTS ARG_SOURCES)
-    if(source MATCHES "^${PROJECT_SOURCE_DIR}/src/")
-      pemo_library_file_alone(${source})
-    endif()
-  endforeach()
 
   # The sources most targets instrument are compiled once, with the same flags, and their objects
   # linked into each target that lists them.

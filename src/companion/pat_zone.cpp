@@ -9,13 +9,13 @@ struct PatLayout {
   double cheek_below;  // a pat lower than this (and not on the tail) is on the cheek
 };
 
-constexpr PatLayout kStanding{18, 66, 96, 188, 98};
-constexpr PatLayout kPerched{18, 64, 112, 179, 136};
+constexpr PatLayout kStandingPat{18, 66, 96, 188, 98};
+constexpr PatLayout kPerchedPat{18, 64, 112, 179, 136};
 
 }  // namespace
 
 ipc::PatZone classify_pat_zone(double dx, double dy, bool perched) {
-  const PatLayout& l = perched ? kPerched : kStanding;
+  const PatLayout& l = perched ? kPerchedPat : kStandingPat;
   if (l.tail_left <= dx && dx < l.tail_right_excl && l.tail_top <= dy && dy <= l.tail_bottom) return ipc::PatZone::tail;
   return dy > l.cheek_below ? ipc::PatZone::cheek : ipc::PatZone::head;
 }
