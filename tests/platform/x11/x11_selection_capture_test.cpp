@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -235,11 +236,14 @@ class SelectionCaptureDesktop : public ::testing::Test {
     EXPECT_TRUE(eventually([&] { return clipboard_as(target) == bytes; }));
     return child;
   }
-  // Starts `argv` and waits until its window is the active one.
+  // Waits until `app`'s window is the active one and, for an entry, until the entry has the
+  // focus and nothing pending.
   std::optional<sensing::CaptureTarget> in_front(Child& app) {
+    const auto ready = ready_files_.find(app.pid());
     if (!eventually([&] {
           const auto front = desktop_->foreground_window();
-          return front && front->pid == static_cast<std::uint32_t>(app.pid());
+          return front && front->pid == static_cast<std::uint32_t>(app.pid()) &&
+                 (ready == ready_files_.end() || fs::exists(ready->second));
         })) {
       return std::nullopt;
     }
@@ -247,11 +251,15 @@ class SelectionCaptureDesktop : public ::testing::Test {
     return sensing::CaptureTarget{front->id, front->pid};
   }
   std::unique_ptr<Child> entry_app(const std::string& text, const std::string& title = "capture entry") {
-    return std::make_unique<Child>(std::vector<std::string>{PEMO_CAPTURE_ENTRY_APP, text, title});
+    const auto ready = dir_ / ("ready-" + std::to_string(ready_files_.size()));
+    auto app = std::make_unique<Child>(std::vector<std::string>{PEMO_CAPTURE_ENTRY_APP, text, title, ready.string()});
+    ready_files_[app->pid()] = ready;
+    return app;
   }
 
   static inline Child* window_manager_ = nullptr;
   fs::path dir_;
+  std::map<pid_t, fs::path> ready_files_;
   std::unique_ptr<X11Desktop> desktop_;
   std::unique_ptr<X11ClipboardOwner> owner_;
   std::unique_ptr<X11SelectionDesktop> selection_;
