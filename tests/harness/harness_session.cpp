@@ -123,6 +123,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       desktop());
   register_focus_target_stimuli();
   register_loop_stimuli();
+  register_magic_stimuli();
   if (options_.linux_desktop) {
     desktop().start_window_events();
     refuse_desktop_stand_ins();
@@ -343,9 +344,9 @@ void HarnessSession::register_query_stimuli() {
 }
 
 void HarnessSession::refuse_desktop_stand_ins() {
-  for (const std::string name :
-       {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element", "pointer", "fullscreen",
-        "tracked_window_moved", "probe_reply", "probe_requests", "copy", "sleep_ms", "wall_clock_ms"}) {
+  for (const std::string name : {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element",
+                                 "pointer", "fullscreen", "tracked_window_moved", "probe_reply", "probe_requests",
+                                 "copy", "sleep_ms", "wall_clock_ms", "focused_text", "chords"}) {
     stimuli_[name] = [name](const json::Value&) {
       return error_line(name + ": the desktop is real in this mode; act on it instead");
     };

@@ -14,6 +14,7 @@
 
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
+#include "harness/shared_selection_desktop.hpp"
 #include "harness/standing_focus_probe.hpp"
 #include "platform/sim/recording_audio_output.hpp"
 #include "platform/sim/sim_accessibility.hpp"
@@ -83,6 +84,7 @@ class HarnessSession {
   void register_desktop_fact_queries();
   void register_focus_target_stimuli();
   void register_loop_stimuli();
+  void register_magic_stimuli();
   // The simulated desktop as a user's starts: the host's monitors, the pointer resting in the
   // middle of the primary one, no button or modifier down, none of our windows in front.
   void start_simulated_desktop();
@@ -106,6 +108,7 @@ class HarnessSession {
   std::unique_ptr<platform::x11::X11Desktop> x11_desktop_;  // desktop mode only
   core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
   StandingFocusProbe focus_probe_;                          // the companion loop's probe; outlives the application
+  SharedSelectionDesktop selection_;  // the selection capture's clipboard and keyboard; outlives the application
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
   // The process's counters, which the companion loop reads: the typing stimuli feed them as the

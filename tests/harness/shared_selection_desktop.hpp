@@ -1,0 +1,34 @@
+// The harness's simulated clipboard-and-keyboard for the selection capture: the scripted desktop
+// of platform/sim behind one lock, because the capture types its shortcuts on a blocking-pool
+// thread while the scenario's read-backs run on the main thread.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_selection_desktop.hpp"
+
+namespace pemo::harness {
+
+class SharedSelectionDesktop final : public platform::SelectionDesktop {
+ public:
+  [[nodiscard]] bool modifier_down() override;
+  void release_modifiers() override;
+  [[nodiscard]] std::uint64_t clipboard_sequence() override;
+  [[nodiscard]] std::expected<platform::ClipboardBackup, platform::BackupFailure> backup_clipboard(
+      std::uint64_t cap) override;
+  [[nodiscard]] bool send_ctrl_chord(char letter) override;
+  [[nodiscard]] std::optional<std::string> read_clipboard_text() override;
+  bool restore_clipboard(platform::ClipboardBackup backup, std::uint64_t sequence) override;
+  void sleep_ms(std::uint32_t ms) override;
+
+  // The shortcuts typed so far, in order, as the user reads them ("Ctrl+A").
+  [[nodiscard]] std::vector<std::string> chord_names() const;
+
+ private:
+  mutable std::mutex mutex_;
+  platform::sim::SimSelectionDesktop sim_;
+};
+
+}  // namespace pemo::harness
