@@ -16,6 +16,10 @@
 // panel_desktop --out <folder> --scenario probe      under openbox with GTK's accessibility bridge on:
 //                                                     the loop's focus probe finds a GTK form's entry
 //                                                     while the program's own windows still answer
+// panel_desktop --out <folder> --scenario window     under openbox, the optimizer window by the mouse:
+//                                                     its south-east grip resizes it (never below its
+//                                                     smallest size), its header moves it, its close
+//                                                     button hands the focus back
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
@@ -205,6 +209,7 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "alt_s_latency") measure_alt_s_to_panel();
     if (args_.scenario == "pet") check_pet_bubbles();
     if (args_.scenario == "probe") check_focus_probe();
+    if (args_.scenario == "window") check_window_by_mouse();
     return summary();
   }
 
@@ -273,17 +278,28 @@ class PanelChecks : public PageChecks {
     }
   }
 
-  void check_under_window_manager() {
+  // The foreign application the checks under openbox hand the focus back to, started and made the
+  // active window; its window id (0 when it did not come up).
+  unsigned long start_active_client(std::unique_ptr<Child>& client) {
     const std::filesystem::path report = args_.out / "client.txt";
-    Child client({"/proc/self/exe", "--client", report.string()}, args_.out / "client.log");
+    client = std::make_unique<Child>(std::vector<std::string>{"/proc/self/exe", "--client", report.string()},
+                                     args_.out / "client.log");
     unsigned long client_window = 0;
     if (!wait_until("the client window is mapped", [&] { return (client_window = read_client_window(report)) != 0; })) {
-      return;
+      return 0;
     }
     (void)run_tool({"xdotool", "windowactivate", "--sync", std::to_string(client_window)});
     if (!wait_until("the client window is active", [&] { return active_x_window().value_or(0) == client_window; })) {
-      return;
+      return 0;
     }
+    return client_window;
+  }
+
+  void check_under_window_manager() {
+    const std::filesystem::path report = args_.out / "client.txt";
+    std::unique_ptr<Child> client;
+    const unsigned long client_window = start_active_client(client);
+    if (client_window == 0) return;
     check_pet_style_under_window_manager();
     check_focus_returns(client_window);
     check_program_placements_are_not_saved();
@@ -335,7 +351,7 @@ class PanelChecks : public PageChecks {
                [&] { return panel != 0 && active_x_window().value_or(0) == panel; });
     // The window manager would fall back to the client by itself once the focused panel goes, so
     // the request the program sends is what shows it handed the focus back.
-    ActivationRequests requests;
+    RootClientMessages requests("_NET_ACTIVE_WINDOW", 2);  // a pager's activation
     expect_invoke("optimizer", "dismiss_optimizer_and_restore_focus");
     wait_until("closing the panel asks the window manager to activate the client",
                [&] { return requests.count_for(client_window) == 1; });
@@ -427,6 +443,146 @@ class PanelChecks : public PageChecks {
 
   static void click(int x, int y, int button = 1) {
     (void)run_tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+  }
+
+  // --- the window scenario ---
+  // The optimizer window has no frame: the page's grips and header do what a frame would, through
+  // the program's commands and the window manager. Each drag is the mouse on the X server, as a
+  // user's; the scenario waits for the window to arrive, never for a time.
+
+  void check_window_by_mouse() {
+    std::unique_ptr<Child> client;
+    const unsigned long client_window = start_active_client(client);
+    if (client_window == 0) return;
+    expect_invoke("pet", "toggle_optimizer_window");
+    unsigned long panel = 0;
+    if (!wait_until("the optimizer window opens active", [&] {
+          panel = host_.x_window("optimizer").value_or(0);
+          return panel != 0 && panel_shown() && active_x_window().value_or(0) == panel;
+        })) {
+      return;
+    }
+    // The header first: the grip's press after a move is the one a page can mistake.
+    check_header_drag_moves(panel);
+    check_grip_drag_resizes();
+    check_close_button_returns_focus(client_window);
+  }
+
+  using ScreenPoint = std::pair<int, int>;
+
+  // The middle of an element of the optimizer's page, on the screen.
+  std::optional<ScreenPoint> screen_point_of(const std::string& selector) {
+    const auto window = state_of("optimizer");
+    auto box = eval("optimizer", "const r = document.querySelector('" + selector +
+                                     "')?.getBoundingClientRect();"
+                                     " return r ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]"
+                                     " : null;");
+    auto value = box ? core::json::parse(*box) : std::unexpected(box.error());
+    if (!window || !value || !value->is_array() || value->size() != 2) {
+      report(false, "the optimizer page shows " + selector, box ? *box : box.error());
+      return std::nullopt;
+    }
+    return ScreenPoint{window->x + (*value)[0].get<int>(), window->y + (*value)[1].get<int>()};
+  }
+
+  static void mouse(const std::vector<std::string>& steps) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), steps.begin(), steps.end());
+    (void)run_tool(argv);
+  }
+
+  static void move_mouse_to(ScreenPoint p) { mouse({"mousemove", std::to_string(p.first), std::to_string(p.second)}); }
+
+  // Holds the left button from `from` to `to`, in a few steps as a hand would, until the window
+  // shows `arrived`; then lets go there. A step may reach the page before whoever follows the
+  // drag does, so while waiting the pointer is nudged (a motion to `to` arrives again).
+  bool drag(
+      const std::string& name, ScreenPoint from, ScreenPoint to,
+      const std::function<bool(const XWindowState&)>& arrived, const std::function<void()>& after_press = [] {}) {
+    move_mouse_to(from);
+    mouse({"mousedown", "1"});
+    after_press();
+    for (const double part : {0.25, 0.5, 0.75}) {
+      move_mouse_to({from.first + static_cast<int>((to.first - from.first) * part),
+                     from.second + static_cast<int>((to.second - from.second) * part)});
+    }
+    const bool ok = wait_until(name, [&] {
+      move_mouse_to({to.first + 1, to.second + 1});
+      move_mouse_to(to);
+      const auto s = state_of("optimizer");
+      return s && arrived(*s);
+    });
+    mouse({"mouseup", "1"});
+    if (!ok) std::cout << "  the optimizer window is " << describe(state_of("optimizer")) << "\n";
+    return ok;
+  }
+
+  // The header's title moves the window with the pointer, through the window manager's move.
+  void check_header_drag_moves(unsigned long panel) {
+    const auto before = state_of("optimizer");
+    const auto title = screen_point_of(".pemo-panel-header h1");
+    if (!before || !title) return;
+    const ScreenPoint to{title->first - 300, title->second - 250};
+    RootClientMessages moves("_NET_WM_MOVERESIZE");
+    const auto moved = [&](const XWindowState& s) {
+      return s.x == before->x - 300 && s.y == before->y - 250 && s.width == before->width && s.height == before->height;
+    };
+    // The window manager starts from where the press was: the first step waits for its request.
+    drag("dragging the header by (-300, -250) moves the window by as much, its size kept", *title, to, moved, [&] {
+      wait_until("pressing the header asks the window manager to move the window",
+                 [&] { return moves.count_for(panel) == 1; });
+    });
+    const auto after = state_of("optimizer");
+    report(after && moved(*after), "the window stays where the header was let go", describe(after));
+  }
+
+  // The south-east grip: the top-left corner stays, the width and height follow the pointer;
+  // dragged far inward the window stops at its smallest size.
+  void check_grip_drag_resizes() {
+    const auto before = state_of("optimizer");
+    const auto grip = screen_point_of(".pemo-resize-zone.is-se");
+    if (!before || !grip) return;
+    const auto sized = [&](int width, int height) {
+      return [=](const XWindowState& s) {
+        return s.x == before->x && s.y == before->y && s.width == width && s.height == height;
+      };
+    };
+    const int wider = before->width + 90;
+    const int taller = before->height + 70;
+    if (!drag("the south-east grip dragged by (+90, +70) makes the window " + std::to_string(wider) + " x " +
+                  std::to_string(taller) + ", its corner kept",
+              *grip, {grip->first + 90, grip->second + 70}, sized(wider, taller))) {
+      return;
+    }
+    const auto corner = screen_point_of(".pemo-resize-zone.is-se");
+    if (!corner) return;
+    int narrowest = wider;
+    int lowest = taller;
+    const auto smallest = sized(340, 280);
+    drag("dragged far inward the grip stops the window at 340 x 280", *corner, {before->x + 5, before->y + 5},
+         [&](const XWindowState& s) {
+           narrowest = std::min(narrowest, s.width);
+           lowest = std::min(lowest, s.height);
+           return smallest(s);
+         });
+    const auto after = state_of("optimizer");
+    report(after && smallest(*after), "after the drag the window stays 340 x 280", describe(after));
+    report(narrowest >= 340 && lowest >= 280, "during the drag the window is never below 340 x 280",
+           std::to_string(narrowest) + " x " + std::to_string(lowest) + " seen");
+  }
+
+  // The close button in the header: the window goes and the application the user came from has
+  // the keyboard again.
+  void check_close_button_returns_focus(unsigned long client_window) {
+    const auto close = screen_point_of(".pemo-panel-header > button:last-child");
+    if (!close) return;
+    RootClientMessages requests("_NET_ACTIVE_WINDOW", 2);  // a pager's activation
+    move_mouse_to(*close);
+    mouse({"click", "1"});
+    wait_until("the close button hides the optimizer window", [&] { return !panel_shown(); });
+    wait_until("and asks the window manager to activate the application that had the focus",
+               [&] { return requests.count_for(client_window) == 1; });
+    wait_until("which is the active window again", [&] { return active_x_window().value_or(0) == client_window; });
   }
 
   // --- the probe scenario ---
@@ -712,7 +868,9 @@ class PanelChecks : public PageChecks {
   std::map<std::string, int> ready_;
 };
 
-bool needs_window_manager(const Args& args) { return args.scenario == "openbox" || args.scenario == "probe"; }
+bool needs_window_manager(const Args& args) {
+  return args.scenario == "openbox" || args.scenario == "probe" || args.scenario == "window";
+}
 
 // Starts openbox for the scenarios that need one and waits until it manages the screen.
 std::unique_ptr<Child> start_window_manager(const Args& args) {

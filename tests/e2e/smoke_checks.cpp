@@ -151,30 +151,33 @@ std::expected<unsigned long, std::string> active_x_window() {
   return active;
 }
 
-struct ActivationRequests::State {
+struct RootClientMessages::State {
   DisplayPtr display{XOpenDisplay(nullptr)};
+  Atom type = 0;
+  std::optional<long> first_datum;
   std::map<unsigned long, int> seen;
 };
 
-ActivationRequests::ActivationRequests() : state_(std::make_unique<State>()) {
+RootClientMessages::RootClientMessages(const char* message_type, std::optional<long> first_datum)
+    : state_(std::make_unique<State>()) {
   if (!state_->display) return;
+  state_->type = XInternAtom(state_->display.get(), message_type, False);
+  state_->first_datum = first_datum;
   XSelectInput(state_->display.get(), DefaultRootWindow(state_->display.get()), SubstructureNotifyMask);
   XSync(state_->display.get(), False);
 }
 
-ActivationRequests::~ActivationRequests() = default;
+RootClientMessages::~RootClientMessages() = default;
 
-int ActivationRequests::count_for(unsigned long xid) {
+int RootClientMessages::count_for(unsigned long xid) {
   Display* d = state_->display.get();
   if (d == nullptr) return 0;
-  const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
   XSync(d, False);
   while (XPending(d) > 0) {
     XEvent e;
     XNextEvent(d, &e);
-    if (e.type == ClientMessage && e.xclient.message_type == active && e.xclient.data.l[0] == 2) {
-      ++state_->seen[e.xclient.window];
-    }
+    if (e.type != ClientMessage || e.xclient.message_type != state_->type) continue;
+    if (!state_->first_datum || e.xclient.data.l[0] == *state_->first_datum) ++state_->seen[e.xclient.window];
   }
   return state_->seen[xid];
 }

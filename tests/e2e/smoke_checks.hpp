@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,15 @@ struct XWindowState {
 // The root window's _NET_ACTIVE_WINDOW (0 when none is set).
 [[nodiscard]] std::expected<unsigned long, std::string> active_x_window();
 
-// Listens on the root window for the activation requests a pager sends (a _NET_ACTIVE_WINDOW
-// client message with source 2), as the window manager receives them.
-class ActivationRequests {
+// Listens on the root window for the requests clients send the window manager (client messages of
+// one type, for example _NET_ACTIVE_WINDOW or _NET_WM_MOVERESIZE), as the window manager receives
+// them; with `first_datum` only the messages whose first value is that (a pager's activation: 2).
+class RootClientMessages {
  public:
-  ActivationRequests();
-  ~ActivationRequests();
-  ActivationRequests(const ActivationRequests&) = delete;
-  ActivationRequests& operator=(const ActivationRequests&) = delete;
+  explicit RootClientMessages(const char* message_type, std::optional<long> first_datum = std::nullopt);
+  ~RootClientMessages();
+  RootClientMessages(const RootClientMessages&) = delete;
+  RootClientMessages& operator=(const RootClientMessages&) = delete;
   // How many requests for `xid` arrived since this listener started.
   [[nodiscard]] int count_for(unsigned long xid);
 

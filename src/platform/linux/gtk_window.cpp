@@ -27,6 +27,26 @@ constexpr const char* kStopNoticeStyle =
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
 
+// The window manager takes the pointer for a move and receives the button's release itself, so
+// the page is told here that the press has ended. Otherwise it would still count the button as
+// held and take the next press for a second button (a move, no pointerdown: the grips would not
+// answer the first press after a move).
+void end_page_press(GtkWidget* view, GdkDevice* pointer, guint32 time) {
+  GdkWindow* target = gtk_widget_get_window(view);
+  if (target == nullptr) return;
+  GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+  release->button.window = GDK_WINDOW(g_object_ref(target));
+  release->button.send_event = TRUE;
+  release->button.time = time;
+  release->button.button = 1;
+  release->button.state = GDK_BUTTON1_MASK;
+  gdk_window_get_device_position_double(target, pointer, &release->button.x, &release->button.y, nullptr);
+  gdk_device_get_position_double(pointer, nullptr, &release->button.x_root, &release->button.y_root);
+  gdk_event_set_device(release, pointer);
+  gtk_widget_event(view, release);
+  gdk_event_free(release);
+}
+
 }  // namespace
 
 PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView* related, PageBridge::Callbacks bridge,
@@ -319,7 +339,9 @@ void PageWindow::start_dragging() {
   gint x = 0;
   gint y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window(), 1, x, y, gtk_get_current_event_time());
+  const guint32 time = gtk_get_current_event_time();
+  end_page_press(GTK_WIDGET(bridge_->view()), pointer, time);
+  gtk_window_begin_move_drag(window(), 1, x, y, time);
 }
 
 void PageWindow::popup(GtkWidget* menu) {
