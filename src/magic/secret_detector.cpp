@@ -28,9 +28,35 @@ constexpr std::array<TokenPrefix, 7> kSecretTokenPrefixes = {{
 
 // Besides white space and the punctuation of configuration lines, the marks that end a sentence
 // or close a bracket: a key at the end of a sentence is still a key.
-constexpr std::u32string_view kSeparators = U"\"'(),:;=`.!?]>。，！？";
+constexpr std::string_view kAsciiSeparatorMarks = "\"'(),:;=`.!?]>";
+constexpr std::u32string_view kWideSeparatorMarks = U"。，！？";
 
-bool is_separator(char32_t cp) { return core::unicode::is_white_space(cp) || kSeparators.find(cp) != kSeparators.npos; }
+bool is_separator(char32_t cp) {
+  if (core::unicode::is_white_space(cp)) return true;
+  return cp < 0x80 ? kAsciiSeparatorMarks.find(static_cast<char>(cp)) != kAsciiSeparatorMarks.npos
+                   : kWideSeparatorMarks.find(cp) != kWideSeparatorMarks.npos;
+}
+
+// The same answer for the ASCII characters, looked up: the walk runs over every character of a
+// box the companion loop looks at while the user pauses, and most of them are ASCII.
+const std::array<bool, 0x80>& ascii_separators() {
+  static const auto table = [] {
+    std::array<bool, 0x80> marks{};
+    for (char32_t cp = 0; cp < 0x80; ++cp) marks[cp] = is_separator(cp);
+    return marks;
+  }();
+  return table;
+}
+
+// Decodes the character at `pos` (moving past it) and tells whether it separates words.
+bool separator_at(std::string_view text, std::size_t& pos) {
+  const auto byte = static_cast<unsigned char>(text[pos]);
+  if (byte < 0x80) {
+    ++pos;
+    return ascii_separators()[byte];
+  }
+  return is_separator(core::unicode::decode_next(text, pos));
+}
 
 bool is_token_char(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
@@ -54,7 +80,7 @@ bool holds_token_word(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t at = pos;
-    if (!is_separator(core::unicode::decode_next(text, pos))) continue;
+    if (!separator_at(text, pos)) continue;
     if (is_token(text.substr(word_start, at - word_start))) return true;
     word_start = pos;
   }
