@@ -60,6 +60,7 @@ shell::AppConfiguration harness_configuration() {
 
 HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out), host_(options_.data_dir) {
+  if (options_.chat_mock) chat_ = std::make_unique<ChatMock>();
   host_.on_emit([this](const platform::sim::EmittedEvent& e) {
     print("{\"event\":" + json::Writer().string(e.name).take() + ",\"payload\":" + e.payload + "}");
   });
@@ -131,6 +132,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
 }
 
 HarnessSession::~HarnessSession() {
+  if (chat_) chat_->release();
   if (runtime_ != nullptr) runtime_->wait_idle();
 }
 
@@ -149,13 +151,13 @@ bool HarnessSession::ended() {
 
 void HarnessSession::print(const std::string& line) {
   std::lock_guard lock(out_mutex_);
-  out_ << line << '\n';
+  out_ << (chat_ ? chat_->named(line) : line) << '\n';
   out_.flush();
 }
 
 bool HarnessSession::handle_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
-  auto request = json::parse(line);
+  auto request = json::parse(chat_ ? chat_->resolved(std::string(line)) : std::string(line));
   if (!request || !request->is_object()) {
     print(error_line("not a JSON object line"));
     return true;
@@ -167,6 +169,7 @@ bool HarnessSession::handle_line(std::string_view line) {
   } else if (request->contains("desktop")) {
     desktop((*request)["desktop"]);
   } else if (request->contains("quit")) {
+    if (chat_) chat_->release();  // a held reply would hold the casts waiting on it
     if (runtime_ != nullptr) runtime_->wait_idle();
     return false;
   } else {

@@ -14,6 +14,7 @@
 
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
+#include "harness/chat_mock.hpp"
 #include "harness/shared_selection_desktop.hpp"
 #include "harness/standing_focus_probe.hpp"
 #include "platform/sim/recording_audio_output.hpp"
@@ -41,6 +42,7 @@ struct HarnessOptions {
   // The real X11 desktop (raw input, window events, queries) instead of the simulated one.
   bool linux_desktop = false;
   bool autostart = false;  // started by the login: no first-run panel
+  bool chat_mock = false;  // a loopback chat-completions service the scenario scripts
 };
 
 // {"error":"<message>"}
@@ -85,6 +87,7 @@ class HarnessSession {
   void register_focus_target_stimuli();
   void register_loop_stimuli();
   void register_magic_stimuli();
+  void register_chat_stimuli();
   // The simulated desktop as a user's starts: the host's monitors, the pointer resting in the
   // middle of the primary one, no button or modifier down, none of our windows in front.
   void start_simulated_desktop();
@@ -108,6 +111,7 @@ class HarnessSession {
   std::unique_ptr<platform::x11::X11Desktop> x11_desktop_;  // desktop mode only
   core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
   StandingFocusProbe focus_probe_;                          // the companion loop's probe; outlives the application
+  std::unique_ptr<ChatMock> chat_;                          // with --chat-mock; outlives the application's casts
   SharedSelectionDesktop selection_;  // the selection capture's clipboard and keyboard; outlives the application
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;

@@ -1,13 +1,55 @@
 // The harness's read-backs of what the in-place optimizer leaves on the desktop: the text of the
 // focused box in the window in front, the clipboard's text, and the shortcuts typed into the
 // application in front, so a scenario shows a write-back, a clipboard fallback or a refused
-// target (nothing typed) in its output.
+// target (nothing typed) in its output. With --chat-mock, the stimuli that script the model the
+// casts talk to and show what reached it.
+#include "core/json_parse.hpp"
+#include "core/json_read.hpp"
+#include "core/json_record.hpp"
 #include "core/json_write.hpp"
 #include "harness/harness_session.hpp"
 
 namespace pemo::harness {
 
 namespace json = core::json;
+
+namespace {
+
+struct ChatReplyArg {
+  std::vector<std::string> pieces;
+  bool held = false;
+  std::optional<std::uint16_t> status;
+  std::string body;
+};
+
+const json::RecordFields<ChatReplyArg>& describe(std::type_identity<ChatReplyArg>) {
+  using R = ChatReplyArg;
+  static const json::RecordFields<R> f{"ChatReply",
+                                       {json::defaulted("pieces", &R::pieces), json::defaulted("held", &R::held),
+                                        json::field("status", &R::status), json::defaulted("body", &R::body)}};
+  return f;
+}
+
+// What a scenario reads of a request: where it went, the model and the user's message (the last
+// one the request carries); the rest (system prompts) belongs to the engine's own tests.
+void write_request(json::Writer& w, const test::RecordedRequest& request) {
+  const auto body = json::parse(request.body);
+  const bool object = body && body->is_object();
+  std::optional<std::string> model;
+  std::optional<std::string> user;
+  if (object && body->contains("model") && (*body)["model"].is_string()) model = (*body)["model"].get<std::string>();
+  if (object && body->contains("messages") && (*body)["messages"].is_array()) {
+    for (const auto& message : (*body)["messages"]) {
+      if (message.is_object() && message.value("role", "") == "user" && message.contains("content") &&
+          message["content"].is_string())
+        user = message["content"].get<std::string>();
+    }
+  }
+  w.begin_object().key("path").string(request.target).key("model").optional_string(model);
+  w.key("user").optional_string(user).end_object();
+}
+
+}  // namespace
 
 void HarnessSession::register_magic_stimuli() {
   // {"focused_text":true}: {"text":…}, the current text of the element `focused_element` gave
@@ -39,6 +81,44 @@ void HarnessSession::register_magic_stimuli() {
     json::Writer w;
     w.begin_object().key("desktop").string("chords").key("chords").begin_array();
     for (const auto& name : selection_.chord_names()) w.string(name);
+    return w.end_array().end_object().take();
+  };
+  register_chat_stimuli();
+}
+
+void HarnessSession::register_chat_stimuli() {
+  const auto without_mock = [](const std::string& name) {
+    return error_line(name + ": the harness runs without --chat-mock");
+  };
+  // {"chat_reply":{"pieces":["…"],"held":bool}}: the next request gets these streamed deltas
+  // (held: once `chat_release` comes); {"chat_reply":{"status":N,"body":"…"}}: a failure.
+  stimuli_["chat_reply"] = [this, without_mock](const json::Value& v) {
+    if (!chat_) return without_mock("chat_reply");
+    auto arg = json::read_value<ChatReplyArg>(v);
+    if (!arg) return error_line("chat_reply: " + arg.error());
+    if (arg->status) {
+      chat_->queue_failure(*arg->status, arg->body);
+    } else {
+      chat_->queue_stream(arg->pieces, arg->held);
+    }
+    return desktop_answer("chat_reply", v);
+  };
+  stimuli_["chat_release"] = [this, without_mock](const json::Value&) {
+    if (!chat_) return without_mock("chat_release");
+    chat_->release();
+    return desktop_answer("chat_release", json::Value::object());
+  };
+  // {"chat_requests":N}: waits (bounded) until N requests have come, then runs what the program
+  // posted meanwhile (its events print first) → {"requests":[{path, model, user}]}.
+  stimuli_["chat_requests"] = [this, without_mock](const json::Value& v) {
+    if (!chat_) return without_mock("chat_requests");
+    const auto count = json::read_u32(v);
+    if (!count) return error_line("chat_requests: " + count.error());
+    const auto requests = chat_->requests(*count);
+    host_.run_posted();
+    json::Writer w;
+    w.begin_object().key("desktop").string("chat_requests").key("requests").begin_array();
+    for (const auto& request : requests) write_request(w, request);
     return w.end_array().end_object().take();
   };
 }

@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
       options.linux_desktop = true;
     } else if (arg == "--autostart") {
       options.autostart = true;
+    } else if (arg == "--chat-mock") {
+      options.chat_mock = true;
     } else {
       std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N] [--release-host ORIGIN] [--ca-file PEM] "
-                   "[--linux-desktop] [--autostart]\n";
+                   "[--linux-desktop] [--autostart] [--chat-mock]\n";
       return 2;
     }
   }

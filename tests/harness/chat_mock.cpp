@@ -1,0 +1,77 @@
+#include "harness/chat_mock.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "core/json_write.hpp"
+
+namespace pemo::harness {
+
+namespace {
+
+// How long a held reply or a wait for requests may last: far beyond what a scenario needs, short
+// enough that a cast which never asks still ends the run.
+constexpr std::chrono::seconds kWaitBound{10};
+
+std::string event_stream(const std::vector<std::string>& pieces) {
+  std::string body;
+  for (const auto& piece : pieces) {
+    core::json::Value delta{{"choices", core::json::Value::array({{{"delta", {{"content", piece}}}}})}};
+    body += "data: " + core::json::to_compact(delta) + "\n\n";
+  }
+  return body + "data: [DONE]\n\n";
+}
+
+constexpr std::string_view kOriginName = "<chat>";
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+ChatMock::ChatMock() = default;
+
+std::string ChatMock::resolved(std::string line) const { return replaced(std::move(line), kOriginName, origin()); }
+
+std::string ChatMock::named(std::string line) const { return replaced(std::move(line), origin(), kOriginName); }
+
+ChatMock::~ChatMock() { release(); }
+
+void ChatMock::queue_stream(std::vector<std::string> pieces, bool held) {
+  test::ScriptedReply reply;
+  reply.headers = {{"Content-Type", "text/event-stream"}};
+  auto body = std::make_shared<std::optional<std::string>>(event_stream(pieces));
+  auto gate = held ? gate_ : nullptr;
+  reply.generator = [body, gate]() -> std::optional<std::string> {
+    if (gate) {
+      std::unique_lock lock(gate->mutex);
+      gate->opened.wait_for(lock, kWaitBound, [&] { return gate->open; });
+    }
+    return std::exchange(*body, std::nullopt);
+  };
+  server_.push(std::move(reply));
+}
+
+void ChatMock::queue_failure(std::uint16_t status, std::string body) {
+  server_.push(test::ScriptedReply::text(status, "application/json", std::move(body)));
+}
+
+void ChatMock::release() {
+  {
+    std::lock_guard lock(gate_->mutex);
+    gate_->open = true;
+  }
+  gate_->opened.notify_all();
+  gate_ = std::make_shared<Gate>();
+}
+
+std::vector<test::RecordedRequest> ChatMock::requests(std::size_t count) const {
+  (void)server_.wait_for_requests(count, kWaitBound);
+  return server_.requests();
+}
+
+}  // namespace pemo::harness
