@@ -107,6 +107,7 @@ void HarnessSession::register_focus_target_stimuli() {
     f.pid = window->pid;
     accessibility_.clear();
     accessibility_.focus(accessibility_.add({f, std::nullopt, arg->text, std::nullopt, arg->refuses_write}));
+    program_probe_->follow_accessibility(true);
     return desktop_answer("focused_element", v);
   };
   // {"foreground_target":true}: {"target":{app, text, pid, windowId, inputFound, terminal, secureInput}}.

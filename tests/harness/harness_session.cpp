@@ -83,6 +83,11 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     runtime_ = runtime.get();
   }
   if (!options_.linux_desktop) start_simulated_desktop();
+  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::x11::AtspiAccessibility>();
+  focus_worker_ = std::make_unique<sensing::AccessibilityWorker>(
+      desktop_accessibility_ ? *desktop_accessibility_ : static_cast<platform::Accessibility&>(accessibility_),
+      desktop());
+  program_probe_ = std::make_unique<ScenarioFocusProbe>(focus_probe_, *focus_worker_);
   std::vector<std::string_view> argv{"pemo-harness"};
   if (options_.autostart) argv.emplace_back("--autostart");
   // The audio thread runs on real time into a device that nothing plays: cues are accepted and
@@ -103,7 +108,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
           .releases = {updater::hosting_under_origin(options_.release_host), options_.ca_file,
                        updater::process_environment},
           .launcher = launcher_,
-          .focus_probe = options_.linux_desktop ? nullptr : &focus_probe_,
+          .focus_probe = options_.linux_desktop ? nullptr : program_probe_.get(),
           // On the real desktop the loop would take the raw-input counters every 8 ms, before a
           // query could show them: that mode checks the desktop's readers, not the loop.
           .companion_loop = !options_.linux_desktop,
@@ -118,10 +123,6 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   register_query_stimuli();
   register_tray_stimuli();
   register_desktop_fact_queries();
-  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::x11::AtspiAccessibility>();
-  focus_worker_ = std::make_unique<sensing::AccessibilityWorker>(
-      desktop_accessibility_ ? *desktop_accessibility_ : static_cast<platform::Accessibility&>(accessibility_),
-      desktop());
   register_focus_target_stimuli();
   register_loop_stimuli();
   register_magic_stimuli();

@@ -15,6 +15,7 @@
 #include "core/json_write.hpp"
 #include "core/runtime.hpp"
 #include "harness/chat_mock.hpp"
+#include "harness/scenario_focus_probe.hpp"
 #include "harness/shared_selection_desktop.hpp"
 #include "harness/standing_focus_probe.hpp"
 #include "platform/sim/recording_audio_output.hpp"
@@ -111,7 +112,13 @@ class HarnessSession {
   std::unique_ptr<platform::x11::X11Desktop> x11_desktop_;  // desktop mode only
   core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
   StandingFocusProbe focus_probe_;                          // the companion loop's probe; outlives the application
-  std::unique_ptr<ChatMock> chat_;                          // with --chat-mock; outlives the application's casts
+  // The focused elements the stimuli set up; in desktop mode AT-SPI answers instead. The worker
+  // ends before what it reads and after the application that asks it.
+  platform::sim::SimAccessibility accessibility_;
+  std::unique_ptr<platform::Accessibility> desktop_accessibility_;
+  std::unique_ptr<sensing::AccessibilityWorker> focus_worker_;
+  std::unique_ptr<ScenarioFocusProbe> program_probe_;  // what the program's focus probe is
+  std::unique_ptr<ChatMock> chat_;                     // with --chat-mock; outlives the application's casts
   SharedSelectionDesktop selection_;  // the selection capture's clipboard and keyboard; outlives the application
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
@@ -119,10 +126,6 @@ class HarnessSession {
   // raw-input backend would (counts only), or in desktop mode the backend itself does.
   sensing::RawInputCounters& raw_input_ = sensing::process_raw_input_counters();
   sensing::KeyDecoder key_decoder_{raw_input_};
-  // The focused elements the stimuli set up; in desktop mode AT-SPI answers instead.
-  platform::sim::SimAccessibility accessibility_;
-  std::unique_ptr<platform::Accessibility> desktop_accessibility_;
-  std::unique_ptr<sensing::AccessibilityWorker> focus_worker_;  // ends before what it reads
 };
 
 }  // namespace pemo::harness

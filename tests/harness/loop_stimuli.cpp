@@ -193,6 +193,7 @@ void HarnessSession::register_loop_stimuli() {
     auto reply = standing_reply(v);
     if (!reply) return error_line("probe_reply: " + reply.error());
     focus_probe_.set_reply(std::move(*reply));
+    program_probe_->follow_accessibility(false);
     // The accessibility backend counts a focus change as a window event, as the real probe does.
     sensing::count_window_event(raw_input_, sensing::WindowEventKind::focus, std::nullopt);
     return desktop_answer("probe_reply", json::Value{{"requests", focus_probe_.requests()}});
