@@ -1,5 +1,6 @@
 #include "harness/chat_mock.hpp"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -9,9 +10,9 @@ namespace pemo::harness {
 
 namespace {
 
-// How long a held reply or a wait for requests may last: far beyond what a scenario needs, short
-// enough that a cast which never asks still ends the run.
-constexpr std::chrono::seconds kWaitBound{10};
+// How long a held reply waits for its release: far beyond what a scenario needs, short enough
+// that a scenario which never releases it still ends.
+constexpr std::chrono::seconds kHeldBound{10};
 
 std::string event_stream(const std::vector<std::string>& pieces) {
   std::string body;
@@ -49,7 +50,7 @@ void ChatMock::queue_stream(std::vector<std::string> pieces, bool held) {
   reply.generator = [body, gate]() -> std::optional<std::string> {
     if (gate) {
       std::unique_lock lock(gate->mutex);
-      gate->opened.wait_for(lock, kWaitBound, [&] { return gate->open; });
+      gate->opened.wait_for(lock, kHeldBound, [&] { return gate->open; });
     }
     return std::exchange(*body, std::nullopt);
   };
@@ -67,11 +68,6 @@ void ChatMock::release() {
   }
   gate_->opened.notify_all();
   gate_ = std::make_shared<Gate>();
-}
-
-std::vector<test::RecordedRequest> ChatMock::requests(std::size_t count) const {
-  (void)server_.wait_for_requests(count, kWaitBound);
-  return server_.requests();
 }
 
 }  // namespace pemo::harness

@@ -4,7 +4,6 @@
 // while a cast is waiting on the model. Every request it read is kept for the scenario to show.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,8 +35,8 @@ class ChatMock {
   void queue_failure(std::uint16_t status, std::string body);
   // Lets every held reply send its body.
   void release();
-  // The requests read so far, after waiting (bounded) until at least `count` have come.
-  [[nodiscard]] std::vector<test::RecordedRequest> requests(std::size_t count) const;
+  // The requests read so far.
+  [[nodiscard]] std::vector<test::RecordedRequest> requests() const { return server_.requests(); }
 
  private:
   struct Gate {

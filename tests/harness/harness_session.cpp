@@ -156,6 +156,17 @@ void HarnessSession::print(const std::string& line) {
   out_.flush();
 }
 
+bool HarnessSession::pump_until(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    host_.run_posted();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  host_.run_posted();
+  return true;
+}
+
 bool HarnessSession::handle_line(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
   auto request = json::parse(chat_ ? chat_->resolved(std::string(line)) : std::string(line));

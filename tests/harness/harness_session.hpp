@@ -70,6 +70,9 @@ class HarnessSession {
 
  private:
   void print(const std::string& line);
+  // Serves the main queue (printing what other threads emit) until `done` holds or 10 s have
+  // passed on the system clock; false when the time ran out.
+  bool pump_until(const std::function<bool()>& done);
   void invoke(const core::json::Value& request);
   void advance(const core::json::Value& ms);
   void desktop(const core::json::Value& stimulus);

@@ -3,6 +3,9 @@
 // application in front, so a scenario shows a write-back, a clipboard fallback or a refused
 // target (nothing typed) in its output. With --chat-mock, the stimuli that script the model the
 // casts talk to and show what reached it.
+#include <chrono>
+#include <future>
+
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
 #include "core/json_record.hpp"
@@ -83,6 +86,15 @@ void HarnessSession::register_magic_stimuli() {
     for (const auto& name : selection_.chord_names()) w.string(name);
     return w.end_array().end_object().take();
   };
+  // {"settle":true}: serves the main queue until every task the program runs has ended (a cast
+  // with its capture and delivery), without moving the clock; the events print before the answer.
+  stimuli_["settle"] = [this](const json::Value&) {
+    if (runtime_ == nullptr) return error_line("settle: the clock is the system's in this mode");
+    auto idle = std::async(std::launch::async, [this] { runtime_->wait_idle(); });
+    if (!pump_until([&] { return idle.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      return error_line("settle: the program's tasks did not end within 10 s");
+    return desktop_answer("settle", json::Value::object());
+  };
   register_chat_stimuli();
 }
 
@@ -108,17 +120,17 @@ void HarnessSession::register_chat_stimuli() {
     chat_->release();
     return desktop_answer("chat_release", json::Value::object());
   };
-  // {"chat_requests":N}: waits (bounded) until N requests have come, then runs what the program
-  // posted meanwhile (its events print first) → {"requests":[{path, model, user}]}.
+  // {"chat_requests":N}: serves the main queue (the program's events print) until N requests
+  // have come, at most 10 s → {"requests":[{path, model, user}]}, every request so far.
   stimuli_["chat_requests"] = [this, without_mock](const json::Value& v) {
     if (!chat_) return without_mock("chat_requests");
     const auto count = json::read_u32(v);
     if (!count) return error_line("chat_requests: " + count.error());
-    const auto requests = chat_->requests(*count);
-    host_.run_posted();
+    if (!pump_until([&] { return chat_->requests().size() >= *count; }))
+      return error_line("chat_requests: fewer than " + std::to_string(*count) + " requests came within 10 s");
     json::Writer w;
     w.begin_object().key("desktop").string("chat_requests").key("requests").begin_array();
-    for (const auto& request : requests) write_request(w, request);
+    for (const auto& request : chat_->requests()) write_request(w, request);
     return w.end_array().end_object().take();
   };
 }
