@@ -21,6 +21,8 @@ std::uint64_t& counter_of(MagicOptimizeStats& stats, MagicStat stat) {
       return stats.fallback_copied;
     case MagicStat::auto_muted:
       return stats.auto_muted;
+    case MagicStat::undone:
+      return stats.undone;
   }
   return stats.exposures;
 }

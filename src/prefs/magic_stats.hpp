@@ -9,7 +9,7 @@
 
 namespace pemo::prefs {
 
-enum class MagicStat : std::uint8_t { exposures, triggered, succeeded, fallback_copied, auto_muted };
+enum class MagicStat : std::uint8_t { exposures, triggered, succeeded, fallback_copied, auto_muted, undone };
 
 void bump_magic_stat(PreferencesContext& ctx, const DataDir& data_dir, MagicStat stat);
 

@@ -8,6 +8,7 @@
 #include "platform/desktop.hpp"
 #include "platform/host.hpp"
 #include "platform/process_launcher.hpp"
+#include "platform/selection_desktop.hpp"
 #include "secrets/credential_store.hpp"
 #include "sensing/focus_probe.hpp"
 #include "shell/app_state.hpp"
@@ -27,6 +28,8 @@ struct App {
   sensing::FocusProbe& focus_probe;  // which input box has the focus in the window in front
   bool started_by_login = false;
   bool companion_loop = true;  // the setup step starts the companion loop
+  // Copies the text of another application's input box through the clipboard; null: none can.
+  platform::SelectionDesktop* selection = nullptr;
 };
 
 // Ends the application with `code` through the host's event loop (normal shutdown).

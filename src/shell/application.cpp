@@ -42,7 +42,7 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
                              std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
   app_ = std::make_unique<App>(App{host_, desktop_, *runtime_, clock, *state_, *vault_, releases_, launcher_,
-                                   focus_probe_, shell::started_by_login(argv), parts.companion_loop});
+                                   focus_probe_, shell::started_by_login(argv), parts.companion_loop, parts.selection});
 }
 
 Application::~Application() { stop(); }

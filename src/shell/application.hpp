@@ -56,6 +56,8 @@ struct ApplicationParts {
   platform::ProcessLauncher& launcher;
   // Asks which input box has the focus in the window in front; null: none answers.
   sensing::FocusProbe* focus_probe = nullptr;
+  // Copies the text of another application's input box through the clipboard; null: none can.
+  platform::SelectionDesktop* selection = nullptr;
   // The companion loop starts with the program; false: never (tests of other parts, which would
   // otherwise see its samples among their events).
   bool companion_loop = true;

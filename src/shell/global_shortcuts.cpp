@@ -1,5 +1,8 @@
 #include "shell/global_shortcuts.hpp"
 
+#include "magic/magic_trigger.hpp"
+#include "shell/app_magic.hpp"
+
 #include "core/hotkey.hpp"
 #include "core/unicode.hpp"
 #include "shell/panel_visibility.hpp"
@@ -137,7 +140,11 @@ void on_global_shortcut(App& app, std::string_view pressed, platform::ShortcutSt
     case ShortcutAction::toggle_panel:
       (void)set_optimizer_window_visibility(app, PanelVisibility::toggle);
       return;
-    case ShortcutAction::start_magic:  // the in-place optimizer is not part of this build yet
+    case ShortcutAction::start_magic: {
+      AppMagicServices services(app);
+      magic::trigger_magic_optimize(services);
+      return;
+    }
     case ShortcutAction::none:
       return;
   }

@@ -20,6 +20,7 @@ std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
   attach_window_bodies(*dispatcher, app);
   attach_perch_bodies(*dispatcher, app);
   attach_shortcut_bodies(*dispatcher, app);
+  attach_magic_bodies(*dispatcher, app);
   return dispatcher;
 }
 

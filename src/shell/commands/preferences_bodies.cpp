@@ -4,6 +4,7 @@
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
 #include "prefs/preference_commands.hpp"
+#include "shell/app_magic.hpp"
 #include "shell/audio_link.hpp"
 #include "shell/global_shortcuts.hpp"
 
@@ -40,6 +41,10 @@ prefs::SaveEffects save_effects(App& app) {
             const std::string panel = app.state.panel_shortcut.read_or(std::string(kDefaultPanelShortcut),
                                                                        [](const std::string& t) { return t; });
             (void)register_global_shortcuts(app, panel, p.magic_optimize.shortcut, p.magic_optimize.enabled);
+            if (!p.magic_optimize.enabled) {
+              app.state.magic_runtime.write_or_skip([](magic::MagicRuntime& r) { r.phase = magic::IdlePhase{}; });
+            }
+            publish_magic_state(app);
           }};
 }
 

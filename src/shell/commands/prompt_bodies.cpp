@@ -32,14 +32,13 @@ const json::RecordFields<ConnectionTestArgs>& describe(std::type_identity<Connec
   return fields;
 }
 
-// The application's clock, and its stop, which ends a request in flight at once.
-prompt::ChatClientOptions client_options(const shell::App& app) {
+}  // namespace
+
+prompt::ChatClientOptions client_options(const App& app) {
   prompt::ChatClientOptions options{.clock = app.clock};
   options.stop = app.runtime.stop_token();
   return options;
 }
-
-}  // namespace
 
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
   d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Result<ipc::Done> {

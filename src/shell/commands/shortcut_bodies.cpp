@@ -3,6 +3,7 @@
 
 #include "core/unicode.hpp"
 #include "prefs/preferences_writer.hpp"
+#include "shell/app_magic.hpp"
 #include "shell/global_shortcuts.hpp"
 #include "shell/tray_menu.hpp"
 
@@ -73,6 +74,7 @@ ipc::Result<ShortcutStatus> update_magic_shortcut(App& app, std::string_view tex
   auto in_force = app.state.user_preferences.with_or_reject([](prefs::StoredUserPreferences& p) { return p; });
   if (!in_force) return std::unexpected(std::move(in_force.error()));
   keep_magic_shortcut(app, result->shortcut, std::move(*in_force));
+  publish_magic_state(app);
   return result;
 }
 

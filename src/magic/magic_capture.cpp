@@ -1,0 +1,61 @@
+#include "magic/magic_capture.hpp"
+
+#include "core/unicode.hpp"
+
+namespace pemo::magic {
+
+namespace {
+
+constexpr std::size_t kMinCapturedScalars = 2;
+
+bool long_enough(std::string_view text) {
+  return core::unicode::count_scalars(core::unicode::trim(text)) >= kMinCapturedScalars;
+}
+
+MagicCaptureResult captured(std::string text, const sensing::ForegroundTarget& probed) {
+  return CapturedInput{std::move(text), magic_target_of(probed)};
+}
+
+// The copy shortcut types into the window: only for an input that is editable and whose text the
+// probe could not read.
+MagicCaptureResult capture_by_selection(MagicServices& services, const sensing::ForegroundTarget& probed) {
+  if (!probed.input_found) return std::unexpected(kCaptureEmptyInput);
+  services.mark_self_clipboard_write();
+  services.suppress_keystroke_counting(kSelectionKeystrokeSuppressMs);
+  const auto copied = services.capture_selection({probed.window_id.value_or(0), *probed.pid});
+  if (!copied) {
+    return std::unexpected(copied.error() == sensing::CaptureError::modifier_held ? kCaptureModifierHeld
+                                                                                  : kCaptureClipboardBusy);
+  }
+  if (!*copied || !long_enough(**copied)) return std::unexpected(kCaptureEmptyInput);
+  return captured(std::move(**copied), probed);
+}
+
+bool same_box(const sensing::ForegroundTarget& probed, const MagicTarget& target) {
+  if (probed.pid != target.pid) return false;
+  if (target.window && probed.window_id != target.window) return false;
+  return !probed.secure_input && !probed.terminal;
+}
+
+}  // namespace
+
+MagicTarget magic_target_of(const sensing::ForegroundTarget& probed) {
+  return {probed.app.empty() ? std::string("App") : probed.app, probed.window_id, probed.pid.value_or(0)};
+}
+
+MagicCaptureResult capture_magic_input(MagicServices& services) {
+  const sensing::ForegroundTarget probed = services.probe_foreground();
+  if (probed.terminal || probed.secure_input) return std::unexpected(kCaptureBlocked);
+  if (!probed.pid) return std::unexpected(kCaptureNoExternalWindow);
+  if (probed.text && long_enough(*probed.text)) return captured(*probed.text, probed);
+  return capture_by_selection(services, probed);
+}
+
+DeliveryOutcome deliver_magic_output(MagicServices& services, const MagicTarget& target, std::string_view text) {
+  const bool same = same_box(services.probe_foreground(), target);
+  services.mark_self_clipboard_write();
+  if (same && services.set_focused_value(target.pid, text, kFocusedValueWaitMs)) return DeliveryOutcome::written_back;
+  return services.write_clipboard(text) ? DeliveryOutcome::copied : DeliveryOutcome::failed;
+}
+
+}  // namespace pemo::magic
