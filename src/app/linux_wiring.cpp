@@ -24,6 +24,7 @@
 #include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
+#include "platform/x11/x11_selection_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
@@ -72,7 +73,8 @@ std::jthread watch_stop_signals(platform::Host& host) {
 // Runs the application on `host` until its loop ends; the application stops everything in order
 // when it goes out of scope.
 int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusProbe* focus_probe,
-             platform::SecretStore* secrets, std::span<const std::string_view> argv) {
+             platform::SelectionDesktop* selection, platform::SecretStore* secrets,
+             std::span<const std::string_view> argv) {
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
@@ -92,6 +94,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
           .releases = {},
           .launcher = launcher,
           .focus_probe = focus_probe,
+          .selection = selection,
       },
       argv);
   return application.run();
@@ -133,8 +136,18 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
     platform::x11::AtspiAccessibility accessibility;
     std::optional<sensing::AccessibilityWorker> focus_probe;
     if (desktop) focus_probe.emplace(accessibility, **desktop);
-    return run_with(**host, desktop ? desktop->get() : nullptr, focus_probe ? &*focus_probe : nullptr, &secrets,
-                    argv);  // the host ends its loop on Ctrl+C
+    // The optimizer's copy of a box the accessibility probe cannot read; shares the clipboard owner.
+    std::unique_ptr<platform::x11::X11SelectionDesktop> selection;
+    if (clipboard) {
+      auto connected = platform::x11::X11SelectionDesktop::connect(**clipboard);
+      if (connected) {
+        selection = std::move(*connected);
+      } else {
+        core::diagnostic("Selection", connected.error());
+      }
+    }
+    return run_with(**host, desktop ? desktop->get() : nullptr, focus_probe ? &*focus_probe : nullptr, selection.get(),
+                    &secrets, argv);  // the host ends its loop on Ctrl+C
   }
 
   // Without a display the back end still runs (the agent bridge, the commands' state), headless.
@@ -143,7 +156,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
   const auto data_dir = platform::gtk::xdg_app_data_dir(config.identifier);
   platform::HeadlessHost headless(data_dir ? *data_dir : std::filesystem::path());
   const std::jthread watcher = watch_stop_signals(headless);
-  const int code = run_with(headless, nullptr, nullptr, &secrets, argv);
+  const int code = run_with(headless, nullptr, nullptr, nullptr, &secrets, argv);
   core::diagnostic("Startup", "stopped");
   return code;
 }
