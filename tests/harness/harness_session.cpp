@@ -109,6 +109,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
                        updater::process_environment},
           .launcher = launcher_,
           .focus_probe = options_.linux_desktop ? nullptr : program_probe_.get(),
+          .selection = options_.linux_desktop ? nullptr : &selection_,
           // On the real desktop the loop would take the raw-input counters every 8 ms, before a
           // query could show them: that mode checks the desktop's readers, not the loop.
           .companion_loop = !options_.linux_desktop,
