@@ -5,6 +5,8 @@
 
 #include "core/json_record.hpp"
 #include "ipc/events.hpp"
+#include "magic/magic_trigger.hpp"
+#include "shell/app_magic.hpp"
 #include "shell/companion_menu.hpp"
 #include "shell/panel_placement.hpp"
 #include "shell/panel_visibility.hpp"
@@ -32,8 +34,10 @@ void apply_pet_pat(App& app, std::uint8_t zone) {
 
 void run_pet_actions(App& app, const PetFrame& frame) {
   if (frame.click_through && app.host.has_window("pet")) (void)apply_pet_click_through(app, *frame.click_through);
-  // A bubble tap reaches the in-place optimizer, which is not built yet: its phase stays idle, and
-  // in that phase a tap does nothing.
+  if (frame.magic_bubble_tap) {
+    AppMagicServices services(app);
+    magic::activate_magic_bubble(services);
+  }
   if (frame.toggle_optimizer) (void)toggle_optimizer_window_from_pet(app);
   if (frame.pat_zone != companion::kNoPatZone) apply_pet_pat(app, frame.pat_zone);
   if (frame.quick_menu) (void)show_pet_quick_menu(app);
