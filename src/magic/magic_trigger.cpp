@@ -24,13 +24,12 @@ bool cancelled_running_cast(MagicServices& services) {
 
 // The preferences lock first, the runtime lock inside it; none when either is unusable.
 std::optional<TriggerReading> read_trigger(MagicServices& services) {
-  std::optional<TriggerReading> reading;
-  services.preferences.write_or_skip([&](prefs::StoredUserPreferences& p) {
-    services.runtime.write_or_skip([&](MagicRuntime& r) {
-      reading = TriggerReading{p.magic_optimize.enabled, p.magic_optimize.consent_granted, r.phase_name()};
+  using Reading = std::optional<TriggerReading>;
+  return services.preferences.read_or(Reading{}, [&](const prefs::StoredUserPreferences& p) {
+    return services.runtime.read_or(Reading{}, [&](const MagicRuntime& r) {
+      return Reading{TriggerReading{p.magic_optimize.enabled, p.magic_optimize.consent_granted, r.phase_name()}};
     });
   });
-  return reading;
 }
 
 void ask_for_consent(MagicServices& services) {

@@ -141,5 +141,41 @@ TEST_F(MagicCommands, a_tap_on_the_bubble_reaches_the_optimizer) {
   EXPECT_EQ(tap(magic::SuggestReadyPhase{{"gedit", 7, 42}, 0, 1}), magic::MagicPhase::awaiting_consent);
 }
 
+TEST_F(MagicCommands, a_cast_refuses_a_terminal_and_a_box_it_cannot_read) {
+  state().user_preferences.lock()->magic_optimize.consent_granted = true;
+  struct Case {
+    std::uint32_t pid;
+    const char* image;
+    const char* bubble;
+  };
+  const Case cases[] = {
+      {4242, "/usr/bin/xterm", "✦ 为保护安全，终端与密码框内不执行魔法替换哦"},
+      {4243, "/usr/bin/gedit", "✦ 请先将光标放在包含文字的输入框内再按快捷键施法"},
+  };
+  for (const auto& c : cases) {
+    boot.desktop.set_process_image(c.pid, c.image);
+    boot.desktop.bring_to_front(boot.desktop.open({c.pid, c.image}));
+    EXPECT_EQ(invoke("trigger_magic_optimize_now"), "null");
+    boot.runtime->wait_idle();
+    const auto r = *state().magic_runtime.lock();
+    const auto* failed = std::get_if<magic::FailedRecoverPhase>(&r.phase);
+    ASSERT_NE(failed, nullptr) << c.image;
+    EXPECT_EQ(failed->message, c.bubble);
+    EXPECT_FALSE(r.undo);
+  }
+}
+
+TEST_F(MagicCommands, a_cast_from_the_programs_own_window_gives_the_focus_back_first) {
+  state().user_preferences.lock()->magic_optimize.consent_granted = true;
+  const auto editor = boot.desktop.open({4242, "editor"});
+  *state().last_external_foreground.lock() = sensing::ExternalForeground{4242, editor};
+  *state().focus_return_pid.lock() = 4242;
+  boot.desktop.bring_to_front(boot.desktop.open({boot.desktop.own_pid(), "pemo"}));
+  EXPECT_EQ(invoke("trigger_magic_optimize_now"), "null");
+  boot.runtime->wait_idle();
+  EXPECT_EQ(boot.desktop.activations(), std::vector{editor});
+  EXPECT_EQ(boot.desktop.front(), editor);
+}
+
 }  // namespace
 }  // namespace pemo::shell
