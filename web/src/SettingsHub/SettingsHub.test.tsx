@@ -75,6 +75,14 @@ describe('tabs and layout', () => {
     expect(ui.q('.pemo-settings-hub')!.getAttribute('data-tab')).toBe('all');
   });
 
+  it('the updater block shows its title once; the channel choice is named by it', async () => {
+    const ui = await openHub();
+    ui.tab('system');
+    const block = ui.q('[data-block="updater"]')!;
+    expect(within(block).getAllByText(zh.updaterSectionTitle)).toHaveLength(1);
+    expect(within(block).getByRole('radiogroup', { name: zh.updaterSectionTitle })).toBeTruthy();
+  });
+
   it('the tone chip opens the sound tab with the search field focused', async () => {
     writePreferencesMirror({ audio: { typingToneMode: 'piano' } });
     const view = render(<PromptOptimizerPanel />);

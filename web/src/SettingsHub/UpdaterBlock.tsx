@@ -24,6 +24,7 @@ export function UpdaterBlock({ t, prefs, updates, hub }: UpdaterBlockProps) {
       </button>
       <SegmentedChoice
         label={t.updaterSectionTitle}
+        showLabel={false}
         value={prefs.releaseChannel ?? 'stable'}
         options={[
           ['stable', t.updaterChannelStable],

@@ -7,6 +7,7 @@ import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkGuideInBrowser } from './guideChecks.mjs';
+import { checkLabelsOnOneLine } from './layoutChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
 import { checkOptimizerShell } from './optimizerShellChecks.mjs';
 import { checkPetPage, petPageMode } from './petPageChecks.mjs';
@@ -117,6 +118,7 @@ try {
   await checkOptimizerInBrowser(browser, origin, check);
   await checkWorkbench(browser, origin, check, FRAMEWORK);
   await checkGuideInBrowser(browser, origin, check);
+  await checkLabelsOnOneLine(browser, origin, check, fakeHostScript);
 } finally {
   await browser.close();
   server.close();

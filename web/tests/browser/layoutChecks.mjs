@@ -1,0 +1,54 @@
+// Short labels that must read in one piece at the window's width, in both languages: the volume
+// slider's label beside a long card title and the accessibility badge beside a long note, in the
+// first-run guide and in the settings, on the optimizer page under the fake host.
+
+const LINE_SLACK_PX = 4;
+
+// Whether every element matching `selector` is one line high (its text is not broken).
+function onOneLine(tab, selector) {
+  return tab.evaluate(
+    ([sel, slack]) =>
+      [...document.querySelectorAll(sel)].map((e) => {
+        const height = e.getBoundingClientRect().height;
+        const line = parseFloat(getComputedStyle(e).lineHeight) || parseFloat(getComputedStyle(e).fontSize) * 1.6;
+        return { text: e.textContent.trim(), oneLine: height > 0 && height <= line + slack, height: Math.round(height) };
+      }),
+    [selector, LINE_SLACK_PX],
+  );
+}
+
+function checkOneLine(check, found, name) {
+  check(found.length > 0 && found.every((f) => f.oneLine), name, JSON.stringify(found));
+}
+
+export async function checkLabelsOnOneLine(browser, origin, check, fakeHostScript) {
+  const perch = { autoPerchEnabled: true, accessibilityTrusted: true, currentlyPerched: false };
+  for (const locale of ['zh-CN', 'en']) {
+    const context = await browser.newContext({ viewport: { width: 412, height: 700 } });
+    const tab = await context.newPage();
+    try {
+      // A first start without a key: the guide opens.
+      const preferences = { existsOnDisk: true, preferences: { onboarding: { status: 'pending' } } };
+      await tab.addInitScript({
+        content: fakeHostScript({ label: 'optimizer', answers: { get_user_preferences: { resolve: preferences }, get_perch_settings: { resolve: perch } } }),
+      });
+      await tab.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
+      await tab.waitForSelector('.pemo-onboarding-shell');
+      if (locale === 'en') await tab.click('.pemo-panel-header .pemo-lang');
+      await tab.locator('.pemo-onboarding-dot').nth(1).click();
+      checkOneLine(check, await onOneLine(tab, '[data-step="2"] .pemo-header-volume > .pemo-sub-heading'), `${locale}: the guide's volume label stays on one line`);
+      await tab.locator('.pemo-onboarding-dot').nth(2).click();
+      await tab.waitForSelector('[data-step="3"] .pemo-ax-ok-badge');
+      checkOneLine(check, await onOneLine(tab, '[data-step="3"] .pemo-ax-ok-badge'), `${locale}: the guide's accessibility badges stay on one line`);
+      await tab.click('.pemo-onboarding-skip');
+      await tab.click('.pemo-panel-header > button:nth-last-child(3)');
+      await tab.click('.pemo-settings-nav-pill[data-tab="sound"]');
+      checkOneLine(check, await onOneLine(tab, '.pemo-header-volume > .pemo-sub-heading'), `${locale}: the settings' volume label stays on one line`);
+      await tab.click('.pemo-settings-nav-pill[data-tab="system"]');
+      await tab.waitForSelector('.pemo-ax-ok-badge');
+      checkOneLine(check, await onOneLine(tab, '.pemo-ax-ok-badge'), `${locale}: the settings' accessibility badge stays on one line`);
+    } finally {
+      await context.close();
+    }
+  }
+}
