@@ -211,7 +211,7 @@ class Smoke : public PageChecks {
   void check_bus() {
     // The shell's close button announces OPTIMIZER_CLOSED on the page bus, then asks to be dismissed.
     auto clicked =
-        eval("optimizer", "document.querySelector('.pemo-panel-header > button:last-child').click(); return true;");
+        eval("optimizer", "document.querySelector('.pemo-header-actions > button:last-child').click(); return true;");
     report(clicked.has_value(), "the panel's close button is clicked");
     wait_until("a page bus message reaches both pages",
                [&] { return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0"; });

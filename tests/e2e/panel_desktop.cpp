@@ -520,7 +520,7 @@ class PanelChecks : public PageChecks {
   // The header's title moves the window with the pointer, through the window manager's move.
   void check_header_drag_moves(unsigned long panel) {
     const auto before = state_of("optimizer");
-    const auto title = screen_point_of(".pemo-panel-header h1");
+    const auto title = screen_point_of(".pemo-header h1");
     if (!before || !title) return;
     const ScreenPoint to{title->first - 300, title->second - 250};
     RootClientMessages moves("_NET_WM_MOVERESIZE");
@@ -574,7 +574,7 @@ class PanelChecks : public PageChecks {
   // The close button in the header: the window goes and the application the user came from has
   // the keyboard again.
   void check_close_button_returns_focus(unsigned long client_window) {
-    const auto close = screen_point_of(".pemo-panel-header > button:last-child");
+    const auto close = screen_point_of(".pemo-header-actions > button:last-child");
     if (!close) return;
     RootClientMessages requests("_NET_ACTIVE_WINDOW", 2);  // a pager's activation
     move_mouse_to(*close);

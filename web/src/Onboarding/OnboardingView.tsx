@@ -54,7 +54,7 @@ export function OnboardingView(props: OnboardingViewProps) {
             </button>
           ))}
         </div>
-        <button type="button" className="pemo-restore pemo-onboarding-skip" onClick={props.onSkip}>
+        <button type="button" className="pemo-inline-edit-btn pemo-onboarding-skip" onClick={props.onSkip}>
           {t.onboardingSkipBtn}
         </button>
       </div>

@@ -23,7 +23,7 @@ function renderPanel() {
   const find = <T extends Element>(selector: string) => view.container.querySelector<T>(selector);
   return {
     view,
-    title: () => find('.pemo-panel-header h1')?.textContent?.trim() ?? null,
+    title: () => find('.pemo-header h1')?.textContent?.trim() ?? null,
     guide: () => find('.pemo-onboarding-shell') !== null,
     step: () => find('[data-step]')?.getAttribute('data-step') ?? null,
     settingsOpen: () => find('.pemo-glass-panel')!.classList.contains('is-settings-mode'),

@@ -49,7 +49,7 @@ function renderShell() {
     viewport: () => find<HTMLDivElement>('.pemo-optimizer-viewport'),
     grip: (modifier: string) => find<HTMLDivElement>(`.pemo-resize-zone.${modifier}`),
     pointer: () => view.container.querySelector('.pemo-panel-pointer')?.className ?? 'none',
-    header: () => find<HTMLElement>('.pemo-panel-header'),
+    header: () => find<HTMLElement>('.pemo-header'),
   };
 }
 
@@ -191,7 +191,7 @@ describe('window services', () => {
     fireEvent.click(ui.view.getByTitle(zh.pinTip));
     await settle();
     expect(callsOf('set_pinned_state')).toEqual([{ pinned: true }, { pinned: false }, { pinned: true }]);
-    expect(ui.view.getByTitle(zh.unpinTip).className).toBe('is-active');
+    expect(ui.view.getByTitle(zh.unpinTip).className).toBe('pemo-icon-btn is-active');
   });
 
   it('close tells the pet page, lets go of the focus and hides the window when the dismissal fails', async () => {

@@ -35,7 +35,7 @@ export function ActiveLinePool(props: ActiveLinePoolProps) {
       <div className="pemo-pack-chip-top">
         <h3 className="pemo-pack-entry-title pemo-pool-heading">{texts.poolHeading(matches.length)}</h3>
         {props.mutedCount > 0 && (
-          <button type="button" className="pemo-restore pemo-pool-unmute" onClick={props.onUnmuteAll}>
+          <button type="button" className="pemo-inline-edit-btn pemo-pool-unmute" onClick={props.onUnmuteAll}>
             <Eye size={11} /> {texts.unmuteLink(props.mutedCount)}
           </button>
         )}

@@ -221,7 +221,7 @@ export function PackManager({ bundle, locale, t, onBack }: PackManagerProps) {
         onUnmuteAll={() => saveQuietly(withNothingMuted(currentOverlay()))}
       />
       <div className="pemo-pack-footer">
-        <button type="button" className="pemo-restore pemo-pack-reset" onClick={reset}>
+        <button type="button" className="pemo-inline-edit-btn pemo-pack-reset" onClick={reset}>
           <RotateCcw size={11} /> {texts.resetLink}
         </button>
       </div>

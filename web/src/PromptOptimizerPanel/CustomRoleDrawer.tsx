@@ -23,31 +23,33 @@ export interface CustomRoleDrawerProps {
 export function CustomRoleDrawer({ texts, draft, onChange, onSave, onDelete, onCancel }: CustomRoleDrawerProps) {
   const set = (part: Partial<CustomRoleDraft>) => onChange({ ...draft, ...part });
   return (
-    <section className="pemo-role-drawer">
-      <header>
+    <section className="pemo-drawer-card">
+      <header className="pemo-drawer-header">
         <strong>{draft.editingId ? texts.customRoleModalTitleEdit : texts.customRoleModalTitleNew}</strong>
-        {draft.editingId && (
-          <button type="button" className="pemo-link-danger" onClick={onDelete}>
-            {texts.deleteRoleBtn}
+        <span className="pemo-inline-btn-group">
+          {draft.editingId && (
+            <button type="button" className="pemo-mini-btn is-danger is-compact" onClick={onDelete}>
+              {texts.deleteRoleBtn}
+            </button>
+          )}
+          <button type="button" className="pemo-mini-btn is-subtle is-compact" onClick={onCancel}>
+            {texts.cancelBtn}
           </button>
-        )}
-        <button type="button" onClick={onCancel}>
-          {texts.cancelBtn}
-        </button>
+        </span>
       </header>
-      <label>
+      <label className="pemo-field-group">
         {texts.customRoleNameLabel}
-        <input value={draft.name} placeholder={texts.customRoleNamePlaceholder} onChange={(e) => set({ name: e.target.value })} />
+        <input className="pemo-text-input" value={draft.name} placeholder={texts.customRoleNamePlaceholder} onChange={(e) => set({ name: e.target.value })} />
       </label>
-      <label>
+      <label className="pemo-field-group">
         {texts.customRoleSpecLabel}
-        <textarea rows={2} value={draft.guidelines} placeholder={texts.customRoleSpecPlaceholder} onChange={(e) => set({ guidelines: e.target.value })} />
+        <textarea className="pemo-mini-textarea" rows={2} value={draft.guidelines} placeholder={texts.customRoleSpecPlaceholder} onChange={(e) => set({ guidelines: e.target.value })} />
       </label>
-      <label>
+      <label className="pemo-field-group">
         {texts.customRoleKeywordsLabel}
-        <input value={draft.keywords} placeholder={texts.customRoleKeywordsPlaceholder} onChange={(e) => set({ keywords: e.target.value })} />
+        <input className="pemo-text-input" value={draft.keywords} placeholder={texts.customRoleKeywordsPlaceholder} onChange={(e) => set({ keywords: e.target.value })} />
       </label>
-      <div className="pemo-swatches">
+      <div className="pemo-color-row">
         {CUSTOM_ROLE_PALETTE.map((colour) => (
           <button
             key={colour}
@@ -59,7 +61,7 @@ export function CustomRoleDrawer({ texts, draft, onChange, onSave, onDelete, onC
           />
         ))}
       </div>
-      <button type="button" className="pemo-primary" disabled={!draft.name.trim()} onClick={onSave}>
+      <button type="button" className="pemo-mini-btn is-primary" disabled={!draft.name.trim()} onClick={onSave}>
         {texts.saveRoleBtn}
       </button>
     </section>

@@ -1,4 +1,5 @@
 // The streamed result: copy button, triage summary, must-keep audit with Append, and the text.
+import { TriangleAlert } from 'lucide-react';
 import type { MouseEvent } from 'react';
 import type { Locale, UiStrings } from '../userPreferences';
 import type { TriageResult } from './generation';
@@ -22,19 +23,20 @@ export interface OutputCardProps {
 export function OutputCard({ texts, generatingPlaceholder, locale, output, generating, copied, triage, missing, onCopy, onAppend }: OutputCardProps) {
   return (
     <section className="pemo-output-card">
-      <header>
+      <header className="pemo-output-header">
         <span>{texts.outputLabel}</span>
-        <button type="button" className="pemo-copy" title={texts.copyHoldAltTip} disabled={!output || generating} onClick={onCopy}>
+        <button type="button" className={copied ? 'pemo-copy-btn is-copied' : 'pemo-copy-btn'} title={texts.copyHoldAltTip} disabled={!output || generating} onClick={onCopy}>
           {copied ? texts.copiedBtn : texts.copyBtn}
         </button>
       </header>
       {triage?.triggered && triage.intent && (
-        <p className="pemo-triage-summary">
-          {texts.triageSummaryPrefix}
-          {triage.intent}
+        <p className="pemo-triage-summary-bar">
+          <span className="pemo-triage-intent-text">
+            {texts.triageSummaryPrefix}
+            {triage.intent}
+          </span>
           {triage.ambiguities && (
-            <span>
-              {' '}
+            <span className="pemo-triage-ambiguity-tag">
               {texts.triageAmbiguityPrefix}
               {triage.ambiguities}
             </span>
@@ -43,14 +45,17 @@ export function OutputCard({ texts, generatingPlaceholder, locale, output, gener
       )}
       {!generating && missing.length > 0 && (
         <p className="pemo-fidelity-bar">
-          {texts.fidelityMissingPrefix}
-          {missing.map((t) => '`' + t + '`').join(locale === 'en' ? ', ' : '、')}
-          <button type="button" onClick={onAppend}>
+          <TriangleAlert size={12} className="pemo-fidelity-icon" />
+          <span className="pemo-fidelity-copy">
+            {texts.fidelityMissingPrefix}
+            {missing.map((t) => '`' + t + '`').join(locale === 'en' ? ', ' : '、')}
+          </span>
+          <button type="button" className="pemo-fidelity-append-btn" onClick={onAppend}>
             {texts.fidelityAppendBtn}
           </button>
         </p>
       )}
-      <pre className="pemo-output-text">
+      <pre className="pemo-output-pre">
         {output
           ? outputSegments(output).map((segment, index) => (
               <span key={index} className="pemo-output-segment" style={SEGMENT_STYLE}>

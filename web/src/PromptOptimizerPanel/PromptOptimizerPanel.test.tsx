@@ -40,15 +40,15 @@ function renderPanel(props: PromptOptimizerPanelProps = {}) {
     view,
     root: () => find<HTMLDivElement>('.pemo-glass-panel')!,
     input: () => find<HTMLTextAreaElement>('.pemo-input-card textarea')!,
-    generate: () => find<HTMLButtonElement>('.pemo-generate')!,
-    badge: () => find('.pemo-role-badge')?.textContent,
+    generate: () => find<HTMLButtonElement>('.pemo-generate-btn')!,
+    badge: () => find('.pemo-active-role-badge')?.textContent,
     error: () => find('.pemo-error-bar')?.textContent ?? null,
-    restore: () => find<HTMLButtonElement>('.pemo-restore'),
-    copy: () => find<HTMLButtonElement>('.pemo-copy')!,
-    depth: () => find('.pemo-depth-switch .is-selected')?.textContent,
+    restore: () => find<HTMLButtonElement>('[data-restore-draft]'),
+    copy: () => find<HTMLButtonElement>('.pemo-copy-btn')!,
+    depth: () => find('.pemo-depth-switch .is-active')?.textContent,
     settingsOpen: () => ui.root().classList.contains('is-settings-mode'),
     settingsTab: () => find('.pemo-settings-hub')?.getAttribute('data-tab') ?? null,
-    drawer: () => find('.pemo-role-drawer'),
+    drawer: () => find('.pemo-drawer-card'),
     click: (selector: string) => fireEvent.click(find(selector)!),
     byTitle: (title: string | RegExp) => view.getByTitle(title),
     type: (text: string) => fireEvent.change(ui.input(), { target: { value: text } }),
@@ -136,7 +136,7 @@ describe('keys', () => {
   ])('Escape closes the innermost view first (%s)', async (_name, pinned, closes) => {
     const onClose = vi.fn();
     const ui = renderPanel({ pinned, onClose });
-    ui.click('.pemo-role-add');
+    ui.click('.pemo-role-pill.is-add');
     fireEvent.click(ui.byTitle(zh.settingsTip));
     expect(ui.settingsOpen()).toBe(true);
     ui.press({ key: 'Escape' });
@@ -266,20 +266,20 @@ describe('roles', () => {
     act(() => requests[0].params.onUpdate('# 角色设定\n部分'));
     await act(async () => requests[0].reject(new Error('模型长时间没有继续输出，已保留目前生成的内容。')));
     expect(ui.error()).toBe('模型长时间没有继续输出，已保留目前生成的内容。');
-    expect(ui.view.container.querySelector('.pemo-output-text')?.textContent).toBe('# 角色设定\n部分');
+    expect(ui.view.container.querySelector('.pemo-output-pre')?.textContent).toBe('# 角色设定\n部分');
     expect(onOptimizeDone).not.toHaveBeenCalled();
   });
 
   it('a custom role deleted while chosen returns the panel to automatic matching', async () => {
     const ui = renderPanel();
-    ui.click('.pemo-role-add');
+    ui.click('.pemo-role-pill.is-add');
     fireEvent.change(ui.drawer()!.querySelector('input')!, { target: { value: '硬件结构工程师' } });
-    ui.click('.pemo-role-drawer .pemo-primary');
+    ui.click('.pemo-drawer-card .pemo-mini-btn.is-primary');
     expect(ui.drawer()).toBeNull();
     expect(ui.badge()).toBe('硬件结构工程师');
     expect(JSON.parse(localStorage.getItem('pemo_custom_personas_v2') ?? '[]')).toHaveLength(1);
-    ui.click('.pemo-role-edit');
-    ui.click('.pemo-role-drawer .pemo-link-danger');
+    ui.click('.pemo-inline-edit-btn');
+    ui.click('.pemo-drawer-card .pemo-mini-btn.is-danger');
     expect(ui.drawer()).toBeNull();
     expect(ui.badge()?.startsWith(zh.autoMatchedPrefix)).toBe(true);
     expect(ui.view.container.querySelector('.pemo-role-pill.is-selected')?.textContent).toBe(zh.autoRoleLabel);
@@ -291,7 +291,7 @@ describe('key bars', () => {
   it('built-in service without a key: the inline key bar, and generating focuses it', () => {
     storeModelSettings({ ...WITH_KEY, deepseekApiKey: '' });
     const ui = renderPanel();
-    const keyField = ui.view.container.querySelector<HTMLInputElement>('.pemo-key-bar input')!;
+    const keyField = ui.view.container.querySelector<HTMLInputElement>('.pemo-inline-key-bar input')!;
     expect(keyField).not.toBeNull();
     ui.type('写一个接口文档');
     fireEvent.click(ui.generate());
@@ -300,7 +300,7 @@ describe('key bars', () => {
     expect(ui.settingsOpen()).toBe(false);
     expect(requests).toHaveLength(0);
     fireEvent.change(keyField, { target: { value: 'sk-typed' } });
-    expect(ui.view.container.querySelector('.pemo-key-bar')).toBeNull();
+    expect(ui.view.container.querySelector('.pemo-inline-key-bar')).toBeNull();
     expect(ui.error()).toBeNull();
   });
 
@@ -314,8 +314,8 @@ describe('key bars', () => {
     ui.press({ key: 'Escape' });
     expect(ui.settingsOpen()).toBe(false);
     expect(ui.error()).toBe(zh.missingCustomFieldsHint);
-    expect(ui.view.container.querySelector('.pemo-key-bar input')).toBeNull();
-    ui.click('.pemo-key-bar.is-custom');
+    expect(ui.view.container.querySelector('.pemo-inline-key-bar input')).toBeNull();
+    ui.click('.pemo-inline-key-bar.is-custom');
     expect(ui.settingsTab()).toBe('model');
   });
 });

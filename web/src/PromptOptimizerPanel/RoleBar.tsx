@@ -16,15 +16,17 @@ export interface RoleBarProps {
 
 export function RoleBar({ texts, locale, roles, roleChoice, badge, editable, onChoose, onAdd, onEdit }: RoleBarProps) {
   return (
-    <section className="pemo-role-bar">
-      <div className="pemo-role-bar-head">
-        <span>{texts.roleBarLabel}</span>
-        <span className="pemo-role-badge">{badge}</span>
-        {editable && (
-          <button type="button" className="pemo-role-edit" title={texts.customRoleModalTitleEdit} onClick={onEdit}>
-            <Pencil size={12} />
-          </button>
-        )}
+    <section className="pemo-role-section">
+      <div className="pemo-role-meta-row">
+        <span className="pemo-section-label">{texts.roleBarLabel}</span>
+        <span className="pemo-active-role-badge">
+          {badge}
+          {editable && (
+            <button type="button" className="pemo-inline-edit-btn" title={texts.customRoleModalTitleEdit} onClick={onEdit}>
+              <Pencil size={12} />
+            </button>
+          )}
+        </span>
       </div>
       <div className="pemo-role-pills">
         <button type="button" className={roleChoice === 'auto' ? 'pemo-role-pill is-selected' : 'pemo-role-pill'} onClick={() => onChoose('auto')}>
@@ -42,7 +44,7 @@ export function RoleBar({ texts, locale, roles, roleChoice, badge, editable, onC
             {expertRoleLabel(role, locale)}
           </button>
         ))}
-        <button type="button" className="pemo-role-pill pemo-role-add" onClick={onAdd}>
+        <button type="button" className="pemo-role-pill is-add" onClick={onAdd}>
           <Plus size={12} />
           {texts.addCustomRoleBtn.replace(/^\+\s*/, '')}
         </button>

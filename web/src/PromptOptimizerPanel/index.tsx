@@ -558,32 +558,35 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   return (
     <div ref={props.panelRef} className={settingsOpen ? 'pemo-glass-panel is-settings-mode' : 'pemo-glass-panel'} style={rootStyle} data-mode={desktop ? 'host' : 'browser'}>
       {pointerSide !== 'none' && <span className={`pemo-panel-pointer is-${pointerSide}`} />}
-      <header className={props.onHeaderDragStart ? 'pemo-panel-header is-draggable' : 'pemo-panel-header'} onMouseDown={onHeaderMouseDown}>
+      <header className={props.onHeaderDragStart ? 'pemo-header is-draggable' : 'pemo-header'} onMouseDown={onHeaderMouseDown}>
         {settingsOpen ? (
-          <>
+          <div className="pemo-title-row">
             <button type="button" className="pemo-back-pill" onClick={closeSettings}>
               <ArrowLeft size={12} /> {texts.settingsBackBtn}
             </button>
-            <h1>{texts.settingsHubTitle}</h1>
+            <h1 className="pemo-title">{texts.settingsHubTitle}</h1>
             <span className="pemo-version-pill">v{updates.appVersion}</span>
-          </>
+          </div>
         ) : (
-          <h1>
-            <Sparkles size={16} color={activeRole.accentHex} /> {onboarding.onboardingOpen ? texts.onboardingTitle : texts.panelTitle}
-          </h1>
+          <div className="pemo-title-row">
+            <Sparkles size={16} color={activeRole.accentHex} />
+            <h1 className="pemo-title">{onboarding.onboardingOpen ? texts.onboardingTitle : texts.panelTitle}</h1>
+          </div>
         )}
-        <button type="button" className="pemo-lang" title={own.languageTip} onClick={switchLocale}>
-          {texts.langToggleLabel}
-        </button>
-        <button type="button" title={texts.settingsTip} onClick={() => (settingsOpen ? closeSettings() : openSettings('all'))}>
-          <Settings size={14} />
-        </button>
-        <button type="button" title={pinned ? texts.unpinTip : texts.pinTip} className={pinned ? 'is-active' : undefined} onClick={props.onTogglePin}>
-          <Pin size={14} />
-        </button>
-        <button type="button" title={texts.closeTip} onClick={props.onClose}>
-          <X size={14} />
-        </button>
+        <div className="pemo-header-actions">
+          <button type="button" className="pemo-lang-btn" title={own.languageTip} onClick={switchLocale}>
+            {texts.langToggleLabel}
+          </button>
+          <button type="button" className="pemo-icon-btn" title={texts.settingsTip} onClick={() => (settingsOpen ? closeSettings() : openSettings('all'))}>
+            <Settings size={14} />
+          </button>
+          <button type="button" title={pinned ? texts.unpinTip : texts.pinTip} className={pinned ? 'pemo-icon-btn is-active' : 'pemo-icon-btn'} onClick={props.onTogglePin}>
+            <Pin size={14} />
+          </button>
+          <button type="button" className="pemo-icon-btn" title={texts.closeTip} onClick={props.onClose}>
+            <X size={14} />
+          </button>
+        </div>
       </header>
 
       {settingsOpen ? (
@@ -652,66 +655,76 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
           />
           {drawer && <CustomRoleDrawer texts={texts} draft={drawer} onChange={setDrawer} onSave={saveRole} onDelete={deleteRole} onCancel={() => setDrawer(null)} />}
           {modelSettings.providerMode === 'deepseek' && !resolved.isComplete && (
-            <label className="pemo-key-bar">
-              {texts.apiKeyBannerDeepseek}
-              <input ref={keyField} type="password" value={modelSettings.deepseekApiKey} placeholder={texts.apiKeyPlaceholder} onChange={(e) => updateModelSettings({ deepseekApiKey: e.target.value })} />
+            <label className="pemo-inline-key-bar">
+              <span className="pemo-inline-key-label">{texts.apiKeyBannerDeepseek}</span>
+              <input ref={keyField} className="pemo-text-input" type="password" value={modelSettings.deepseekApiKey} placeholder={texts.apiKeyPlaceholder} onChange={(e) => updateModelSettings({ deepseekApiKey: e.target.value })} />
             </label>
           )}
           {modelSettings.providerMode === 'custom' && !resolved.isComplete && (
-            <button type="button" className="pemo-key-bar is-custom" onClick={() => openSettings('model')}>
+            <button type="button" className="pemo-inline-key-bar is-custom" onClick={() => openSettings('model')}>
               {texts.missingCustomFieldsHint}
             </button>
           )}
           <section className={showOutput ? 'pemo-input-card' : 'pemo-input-card is-expanded'}>
-            <textarea
-              ref={textArea}
-              rows={1}
-              value={rawInput}
-              placeholder={texts.inputPlaceholder}
-              onChange={(e) => {
-                setRawInput(e.target.value);
-                setDraft(null);
-                setError(null);
-              }}
-              onCompositionStart={() => setComposing(true)}
-              onCompositionEnd={() => setComposing(false)}
-              onKeyDown={onInputKey}
-            />
+            <div className="pemo-input-lines">
+              {/* The hidden copy gives the box its height; the trailing mark keeps a final empty line. */}
+              <div className="pemo-input-measure" aria-hidden="true">
+                {(rawInput || texts.inputPlaceholder) + '\u200b'}
+              </div>
+              <textarea
+                ref={textArea}
+                className="pemo-main-textarea"
+                rows={1}
+                value={rawInput}
+                placeholder={texts.inputPlaceholder}
+                onChange={(e) => {
+                  setRawInput(e.target.value);
+                  setDraft(null);
+                  setError(null);
+                }}
+                onCompositionStart={() => setComposing(true)}
+                onCompositionEnd={() => setComposing(false)}
+                onKeyDown={onInputKey}
+              />
+            </div>
             <div className="pemo-input-toolbar">
-              <button type="button" onClick={() => void paste()}>
-                {texts.pasteBtn}
-              </button>
-              {rawInput ? (
-                <button type="button" onClick={clearButton}>
-                  {texts.clearBtn}
+              <div className="pemo-input-quick-btns">
+                <button type="button" className="pemo-ghost-btn" onClick={() => void paste()}>
+                  {texts.pasteBtn}
                 </button>
-              ) : (
-                draft !== null && (
-                  <button type="button" className="pemo-restore" onClick={restoreDraft}>
-                    {texts.restoreDraftBtn}
+                {rawInput ? (
+                  <button type="button" className="pemo-ghost-btn" onClick={clearButton}>
+                    {texts.clearBtn}
                   </button>
-                )
-              )}
-              <span className="pemo-toolbar-gap" />
-              <button type="button" className={melodic ? 'pemo-tone-chip is-melodic' : 'pemo-tone-chip'} title={own.toneChipTip} onClick={openSoundSettings}>
-                {muted ? <VolumeX size={12} /> : <Music size={12} />} {toneLabel}
-              </button>
-              <button type="button" className={`pemo-triage-mode-chip is-${triageMode}`} title={texts.triageChipTip} onClick={cycleTriage}>
-                {triageMode === 'on' ? texts.triageChipOn : triageMode === 'off' ? texts.triageChipOff : texts.triageChipAuto}
-              </button>
-              <span className="pemo-model-tag">{modelTag}</span>
-              <span className="pemo-depth-switch" role="group" aria-label={own.depthGroupLabel}>
-                <button type="button" className={depth === 'direct' ? 'is-selected' : undefined} title={texts.modeDirectTip} onClick={() => changeDepth('direct')}>
-                  {texts.modeDirectShort}
+                ) : (
+                  draft !== null && (
+                    <button type="button" className="pemo-ghost-btn" data-restore-draft="" onClick={restoreDraft}>
+                      {texts.restoreDraftBtn}
+                    </button>
+                  )
+                )}
+              </div>
+              <div className="pemo-toolbar-right">
+                <button type="button" className={melodic ? 'pemo-quick-tone-chip is-melodic' : 'pemo-quick-tone-chip'} title={own.toneChipTip} onClick={openSoundSettings}>
+                  {muted ? <VolumeX size={12} /> : <Music size={12} />} {toneLabel}
                 </button>
-                <button type="button" className={depth === 'deep' ? 'is-selected' : undefined} title={texts.modeDeepTip} onClick={() => changeDepth('deep')}>
-                  {texts.modeDeepShort}
+                <button type="button" className={`pemo-triage-mode-chip is-${triageMode}`} title={texts.triageChipTip} onClick={cycleTriage}>
+                  {triageMode === 'on' ? texts.triageChipOn : triageMode === 'off' ? texts.triageChipOff : texts.triageChipAuto}
                 </button>
-              </span>
+                <span className="pemo-model-tag">{modelTag}</span>
+                <span className="pemo-depth-switch" role="group" aria-label={own.depthGroupLabel}>
+                  <button type="button" className={depth === 'direct' ? 'pemo-depth-pill is-active' : 'pemo-depth-pill'} title={texts.modeDirectTip} onClick={() => changeDepth('direct')}>
+                    {texts.modeDirectShort}
+                  </button>
+                  <button type="button" className={depth === 'deep' ? 'pemo-depth-pill is-deep is-active' : 'pemo-depth-pill is-deep'} title={texts.modeDeepTip} onClick={() => changeDepth('deep')}>
+                    {texts.modeDeepShort}
+                  </button>
+                </span>
+              </div>
             </div>
           </section>
           {error && <p className="pemo-error-bar">{error}</p>}
-          <button type="button" className="pemo-generate" disabled={generating} onClick={() => void generate()}>
+          <button type="button" className="pemo-generate-btn" disabled={generating} onClick={() => void generate()}>
             {generating ? texts.generatingBtn : texts.generateBtn}
           </button>
           {showOutput && (

@@ -68,7 +68,7 @@ describe('tabs and layout', () => {
       expect(ui.q('.pemo-settings-footer-meta')!.textContent).toBe('Pemo Desk Buddy · v2.1.7 (Stable)');
       expect(ui.q(`.pemo-settings-nav-pill[data-tab="${tab}"]`)!.className).toBe('pemo-settings-nav-pill is-active');
     }
-    expect(ui.q('.pemo-panel-header .pemo-version-pill')!.textContent).toBe('v2.1.7');
+    expect(ui.q('.pemo-header .pemo-version-pill')!.textContent).toBe('v2.1.7');
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(ui.q('.pemo-settings-hub')).toBeNull();
     fireEvent.click(ui.view.getByTitle(en.settingsTip));
@@ -87,7 +87,7 @@ describe('tabs and layout', () => {
     writePreferencesMirror({ audio: { typingToneMode: 'piano' } });
     const view = render(<PromptOptimizerPanel />);
     await settle();
-    fireEvent.click(view.container.querySelector('.pemo-tone-chip')!);
+    fireEvent.click(view.container.querySelector('.pemo-quick-tone-chip')!);
     await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
     expect(view.container.querySelector('.pemo-settings-hub')!.getAttribute('data-tab')).toBe('sound');
     expect(document.activeElement).toBe(view.container.querySelector('.pemo-song-search-input'));

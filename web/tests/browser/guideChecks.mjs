@@ -12,7 +12,7 @@ async function checkFirstRunGuide(browser, origin, check) {
   try {
     await tab.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
     const opened = await tab.waitForSelector('.pemo-onboarding-shell', { timeout: 5000 }).then(() => true, () => false);
-    const header = await tab.evaluate(() => document.querySelector('.pemo-panel-header h1')?.textContent?.trim() ?? '');
+    const header = await tab.evaluate(() => document.querySelector('.pemo-header h1')?.textContent?.trim() ?? '');
     check(opened && header === '欢迎遇见汀禾 · 首次快速设置', 'a fresh profile opens the first-run guide', `${opened} ${header}`);
     const note = await tab.evaluate(() => document.querySelector('.pemo-onboarding-security-note')?.textContent ?? '');
     check(note.includes('浏览器') && !/macOS|钥匙串/.test(note), 'the guide says where a browser keeps the key', note);
@@ -41,7 +41,7 @@ async function openSettingsTab(browser, origin, tab) {
   const page = await context.newPage();
   await page.addInitScript(([key, value]) => localStorage.getItem(key) ?? localStorage.setItem(key, value), [MIRROR_KEY, JSON.stringify(PAST_GUIDE)]);
   await page.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
-  await page.click('.pemo-panel-header button[title="设置"]');
+  await page.click('.pemo-header button[title="设置"]');
   await page.click(`.pemo-settings-nav-pill[data-tab="${tab}"]`);
   return { context, page };
 }

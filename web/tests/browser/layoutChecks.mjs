@@ -1,6 +1,7 @@
 // Short labels that must read in one piece at the window's width, in both languages: the volume
 // slider's label beside a long card title and the accessibility badge beside a long note, in the
-// first-run guide and in the settings, on the optimizer page under the fake host.
+// first-run guide and in the settings, and the role bar's label beside a long matched role; and the
+// input toolbar, which must stay inside its card. On the optimizer page under the fake host.
 
 const LINE_SLACK_PX = 4;
 
@@ -34,14 +35,22 @@ export async function checkLabelsOnOneLine(browser, origin, check, fakeHostScrip
       });
       await tab.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
       await tab.waitForSelector('.pemo-onboarding-shell');
-      if (locale === 'en') await tab.click('.pemo-panel-header .pemo-lang');
+      if (locale === 'en') await tab.click('.pemo-header .pemo-lang-btn');
       await tab.locator('.pemo-onboarding-dot').nth(1).click();
       checkOneLine(check, await onOneLine(tab, '[data-step="2"] .pemo-header-volume > .pemo-sub-heading'), `${locale}: the guide's volume label stays on one line`);
       await tab.locator('.pemo-onboarding-dot').nth(2).click();
       await tab.waitForSelector('[data-step="3"] .pemo-ax-ok-badge');
       checkOneLine(check, await onOneLine(tab, '[data-step="3"] .pemo-ax-ok-badge'), `${locale}: the guide's accessibility badges stay on one line`);
       await tab.click('.pemo-onboarding-skip');
-      await tab.click('.pemo-panel-header > button:nth-last-child(3)');
+      await tab.waitForSelector('.pemo-input-card');
+      checkOneLine(check, await onOneLine(tab, '.pemo-role-meta-row > .pemo-section-label'), `${locale}: the role bar's label stays on one line`);
+      const toolbar = await tab.evaluate(() => {
+        const card = document.querySelector('.pemo-input-card').getBoundingClientRect();
+        const right = Math.max(...[...document.querySelectorAll('.pemo-input-toolbar *')].map((e) => e.getBoundingClientRect().right));
+        return { card: Math.round(card.right), right: Math.round(right) };
+      });
+      check(toolbar.right <= toolbar.card, `${locale}: the input toolbar stays inside its card`, JSON.stringify(toolbar));
+      await tab.click('.pemo-header-actions > button:nth-last-child(3)');
       await tab.click('.pemo-settings-nav-pill[data-tab="sound"]');
       checkOneLine(check, await onOneLine(tab, '.pemo-header-volume > .pemo-sub-heading'), `${locale}: the settings' volume label stays on one line`);
       await tab.click('.pemo-settings-nav-pill[data-tab="system"]');

@@ -73,16 +73,18 @@ export async function checkOptimizerInBrowser(browser, origin, check) {
     await tab.fill('.pemo-input-card textarea', '帮我修复 src/main.rs 里返回 404 的接口问题，并补上回归测试用例');
     await tab.press('.pemo-input-card textarea', 'Control+Enter');
     const streamed = await tab
-      .waitForFunction(() => document.querySelector('.pemo-output-text')?.textContent?.includes('修复 src/main.rs 的接口。') && !document.querySelector('.pemo-generate')?.disabled, null, { timeout: 10_000 })
+      .waitForFunction(() => document.querySelector('.pemo-output-pre')?.textContent?.includes('修复 src/main.rs 的接口。') && !document.querySelector('.pemo-generate-btn')?.disabled, null, { timeout: 10_000 })
       .then(() => true, () => false);
     const shown = await tab.evaluate(() => ({
-      output: document.querySelector('.pemo-output-text')?.textContent ?? '',
-      badge: document.querySelector('.pemo-role-badge')?.textContent ?? '',
+      output: document.querySelector('.pemo-output-pre')?.textContent ?? '',
+      badge: document.querySelector('.pemo-active-role-badge')?.textContent ?? '',
       fidelity: document.querySelector('.pemo-fidelity-bar')?.textContent ?? '',
+      generateHeight: document.querySelector('.pemo-generate-btn')?.getBoundingClientRect().height ?? 0,
     }));
     check(streamed && shown.output.startsWith('# 角色设定\n你是资深工程师。'), 'optimizer: Ctrl+Enter streams the answer without its directive line', shown.output.slice(0, 80));
     check(shown.badge === '自动匹配：Mock Architect', 'optimizer: the badge shows the role the model named', shown.badge);
     check(shown.fidelity.includes('`404`') && !shown.fidelity.includes('src/main.rs'), 'optimizer: the fidelity bar names the dropped token', shown.fidelity);
+    check(shown.generateHeight === 36, 'optimizer: beside the answer the generate button keeps its 36 px', String(shown.generateHeight));
 
     const [request] = service.state.requests;
     const body = JSON.parse(request?.body ?? '{}');
@@ -91,29 +93,29 @@ export async function checkOptimizerInBrowser(browser, origin, check) {
     check(body.model === 'mock-model' && body.stream === true && body.messages?.length === 2, 'optimizer: the body names the model and streams', JSON.stringify(body).slice(0, 120));
     check(body.messages?.[1]?.content.includes('【只读硬约束词表（严禁改名、纠错或遗漏）】：\n`src/main.rs`、`404`'), 'optimizer: the user message carries the must-keep block');
 
-    await tab.click('.pemo-fidelity-bar button');
+    await tab.click('.pemo-fidelity-append-btn');
     const appended = await tab.evaluate(() => ({
-      output: document.querySelector('.pemo-output-text')?.textContent ?? '',
+      output: document.querySelector('.pemo-output-pre')?.textContent ?? '',
       bar: document.querySelector('.pemo-fidelity-bar') !== null,
     }));
     check(appended.output.includes('# 补充硬性约束（源自原始输入）\n- ') && appended.output.includes('`404`') && !appended.bar, 'optimizer: Append puts the token back and hides the bar', appended.output.slice(-120));
 
-    await tab.click('.pemo-copy');
-    await tab.waitForFunction(() => document.querySelector('.pemo-copy')?.textContent === '已复制 ✓', null, { timeout: 3000 }).catch(() => undefined);
+    await tab.click('.pemo-copy-btn');
+    await tab.waitForFunction(() => document.querySelector('.pemo-copy-btn')?.textContent === '已复制 ✓', null, { timeout: 3000 }).catch(() => undefined);
     const clipboard = await tab.evaluate(() => navigator.clipboard.readText());
     check(clipboard === appended.output.trim(), 'optimizer: copy writes the prompt to the clipboard', clipboard.slice(0, 60));
 
     service.state.mode = 'hang';
     const started = Date.now();
-    await tab.click('.pemo-generate');
+    await tab.click('.pemo-generate-btn');
     const timedOut = await tab
       .waitForFunction(() => document.querySelector('.pemo-error-bar')?.textContent === '模型响应超时（14s），请检查网络或接口配置。', null, { timeout: 15_000 })
       .then(() => true, () => false);
-    const usable = await tab.evaluate(() => !document.querySelector('.pemo-generate')?.disabled);
+    const usable = await tab.evaluate(() => !document.querySelector('.pemo-generate-btn')?.disabled);
     check(timedOut && usable && Date.now() - started < 15_000, 'optimizer: a hanging service gives the time-out text within 15 s and a usable button', `${Date.now() - started} ms`);
 
     service.state.mode = 'error';
-    await tab.click('.pemo-generate');
+    await tab.click('.pemo-generate-btn');
     const expected = '接口返回错误 (500)：<html>' + 'E'.repeat(294) + '…';
     const capped = await tab
       .waitForFunction((text) => document.querySelector('.pemo-error-bar')?.textContent === text, expected, { timeout: 10_000 })

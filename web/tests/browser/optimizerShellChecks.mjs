@@ -26,10 +26,10 @@ export async function checkOptimizerShell(browser, origin, check, fakeHostScript
     'optimizer.html has eight grips on its edges and corners', page.grips.join(' '));
   const previewHeight = await panelHeight(shell);
   check(previewHeight > 0 && previewHeight <= 468, 'the preview panel is at most 468 px high', String(previewHeight));
-  await shell.click('.pemo-panel-header button[title="设置"]');
+  await shell.click('.pemo-header button[title="设置"]');
   const hubHeight = await panelHeight(shell);
   check(hubHeight <= 468, 'the preview panel with the settings open is at most 468 px high', String(hubHeight));
-  await shell.click('.pemo-panel-header button[title="收起窗口"]');
+  await shell.click('.pemo-header button[title="收起窗口"]');
   const heard = await other.waitForFunction(() => window.__heard.some((m) => m.type === 'OPTIMIZER_CLOSED'), null, { timeout: 3000 }).then(() => true, () => false);
   check(heard, 'closing the preview is heard as OPTIMIZER_CLOSED in a second tab');
   await context.close();
