@@ -1,7 +1,8 @@
 // Short labels that must read in one piece at the window's width, in both languages: the volume
 // slider's label beside a long card title and the accessibility badge beside a long note, in the
-// first-run guide and in the settings, and the role bar's label beside a long matched role; and the
-// input toolbar, which must stay inside its card. On the optimizer page under the fake host.
+// first-run guide and in the settings, and the role bar's label beside a long matched role; the
+// input toolbar, which must stay inside its card; and the prompt box, which grows with its lines.
+// On the optimizer page under the fake host.
 
 const LINE_SLACK_PX = 4;
 
@@ -50,6 +51,13 @@ export async function checkLabelsOnOneLine(browser, origin, check, fakeHostScrip
         return { card: Math.round(card.right), right: Math.round(right) };
       });
       check(toolbar.right <= toolbar.card, `${locale}: the input toolbar stays inside its card`, JSON.stringify(toolbar));
+      // The prompt box grows with its text: three lines show as three lines, none hidden.
+      await tab.fill('.pemo-input-card textarea', 'one\ntwo\nthree');
+      const box = await tab.evaluate(() => {
+        const area = document.querySelector('.pemo-input-card textarea');
+        return { height: area.clientHeight, needed: area.scrollHeight, line: parseFloat(getComputedStyle(area).lineHeight) };
+      });
+      check(box.height >= 3 * box.line - 1 && box.needed <= box.height, `${locale}: the prompt box grows to show three lines`, JSON.stringify(box));
       await tab.click('.pemo-header-actions > button:nth-last-child(3)');
       await tab.click('.pemo-settings-nav-pill[data-tab="sound"]');
       checkOneLine(check, await onOneLine(tab, '.pemo-header-volume > .pemo-sub-heading'), `${locale}: the settings' volume label stays on one line`);
