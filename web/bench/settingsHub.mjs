@@ -65,7 +65,7 @@ try {
       localStorage.setItem('pemo_user_prefs_mirror_v1', JSON.stringify({ audio: { typingToneMode: 'piano' } }));
     });
     await page.goto(`${origin}/optimizer.html`, { waitUntil: 'networkidle' });
-    const gear = '.pemo-panel-header button[title="Settings"]';
+    const gear = '.pemo-header button[title="Settings"]';
     for (let round = 0; round < ROUNDS; round += 1) {
       const opened = await page.evaluate(timedClick, gear);
       if (opened.tab !== 'all') throw new Error(`the gear did not open the hub (${opened.tab})`);

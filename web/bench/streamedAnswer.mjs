@@ -91,12 +91,12 @@ try {
     const scriptBefore = await scriptSeconds();
     const started = performance.now();
     await browser.startTracing(tab, { categories: ['devtools.timeline'] });
-    await tab.click('.pemo-generate');
-    await tab.waitForFunction(() => document.querySelector('.pemo-generate')?.disabled === false, null, { timeout: 300_000, polling: 100 });
+    await tab.click('.pemo-generate-btn');
+    await tab.waitForFunction(() => document.querySelector('.pemo-generate-btn')?.disabled === false, null, { timeout: 300_000, polling: 100 });
     const wallMs = performance.now() - started;
     const cpuLongTasks = longTasksByThreadTime(JSON.parse((await browser.stopTracing()).toString()).traceEvents);
     const scriptMs = ((await scriptSeconds()) - scriptBefore) * 1000;
-    const shown = await tab.evaluate(() => document.querySelector('.pemo-output-text')?.textContent ?? '');
+    const shown = await tab.evaluate(() => document.querySelector('.pemo-output-pre')?.textContent ?? '');
     if (!shown.includes(lastDelta.trim())) throw new Error(`the answer did not arrive: ${await tab.evaluate(() => document.querySelector('.pemo-error-bar')?.textContent)}`);
     const longTasks = await tab.evaluate(() => window.__longTasks);
     results.push({ wallMs, scriptMs, longest: Math.max(0, ...longTasks), longTasks: longTasks.length, cpuLongest: Math.max(0, ...cpuLongTasks), cpuLongTasks: cpuLongTasks.length, shown: shown.length });
