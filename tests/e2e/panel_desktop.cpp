@@ -16,6 +16,9 @@
 // panel_desktop --out <folder> --scenario probe      under openbox with GTK's accessibility bridge on:
 //                                                     the loop's focus probe finds a GTK form's entry
 //                                                     while the program's own windows still answer
+// panel_desktop --out <folder> --scenario magic      under openbox with GTK's accessibility bridge on:
+//                                                     a cast writes a loopback model's answer into a
+//                                                     GTK form's entry; the undo puts its text back
 // panel_desktop --out <folder> --scenario window     under openbox, the optimizer window by the mouse:
 //                                                     its south-east grip resizes it (never below its
 //                                                     smallest size), its header moves it, its close
@@ -66,6 +69,7 @@
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "shell/startup.hpp"
+#include "support/mock_http_server.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
 
@@ -209,12 +213,13 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "alt_s_latency") measure_alt_s_to_panel();
     if (args_.scenario == "pet") check_pet_bubbles();
     if (args_.scenario == "probe") check_focus_probe();
+    if (args_.scenario == "magic") check_magic_in_place();
     if (args_.scenario == "window") check_window_by_mouse();
     return summary();
   }
 
-  // The probe the program's loop asks in the probe scenario.
-  void watch_focus_probe(const RecordedFocusProbe* probe) { focus_probe_ = probe; }
+  // The probe the program asks in the probe and magic scenarios.
+  void watch_focus_probe(RecordedFocusProbe* probe) { focus_probe_ = probe; }
 
   // The helpers the shell scenario starts before the program: the panel's watcher, the program
   // that holds Alt+S (stopped once the refusal is seen).
@@ -629,6 +634,65 @@ class PanelChecks : public PageChecks {
     expect_invoke("pet", "get_perch_settings");
   }
 
+  // --- the magic scenario ---
+  // Consent given and a loopback model configured, a GTK form comes to the front with its entry
+  // focused; a cast asks the model and writes the answer into the entry through AT-SPI, and the
+  // undo writes the entry's text back the same way. The cast is started by the page command:
+  // Alt+E held on the keyboard takes the focus from the form for as long as the key is grabbed.
+  void check_magic_in_place() {
+    test::MockHttpServer model;
+    const std::string answer = "Summarise the entry text in one line.";
+    model.push(test::ScriptedReply::text(
+        200, "text/event-stream",
+        R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
+    expect_invoke("pet", "save_user_preferences",
+                  R"({preferences: {schemaVersion: 2, magicOptimize: {consentGranted: true, )"
+                  R"(defaultRole: "general_structurer"}, clientProfile: {modelSettings: {provider: "custom", )"
+                  R"(customBaseUrl: ")" +
+                      model.base_url() + R"(/v1", customModel: "mock-model"}}}})");
+    const Child form({PEMO_A11Y_FORM_APP, "entry", (args_.out / "entry.txt").string()}, args_.out / "form.log");
+    const auto form_pid = static_cast<std::uint32_t>(form.pid());
+    // The last question the program's probe was asked about the form: its pid and window.
+    const auto form_request = [&]() -> std::optional<sensing::FocusProbeRequest> {
+      const auto answers = focus_probe_->answers();
+      const auto asked = std::ranges::find_if(answers.rbegin(), answers.rend(),
+                                              [&](const auto& a) { return a.first.pid == form_pid; });
+      if (asked == answers.rend()) return std::nullopt;
+      return asked->first;
+    };
+    // The entry's text as the program's probe reads it.
+    const auto entry_text = [&]() -> std::optional<std::string> {
+      auto request = form_request();
+      if (!request) return std::nullopt;
+      request->want_text = true;
+      request->wait_ms = 500;
+      return focus_probe_->request_focus_probe(*request).text;
+    };
+    if (!wait_until(
+            "the program's probe reads the form's entry", [&] { return entry_text() == "entry text"; }, 30s))
+      return;
+    // The cast works on the window in front.
+    const auto form_window = static_cast<unsigned long>(form_request().value_or(sensing::FocusProbeRequest{}).window);
+    if (!wait_until("the form is the active window", [&] { return active_x_window().value_or(0) == form_window; }))
+      return;
+    expect_answer("the cast is started", "pet", "trigger_magic_optimize_now", "{}", "null");
+    // The optimizer's states seen on the way, to tell why the model was not asked.
+    std::vector<std::string> states;
+    const auto asked = [&] {
+      auto state = answer_of("pet", "get_magic_state", "{}");
+      if (states.empty() || states.back() != state) states.push_back(std::move(state));
+      return model.requests().size() == 1;
+    };
+    if (!wait_until("the entry's text is sent to the model once", asked, 20s)) {
+      for (const auto& state : states) std::cout << "  the optimizer's state: " << state << "\n";
+    }
+    wait_until(
+        "the model's answer is written into the entry", [&] { return entry_text() == answer; }, 20s);
+    expect_answer("the undo answers true", "pet", "undo_last_magic_optimization", "{}", "true");
+    wait_until("the undo writes the entry's text back", [&] { return entry_text() == "entry text"; });
+    report(model.requests().size() == 1, "nothing more reached the model");
+  }
+
   // --- the shell scenario ---
 
   void check_tray_shortcuts_and_browser() {
@@ -862,14 +926,15 @@ class PanelChecks : public PageChecks {
   std::mutex mutex_;
   std::unique_ptr<Child> watcher_;
   std::unique_ptr<Child> key_holder_;
-  const RecordedFocusProbe* focus_probe_ = nullptr;
+  RecordedFocusProbe* focus_probe_ = nullptr;
   bool ends_itself_ = false;
   std::atomic<bool> program_ended_{false};
   std::map<std::string, int> ready_;
 };
 
 bool needs_window_manager(const Args& args) {
-  return args.scenario == "openbox" || args.scenario == "probe" || args.scenario == "window";
+  return args.scenario == "openbox" || args.scenario == "probe" || args.scenario == "magic" ||
+         args.scenario == "window";
 }
 
 // Starts openbox for the scenarios that need one and waits until it manages the screen.
@@ -986,7 +1051,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
           .own_origins = {std::string(platform::gtk::kAppOrigin)},
           .releases = {},
           .launcher = launcher,
-          .focus_probe = args.scenario == "probe" ? &focus_probe : nullptr,
+          .focus_probe = args.scenario == "probe" || args.scenario == "magic" ? &focus_probe : nullptr,
       },
       argv);
   application_ptr = &application;
@@ -1016,7 +1081,7 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string_view(argv[1]) == "--url-handler")
     return e2e::run_url_handler(argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
   // The desktop runner turns GTK's accessibility bridge off; the program and the form have it on.
-  if (args.scenario == "probe") unsetenv("NO_AT_BRIDGE");
+  if (args.scenario == "probe" || args.scenario == "magic") unsetenv("NO_AT_BRIDGE");
   if (auto env = shell::prepare_environment(); !env) {
     std::cerr << "panel_desktop: " << env.error() << "\n";
     return 2;
