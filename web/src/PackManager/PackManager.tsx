@@ -64,13 +64,16 @@ export function PackManager({ bundle, locale, t, onBack }: PackManagerProps) {
   const [poolGroup, setPoolGroup] = useState<PoolGroup>('all');
   const [poolQuery, setPoolQuery] = useState('');
   const fileInput = useRef<HTMLInputElement>(null);
+  const root = useRef<HTMLDivElement>(null);
   const mounted = useRef(true);
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    // It opens from the foot of a long card: the settings would stay scrolled there, in the middle
+    // of the manager, with its back button and packs out of sight above.
+    root.current?.scrollIntoView?.({ block: 'start' });
+    return () => {
       mounted.current = false;
-    },
-    [],
-  );
+    };
+  }, []);
 
   // Changes made before the loader brings back the reassembled bundle build on each other, so a
   // second click in quick succession does not undo the first.
@@ -156,7 +159,7 @@ export function PackManager({ bundle, locale, t, onBack }: PackManagerProps) {
   const capNotices = overlayCapNotices(bundle.quarantined, t);
 
   return (
-    <div className="pemo-pack-manager">
+    <div ref={root} className="pemo-pack-manager">
       <div className="pemo-pack-chip-top">
         <button type="button" className="pemo-back-pill pemo-pack-back" onClick={onBack}>
           <ArrowLeft size={12} /> {texts.backBtn}

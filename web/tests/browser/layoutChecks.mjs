@@ -1,8 +1,8 @@
 // Short labels that must read in one piece at the window's width, in both languages: the volume
 // slider's label beside a long card title and the accessibility badge beside a long note, in the
 // first-run guide and in the settings, and the role bar's label beside a long matched role; the
-// input toolbar, which must stay inside its card; and the prompt box, which grows with its lines.
-// On the optimizer page under the fake host.
+// input toolbar, which must stay inside its card; the prompt box, which grows with its lines; and
+// the pack manager, which opens at its top. On the optimizer page under the fake host.
 
 const LINE_SLACK_PX = 4;
 
@@ -61,6 +61,15 @@ export async function checkLabelsOnOneLine(browser, origin, check, fakeHostScrip
       await tab.click('.pemo-header-actions > button:nth-last-child(3)');
       await tab.click('.pemo-settings-nav-pill[data-tab="sound"]');
       checkOneLine(check, await onOneLine(tab, '.pemo-header-volume > .pemo-sub-heading'), `${locale}: the settings' volume label stays on one line`);
+      await tab.click('.pemo-settings-nav-pill[data-tab="pet"]');
+      await tab.locator('.pemo-pack-entry-bar').scrollIntoViewIfNeeded();
+      await tab.click('.pemo-pack-entry-bar');
+      const manager = await tab.evaluate(() => {
+        const top = document.querySelector('.pemo-pack-manager').getBoundingClientRect().top;
+        const view = document.querySelector('.pemo-settings-scroll').getBoundingClientRect();
+        return { top: Math.round(top), viewTop: Math.round(view.top), viewBottom: Math.round(view.bottom) };
+      });
+      check(manager.top >= manager.viewTop && manager.top < manager.viewBottom, `${locale}: the pack manager opens at its top`, JSON.stringify(manager));
       await tab.click('.pemo-settings-nav-pill[data-tab="system"]');
       await tab.waitForSelector('.pemo-ax-ok-badge');
       checkOneLine(check, await onOneLine(tab, '.pemo-ax-ok-badge'), `${locale}: the settings' accessibility badge stays on one line`);
