@@ -67,21 +67,33 @@ function(pemo_library name)
   target_link_libraries(pemo_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# pemo_test(<name> SOURCES ... DEPS ...): one GoogleTest program registered with CTest.
+# The test command builds the unit and integration test programs once, in the sanitizer tree, and
+# runs them there; the normal tree then builds the program, the desktop and fuzz programs and the
+# art's pixel checks, and runs what only it can run. A tree configured by hand builds everything.
+option(PEMO_UNIT_TESTS_UNDER_SANITIZERS_ONLY "Leave the unit test programs to the sanitizer tree" OFF)
+
+# pemo_test(<name> SOURCES ... DEPS ... [LABEL <label>]): one GoogleTest program registered with
+# CTest, its tests labelled `unit` unless LABEL says otherwise.
 # Its test files are compiled together in batches (see pemo_unity): each file alone spends most of
 # its time parsing and instantiating GoogleTest, GoogleMock and the JSON library. A program whose
 # files cannot keep their names apart sets its UNITY_BUILD property OFF.
 find_package(GTest QUIET)
 function(pemo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(PEMO_UNIT_TESTS_UNDER_SANITIZERS_ONLY AND NOT PEMO_SANITIZE AND ARG_LABEL STREQUAL "unit")
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   pemo_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PEMO_WARNINGS} -Wno-sign-conversion -Wno-conversion -Wno-double-promotion)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE PEMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PEMO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # pemo_subsystem(<name> [DEPS ...]): the library of one src/ folder from every .cpp in it
