@@ -7,6 +7,8 @@ namespace pemo::magic {
 namespace {
 
 constexpr std::size_t kMinCapturedScalars = 2;
+constexpr int kFocusReturnProbes = 4;
+constexpr std::uint64_t kFocusReturnPollMs = 50;
 
 bool long_enough(std::string_view text) {
   return core::unicode::count_scalars(core::unicode::trim(text)) >= kMinCapturedScalars;
@@ -31,6 +33,18 @@ MagicCaptureResult capture_by_selection(MagicServices& services, const sensing::
   return captured(std::move(**copied), probed);
 }
 
+// The application takes its focus back a moment after the shortcut's keys are let go: a window
+// of another application that shows no input box yet is probed again a few times.
+sensing::ForegroundTarget probe_once_focus_returns(MagicServices& services) {
+  services.wait_for_shortcut_release();
+  sensing::ForegroundTarget probed = services.probe_foreground();
+  for (int again = 0; again < kFocusReturnProbes && probed.pid && !probed.input_found && !probed.terminal; ++again) {
+    services.sleep_ms(kFocusReturnPollMs);
+    probed = services.probe_foreground();
+  }
+  return probed;
+}
+
 bool same_box(const sensing::ForegroundTarget& probed, const MagicTarget& target) {
   if (probed.pid != target.pid) return false;
   if (target.window && probed.window_id != target.window) return false;
@@ -44,7 +58,7 @@ MagicTarget magic_target_of(const sensing::ForegroundTarget& probed) {
 }
 
 MagicCaptureResult capture_magic_input(MagicServices& services) {
-  const sensing::ForegroundTarget probed = services.probe_foreground();
+  const sensing::ForegroundTarget probed = probe_once_focus_returns(services);
   if (probed.terminal || probed.secure_input) return std::unexpected(kCaptureBlocked);
   if (!probed.pid) return std::unexpected(kCaptureNoExternalWindow);
   if (probed.text && long_enough(*probed.text)) return captured(*probed.text, probed);

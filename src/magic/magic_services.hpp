@@ -57,6 +57,9 @@ class MagicServices {
   [[nodiscard]] virtual std::optional<sensing::ForegroundAppSnapshot> foreground_snapshot() = 0;
   // The focused input of that window (up to 120 ms of waiting for the probe).
   [[nodiscard]] virtual sensing::ForegroundTarget probe_foreground() = 0;
+  // Waits (up to 600 ms) until the shortcut's modifier keys are let go: while they are held the
+  // shortcut's key grab keeps the focus from the application, so it shows no focused input box.
+  virtual void wait_for_shortcut_release() = 0;
 
   // Marks the next clipboard change as the program's own, while the input sensor runs.
   virtual void mark_self_clipboard_write() = 0;

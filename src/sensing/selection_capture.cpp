@@ -16,14 +16,6 @@ constexpr std::uint32_t kCopyPollMs = 16;
 constexpr int kCopyPolls = 25;
 constexpr std::uint32_t kCopySettleMs = 20;
 
-bool wait_for_modifiers_released(platform::SelectionDesktop& selection) {
-  for (int sleeps = 0; selection.modifier_down(); ++sleeps) {
-    if (sleeps == kModifierPolls) return false;
-    selection.sleep_ms(kModifierPollMs);
-  }
-  return true;
-}
-
 // Guards and types one shortcut: nothing is sent when the target left the front.
 bool send_guarded_chord(platform::SelectionDesktop& selection, const platform::Desktop& desktop, CaptureTarget target,
                         char letter) {
@@ -52,6 +44,14 @@ void restore_after_copy(platform::SelectionDesktop& selection, platform::Clipboa
 }
 
 }  // namespace
+
+bool wait_for_modifiers_released(platform::SelectionDesktop& selection) {
+  for (int sleeps = 0; selection.modifier_down(); ++sleeps) {
+    if (sleeps == kModifierPolls) return false;
+    selection.sleep_ms(kModifierPollMs);
+  }
+  return true;
+}
 
 bool target_still_in_front(const platform::Desktop& desktop, CaptureTarget target) {
   const auto front = desktop.foreground_window();

@@ -33,6 +33,9 @@ using CaptureResult = std::expected<std::optional<std::string>, CaptureError>;
 [[nodiscard]] CaptureResult capture_selected_text(platform::SelectionDesktop& selection,
                                                   const platform::Desktop& desktop, CaptureTarget target);
 
+// Waits up to 600 ms until no modifier key is held; false when one still is.
+[[nodiscard]] bool wait_for_modifiers_released(platform::SelectionDesktop& selection);
+
 // The window in front is still `target` and is not a terminal.
 [[nodiscard]] bool target_still_in_front(const platform::Desktop& desktop, CaptureTarget target);
 

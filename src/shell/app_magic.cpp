@@ -86,6 +86,10 @@ sensing::ForegroundTarget AppMagicServices::probe_foreground() {
   return sensing::probe_foreground_target(app_.focus_probe, foreground_snapshot());
 }
 
+void AppMagicServices::wait_for_shortcut_release() {
+  if (app_.selection != nullptr) (void)sensing::wait_for_modifiers_released(*app_.selection);
+}
+
 void AppMagicServices::mark_self_clipboard_write() {
   const auto sensor = sensor_of(app_);
   if (sensor) sensing::mark_self_clipboard_copy(sensor->first, *sensor->second, app_.clock);

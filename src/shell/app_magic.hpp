@@ -23,6 +23,7 @@ class AppMagicServices final : public magic::MagicServices {
   void refocus(std::uint32_t pid) override;
   [[nodiscard]] std::optional<sensing::ForegroundAppSnapshot> foreground_snapshot() override;
   [[nodiscard]] sensing::ForegroundTarget probe_foreground() override;
+  void wait_for_shortcut_release() override;
   void mark_self_clipboard_write() override;
   void suppress_keystroke_counting(std::uint64_t ms) override;
   [[nodiscard]] sensing::CaptureResult capture_selection(sensing::CaptureTarget target) override;

@@ -64,7 +64,9 @@
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
 #include "platform/x11/atspi_accessibility.hpp"
+#include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
+#include "platform/x11/x11_selection_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
@@ -637,8 +639,8 @@ class PanelChecks : public PageChecks {
   // --- the magic scenario ---
   // Consent given and a loopback model configured, a GTK form comes to the front with its entry
   // focused; a cast asks the model and writes the answer into the entry through AT-SPI, and the
-  // undo writes the entry's text back the same way. The cast is started by the page command:
-  // Alt+E held on the keyboard takes the focus from the form for as long as the key is grabbed.
+  // undo writes the entry's text back the same way. The cast is started by Alt+E held as a person
+  // holds it: while the key is grabbed the form has no focus, so the cast reads it once it is let go.
   void check_magic_in_place() {
     test::MockHttpServer model;
     const std::string answer = "Summarise the entry text in one line.";
@@ -675,7 +677,8 @@ class PanelChecks : public PageChecks {
     const auto form_window = static_cast<unsigned long>(form_request().value_or(sensing::FocusProbeRequest{}).window);
     if (!wait_until("the form is the active window", [&] { return active_x_window().value_or(0) == form_window; }))
       return;
-    expect_answer("the cast is started", "pet", "trigger_magic_optimize_now", "{}", "null");
+    report(run_tool({"xdotool", "keydown", "alt+e", "sleep", "0.3", "keyup", "alt+e"}) == 0,
+           "Alt+E is held and let go over the form");
     // The optimizer's states seen on the way, to tell why the model was not asked.
     std::vector<std::string> states;
     const auto asked = [&] {
@@ -1031,6 +1034,16 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
   sensing::AccessibilityWorker worker(accessibility, **desktop);
   RecordedFocusProbe focus_probe(worker);
   checks.watch_focus_probe(&focus_probe);
+  // The optimizer's keys as the program wires them (the wait for the shortcut's release, the copy
+  // of a box the probe cannot read), on a clipboard owner of its own.
+  std::unique_ptr<platform::x11::X11ClipboardOwner> clipboard;
+  std::unique_ptr<platform::x11::X11SelectionDesktop> selection;
+  if (args.scenario == "magic") {
+    if (auto owner = platform::x11::X11ClipboardOwner::start()) clipboard = std::move(*owner);
+    if (clipboard) {
+      if (auto connected = platform::x11::X11SelectionDesktop::connect(*clipboard)) selection = std::move(*connected);
+    }
+  }
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
@@ -1052,6 +1065,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
           .releases = {},
           .launcher = launcher,
           .focus_probe = args.scenario == "probe" || args.scenario == "magic" ? &focus_probe : nullptr,
+          .selection = selection.get(),
       },
       argv);
   application_ptr = &application;

@@ -48,6 +48,7 @@ struct FakeMagicServices final : MagicServices {
   std::optional<std::string> focused_value;
   std::optional<std::string> clipboard;
   int casts_started = 0;
+  int shortcut_release_waits = 0;
   std::optional<std::string> consent_error;
   std::vector<bool> consents_saved;
   std::vector<prefs::StoredUserPreferences> broadcasts;
@@ -84,6 +85,7 @@ struct FakeMagicServices final : MagicServices {
     if (probes.size() > 1) probes.pop_front();
     return t;
   }
+  void wait_for_shortcut_release() override { ++shortcut_release_waits; }
   sensing::ForegroundTarget front() const { return probes.empty() ? sensing::ForegroundTarget{} : probes.front(); }
 
   void mark_self_clipboard_write() override { steps.emplace_back("mark"); }

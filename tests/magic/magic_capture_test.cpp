@@ -83,6 +83,35 @@ TEST(MagicCapture, keys_are_typed_only_after_the_clipboard_and_keystrokes_are_ma
   EXPECT_EQ(s.steps, (std::vector<std::string>{"probe", "mark", "suppress 700", "capture 42/7"}));
 }
 
+// While the shortcut's keys are held its key grab takes the focus from the application; it shows
+// its input box again a moment after they are let go.
+TEST(MagicCapture, the_box_is_read_once_the_shortcut_is_let_go_and_the_application_has_its_focus_back) {
+  FakeMagicServices s;
+  auto unfocused = probed_box();
+  unfocused.input_found = false;
+  auto box = probed_box();
+  box.text = "refactor the parser";
+  s.probes = {unfocused, unfocused, box};
+  const auto result = capture_magic_input(s);
+  EXPECT_EQ(s.shortcut_release_waits, 1);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->text, "refactor the parser");
+  EXPECT_EQ(s.steps, (std::vector<std::string>{"probe", "sleep 50", "probe", "sleep 50", "probe"}));
+}
+
+TEST(MagicCapture, a_window_without_an_input_box_is_probed_a_bounded_number_of_times) {
+  FakeMagicServices s;
+  auto unfocused = probed_box();
+  unfocused.input_found = false;
+  s.probes = {unfocused};
+  const Instant started = s.clock;
+  const auto result = capture_magic_input(s);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), kCaptureEmptyInput);
+  EXPECT_EQ(std::ranges::count(s.steps, std::string("probe")), 5);
+  EXPECT_EQ(s.clock - started, 200 * test::kFakeMs);
+}
+
 TEST(MagicCapture, a_nameless_application_is_shown_as_App) {
   FakeMagicServices s;
   auto box = probed_box();
