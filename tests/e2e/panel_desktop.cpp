@@ -60,6 +60,7 @@
 #include "e2e/smoke_checks.hpp"
 #include "e2e/status_notifier.hpp"
 #include "e2e/test_client.hpp"
+#include "magic/cast_texts.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
@@ -654,14 +655,15 @@ class PanelChecks : public PageChecks {
                       model.base_url() + R"(/v1", customModel: "mock-model"}}}})");
     const Child form({PEMO_A11Y_FORM_APP, "entry", (args_.out / "entry.txt").string()}, args_.out / "form.log");
     const auto form_pid = static_cast<std::uint32_t>(form.pid());
-    // The last question the program's probe was asked about the form: its pid and window.
-    const auto form_request = [&]() -> std::optional<sensing::FocusProbeRequest> {
+    // The last question the program's probe was asked about an application: its pid and window.
+    const auto request_for = [&](std::uint32_t pid) -> std::optional<sensing::FocusProbeRequest> {
       const auto answers = focus_probe_->answers();
-      const auto asked = std::ranges::find_if(answers.rbegin(), answers.rend(),
-                                              [&](const auto& a) { return a.first.pid == form_pid; });
+      const auto asked =
+          std::ranges::find_if(answers.rbegin(), answers.rend(), [&](const auto& a) { return a.first.pid == pid; });
       if (asked == answers.rend()) return std::nullopt;
       return asked->first;
     };
+    const auto form_request = [&] { return request_for(form_pid); };
     // The entry's text as the program's probe reads it.
     const auto entry_text = [&]() -> std::optional<std::string> {
       auto request = form_request();
@@ -694,6 +696,35 @@ class PanelChecks : public PageChecks {
     expect_answer("the undo answers true", "pet", "undo_last_magic_optimization", "{}", "true");
     wait_until("the undo writes the entry's text back", [&] { return entry_text() == "entry text"; });
     report(model.requests().size() == 1, "nothing more reached the model");
+
+    // Alt+E again: refused with its bubble, and nothing more reaches the model.
+    const auto refused = [&](const std::string& name, magic::CastFailure failure) {
+      report(run_tool({"xdotool", "keydown", "alt+e", "sleep", "0.3", "keyup", "alt+e"}) == 0,
+             name + ": Alt+E is held and let go");
+      const std::string bubble(magic::cast_failure_text(failure, false));
+      wait_until(name + ": the cast is refused with its bubble", [&] {
+        const auto state = answer_of("pet", "get_magic_state", "{}");
+        return state.find(R"("phase":"failed_recover")") != std::string::npos &&
+               state.find(bubble) != std::string::npos;
+      });
+      report(model.requests().size() == 1, name + ": nothing is sent to the model");
+    };
+    const std::string secret = "Deploy it with sk-abcdefghijklmnopqrstuv.";
+    report(focus_probe_->set_focused_value(form_pid, secret, 500), "a key ending a sentence is typed into the entry");
+    if (wait_until("the entry holds the key", [&] { return entry_text() == secret; })) {
+      refused("a key ending a sentence", magic::CastFailure::secret_detected);
+    }
+    const Child password({PEMO_A11Y_FORM_APP, "password", (args_.out / "password.txt").string()},
+                         args_.out / "password.log");
+    const auto password_pid = static_cast<std::uint32_t>(password.pid());
+    const bool in_front = wait_until(
+        "a password field comes to the front",
+        [&] {
+          const auto question = request_for(password_pid);
+          return question && active_x_window().value_or(0) == static_cast<unsigned long>(question->window);
+        },
+        30s);
+    if (in_front) refused("a password field", magic::CastFailure::blocked_terminal_or_secure);
   }
 
   // --- the shell scenario ---
