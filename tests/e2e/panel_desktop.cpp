@@ -655,23 +655,8 @@ class PanelChecks : public PageChecks {
                       model.base_url() + R"(/v1", customModel: "mock-model"}}}})");
     const Child form({PEMO_A11Y_FORM_APP, "entry", (args_.out / "entry.txt").string()}, args_.out / "form.log");
     const auto form_pid = static_cast<std::uint32_t>(form.pid());
-    // The last question the program's probe was asked about an application: its pid and window.
-    const auto request_for = [&](std::uint32_t pid) -> std::optional<sensing::FocusProbeRequest> {
-      const auto answers = focus_probe_->answers();
-      const auto asked =
-          std::ranges::find_if(answers.rbegin(), answers.rend(), [&](const auto& a) { return a.first.pid == pid; });
-      if (asked == answers.rend()) return std::nullopt;
-      return asked->first;
-    };
-    const auto form_request = [&] { return request_for(form_pid); };
-    // The entry's text as the program's probe reads it.
-    const auto entry_text = [&]() -> std::optional<std::string> {
-      auto request = form_request();
-      if (!request) return std::nullopt;
-      request->want_text = true;
-      request->wait_ms = 500;
-      return focus_probe_->request_focus_probe(*request).text;
-    };
+    const auto form_request = [&] { return last_probe_request(form_pid); };
+    const auto entry_text = [&] { return probed_text(form_pid); };
     if (!wait_until(
             "the program's probe reads the form's entry", [&] { return entry_text() == "entry text"; }, 30s))
       return;
@@ -679,8 +664,7 @@ class PanelChecks : public PageChecks {
     const auto form_window = static_cast<unsigned long>(form_request().value_or(sensing::FocusProbeRequest{}).window);
     if (!wait_until("the form is the active window", [&] { return active_x_window().value_or(0) == form_window; }))
       return;
-    report(run_tool({"xdotool", "keydown", "alt+e", "sleep", "0.3", "keyup", "alt+e"}) == 0,
-           "Alt+E is held and let go over the form");
+    hold_alt_e("over the form");
     // The optimizer's states seen on the way, to tell why the model was not asked.
     std::vector<std::string> states;
     const auto asked = [&] {
@@ -699,14 +683,8 @@ class PanelChecks : public PageChecks {
 
     // Alt+E again: refused with its bubble, and nothing more reaches the model.
     const auto refused = [&](const std::string& name, magic::CastFailure failure) {
-      report(run_tool({"xdotool", "keydown", "alt+e", "sleep", "0.3", "keyup", "alt+e"}) == 0,
-             name + ": Alt+E is held and let go");
-      const std::string bubble(magic::cast_failure_text(failure, false));
-      wait_until(name + ": the cast is refused with its bubble", [&] {
-        const auto state = answer_of("pet", "get_magic_state", "{}");
-        return state.find(R"("phase":"failed_recover")") != std::string::npos &&
-               state.find(bubble) != std::string::npos;
-      });
+      hold_alt_e("over " + name);
+      expect_cast_refused(name, failure);
       report(model.requests().size() == 1, name + ": nothing is sent to the model");
     };
     const std::string secret = "Deploy it with sk-abcdefghijklmnopqrstuv.";
@@ -717,14 +695,103 @@ class PanelChecks : public PageChecks {
     const Child password({PEMO_A11Y_FORM_APP, "password", (args_.out / "password.txt").string()},
                          args_.out / "password.log");
     const auto password_pid = static_cast<std::uint32_t>(password.pid());
-    const bool in_front = wait_until(
-        "a password field comes to the front",
+    if (comes_to_front("a password field", password_pid)) {
+      refused("a password field", magic::CastFailure::blocked_terminal_or_secure);
+    }
+    check_magic_in_chromium(model);
+  }
+
+  // Debian's Chromium with its accessibility switch: its textarea is read, but it offers no
+  // editable text, so the answer goes to the clipboard.
+  void check_magic_in_chromium(test::MockHttpServer& model) {
+    const std::string answer = "Explain the textarea in one line.";
+    model.push(test::ScriptedReply::text(
+        200, "text/event-stream",
+        R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
+    const std::string with = "Chromium with its accessibility switch";
+    const Child browser(chromium_argv(), args_.out / "chromium.log");
+    const auto pid = static_cast<std::uint32_t>(browser.pid());
+    if (!wait_until(
+            with + ": the program's probe reads its textarea", [&] { return probed_text(pid) == "chromium text"; },
+            60s))
+      return;
+    hold_alt_e("over " + with);
+    wait_until(
+        with + ": the textarea's text is sent to the model", [&] { return model.requests().size() == 2; }, 20s);
+    wait_until(
+        with + ": the answer is put on the clipboard",
         [&] {
-          const auto question = request_for(password_pid);
+          return answer_of("pet", "get_magic_state", "{}").find(R"("phase":"clipboard_fallback")") !=
+                     std::string::npos &&
+                 clipboard_text() == answer;
+        },
+        20s);
+  }
+
+  std::vector<std::string> chromium_argv() const {
+    const auto folder = args_.out / "chromium";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<!doctype html><title>cast page</title>"
+                                           "<textarea autofocus cols=40 rows=4>chromium text</textarea>";
+    return {"chromium",
+            "--no-sandbox",
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-gpu",
+            "--user-data-dir=" + (folder / "profile").string(),
+            "--force-renderer-accessibility",
+            "file://" + (folder / "page.html").string()};
+  }
+
+  // The last question the program's probe was asked about an application: its pid and window.
+  std::optional<sensing::FocusProbeRequest> last_probe_request(std::uint32_t pid) const {
+    const auto answers = focus_probe_->answers();
+    const auto asked =
+        std::ranges::find_if(answers.rbegin(), answers.rend(), [&](const auto& a) { return a.first.pid == pid; });
+    if (asked == answers.rend()) return std::nullopt;
+    return asked->first;
+  }
+
+  // The focused input's text of that application, as the program's probe reads it.
+  std::optional<std::string> probed_text(std::uint32_t pid) {
+    auto request = last_probe_request(pid);
+    if (!request) return std::nullopt;
+    request->want_text = true;
+    request->wait_ms = 500;
+    return focus_probe_->request_focus_probe(*request).text;
+  }
+
+  bool comes_to_front(const std::string& name, std::uint32_t pid) {
+    return wait_until(
+        name + " comes to the front",
+        [&] {
+          const auto question = last_probe_request(pid);
           return question && active_x_window().value_or(0) == static_cast<unsigned long>(question->window);
         },
-        30s);
-    if (in_front) refused("a password field", magic::CastFailure::blocked_terminal_or_secure);
+        60s);
+  }
+
+  void hold_alt_e(const std::string& name) {
+    report(run_tool({"xdotool", "keydown", "alt+e", "sleep", "0.3", "keyup", "alt+e"}) == 0,
+           "Alt+E is held and let go " + name);
+  }
+
+  void expect_cast_refused(const std::string& name, magic::CastFailure failure) {
+    const std::string bubble(magic::cast_failure_text(failure, false));
+    wait_until(name + ": the cast is refused with its bubble", [&] {
+      const auto state = answer_of("pet", "get_magic_state", "{}");
+      return state.find(R"("phase":"failed_recover")") != std::string::npos && state.find(bubble) != std::string::npos;
+    });
+  }
+
+  static std::string clipboard_text() {
+    std::string text;
+    if (FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+      pclose(pipe);
+    }
+    return text;
   }
 
   // --- the shell scenario ---
