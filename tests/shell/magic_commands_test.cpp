@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "magic/magic_cast.hpp"
 #include "shell/pet_frame_apply.hpp"
@@ -39,13 +37,6 @@ struct MagicCommands : ::testing::Test {
     return states;
   }
   magic::MagicPhase phase() { return state().magic_runtime.lock()->phase_name(); }
-  std::string saved_preferences() {
-    boot.runtime->wait_idle();
-    std::ifstream in(boot.data_dir.path() / "user_preferences.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   bool cue_played(audio::CueId id) {
     for (const auto& c : boot.cues_played()) {
       if (c.id == id) return true;
@@ -73,11 +64,11 @@ TEST_F(MagicCommands, a_first_press_asks_and_a_refusal_clears_the_question_and_i
   EXPECT_NE(refused.find(R"("consentGranted":false)"), std::string::npos) << refused;
   EXPECT_EQ(phase(), magic::MagicPhase::idle);
   EXPECT_EQ(magic_states().back(), kIdle);
-  EXPECT_NE(saved_preferences().find(R"("consentGranted": false)"), std::string::npos);
+  EXPECT_NE(boot.saved_preferences().find(R"("consentGranted": false)"), std::string::npos);
 
   const std::string granted = invoke("confirm_magic_privacy_consent", R"({"granted":true})");
   EXPECT_NE(granted.find(R"("consentGranted":true)"), std::string::npos) << granted;
-  EXPECT_NE(saved_preferences().find(R"("consentGranted": true)"), std::string::npos);
+  EXPECT_NE(boot.saved_preferences().find(R"("consentGranted": true)"), std::string::npos);
   EXPECT_EQ(invoke("confirm_magic_privacy_consent", R"({"granted":"yes"})").substr(0, 60),
             "rejected: invalid args `granted` for command `confirm_magic_");
 }

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "sensing/perch_operations.hpp"
 #include "support/booted_application.hpp"
@@ -32,13 +30,6 @@ struct PerchCommands : ::testing::Test {
         sensing::PerchTarget{sensing::InputBox{100.0, 500.0, 500.0, 540.0, 9}, "code", "input_box", 240.0, 320.0};
     c->perch.anchor_at = boot.clock.monotonic_ns();
   }
-  std::string saved_preferences() {
-    boot.runtime->wait_idle();
-    std::ifstream in(boot.data_dir.path() / "user_preferences.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 };
 
 TEST_F(PerchCommands, the_status_shows_the_switch_and_what_the_pet_sits_on) {
@@ -63,10 +54,10 @@ TEST_F(PerchCommands, switching_auto_perch_off_releases_every_hold_and_the_perch
   EXPECT_FALSE(p.panel_shown || p.magic_active || p.keep_until || p.perched());
   EXPECT_EQ(state().companion_controller.lock()->probe_epoch->load(), epoch + 1);
   EXPECT_FALSE(state().user_preferences.lock()->auto_perch_enabled);
-  EXPECT_NE(saved_preferences().find(R"("autoPerchEnabled": false)"), std::string::npos);
+  EXPECT_NE(boot.saved_preferences().find(R"("autoPerchEnabled": false)"), std::string::npos);
   // Switching on again keeps nothing perched and saves again.
   EXPECT_EQ(invoke("set_auto_perch_enabled", R"({"enabled":true})"), kNotPerched);
-  EXPECT_NE(saved_preferences().find(R"("autoPerchEnabled": true)"), std::string::npos);
+  EXPECT_NE(boot.saved_preferences().find(R"("autoPerchEnabled": true)"), std::string::npos);
 }
 
 TEST_F(PerchCommands, a_poisoned_controller_answers_an_untrusted_status_and_the_switch_is_still_saved) {
@@ -77,7 +68,7 @@ TEST_F(PerchCommands, a_poisoned_controller_answers_an_untrusted_status_and_the_
   EXPECT_EQ(
       invoke("set_auto_perch_enabled", R"({"enabled":false})"),
       R"({"autoPerchEnabled":false,"accessibilityTrusted":false,"currentlyPerched":false,"targetApp":null,"targetSource":null})");
-  EXPECT_NE(saved_preferences().find(R"("autoPerchEnabled": false)"), std::string::npos);
+  EXPECT_NE(boot.saved_preferences().find(R"("autoPerchEnabled": false)"), std::string::npos);
 }
 
 TEST_F(PerchCommands, saving_the_preferences_hands_the_perch_its_switch_and_rim_places) {

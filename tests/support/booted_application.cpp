@@ -1,7 +1,9 @@
 #include "support/booted_application.hpp"
 
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <utility>
 #include <variant>
 
@@ -65,6 +67,14 @@ platform::PageAnswer BootedApplication::invoke(std::string command, std::string 
   host.run_posted();
   drain_audio_commands();
   return answer.get();
+}
+
+std::string BootedApplication::saved_preferences() {
+  runtime->wait_idle();
+  std::ifstream in(data_dir.path() / "user_preferences.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::vector<audio::InteractionCue> BootedApplication::cues_played() {

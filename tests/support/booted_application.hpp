@@ -52,6 +52,8 @@ class BootedApplication {
   [[nodiscard]] std::vector<audio::InteractionCue> cues_played();
   // Every command sent to the audio thread since the boot (empty when a device plays them).
   [[nodiscard]] std::vector<audio::AudioCommand> audio_commands();
+  // The preferences file as saved once every task has ended; empty when there is none.
+  [[nodiscard]] std::string saved_preferences();
 
   UniqueTempDir data_dir{"pemo-app"};
   core::ManualClock clock;
