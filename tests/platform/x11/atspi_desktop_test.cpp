@@ -202,7 +202,10 @@ class ChromiumPage : public AtspiDesktop {
   }
   void TearDown() override {
     AtspiDesktop::TearDown();
-    if (!folder_.empty()) fs::remove_all(folder_);
+    // Chromium's helper processes may still write into the profile while it goes: a file that
+    // vanishes under the removal is no failure of the test.
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
   }
   fs::path folder_;
 };
