@@ -167,11 +167,14 @@ async function checkPetSkinInBrowser() {
 // Host mode with the fake IPC object: subscriptions settle before `ready`, the pet asks for the
 // magic state once, and the stage draws the stored skin.
 async function checkPetPageInHost() {
-  const context = await browser.newContext();
+  const context = await browser.newContext({ timezoneId: 'UTC' });
   const pet = await context.newPage();
   await pet.goto(`${origin}/pet.html`, { waitUntil: 'networkidle' });
   await pet.evaluate(() => localStorage.setItem('pemo_pet_skin_v1', 'jinli'));
   await pet.addInitScript({ content: fakeHostScript({ label: 'pet', answers: { get_magic_state: { resolve: null } } }) });
+  // At noon the pet has no time-of-day greeting to play; the clock runs on from there.
+  await pet.clock.install({ time: new Date('2026-03-02T12:00:00Z') });
+  requests.length = 0;
   await pet.reload({ waitUntil: 'networkidle' });
   const ready = await pet
     .waitForFunction(() => window.__PEMO_FAKE__.readyCalls > 0, null, { timeout: 3000 })
@@ -184,7 +187,6 @@ async function checkPetPageInHost() {
       listens: fake.calls.filter((c) => c.command === 'plugin:event|listen').map((c) => c.args.event),
       magic: fake.calls.filter((c) => c.command === 'get_magic_state').map((c) => Object.keys(c.args)),
       clip: document.querySelector('.pemo-pet-stage canvas')?.dataset.clip ?? null,
-      sprites: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.startsWith('/sprites/')),
     };
   });
   check(ready && seen.readyCalls === 1, 'host pet page signals ready once', String(seen.readyCalls));
@@ -202,7 +204,8 @@ async function checkPetPageInHost() {
   check(companionEvents.every((e) => seen.listens.filter((l) => l === e).length === 1),
     'host pet page\'s companion listens to its samples, interrupts and profile changes once each', seen.listens.join(','));
   check(JSON.stringify(seen.magic) === '[[]]', 'host pet page asks for the magic state once, without arguments', JSON.stringify(seen.magic));
-  check(seen.sprites.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage draws the stored skin', seen.sprites.join(','));
+  const sprites = requests.filter((path) => path.startsWith('/sprites/'));
+  check(sprites.includes('/sprites/skins/jinli/idle_loop.webp'), 'host pet stage draws the stored skin', sprites.join(','));
   await pet.evaluate(() => window.__PEMO_FAKE__.deliver('pemo://bus', { type: 'PET_SKIN_CHANGED', skinId: 'shanhai' }));
   await waitForSkin(pet, 'shanhai', 'host pet page follows PET_SKIN_CHANGED on pemo://bus');
   await checkFrameNotices(pet);
@@ -210,7 +213,9 @@ async function checkPetPageInHost() {
 }
 
 // The stage tells the host of its frames a few times a second while the fox moves (the host cuts
-// the window to them without a compositing manager), and nothing while she is still.
+// the window to them without a compositing manager), and nothing while she is still. The still
+// stage is watched only after the welcome wave (its timers run from the page's start) is over, as
+// its start and end are changes of picture that the host is rightly told of.
 async function checkFrameNotices(pet) {
   const noticesOver = async (ms) => {
     const from = await pet.evaluate(() => window.__PEMO_FAKE__.frameNotices);
@@ -220,6 +225,7 @@ async function checkFrameNotices(pet) {
   const moving = await noticesOver(2000);
   check(moving >= 1 && moving <= 9, 'host pet stage tells the host of its frames, at most four times a second', String(moving));
   await pet.emulateMedia({ reducedMotion: 'reduce' });
+  await pet.clock.runFor(4000);
   await pet.waitForTimeout(1000);
   const still = await noticesOver(2000);
   check(still === 0, 'a still host pet stage (reduced motion) tells the host of no frame', String(still));
