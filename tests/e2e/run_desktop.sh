@@ -4,6 +4,11 @@
 set -euo pipefail
 program=$1; out=$2; shift 2
 rm -rf "$out"; mkdir -p "$out"
+# The pet greets the user at certain local hours a few seconds after she starts; the tests watch
+# her bubbles and frames and must not depend on the hour they run at, so their local time is
+# around noon (whole-hour zones, which the pages' time zone data knows by these names).
+offset=$(( $(date -u +%-H) - 12 ))
+export TZ="Etc/GMT$( [ "$offset" -eq 0 ] || printf '%+d' "$offset")"
 exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   set -u
   program=$1; out=$2; shift 2
