@@ -200,6 +200,21 @@ class ChromiumPage : public AtspiDesktop {
         << "Chromium's window did not come to the front";
     return browser;
   }
+  // What a connection of its own finds focused now: said when a probe fails, to tell a focus the
+  // worker followed and kept from a page that exposed nothing.
+  static std::string fresh_search_finds() {
+    AtspiAccessibility fresh;
+    if (!fresh.connect()) return "no accessibility bus";
+    std::string found = "nothing focused";
+    if (const auto element = fresh.focused_element()) {
+      const auto facts = element->facts();
+      found = "kind " + std::to_string(static_cast<int>(facts.kind)) + ", pid " + std::to_string(facts.pid) +
+              ", role '" + facts.aria_role + "', class '" + facts.class_name + "', focused " +
+              (facts.focused ? "yes" : "no") + ", text " + element->text(40).value_or("(none)");
+    }
+    fresh.disconnect();
+    return found;
+  }
   void TearDown() override {
     AtspiDesktop::TearDown();
     // Chromium's helper processes may still write into the profile while it goes: a file that
@@ -217,8 +232,9 @@ TEST_F(ChromiumPage, with_renderer_accessibility_its_textarea_is_read_but_not_wr
   // the session says assistive technology is on.
   worker.wake_accessibility(browser->pid());
   sensing::FocusProbeResult r;
-  EXPECT_TRUE(eventually([&] { return (r = probe(worker, browser->pid(), true)).text == "chromium text"; }, 30s))
-      << "found " << r.input_found << ", text " << r.text.value_or("(none)");
+  const bool read = eventually([&] { return (r = probe(worker, browser->pid(), true)).text == "chromium text"; }, 30s);
+  EXPECT_TRUE(read) << "found " << r.input_found << ", text " << r.text.value_or("(none)") << "; Chromium's pid "
+                    << browser->pid() << "; a fresh search finds " << (read ? "" : fresh_search_finds());
   EXPECT_TRUE(r.input_found);
   EXPECT_FALSE(r.secure_input);
   // Chromium offers no editable text: the write answers false (the caller pastes instead).
