@@ -173,12 +173,16 @@ class ClosedHost : public PageChecks {
   void check_crash_reloads() {
     for (int round = 1; round <= 4; ++round) {
       const int before = ready_count("pet");
+      const int optimizer_before = ready_count("optimizer");
       const auto processes = web_processes();
       for (const pid_t pid : processes) ::kill(pid, SIGKILL);
       const std::string name = "end " + std::to_string(round) + " of the web process";
       if (round <= 3) {
+        // Both pages, as the optimizer's loads after the pet's first frame: an end that came
+        // before it had loaded would not count as the optimizer page's.
         wait_until(
-            name + " is followed by a reload", [&] { return ready_count("pet") > before; }, 30s);
+            name + " is followed by a reload of both pages",
+            [&] { return ready_count("pet") > before && ready_count("optimizer") > optimizer_before; }, 30s);
         continue;
       }
       wait_until(name + " leaves the pages stopped", [&] {

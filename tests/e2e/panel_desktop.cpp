@@ -470,6 +470,11 @@ class PanelChecks : public PageChecks {
         })) {
       return;
     }
+    // On software GL the page's first show takes seconds to set up its drawing, and a press that
+    // comes before its first frame is not the page's: wait for two of its frames.
+    expect_eval("the optimizer page draws its frames", "optimizer",
+                "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))); return true;",
+                "true");
     // The header first: the grip's press after a move is the one a page can mistake.
     check_header_drag_moves(panel);
     check_grip_drag_resizes();
