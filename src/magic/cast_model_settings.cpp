@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/unicode.hpp"
+#include "prefs/model_settings.hpp"
 #include "prompt/chat_client.hpp"
 #include "prompt/expert_roles.hpp"
 
@@ -43,13 +44,12 @@ struct Service {
   std::string model;
 };
 
-Service chosen_service(const json::Value& model_settings) {
-  if (text_member(model_settings, "provider") == "custom")
-    return {stored_or(text_member(model_settings, "customBaseUrl"), kDefaultCustomBaseUrl),
-            trimmed(text_member(model_settings, "customApiKey")),
-            stored_or(text_member(model_settings, "customModel"), "gpt-4o-mini")};
-  return {std::string(prompt::kBuiltinProviderBaseUrl), trimmed(text_member(model_settings, "deepseekApiKey")),
-          stored_or(text_member(model_settings, "deepseekModel"), "deepseek-chat")};
+Service chosen_service(const prefs::StoredModelSettings& settings) {
+  if (settings.custom_chosen())
+    return {stored_or(settings.custom_base_url, kDefaultCustomBaseUrl), trimmed(settings.custom_api_key),
+            stored_or(settings.custom_model_name, "gpt-4o-mini")};
+  return {std::string(prompt::kBuiltinProviderBaseUrl), trimmed(settings.deepseek_api_key),
+          stored_or(settings.deepseek_model, "deepseek-chat")};
 }
 
 bool names_local_server(std::string_view base_url) {
@@ -123,10 +123,7 @@ std::string thinking_mode(std::string_view stored, const prompt::OptimizeRequest
 std::expected<CastModelSettings, std::string> resolve_magic_model_settings(
     std::string captured_text, const prefs::StoredUserPreferences& preferences, bool english) {
   const json::Value& profile = preferences.client_profile;
-  const auto model_settings_at = profile.is_object() ? profile.find("modelSettings") : profile.end();
-  const json::Value model_settings =
-      profile.is_object() && model_settings_at != profile.end() ? *model_settings_at : json::Value();
-  Service service = chosen_service(model_settings);
+  Service service = chosen_service(prefs::read_model_settings(profile));
   if (service.key.empty()) {
     if (!names_local_server(service.base_url)) return std::unexpected(missing_key_text(english));
     service.key = std::string(kLocalServerPlaceholderKey);

@@ -8,36 +8,22 @@ namespace pemo::prefs {
 
 namespace json = core::json;
 
+namespace member = model_settings_member;
+
 namespace {
 
-constexpr std::string_view kModelSettings = "modelSettings";
-constexpr std::string_view kDeepseekMember = "deepseekApiKey";
-constexpr std::string_view kCustomMember = "customApiKey";
+constexpr std::string_view kModelSettings = member::kObject;
+constexpr std::string_view kDeepseekMember = member::kDeepseekApiKey;
+constexpr std::string_view kCustomMember = member::kCustomApiKey;
 
-const json::Value* text_member(const json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return nullptr;
-  return &*it;
-}
-
-std::string trimmed_text(const json::Value& text) {
-  return std::string(core::unicode::trim(text.get_ref<const std::string&>()));
-}
+std::string trimmed(const std::string& text) { return std::string(core::unicode::trim(text)); }
 
 }  // namespace
 
-const json::Value* model_settings_of(const json::Value& profile) {
-  if (!profile.is_object()) return nullptr;
-  const auto it = profile.find(kModelSettings);
-  if (it == profile.end() || !it->is_object()) return nullptr;
-  return &*it;
-}
-
 secrets::ApiKeyPair overlay_profile_api_keys(const json::Value& profile, secrets::ApiKeyPair base) {
-  const json::Value* settings = model_settings_of(profile);
-  if (settings == nullptr) return base;
-  if (const auto* k = text_member(*settings, kDeepseekMember)) base.deepseek_api_key = trimmed_text(*k);
-  if (const auto* k = text_member(*settings, kCustomMember)) base.custom_api_key = trimmed_text(*k);
+  const StoredModelSettings settings = read_model_settings(profile);
+  if (settings.deepseek_api_key) base.deepseek_api_key = trimmed(*settings.deepseek_api_key);
+  if (settings.custom_api_key) base.custom_api_key = trimmed(*settings.custom_api_key);
   return base;
 }
 
@@ -50,10 +36,10 @@ void merge_vault_keys_into_profile(json::Value& profile, const secrets::ApiKeyPa
   if (profile.is_null()) {
     profile = json::Value::object();
     profile[kModelSettings] = {
-        {"providerMode", keys.deepseek_api_key.empty() ? "custom" : "deepseek"},
+        {std::string(member::kProviderMode), keys.deepseek_api_key.empty() ? "custom" : "deepseek"},
         {std::string(kDeepseekMember), keys.deepseek_api_key},
-        {"customBaseUrl", ""},
-        {"customModelName", ""},
+        {std::string(member::kCustomBaseUrl), ""},
+        {std::string(member::kCustomModelName), ""},
         {std::string(kCustomMember), keys.custom_api_key},
     };
     return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/json_write.hpp"
+#include "prefs/model_settings.hpp"
 #include "secrets/credential_store.hpp"
 
 namespace pemo::prefs {
@@ -13,9 +14,6 @@ namespace pemo::prefs {
 // `base` with each slot replaced by the profile's member of that slot when it is a text (trimmed,
 // so a present empty member clears the slot); a missing member keeps `base`'s key.
 [[nodiscard]] secrets::ApiKeyPair overlay_profile_api_keys(const core::json::Value& profile, secrets::ApiKeyPair base);
-
-// The profile's `modelSettings` object, or null when the profile or that member is not an object.
-[[nodiscard]] const core::json::Value* model_settings_of(const core::json::Value& profile);
 
 // Puts the non-empty keys of a present pair into the profile; a null profile receives a whole
 // five-member `modelSettings`. Profiles of other kinds are left alone.

@@ -33,8 +33,11 @@ const json::RecordFields<ChatReplyArg>& describe(std::type_identity<ChatReplyArg
   return f;
 }
 
-// What a scenario reads of a request: where it went, the model and the user's message (the last
-// one the request carries); the rest (system prompts) belongs to the engine's own tests.
+// What a scenario reads of a request: where it went, the model, the key it carried and the user's
+// message (the last one the request carries); the rest (system prompts) belongs to the engine's
+// own tests.
+constexpr std::string_view kBearer = "Bearer ";
+
 void write_request(json::Writer& w, const test::RecordedRequest& request) {
   const auto body = json::parse(request.body);
   const bool object = body && body->is_object();
@@ -48,8 +51,10 @@ void write_request(json::Writer& w, const test::RecordedRequest& request) {
         user = message["content"].get<std::string>();
     }
   }
+  std::optional<std::string> key = request.header("Authorization");
+  if (key && key->starts_with(kBearer)) key->erase(0, kBearer.size());
   w.begin_object().key("path").string(request.target).key("model").optional_string(model);
-  w.key("user").optional_string(user).end_object();
+  w.key("key").optional_string(key).key("user").optional_string(user).end_object();
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ void HarnessSession::register_chat_stimuli() {
     return desktop_answer("chat_release", json::Value::object());
   };
   // {"chat_requests":N}: serves the main queue (the program's events print) until N requests
-  // have come, at most 10 s → {"requests":[{path, model, user}]}, every request so far.
+  // have come, at most 10 s → {"requests":[{path, model, key, user}]}, every request so far.
   stimuli_["chat_requests"] = [this, without_mock](const json::Value& v) {
     if (!chat_) return without_mock("chat_requests");
     const auto count = json::read_u32(v);

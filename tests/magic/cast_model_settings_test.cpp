@@ -40,6 +40,20 @@ TEST(CastModelSettings, service_key_and_model) {
       {R"({"modelSettings":{"provider":"custom","customApiKey":" ck ","customBaseUrl":"  "}})",
        "https://api.openai.com/v1", "ck", "gpt-4o-mini"},
       {R"({"modelSettings":{"deepseekApiKey":42}})", "", "", ""},
+      // The members the settings page writes; a built-in key beside them does not win.
+      {R"({"modelSettings":{"providerMode":"custom","deepseekApiKey":"dk","customBaseUrl":"https://m.example/v1",
+           "customModelName":"my-model","customApiKey":"ck"}})",
+       "https://m.example/v1", "ck", "my-model"},
+      {R"({"modelSettings":{"providerMode":"deepseek","deepseekApiKey":"dk","customApiKey":"ck"}})", "", "dk",
+       "deepseek-chat"},
+      // The page's members win over an older page's left beside them.
+      {R"({"modelSettings":{"providerMode":"deepseek","provider":"custom","deepseekApiKey":"dk","customApiKey":"ck"}})",
+       "", "dk", "deepseek-chat"},
+      {R"({"modelSettings":{"providerMode":"custom","customApiKey":"ck","customModelName":"new","customModel":"old"}})",
+       "https://api.openai.com/v1", "ck", "new"},
+      {R"({"modelSettings":{"providerMode":7,"provider":"custom","customApiKey":"ck","customModelName":null,
+           "customModel":"old"}})",
+       "https://api.openai.com/v1", "ck", "old"},
       {R"({"modelSettings":"not an object"})", "", "", ""},
       {R"([])", "", "", ""},
   };
