@@ -1,6 +1,7 @@
 // The agent bridge over loopback: sequential /notify POSTs (requests per second and latency
 // percentiles, each request on its own connection as agents send them), /health latency while
-// another client drips one byte at a time or 100 sit idle, and the request parser alone.
+// other clients hold connections open (one dripping, 100 or 500 idle, 200 dribbling), and the
+// request parser alone.
 
 #include <algorithm>
 #include <atomic>
@@ -65,25 +66,69 @@ void BM_NotifyPostSequential(benchmark::State& state) {
 }
 BENCHMARK(BM_NotifyPostSequential)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
-// /health latency from one client while others hold connections open: one dripping a byte every
-// 100 ms (range 0) or 100 sitting idle (range 1). Every connection is served at once, so neither
-// should delay the check.
+// Clients that keep connections open without a whole request, as a hostile local program would:
+// each sends `opening` once connected and then `drip` every `drip_every` (never, when zero), and
+// connects again at once when the bridge closes it (replaced, or at its deadline), so `count`
+// stay open from their side for the whole run.
+class HeldClients {
+ public:
+  HeldClients(std::uint16_t port, int count, std::string opening, std::chrono::milliseconds drip_every)
+      : port_(port), opening_(std::move(opening)), drip_every_(drip_every) {
+    for (int i = 0; i < count; ++i) clients_.push_back(connect());
+    thread_ = std::thread([this] { hold(); });
+  }
+  HeldClients(const HeldClients&) = delete;
+  HeldClients& operator=(const HeldClients&) = delete;
+  ~HeldClients() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::unique_ptr<testing::RawClient> connect() const {
+    auto client = std::make_unique<testing::RawClient>(port_);
+    client->send(opening_);
+    return client;
+  }
+  void hold() {
+    auto next_drip = Clock::now() + drip_every_;
+    std::string sink;
+    while (!stop_) {
+      for (auto& client : clients_) {
+        if (client->poll_closed(sink)) client = connect();
+        sink.clear();
+      }
+      if (drip_every_.count() > 0 && Clock::now() >= next_drip) {
+        for (auto& client : clients_) client->send("x");
+        next_drip += drip_every_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::uint16_t port_;
+  std::string opening_;
+  std::chrono::milliseconds drip_every_;
+  std::vector<std::unique_ptr<testing::RawClient>> clients_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// /health latency from one client while others hold connections open (range 0 clients, range 1
+// the pause between their drips in ms, 0 for idle ones): one dripping every 100 ms, 100 and 500
+// idle, 200 dribbling a byte a second. Far beyond the cap of 128, each new connection takes the
+// place of the oldest waiting one, so none of them should delay the check (target p99 <= 5 ms).
 void BM_HealthBesideHeldConnections(benchmark::State& state) {
+  if (!testing::raise_open_file_limit(4096)) {
+    state.SkipWithError("the hard limit on open files is below 4096");
+    return;
+  }
   const core::SystemClock clock;
   const auto bridge = start_bridge(clock);
-  const bool dripping = state.range(0) == 0;
-  std::vector<std::unique_ptr<testing::RawClient>> held;
-  for (int i = 0; i < (dripping ? 1 : 100); ++i) held.push_back(std::make_unique<testing::RawClient>(bridge->port()));
-  std::atomic<bool> stop{false};
-  std::thread drip([&] {
-    if (!dripping) return;
-    held.front()->send("GET /health HTTP/1.1\r\nX-Drip: ");
-    while (!stop) {
-      held.front()->send("x");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto drip_every = std::chrono::milliseconds(state.range(1));
+  const HeldClients held(bridge->port(), static_cast<int>(state.range(0)),
+                         drip_every.count() > 0 ? "GET /health HTTP/1.1\r\nX-Drip: " : "", drip_every);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the bridge has taken them all
   std::vector<double> latency_ms;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -91,22 +136,27 @@ void BM_HealthBesideHeldConnections(benchmark::State& state) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     state.SetIterationTime(ms / 1000.0);
     latency_ms.push_back(ms);
-    if (!answer) state.SkipWithError("no answer");
+    if (!answer || !answer->ends_with(R"({"ok":true,"service":"pemo-agent-bridge"})")) {
+      state.SkipWithError("no whole answer");
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // spread the checks over the drips
   }
-  stop = true;
-  drip.join();
   double load[1] = {0};
   (void)::getloadavg(load, 1);
   state.counters["p50_ms"] = percentile(latency_ms, 0.50);
   state.counters["p99_ms"] = percentile(latency_ms, 0.99);
+  state.counters["max_ms"] = percentile(latency_ms, 1.0);
   state.counters["load1"] = load[0];
 }
 BENCHMARK(BM_HealthBesideHeldConnections)
-    ->ArgName("idle100")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"clients", "drip_ms"})
+    ->Args({1, 100})
+    ->Args({100, 0})
+    ->Args({500, 0})
+    ->Args({200, 1000})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
+    ->Iterations(400)
     ->UseManualTime();
 
 void BM_ParseNotifyRequest(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -35,6 +36,8 @@ constexpr int kWaitSliceMs = 25;
 // the connection under the answer), for at most this long and this much.
 constexpr std::uint64_t kDrainMs = 200;
 constexpr std::size_t kDrainBytes = 64 * 1024;
+// How long the system holds back a connection that has sent nothing before handing it over.
+constexpr int kDeferAcceptSeconds = 1;
 // Pause after a failed accept, so that running out of descriptors does not spin the thread.
 constexpr int kAcceptBackoffMs = 50;
 
@@ -56,10 +59,12 @@ struct Server {
 class Connection {
  public:
   Connection(UniqueFd fd, std::uint64_t now_ns)
-      : fd_(std::move(fd)), deadline_ns_(now_ns + kAgentBridgeReadDeadlineMs * kNsPerMs) {}
+      : fd_(std::move(fd)), accepted_ns_(now_ns), deadline_ns_(now_ns + kAgentBridgeFirstByteDeadlineMs * kNsPerMs) {}
 
   [[nodiscard]] int fd() const { return fd_.get(); }
   [[nodiscard]] bool closed() const { return phase_ == Phase::closed; }
+  // Still waiting for (the rest of) its request: nothing of an answer is at stake yet.
+  [[nodiscard]] bool awaiting_request() const { return phase_ == Phase::reading; }
   [[nodiscard]] std::uint64_t deadline_ns() const { return deadline_ns_; }
   [[nodiscard]] short events() const { return phase_ == Phase::writing ? POLLOUT : POLLIN; }
   void close() { phase_ = Phase::closed; }
@@ -91,6 +96,7 @@ class Connection {
   void read_some(const Server& server) {
     const ssize_t got = ::recv(fd_.get(), buffer_.data() + fill_, buffer_.size() - fill_, MSG_DONTWAIT);
     if (got < 0 && interrupted_or_retry()) return;
+    if (got > 0 && fill_ == 0) deadline_ns_ = accepted_ns_ + kAgentBridgeReadDeadlineMs * kNsPerMs;
     if (got > 0) fill_ += static_cast<std::size_t>(got);
     const bool ended =
         got <= 0 || fill_ == buffer_.size() || agent_bridge_request_complete(std::string_view(buffer_.data(), fill_));
@@ -114,6 +120,8 @@ class Connection {
     phase_ = Phase::writing;
     write_deadline_ns_ = server.clock.monotonic_ns() + kAgentBridgeWriteDeadlineMs * kNsPerMs;
     deadline_ns_ = write_deadline_ns_;
+    // The socket can almost always take the whole small answer at once: no wait for poll.
+    write_some(server);
   }
 
   // Sends what the socket takes; never raises SIGPIPE.
@@ -145,6 +153,7 @@ class Connection {
 
   UniqueFd fd_;
   Phase phase_ = Phase::reading;
+  std::uint64_t accepted_ns_;
   std::uint64_t deadline_ns_;
   std::uint64_t write_deadline_ns_ = 0;
   std::array<char, kAgentBridgeBufferBytes> buffer_{};
@@ -183,17 +192,32 @@ void step_connections(const Server& server, Open& open, std::span<const pollfd> 
   std::erase_if(open, [](const auto& c) { return c->closed(); });
 }
 
-// Connections that ended while new ones queued give up their places before a new one is refused.
+// Connections that ended while new ones queued give up their places before another is replaced.
 void settle(const Server& server, Open& open) {
   std::vector<pollfd> fds;
   for (const auto& c : open) fds.push_back({c->fd(), c->events(), 0});
   if (::poll(fds.data(), fds.size(), 0) > 0) step_connections(server, open, fds);
 }
 
-// Takes every waiting connection; one beyond the limit is closed at once (the newest: those already
-// open may be mid-answer).
+// A new connection may be taken: there is room, or an open one still waits for its request.
+bool can_make_room(const Open& open) {
+  return open.size() < kAgentBridgeMaxConnections || std::ranges::any_of(open, &Connection::awaiting_request);
+}
+
+// Frees a place for a new connection: the oldest one still waiting for its request goes, never
+// one being answered (`can_make_room` said there is one to take).
+void make_room(const Server& server, Open& open) {
+  if (open.size() < kAgentBridgeMaxConnections) return;
+  settle(server, open);
+  if (open.size() < kAgentBridgeMaxConnections) return;
+  const auto oldest = std::ranges::find_if(open, &Connection::awaiting_request);
+  if (oldest != open.end()) open.erase(oldest);
+}
+
+// Takes waiting connections while there is room to make, and reads each at once: a request that
+// is already there is answered before the next connection could take its place.
 void accept_waiting(const Server& server, int listen_fd, Open& open) {
-  while (true) {
+  while (can_make_room(open)) {
     UniqueFd accepted(::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!accepted.valid()) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -202,9 +226,11 @@ void accept_waiting(const Server& server, int listen_fd, Open& open) {
       }
       return;
     }
-    if (open.size() >= kAgentBridgeMaxConnections) settle(server, open);
-    if (open.size() >= kAgentBridgeMaxConnections) continue;
+    make_room(server, open);
     open.push_back(std::make_unique<Connection>(std::move(accepted), server.clock.monotonic_ns()));
+    Connection& fresh = *open.back();
+    step_caught(fresh, [&] { fresh.on_ready(server); });
+    if (fresh.closed()) open.pop_back();
   }
 }
 
@@ -224,7 +250,8 @@ void run_agent_bridge_listener(const Server& server, int listen_fd) {
   Open open;
   std::vector<pollfd> fds;
   while (true) {
-    fds.assign({{server.stop_fd, POLLIN, 0}, {listen_fd, POLLIN, 0}});
+    // While every open connection is being answered, new ones wait in the listening queue.
+    fds.assign({{server.stop_fd, POLLIN, 0}, {listen_fd, can_make_room(open) ? short{POLLIN} : short{0}, 0}});
     for (const auto& c : open) fds.push_back({c->fd(), c->events(), 0});
     if (::poll(fds.data(), fds.size(), poll_timeout(server, open)) < 0 && errno != EINTR) continue;
     if (fds[0].revents != 0) return;  // stopping: open connections are dropped unanswered
@@ -239,6 +266,10 @@ std::expected<UniqueFd, std::string> bind_loopback(std::uint16_t port) {
   if (!fd.valid()) return std::unexpected(std::string("socket: ") + std::strerror(errno));
   const int on = 1;
   (void)::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  // A connection reaches the serving loop once its first bytes have arrived (a silent one only
+  // after this long), so a request sent at once is read the moment it is accepted and silent
+  // connections, however many, cannot take its place first.
+  (void)::setsockopt(fd.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &kDeferAcceptSeconds, sizeof kDeferAcceptSeconds);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

@@ -1,7 +1,9 @@
 // The agent bridge: a loopback HTTP/1.1 endpoint where coding agents on this machine report their
 // status. One request per connection; every open connection is served at once, event-driven on
 // the thread "pemo-agent-tcp", each bounded by its own read deadline and write deadline, so that a
-// slow or idle client holds only its own connection. At most 128 are open at once.
+// slow or idle client holds only its own connection. At most 128 are open at once: at the cap a
+// new connection takes the place of the oldest one still waiting for its request, so a request
+// sent whole at once (the health check, an agent's report) is answered whatever else is open.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,12 @@ inline constexpr std::string_view kAgentBridgeThreadName = "pemo-agent-tcp";
 // Whole-request and whole-answer budgets of one connection.
 inline constexpr std::uint64_t kAgentBridgeReadDeadlineMs = 1800;
 inline constexpr std::uint64_t kAgentBridgeWriteDeadlineMs = 1800;
-// A connection accepted beyond this many open ones is closed at once.
+// A connection that has sent nothing by then is closed unanswered: an agent sends its request as
+// soon as it connects, so only an idle client waits this long.
+inline constexpr std::uint64_t kAgentBridgeFirstByteDeadlineMs = 500;
+// At most this many open at once. A connection beyond them replaces the oldest one that has not
+// sent a whole request yet; while every open one is being answered, new ones wait in the
+// listening queue (an answer takes at most its write deadline).
 inline constexpr std::size_t kAgentBridgeMaxConnections = 128;
 
 struct AgentBridgeConfig {

@@ -23,6 +23,9 @@ using testing::exchange;
 using testing::RawClient;
 
 constexpr std::string_view kHealthRequest = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+constexpr std::string_view kHealthAnswer =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 41\r\n"
+    "Connection: close\r\n\r\n{\"ok\":true,\"service\":\"pemo-agent-bridge\"}";
 
 bool is_health_answer(const std::optional<std::string>& answer) {
   return answer && answer->starts_with("HTTP/1.1 200 OK\r\n") && answer->ends_with("\"pemo-agent-bridge\"}");
@@ -74,25 +77,65 @@ TEST_F(AbuseTest, a_health_check_is_answered_at_once_while_others_dribble_or_idl
   EXPECT_FALSE(dripper.poll_closed(cut_answer)) << "the dribbling client keeps its own time";
 }
 
-// Open connections are capped: those beyond the cap are closed at once, so the program's
-// descriptors stay bounded; once the idle ones meet their deadline the bridge answers again.
-TEST_F(AbuseTest, a_flood_of_connections_leaves_the_descriptors_bounded_and_the_bridge_answering) {
-  const auto open_descriptors = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+// Clients that hold connections without a whole request, far beyond the cap: each new connection
+// takes the place of the oldest such one, so every health check is answered whole at once (the
+// clock never moves) and the bridge's descriptors stay at the cap.
+TEST_F(AbuseTest, a_health_check_is_answered_whole_at_once_however_many_connections_are_held) {
+  struct Held {
+    std::string_view name;
+    int clients;
+    std::string_view opening;  // sent once at connection
+    std::string_view drip;     // sent by every client before each health check
   };
-  const auto before = open_descriptors();
-  std::vector<std::unique_ptr<RawClient>> flood;
-  for (int i = 0; i < 300; ++i) flood.push_back(std::make_unique<RawClient>(port()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the bridge takes what it can
-  const auto bridge_side = open_descriptors() - before - 300;
-  EXPECT_LE(bridge_side, static_cast<long>(kAgentBridgeMaxConnections) + 2);
-  EXPECT_GE(bridge_side, static_cast<long>(kAgentBridgeMaxConnections) - 2);
-  std::optional<std::string> answer;
-  ASSERT_TRUE(step_clock_until([&] {
-    answer = exchange(port(), kHealthRequest);
-    return is_health_answer(answer);
-  }));
-  EXPECT_GE(clock.monotonic_ms(), kAgentBridgeReadDeadlineMs) << "only the idle connections' deadline freed room";
+  const Held cases[] = {
+      {"idle", 500, "", ""},
+      {"dribbling", 200, "GET /health HTTP/1.1\r\nX-Drip: ", "x"},
+      {"body awaited", 200, "POST /notify HTTP/1.1\r\nContent-Length: 17\r\n\r\n{", ""},
+  };
+  ASSERT_TRUE(testing::raise_open_file_limit(4096)) << "the hard limit on open files is below 4096";
+  for (const Held& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = testing::open_descriptor_count();
+    const std::uint64_t start = clock.monotonic_ms();
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < c.clients; ++i) {
+      held.push_back(std::make_unique<RawClient>(port()));
+      ASSERT_TRUE(held.back()->connected());
+      if (!c.opening.empty()) {
+        ASSERT_TRUE(held.back()->send(c.opening));
+      }
+    }
+    for (int round = 0; round < 5; ++round) {
+      // A client whose place was taken finds its connection closed; the others keep dripping.
+      if (!c.drip.empty()) {
+        for (auto& client : held) (void)client->send(c.drip);
+      }
+      EXPECT_EQ(exchange(port(), kHealthRequest), kHealthAnswer) << round;
+    }
+    EXPECT_EQ(clock.monotonic_ms(), start) << "no deadline had to pass";
+    // Every held connection was accepted before the last health check was.
+    const auto bridge_side = testing::open_descriptor_count() - before - c.clients;
+    EXPECT_LE(bridge_side, static_cast<long>(kAgentBridgeMaxConnections));
+  }
+}
+
+// An answer in progress is never cut to make room: with every place taken by connections still
+// being answered, a new one waits in the listening queue until one of them ends.
+TEST_F(AbuseTest, connections_being_answered_keep_their_places_and_a_newcomer_waits_for_one) {
+  std::vector<std::unique_ptr<RawClient>> answered;
+  for (std::size_t i = 0; i < kAgentBridgeMaxConnections; ++i) {
+    answered.push_back(std::make_unique<RawClient>(port()));
+    ASSERT_TRUE(answered.back()->send(kHealthRequest));
+  }
+  // Each has its whole answer; the bridge still holds the connection, reading what the peer may
+  // still send, for as long as its clock does not move.
+  for (auto& client : answered) ASSERT_EQ(client->read_to_end(), kHealthAnswer);
+  RawClient late(port());
+  ASSERT_TRUE(late.send(kHealthRequest));
+  EXPECT_EQ(late.read_to_end(300), std::nullopt) << "answered while every place was being answered";
+  std::string got;
+  ASSERT_TRUE(step_clock_until([&] { return late.poll_closed(got); }, 50));
+  EXPECT_EQ(got, kHealthAnswer);
 }
 
 TEST_F(AbuseTest, a_burst_of_dropped_connections_leaves_the_bridge_answering) {

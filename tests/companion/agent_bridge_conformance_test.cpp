@@ -257,13 +257,33 @@ TEST_F(ConformanceTest, a_peer_that_connects_and_closes_gets_no_answer) {
   EXPECT_EQ(exchange(port(), get("/health")), kHealth);
 }
 
-TEST_F(ConformanceTest, an_idle_peer_is_closed_at_the_read_deadline_without_an_answer) {
-  RawClient client(port());
-  const std::uint64_t start = clock.monotonic_ms();
-  std::string got;
-  ASSERT_TRUE(step_clock_until([&] { return client.poll_closed(got); }));
-  EXPECT_GE(clock.monotonic_ms() - start, kAgentBridgeReadDeadlineMs);
-  EXPECT_EQ(got, "");
+// A silent peer goes at its first-byte deadline, unanswered; one that sent part of a request has
+// the whole read deadline and is answered from what arrived.
+TEST_F(ConformanceTest, a_peer_is_closed_at_the_deadline_of_what_it_has_sent) {
+  struct Case {
+    std::string_view sends;
+    std::uint64_t deadline_ms;
+    std::string_view answer;
+  };
+  for (const Case& c : {Case{"", kAgentBridgeFirstByteDeadlineMs, ""},
+                        Case{"GET /health HTTP/1.1\r\n", kAgentBridgeReadDeadlineMs, kIncomplete}}) {
+    SCOPED_TRACE(c.deadline_ms);
+    const long before = testing::open_descriptor_count();
+    RawClient client(port());
+    if (!c.sends.empty()) {
+      ASSERT_TRUE(client.send(c.sends));
+    }
+    // The system hands a silent connection over only after a second; the clock starts there.
+    ASSERT_TRUE(testing::wait_for_descriptor_count(before + 2)) << "the bridge never took the connection";
+    const std::uint64_t start = clock.monotonic_ms();
+    clock.advance_ms(c.deadline_ms - 1);
+    ASSERT_EQ(exchange(port(), get("/health")), kHealth);  // the bridge has looked at the clock since
+    std::string got;
+    EXPECT_FALSE(client.poll_closed(got)) << "closed before its deadline";
+    ASSERT_TRUE(step_clock_until([&] { return client.poll_closed(got); }, 1));
+    EXPECT_GE(clock.monotonic_ms() - start, c.deadline_ms);
+    EXPECT_EQ(got, c.answer);
+  }
 }
 
 }  // namespace

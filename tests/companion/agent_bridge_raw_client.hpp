@@ -5,10 +5,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <thread>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,6 +91,32 @@ class RawClient {
   int fd_;
   bool connected_ = false;
 };
+
+// Room for `wanted` open descriptors: raises the soft limit up to the hard one where it is lower.
+// False when the hard limit is lower still.
+inline bool raise_open_file_limit(rlim_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= wanted) return true;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
+  limit.rlim_cur = wanted;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Descriptors open in this process, the bridge's accepted connections among them.
+inline long open_descriptor_count() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+
+// Waits (bounded) until this process holds `count` open descriptors.
+inline bool wait_for_descriptor_count(long count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (open_descriptor_count() != count) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 // One request on its own connection: the whole answer, or none at the safety limit.
 inline std::optional<std::string> exchange(std::uint16_t port, std::string_view request) {
