@@ -1,6 +1,7 @@
 #include "audio/audio_output.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/wav_format.hpp"
 #include "core/diagnostics.hpp"
@@ -26,9 +27,12 @@ std::optional<AudioOutput::OpenStream> AudioOutput::open_default_output_stream(b
   auto mixer = std::make_shared<VoiceMixer>(kMixFormat);
   auto opened = device_.open_default(kMixFormat, [mixer](std::span<std::int16_t> frames) { mixer->render(frames); });
   if (!opened) {
-    if (log_failure) core::diagnostic("Audio", "OutputStream::try_default failed: " + opened.error());
+    // Said once while the device stays away, not at every reopening or cue.
+    if (log_failure && !absence_said_) core::diagnostic("Audio", "OutputStream::try_default failed: " + opened.error());
+    absence_said_ = absence_said_ || log_failure;
     return std::nullopt;
   }
+  if (std::exchange(absence_said_, false)) core::diagnostic("Audio", "the output device is back; sounds play again");
   return OpenStream{std::move(mixer), std::move(*opened)};
 }
 

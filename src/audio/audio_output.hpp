@@ -51,6 +51,7 @@ class AudioOutput {
   std::optional<std::string> endpoint_id_;
   Instant last_open_attempt_ = 0;
   Instant last_endpoint_check_ = 0;
+  bool absence_said_ = false;  // the missing device has had its one line
 };
 
 // The output as the audio thread starts it: both note banks rendered, every clip decoded.

@@ -94,7 +94,9 @@ TEST(AudioEngine, a_cue_that_throws_is_dropped_and_the_thread_serves_the_next) {
        at = log.find("an audio command failed: driver fault", at + 1)) {
     ++failures;
   }
-  EXPECT_EQ(failures, 3U) << log;
+  // Each of the three was served; the same fault each time is one line.
+  EXPECT_EQ(device->calls.load(), 3);
+  EXPECT_EQ(failures, 1U) << log;
   EXPECT_EQ(device.use_count(), 1);
 }
 

@@ -98,7 +98,7 @@ TEST(AudioOutput, an_index_wraps_around_its_bank_and_the_piano_falls_back_to_bel
   EXPECT_EQ(listen(pebble_only.device), from_pebble) << "at speed 1.0";
 }
 
-TEST(AudioOutput, without_a_device_sounds_take_the_fallback_and_opening_is_retried_every_1500_ms) {
+TEST(AudioOutput, without_a_device_sounds_take_the_fallback_opening_is_retried_every_1500_ms_and_the_absence_said_once) {
   ::testing::internal::CaptureStderr();
   Rig rig(builtin_banks(), false);
   rig.output->play_voice(Instrument::pebble, 2, 0.5F, 1.0F);
@@ -110,14 +110,18 @@ TEST(AudioOutput, without_a_device_sounds_take_the_fallback_and_opening_is_retri
   rig.clock.advance_ms(100);
   rig.output->play_voice(Instrument::pebble, 2, 0.5F, 1.0F);
   EXPECT_EQ(rig.device.open_failures(), 2U);
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(log,
-            "[Audio] OutputStream::try_default failed: no output device available\n"
-            "[Audio] OutputStream::try_default failed: no output device available\n");
   AudioRuntimeSettings silent_cues;
   silent_cues.interaction_volume = 0.0F;
   rig.output->play_cue_clip(CueId::bubble_pop, silent_cues);
   EXPECT_EQ(rig.device.fallback_clips().size(), 3U);
+  // The absence is said once, not at each of the reopenings; a device that comes back once.
+  rig.device.set_default_device("speakers");
+  rig.clock.advance_ms(1500);
+  rig.output->play_voice(Instrument::pebble, 2, 0.5F, 1.0F);
+  EXPECT_EQ(rig.device.fallback_clips().size(), 3U);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Audio] OutputStream::try_default failed: no output device available\n"
+            "[Audio] the output device is back; sounds play again\n");
 }
 
 TEST(AudioOutput, a_new_default_device_is_followed_at_the_next_check_after_600_ms) {

@@ -21,6 +21,12 @@ constexpr unsigned kClipLatencyUs = 50'000;
 constexpr snd_pcm_uframes_t kPeriodFrames = 256;
 constexpr std::size_t kCanonicalHeader = 44;
 
+// The library writes several lines of its own to standard error at every failed open (its
+// configuration, each plugin it tries), which would repeat at every clip while no device answers.
+// The audio engine says the absence once itself, so the library says nothing.
+void quiet_library_messages(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                            const char* /*fmt*/, ...) {}
+
 struct PcmCloser {
   void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
 };
@@ -158,7 +164,9 @@ struct AlsaOutput::ClipPlayer {
   std::thread thread_;
 };
 
-AlsaOutput::AlsaOutput(std::string device) : device_(std::move(device)) {}
+AlsaOutput::AlsaOutput(std::string device) : device_(std::move(device)) {
+  snd_lib_error_set_handler(&quiet_library_messages);
+}
 
 AlsaOutput::~AlsaOutput() = default;
 
