@@ -32,6 +32,7 @@ enum class ServiceText : std::uint8_t {
   scheme_refused,
   key_not_a_header,
   answer_too_large,
+  answer_cut_off,
 };
 
 [[nodiscard]] std::string_view service_text(ServiceText id, bool english);

@@ -108,7 +108,7 @@ class ReplyRelay {
     }
     // Past the cap the request is aborted; what was relayed stays with the pages.
     if (answer_capped_) return false;
-    stream_done_ = *progress == SseProgress::done;
+    stream_done_ = *progress != SseProgress::more;
     return !stream_done_;
   }
 
@@ -160,7 +160,12 @@ std::expected<void, std::string> ReplyRelay::conclude(const std::expected<void, 
 std::expected<void, std::string> ReplyRelay::conclude_stream(const OptimizeRequest& r, const Prepared& p) {
   if (stream_failure_) return std::unexpected(*stream_failure_);
   if (!stream_done_) sse_.finish(piece_handler());
+  // A service that fails mid-answer may still say so with status 200, in a data line.
+  if (const auto& error = sse_.service_error()) return std::unexpected(describe_api_error(status_, *error, p.english));
   emit_optimize_stream_chunk(parser_.finish_stream_text(), run_, sink_);
+  // Neither "[DONE]" nor a finish reason: the connection ended before the answer did. What
+  // arrived has been handed on whole; the run still fails, so it is not taken for the answer.
+  if (!sse_.answer_finished()) return std::unexpected(std::string(service_text(ServiceText::answer_cut_off, p.english)));
   if (const auto appendix =
           protocol_appendix_for_role(r.thinkingMode, run_.current_role_id, p.user_input, run_.output)) {
     run_.output += *appendix;
@@ -174,7 +179,9 @@ std::expected<void, std::string> ReplyRelay::conclude_stream(const OptimizeReque
 
 std::expected<void, std::string> ReplyRelay::conclude_whole(const OptimizeRequest& r, const Prepared& p) {
   if (body_.overflowed()) return std::unexpected(net::body_too_large_description(net::kMaxBodyBytes));
-  if (const auto content = whole_reply_content(body_.text())) {
+  const WholeReply reply = read_whole_reply(body_.text());
+  if (reply.error) return std::unexpected(describe_api_error(status_, decode_body_text(body_.text()), p.english));
+  if (const auto& content = reply.content) {
     const auto merged = parse_whole_reply_text(strip_replacement_chars(*content), r.isAutoRole, p.triage);
     if (merged.role) run_.current_role_id = merged.role->id;
     OptimizeStreamEvent event;

@@ -4,33 +4,57 @@
 #include "prompt/reply_text_decoding.hpp"
 
 namespace pemo::prompt {
+namespace {
 
-std::string sse_payload_content(std::string_view payload) {
-  const auto value = core::json::parse(payload);
-  if (!value || !value->is_object()) return {};
-  const auto choices = value->find("choices");
-  if (choices == value->end() || !choices->is_array() || choices->empty()) return {};
-  const auto& first = (*choices)[0];
-  if (!first.is_object()) return {};
-  const auto delta = first.find("delta");
-  if (delta == first.end() || !delta->is_object()) return {};
-  const auto content = delta->find("content");
-  if (content == delta->end() || !content->is_string()) return {};
-  return strip_replacement_chars(content->get_ref<const std::string&>());
+namespace json = core::json;
+
+[[nodiscard]] bool carries_error(const json::Value& value) {
+  const auto error = value.find("error");
+  return error != value.end() && error->is_object();
 }
 
-std::optional<std::string> whole_reply_content(std::string_view body) {
-  const auto value = core::json::parse(decode_body_text(body));
-  if (!value || !value->is_object()) return std::nullopt;
-  const auto choices = value->find("choices");
-  if (choices == value->end() || !choices->is_array() || choices->empty() || !(*choices)[0].is_object()) {
-    return std::nullopt;
+// `choices[0]` when the reply has one object there.
+[[nodiscard]] const json::Value* first_choice(const json::Value& value) {
+  const auto choices = value.find("choices");
+  if (choices == value.end() || !choices->is_array() || choices->empty() || !(*choices)[0].is_object()) {
+    return nullptr;
   }
-  const auto message = (*choices)[0].find("message");
-  if (message == (*choices)[0].end() || !message->is_object()) return std::nullopt;
-  const auto content = message->find("content");
-  if (content == message->end() || !content->is_string()) return std::nullopt;
-  return content->get<std::string>();
+  return &(*choices)[0];
+}
+
+// `member.content` of the choice, when it is a string.
+[[nodiscard]] const std::string* content_of(const json::Value& choice, std::string_view member) {
+  const auto holder = choice.find(member);
+  if (holder == choice.end() || !holder->is_object()) return nullptr;
+  const auto content = holder->find("content");
+  if (content == holder->end() || !content->is_string()) return nullptr;
+  return &content->get_ref<const std::string&>();
+}
+
+}  // namespace
+
+SsePayload read_sse_payload(std::string_view payload) {
+  SsePayload out;
+  const auto value = json::parse(payload);
+  if (!value || !value->is_object()) return out;
+  out.error = carries_error(*value);
+  const json::Value* choice = first_choice(*value);
+  if (choice == nullptr) return out;
+  if (const std::string* content = content_of(*choice, "delta")) out.content = strip_replacement_chars(*content);
+  const auto reason = choice->find("finish_reason");
+  out.finished = reason != choice->end() && reason->is_string();
+  return out;
+}
+
+WholeReply read_whole_reply(std::string_view body) {
+  WholeReply out;
+  const auto value = json::parse(decode_body_text(body));
+  if (!value || !value->is_object()) return out;
+  out.error = carries_error(*value);
+  const json::Value* choice = first_choice(*value);
+  if (choice == nullptr) return out;
+  if (const std::string* content = content_of(*choice, "message")) out.content = *content;
+  return out;
 }
 
 }  // namespace pemo::prompt

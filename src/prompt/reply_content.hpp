@@ -1,5 +1,6 @@
 // The answer text a chat-completions reply carries: one streamed data line's delta, or a whole
-// JSON body's message. Anything else in the reply is not an answer and gives nothing.
+// JSON body's message; and whether the reply says the service failed (an `error` object, which
+// some services send with status 200, in the body or in a data line).
 #pragma once
 
 #include <optional>
@@ -8,10 +9,21 @@
 
 namespace pemo::prompt {
 
-// The content of one data line's payload, `choices[0].delta.content` without U+FFFD; empty when none.
-[[nodiscard]] std::string sse_payload_content(std::string_view payload);
+// What one data line's payload says.
+struct SsePayload {
+  std::string content;    // `choices[0].delta.content` without U+FFFD; empty when none
+  bool finished = false;  // `choices[0].finish_reason` is a text: the service ended the answer
+  bool error = false;     // the payload is an object with an `error` object
+};
 
-// `choices[0].message.content` of a whole JSON reply's bytes, when it is a string.
-[[nodiscard]] std::optional<std::string> whole_reply_content(std::string_view body);
+[[nodiscard]] SsePayload read_sse_payload(std::string_view payload);
+
+// What a whole JSON reply's bytes say.
+struct WholeReply {
+  std::optional<std::string> content;  // `choices[0].message.content`, when it is a string
+  bool error = false;                  // the body is an object with an `error` object
+};
+
+[[nodiscard]] WholeReply read_whole_reply(std::string_view body);
 
 }  // namespace pemo::prompt

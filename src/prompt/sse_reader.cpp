@@ -2,32 +2,39 @@
 
 #include "core/unicode.hpp"
 #include "prompt/reply_content.hpp"
-#include "prompt/text_scan.hpp"
 
 namespace pemo::prompt {
 
-SseProgress SseReader::handle_line(std::string_view line, const ContentPieceHandler& on_piece) const {
+SseProgress SseReader::handle_line(std::string_view line, const ContentPieceHandler& on_piece) {
   line = core::unicode::trim(line);
   if (!line.starts_with("data:")) return SseProgress::more;
   const auto payload = core::unicode::trim(line.substr(5));
-  if (payload == "[DONE]") return SseProgress::done;
-  const auto piece = sse_payload_content(payload);
-  if (!piece.empty()) on_piece(piece);
+  if (payload == "[DONE]") {
+    answer_finished_ = true;
+    return SseProgress::done;
+  }
+  const SsePayload read = read_sse_payload(payload);
+  if (read.error) {
+    service_error_ = std::string(payload);
+    return SseProgress::service_error;
+  }
+  if (!read.content.empty()) on_piece(read.content);
+  answer_finished_ = answer_finished_ || read.finished;
   return SseProgress::more;
 }
 
 std::expected<SseProgress, std::string> SseReader::feed(std::string_view chunk, const ContentPieceHandler& on_piece) {
-  if (done_) return SseProgress::done;
+  if (done_) return service_error_ ? SseProgress::service_error : SseProgress::done;
   const std::size_t scanned = buffer_.size();
   decode_utf8_chunk(carry_, chunk, buffer_);
   std::size_t start = 0;
   for (std::size_t lf = buffer_.find('\n', scanned); lf != std::string::npos; lf = buffer_.find('\n', start)) {
     const std::string_view line(buffer_.data() + start, lf - start);
     start = lf + 1;
-    if (handle_line(line, on_piece) == SseProgress::done) {
+    if (const SseProgress progress = handle_line(line, on_piece); progress != SseProgress::more) {
       done_ = true;
       buffer_.clear();
-      return SseProgress::done;
+      return progress;
     }
   }
   buffer_.erase(0, start);
@@ -38,7 +45,8 @@ std::expected<SseProgress, std::string> SseReader::feed(std::string_view chunk, 
 void SseReader::finish(const ContentPieceHandler& on_piece) {
   if (done_) return;
   flush_utf8_carry(carry_, buffer_);
-  scan::for_each_line(buffer_, [&](std::string_view line) { (void)handle_line(line, on_piece); });
+  // Every line that ended with a line feed has been read: what is left is one unterminated line.
+  (void)handle_line(buffer_, on_piece);
   buffer_.clear();
   done_ = true;
 }

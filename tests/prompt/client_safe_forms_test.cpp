@@ -53,8 +53,8 @@ ChatClientOptions system_proxy_options() {
 TEST(ClientSafeForms, system_proxy_mode_follows_the_proxy_variables_and_direct_mode_ignores_them) {
   MockHttpServer proxy;
   MockHttpServer service;
-  proxy.push(sse_reply({{sse_data("经代理"), {}}}));
-  service.push(sse_reply({{sse_data("直连"), {}}}));
+  proxy.push(sse_reply({{sse_data("经代理") + "data: [DONE]\n\n", {}}}));
+  service.push(sse_reply({{sse_data("直连") + "data: [DONE]\n\n", {}}}));
   const ProxyEnvironment env(proxy.base_url());
 
   const RunRecord via_proxy = run_optimize(simple_request("http://10.20.30.40:9/v1"), system_proxy_options());
@@ -149,7 +149,7 @@ TEST(ClientSafeForms, redirect_to_another_https_host_drops_the_key) {
   ScriptedReply moved = ScriptedReply::text(307, "text/plain", "");
   moved.headers.emplace_back("Location", secure.base_url("localhost") + "/chat/completions");
   first.push(moved);
-  secure.push(sse_reply({{sse_data("安全"), {}}}));
+  secure.push(sse_reply({{sse_data("安全") + "data: [DONE]\n\n", {}}}));
 
   const RunRecord run = run_optimize(simple_request(first.base_url()), fast_options());
 

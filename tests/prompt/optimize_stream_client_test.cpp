@@ -60,7 +60,7 @@ TEST(OptimizeStreamClient, streamed_reply_split_at_awkward_places_gives_the_exac
 
 TEST(OptimizeStreamClient, request_carries_the_path_headers_and_body_in_order) {
   MockHttpServer server;
-  server.push(sse_reply({{sse_data("ok"), {}}}));
+  server.push(sse_reply({{sse_data("ok") + "data: [DONE]\n\n", {}}}));
   OptimizeRequest request = simple_request(" " + server.base_url() + "/api/ ");
   request.modelName = "  ";
 
@@ -82,16 +82,94 @@ TEST(OptimizeStreamClient, request_carries_the_path_headers_and_body_in_order) {
   EXPECT_NE((*body)["messages"][1]["content"].get<std::string>().find("写一首关于春天的诗"), std::string::npos);
 }
 
-TEST(OptimizeStreamClient, stream_ending_without_done_still_uses_its_last_line) {
-  MockHttpServer server;
-  std::string last = sse_data("春天");
-  last.resize(last.size() - 2);  // no line feed at the end
-  server.push(sse_reply({{sse_data("写"), kGap}, {last, kGap}}));
+// One data line whose first choice has an empty delta and `finish_reason`.
+std::string sse_finish(std::string_view reason) {
+  return R"(data: {"choices":[{"delta":{},"finish_reason":")" + std::string(reason) + "\"}]}\n\n";
+}
 
-  const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+// How a stream ends: "[DONE]" or a finish reason is a finished answer (the last line counts even
+// without its line feed); neither is a cut-off answer, whose text stays given but fails the run.
+TEST(OptimizeStreamClient, a_stream_is_finished_by_done_or_a_finish_reason_and_otherwise_cut_off) {
+  const auto unterminated = [](std::string line) {
+    line.resize(line.size() - 2);
+    return line;
+  };
+  struct Case {
+    std::string name;
+    std::string tail;  // after the data lines "写" and "春天"
+    bool finished;
+  };
+  const std::vector<Case> cases{
+      {"done", "data: [DONE]\n\n", true},
+      {"finish reason", sse_finish("stop"), true},
+      {"finish reason on its last line without a line feed", unterminated(sse_finish("length")), true},
+      {"finish reason null", R"(data: {"choices":[{"delta":{},"finish_reason":null}]})" "\n\n", false},
+      {"neither", "", false},
+      {"a last line without a line feed", unterminated(sse_data("。")), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MockHttpServer server;
+    server.push(sse_reply({{sse_data("写"), kGap}, {sse_data("春天") + c.tail, kGap}}));
 
-  ASSERT_TRUE(run.result.has_value()) << run.result.error();
-  EXPECT_EQ(run.events, (std::vector{chunk_event("写"), chunk_event("春天"), final_event(false)}));
+    const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
+
+    std::vector<OptimizeStreamEvent> given{chunk_event("写"), chunk_event("春天")};
+    if (c.tail.ends_with("。\"}}]}")) given.push_back(chunk_event("。"));
+    if (c.finished) {
+      ASSERT_TRUE(run.result.has_value()) << run.result.error();
+      given.push_back(final_event(false));
+    } else {
+      EXPECT_EQ(run.result, std::unexpected(std::string(
+                                "The reply was cut off before the model finished it; the text received so far is kept.")));
+    }
+    EXPECT_EQ(run.events, given);
+  }
+}
+
+// A service that fails may answer 200 and say so in an `error` object, as the whole body or in a
+// data line: the run fails with the text a failing status with that body gets, and the events
+// given before the error stay given.
+TEST(OptimizeStreamClient, an_error_object_sent_with_status_200_fails_the_run_with_the_service_texts) {
+  const std::string quota = R"({"error":{"message":"You exceeded your current quota","type":"insufficient_quota"}})";
+  const std::string balance = R"({"error":{"message":"no money","type":"insufficient_balance"}})";
+  struct Case {
+    std::string name;
+    ScriptedReply reply;
+    std::string locale;
+    std::string want;
+    std::vector<OptimizeStreamEvent> given;
+  };
+  const std::vector<Case> cases{
+      {"whole body", ScriptedReply::text(200, "application/json", quota), "en",
+       "API error (200): You exceeded your current quota", {}},
+      {"whole body in Chinese", ScriptedReply::text(200, "application/json", quota), "zh-CN",
+       "接口错误 (200)：You exceeded your current quota", {}},
+      {"whole body beside choices", ScriptedReply::text(200, "application/json",
+                                                        R"({"choices":[{"message":{"content":"x"}}],"error":{}})"),
+       "en", R"(API error (200): {"choices":[{"message":{"content":"x"}}],"error":{}})", {}},
+      {"whole body naming the balance", ScriptedReply::text(200, "application/json", balance), "en",
+       "Insufficient API balance (402). Please top up your account or switch to Custom API.", {}},
+      {"first data line", sse_reply({{"data: " + quota + "\n\n" + sse_data("春"), {}}}), "en",
+       "API error (200): You exceeded your current quota", {}},
+      {"data line mid-answer", sse_reply({{sse_data("春"), kGap}, {"data: " + quota + "\n\n", kGap},
+                                          {sse_data("天") + "data: [DONE]\n\n", kGap}}),
+       "en", "API error (200): You exceeded your current quota", {chunk_event("春")}},
+      {"last data line without a line feed", sse_reply({{sse_data("春") + "data: " + quota, {}}}), "en",
+       "API error (200): You exceeded your current quota", {chunk_event("春")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MockHttpServer server;
+    server.push(c.reply);
+    OptimizeRequest request = simple_request(server.base_url());
+    request.uiLocale = c.locale;
+
+    const RunRecord run = run_optimize(request, fast_options());
+
+    EXPECT_EQ(run.result, std::unexpected(c.want));
+    EXPECT_EQ(run.events, c.given);
+  }
 }
 
 TEST(OptimizeStreamClient, deep_mode_appendix_follows_the_body_unless_present_or_a_generator_role) {
@@ -137,19 +215,27 @@ TEST(OptimizeStreamClient, whole_json_reply_gives_one_event_and_the_final_one) {
   EXPECT_EQ(run.events, (std::vector{whole, final_event(false)}));
 }
 
-TEST(OptimizeStreamClient, replies_without_content_end_with_only_the_final_event) {
-  const std::vector<ScriptedReply> replies{
-      ScriptedReply::text(200, "text/plain", R"({"choices":[{"message":{"content":"x"}}]})"),
-      ScriptedReply::text(200, "application/json", "not json"),
-      ScriptedReply::text(200, "application/json", R"({"choices":[{"message":{"content":7}}]})"),
-      ScriptedReply::text(200, "application/json, text/event-stream", R"({"choices":[]})"),
+// A whole reply without content is an empty answer; a body read as a stream that has no data
+// line ends without the service finishing an answer.
+TEST(OptimizeStreamClient, replies_without_content_end_with_only_the_final_event_or_as_cut_off) {
+  struct Case {
+    ScriptedReply reply;
+    bool cut_off;
   };
-  for (const auto& reply : replies) {
+  const std::vector<Case> cases{
+      {ScriptedReply::text(200, "text/plain", R"({"choices":[{"message":{"content":"x"}}]})"), true},
+      {ScriptedReply::text(200, "application/json", "not json"), false},
+      {ScriptedReply::text(200, "application/json", R"({"choices":[{"message":{"content":7}}]})"), false},
+      {ScriptedReply::text(200, "application/json", R"({"choices":[],"error":null})"), false},
+      {ScriptedReply::text(200, "application/json, text/event-stream", R"({"choices":[]})"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply.headers[0].second);
     MockHttpServer server;
-    server.push(reply);
+    server.push(c.reply);
     const RunRecord run = run_optimize(simple_request(server.base_url()), fast_options());
-    ASSERT_TRUE(run.result.has_value()) << run.result.error();
-    EXPECT_EQ(run.events, std::vector{final_event(false)}) << reply.headers[0].second;
+    EXPECT_EQ(run.result.has_value(), !c.cut_off);
+    EXPECT_EQ(run.events, c.cut_off ? std::vector<OptimizeStreamEvent>{} : std::vector{final_event(false)});
   }
 }
 
@@ -334,7 +420,9 @@ TEST(OptimizeStreamClient, a_streamed_answer_past_16_mib_ends_with_the_cap_text_
 
 TEST(OptimizeStreamClient, overlapping_runs_each_get_their_whole_sequence) {
   MockHttpServer server;
-  for (int i = 0; i < 2; ++i) server.push(sse_reply({{sse_data("春"), 40ms}, {sse_data("天"), 40ms}}));
+  for (int i = 0; i < 2; ++i) {
+    server.push(sse_reply({{sse_data("春"), 40ms}, {sse_data("天") + "data: [DONE]\n\n", 40ms}}));
+  }
   RunRecord a;
   RunRecord b;
   std::thread first([&] { a = run_optimize(simple_request(server.base_url()), fast_options()); });

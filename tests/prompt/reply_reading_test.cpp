@@ -88,6 +88,74 @@ TEST(SseReader, done_ends_the_reply_and_nothing_after_it_is_read) {
   }
 }
 
+// What a line says beyond its piece: whether the service ended its answer, and whether it
+// reported a failure (an `error` object only), after which nothing more is read.
+TEST(SseReader, a_finish_reason_ends_the_answer_and_an_error_object_stops_the_reading) {
+  struct Case {
+    std::string lines;
+    SseProgress progress;
+    std::string pieces;
+    bool finished;
+    std::optional<std::string> error;
+  };
+  const std::vector<Case> cases{
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"a\"},\"finish_reason\":\"stop\"}]}\n", SseProgress::more, "a",
+       true, std::nullopt},
+      {"data: {\"choices\":[{\"delta\":{},\"finish_reason\":null}]}\n", SseProgress::more, "", false, std::nullopt},
+      {"data: {\"choices\":[],\"finish_reason\":\"stop\"}\n", SseProgress::more, "", false, std::nullopt},
+      {"data: [DONE]\n", SseProgress::done, "", true, std::nullopt},
+      {"data: {\"error\":{\"message\":\"quota\"}} \n", SseProgress::service_error, "", false,
+       "{\"error\":{\"message\":\"quota\"}}"},
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\ndata: {\"error\":{}}\n"
+       "data: {\"choices\":[{\"delta\":{\"content\":\"b\"}}]}\n",
+       SseProgress::service_error, "a", false, "{\"error\":{}}"},
+      {"data: {\"error\":\"quota\",\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n", SseProgress::more, "a", false,
+       std::nullopt},
+      {"data: {\"error\":null,\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n", SseProgress::more, "a", false,
+       std::nullopt},
+      {"{\"error\":{\"message\":\"not a data line\"}}\n", SseProgress::more, "", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    SseReader reader;
+    std::string got;
+    const auto on_piece = [&](std::string_view p) { got += p; };
+    EXPECT_EQ(reader.feed(c.lines, on_piece), c.progress);
+    EXPECT_EQ(reader.feed("data: {\"choices\":[{\"delta\":{\"content\":\"z\"}}]}\n", on_piece), c.progress);
+    reader.finish(on_piece);
+    EXPECT_EQ(got, c.progress == SseProgress::more ? c.pieces + "z" : c.pieces);
+    EXPECT_EQ(reader.answer_finished(), c.finished);
+    EXPECT_EQ(reader.service_error(), c.error);
+  }
+}
+
+// The last line of a body that ends without a line feed is read at the end like any other.
+TEST(SseReader, an_unterminated_last_line_may_finish_the_answer_or_report_an_error) {
+  struct Case {
+    std::string last;
+    std::string pieces;
+    bool finished;
+    bool error;
+  };
+  const std::vector<Case> cases{
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"a\"},\"finish_reason\":\"length\"}]}", "a", true, false},
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}", "a", false, false},
+      {"data: [DONE]", "", true, false},
+      {"data: {\"error\":{\"message\":\"m\"}}", "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    SseReader reader;
+    std::string got;
+    const auto on_piece = [&](std::string_view p) { got += p; };
+    ASSERT_EQ(reader.feed(c.last, on_piece), SseProgress::more);
+    reader.finish(on_piece);
+    EXPECT_EQ(got, c.pieces);
+    EXPECT_EQ(reader.answer_finished(), c.finished);
+    EXPECT_EQ(reader.service_error().has_value(), c.error);
+  }
+}
+
 TEST(Endpoint, base_urls_become_chat_endpoints) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"", "https://api.deepseek.com/chat/completions"},

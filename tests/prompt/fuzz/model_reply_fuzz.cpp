@@ -1,7 +1,7 @@
 // Fuzzes what a model service sends back: the first byte chooses the streamed lines, the whole
 // JSON body or an error body (and the chunk size, the language and the header stage's mode).
-// A stream must give the same answer pieces however the network cuts it, each piece whole text
-// without U+FFFD; the header stage must hand on whole text and well-formed directives; a whole
+// A stream must give the same answer pieces, end and service error however the network cuts it,
+// each piece whole text without U+FFFD; the header stage must hand on whole text and well-formed directives; a whole
 // reply's answer must read the same when streamed; an error body always gives a readable text.
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ void require(bool holds) {
 struct StreamRead {
   std::vector<std::string> pieces;
   bool done = false;
+  bool answer_finished = false;
+  std::optional<std::string> service_error;
   bool operator==(const StreamRead&) const = default;
 };
 
@@ -43,12 +46,20 @@ StreamRead read_stream(std::string_view bytes, std::size_t step) {
   StreamRead out;
   SseReader reader;
   const ContentPieceHandler keep = [&](std::string_view piece) { out.pieces.emplace_back(piece); };
-  for (std::size_t at = 0; at < bytes.size() && !out.done; at += step) {
+  bool stopped = false;
+  for (std::size_t at = 0; at < bytes.size() && !stopped; at += step) {
     const auto progress = reader.feed(bytes.substr(at, step), keep);
     require(progress.has_value());  // no line here comes near the cap
     out.done = *progress == SseProgress::done;
+    stopped = *progress != SseProgress::more;
+    require((*progress == SseProgress::service_error) == reader.service_error().has_value());
   }
-  if (!out.done) reader.finish(keep);
+  if (!stopped) reader.finish(keep);
+  out.answer_finished = reader.answer_finished();
+  out.service_error = reader.service_error();
+  // "[DONE]" ends the answer; an error stops the reading, but the pieces before it stay.
+  require(!out.done || out.answer_finished);
+  if (out.service_error) require(read_sse_payload(*out.service_error).error);
   return out;
 }
 
@@ -88,7 +99,13 @@ std::string as_data_line(std::string_view content) {
 }
 
 void check_whole(std::string_view bytes, std::uint8_t selector) {
-  const auto content = whole_reply_content(bytes);
+  const WholeReply reply = read_whole_reply(bytes);
+  if (reply.error) {
+    // Worded as a failing status's body would be.
+    const std::string text = describe_api_error(200, decode_body_text(bytes), (selector & 0x80U) != 0);
+    require(!text.empty() && unicode::is_valid_utf8(text));
+  }
+  const auto& content = reply.content;
   if (!content) return;
   require(unicode::is_valid_utf8(*content));
   const std::string answer = strip_replacement_chars(*content);
