@@ -18,10 +18,10 @@ MagicCaptureResult captured(std::string text, const sensing::ForegroundTarget& p
   return CapturedInput{std::move(text), magic_target_of(probed)};
 }
 
-// The copy shortcut types into the window: only for an input that is editable and whose text the
-// probe could not read.
+// The copy shortcut types into the window whenever the probe read no text: applications that
+// expose nothing to accessibility (Chromium and Electron without their switch) are where most
+// prompts are typed. The refusals (terminal, password field, our own windows) came before.
 MagicCaptureResult capture_by_selection(MagicServices& services, const sensing::ForegroundTarget& probed) {
-  if (!probed.input_found) return std::unexpected(kCaptureEmptyInput);
   services.mark_self_clipboard_write();
   services.suppress_keystroke_counting(kSelectionKeystrokeSuppressMs);
   const auto copied = services.capture_selection({probed.window_id.value_or(0), *probed.pid});

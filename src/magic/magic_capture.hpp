@@ -1,7 +1,7 @@
 // Reading the text of the input box in front and writing a result back, both on the blocking pool.
-// No keystroke goes to a terminal, a password field, or a window whose focused element is unknown
-// or not editable: the selection copy runs only for an editable input the probe could not read.
-// The result goes back through the accessibility value or the clipboard, never through keys.
+// No keystroke goes to a terminal, a password field or one of the program's own windows: the
+// selection copy (Ctrl+A, Ctrl+C) runs for any other application whose text the probe could not
+// read. The result goes back through the accessibility value or the clipboard, never through keys.
 #pragma once
 
 #include <cstdint>

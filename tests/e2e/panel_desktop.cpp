@@ -18,7 +18,9 @@
 //                                                     while the program's own windows still answer
 // panel_desktop --out <folder> --scenario magic      under openbox with GTK's accessibility bridge on:
 //                                                     a cast writes a loopback model's answer into a
-//                                                     GTK form's entry; the undo puts its text back
+//                                                     GTK form's entry; the undo puts its text back;
+//                                                     Chromium without accessibility is copied by
+//                                                     Ctrl+A/Ctrl+C; an xterm gets no key
 // panel_desktop --out <folder> --scenario window     under openbox, the optimizer window by the mouse:
 //                                                     its south-east grip resizes it (never below its
 //                                                     smallest size), its header moves it, its close
@@ -704,6 +706,8 @@ class PanelChecks : public PageChecks {
       refused("a password field", magic::CastFailure::blocked_terminal_or_secure);
     }
     check_magic_in_chromium(model);
+    check_magic_without_accessibility(model);
+    check_no_keys_into_a_terminal();
   }
 
   // Debian's Chromium with its accessibility switch: its textarea is read, but it offers no
@@ -714,7 +718,7 @@ class PanelChecks : public PageChecks {
         200, "text/event-stream",
         R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
     const std::string with = "Chromium with its accessibility switch";
-    const Child browser(chromium_argv(), args_.out / "chromium.log");
+    const Child browser(chromium_argv("chromium", true), args_.out / "chromium.log");
     const auto pid = static_cast<std::uint32_t>(browser.pid());
     if (!wait_until(
             with + ": the program's probe reads its textarea", [&] { return probed_text(pid) == "chromium text"; },
@@ -733,19 +737,87 @@ class PanelChecks : public PageChecks {
         20s);
   }
 
-  std::vector<std::string> chromium_argv() const {
-    const auto folder = args_.out / "chromium";
+  // Chromium without its accessibility switch still turns its accessibility on once the session's
+  // is on (the probe's wake sets it). Started without its switch and away from the session's
+  // accessibility bus, as an application that offers none, it shows the probe nothing: Alt+E copies
+  // the textarea with Ctrl+A and Ctrl+C, and the user's clipboard is put back. The model answers
+  // nothing, so the cast ends there and the clipboard still holds the user's own copy.
+  void check_magic_without_accessibility(test::MockHttpServer& model) {
+    model.push(test::ScriptedReply::text(200, "text/event-stream",
+                                         "data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n\ndata: [DONE]\n\n"));
+    const std::string without = "Chromium without accessibility";
+    const std::string own_copy = "kept clipboard text";
+    report(run_tool({"sh", "-c", "'printf %s \"" + own_copy + "\" | xclip -selection clipboard'"}) == 0,
+           "another program holds the user's own copy on the clipboard");
+    wait_until("the clipboard holds the user's own copy", [&] { return clipboard_text() == own_copy; });
+    const Child browser(chromium_argv("chromium-plain", false), args_.out / "chromium-plain.log");
+    const auto pid = static_cast<std::uint32_t>(browser.pid());
+    if (!comes_to_front(without, pid)) return;
+    if (!wait_until(
+            without + ": its page is loaded", [] { return active_window_name().starts_with("cast page"); }, 60s))
+      return;
+    const auto probed = probed_text(pid);
+    report(probed.value_or("").empty(), without + ": the program's probe reads no text there",
+           probed.value_or("(none)"));
+    hold_alt_e("over " + without);
+    const auto sent_textarea = [&] {
+      const auto requests = model.requests();
+      return requests.size() == 3 && requests.back().body.find("chromium text") != std::string::npos;
+    };
+    wait_until(without + ": the textarea's text, copied by Ctrl+A and Ctrl+C, is sent to the model", sent_textarea,
+               20s);
+    const std::string bubble(magic::cast_failure_text(magic::CastFailure::empty_result, false));
+    wait_until(without + ": the model's empty answer ends the cast",
+               [&] { return answer_of("pet", "get_magic_state", "{}").find(bubble) != std::string::npos; });
+    wait_until(without + ": the user's own copy is back on the clipboard",
+               [&] { return clipboard_text() == own_copy; });
+  }
+
+  // An xterm in front, its shell's input read raw into a file: Alt+E is refused with its bubble and
+  // not a key of the capture reaches it; what is typed afterwards does.
+  void check_no_keys_into_a_terminal() {
+    const auto typed = args_.out / "terminal-input.txt";
+    const Child terminal(
+        {"xterm", "-T", "pemo-terminal", "-e", "sh", "-c", "stty raw -echo; exec cat -v > '" + typed.string() + "'"},
+        args_.out / "xterm.log");
+    if (!wait_until(
+            "an xterm comes to the front", [] { return active_window_name() == "pemo-terminal"; }, 30s))
+      return;
+    hold_alt_e("over an xterm");
+    expect_cast_refused("an xterm", magic::CastFailure::blocked_terminal_or_secure);
+    report(run_tool({"xdotool", "type", "--delay", "20", "typed"}) == 0, "the user types into the xterm");
+    const auto input = [&] {
+      std::ifstream in(typed);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    wait_until("the xterm received only what the user typed", [&] { return input() == "typed"; });
+    if (input() != "typed") std::cout << "  the xterm's input: " << input() << "\n";
+  }
+
+  static std::string active_window_name() {
+    std::string name;
+    if (FILE* pipe = popen("xdotool getactivewindow getwindowname 2>/dev/null", "r")) {
+      char buffer[512];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) name.append(buffer, n);
+      pclose(pipe);
+    }
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+  }
+
+  std::vector<std::string> chromium_argv(const std::string& name, bool accessibility) const {
+    const auto folder = args_.out / name;
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "page.html") << "<!doctype html><title>cast page</title>"
                                            "<textarea autofocus cols=40 rows=4>chromium text</textarea>";
-    return {"chromium",
-            "--no-sandbox",
-            "--no-first-run",
-            "--no-default-browser-check",
-            "--disable-gpu",
-            "--user-data-dir=" + (folder / "profile").string(),
-            "--force-renderer-accessibility",
-            "file://" + (folder / "page.html").string()};
+    std::vector<std::string> argv;
+    // Without accessibility: no session bus to find the accessibility bus on.
+    if (!accessibility) argv = {"env", "--unset=AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
+    argv.insert(argv.end(), {"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+                             "--disable-gpu", "--user-data-dir=" + (folder / "profile").string()});
+    if (accessibility) argv.emplace_back("--force-renderer-accessibility");
+    argv.push_back("file://" + (folder / "page.html").string());
+    return argv;
   }
 
   // The last question the program's probe was asked about an application: its pid and window.

@@ -360,9 +360,10 @@ void HarnessSession::register_query_stimuli() {
 }
 
 void HarnessSession::refuse_desktop_stand_ins() {
-  for (const std::string name : {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element",
-                                 "pointer", "fullscreen", "tracked_window_moved", "probe_reply", "probe_requests",
-                                 "copy", "sleep_ms", "wall_clock_ms", "focused_text", "chords"}) {
+  for (const std::string name :
+       {"keys", "clicks", "wheel", "move", "foreground", "active", "focused_element", "pointer", "fullscreen",
+        "tracked_window_moved", "probe_reply", "probe_requests", "copy", "sleep_ms", "wall_clock_ms", "focused_text",
+        "chords", "copy_answer", "user_clipboard"}) {
     stimuli_[name] = [name](const json::Value&) {
       return error_line(name + ": the desktop is real in this mode; act on it instead");
     };

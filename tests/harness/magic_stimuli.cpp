@@ -91,6 +91,23 @@ void HarnessSession::register_magic_stimuli() {
     for (const auto& name : selection_.chord_names()) w.string(name);
     return w.end_array().end_object().take();
   };
+  // {"copy_answer":"…"}: the application in front answers Ctrl+A, Ctrl+C by copying this text,
+  // as one that shows nothing to accessibility still does (null: it ignores the shortcut).
+  stimuli_["copy_answer"] = [this](const json::Value& v) {
+    if (!v.is_null() && !v.is_string()) return error_line("copy_answer: a text or null");
+    selection_.set_copy_answer(v.is_null() ? std::nullopt : std::optional(v.get<std::string>()));
+    return desktop_answer("copy_answer", json::Value::object());
+  };
+  // {"user_clipboard":"…"}: another program puts this text on the clipboard the selection capture
+  // keeps and puts back; {"user_clipboard":true} → {"text":…,"restores":N}, its text now and how
+  // many times a capture put a kept clipboard back.
+  stimuli_["user_clipboard"] = [this](const json::Value& v) {
+    if (v.is_string()) selection_.set_clipboard_text(v.get<std::string>());
+    const auto [text, restores] = selection_.clipboard_and_restores();
+    json::Writer w;
+    w.begin_object().key("desktop").string("user_clipboard").key("text").optional_string(text);
+    return w.key("restores").i64(restores).end_object().take();
+  };
   // {"settle":true}: serves the main queue until every task the program runs has ended (a cast
   // with its capture and delivery), without moving the clock; the events print before the answer.
   stimuli_["settle"] = [this](const json::Value&) {

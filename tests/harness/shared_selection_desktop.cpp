@@ -55,4 +55,19 @@ std::vector<std::string> SharedSelectionDesktop::chord_names() const {
   return names;
 }
 
+void SharedSelectionDesktop::set_copy_answer(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  sim_.set_copy_answer(std::move(text));
+}
+
+void SharedSelectionDesktop::set_clipboard_text(std::string text) {
+  std::lock_guard lock(mutex_);
+  sim_.set_content(platform::sim::text_content(std::move(text)));
+}
+
+std::pair<std::optional<std::string>, int> SharedSelectionDesktop::clipboard_and_restores() {
+  std::lock_guard lock(mutex_);
+  return {sim_.read_clipboard_text(), sim_.restores()};
+}
+
 }  // namespace pemo::harness

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/sim_selection_desktop.hpp"
@@ -25,6 +27,12 @@ class SharedSelectionDesktop final : public platform::SelectionDesktop {
 
   // The shortcuts typed so far, in order, as the user reads them ("Ctrl+A").
   [[nodiscard]] std::vector<std::string> chord_names() const;
+  // The application in front answers Ctrl+C by copying `text` (none: it ignores the shortcut).
+  void set_copy_answer(std::optional<std::string> text);
+  // Another program puts `text` on the clipboard.
+  void set_clipboard_text(std::string text);
+  // The clipboard's text now, and how many times the capture put a kept clipboard back.
+  [[nodiscard]] std::pair<std::optional<std::string>, int> clipboard_and_restores();
 
  private:
   mutable std::mutex mutex_;

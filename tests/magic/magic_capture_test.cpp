@@ -23,7 +23,7 @@ bool typed_keys(const FakeMagicServices& s) {
   return std::ranges::any_of(s.steps, [](const std::string& step) { return step.starts_with("capture"); });
 }
 
-TEST(MagicCapture, what_the_probe_finds_decides_whether_keys_are_typed) {
+TEST(MagicCapture, keys_are_typed_whenever_the_probe_read_no_text_except_where_refused) {
   struct Case {
     const char* name;
     std::function<void(sensing::ForegroundTarget&)> probe;
@@ -44,8 +44,11 @@ TEST(MagicCapture, what_the_probe_finds_decides_whether_keys_are_typed) {
        false},
       {"nothing in front", [](auto& t) { t = {}; }, std::optional<std::string>("x"), kCaptureNoExternalWindow, "",
        false},
-      {"unknown element", [](auto& t) { t.input_found = false; }, std::optional<std::string>("some text"),
-       kCaptureEmptyInput, "", false},
+      // No accessibility answer at all (Chromium or Electron without their switch): copied.
+      {"unknown element", [](auto& t) { t.input_found = false; }, std::optional<std::string>("some text"), std::nullopt,
+       "some text", true},
+      {"unknown element, copy gives nothing", [](auto& t) { t.input_found = false; }, std::optional<std::string>(),
+       kCaptureEmptyInput, "", true},
       {"one character read, copy succeeds", [](auto& t) { t.text = " x "; }, std::optional<std::string>(" copied "),
        std::nullopt, " copied ", true},
       {"unreadable editable box", [](auto&) {}, std::optional<std::string>("你好"), std::nullopt, "你好", true},
