@@ -28,6 +28,7 @@
 #include "sensing/desktop_queries.hpp"
 #include "sensing/focus_probe.hpp"
 #include "sensing/raw_input_counters.hpp"
+#include "sensing/raw_input_decoder.hpp"
 
 namespace pemo::companion {
 
@@ -88,6 +89,8 @@ struct CompanionLoopContext {
   core::Guarded<CompanionController>& controller;
   CompanionActivityShared& frame;
   sensing::RawInputCounters& counters;
+  // Without raw input (no XInput2, or its selection failed) the pointer is polled through this.
+  sensing::PointerPollCell& pointer_poll;
   platform::Desktop& desktop;
   sensing::FocusProbe& focus_probe;
   const audio::AudioSender& audio;

@@ -19,8 +19,7 @@ void read_input_counters(CompanionLoopState& state, LoopPass& pass, CompanionLoo
   if (sensing_free(pass)) {
     if (pass.key_poll_due) pass.inputs.keys = state.key_poll.read(ctx.counters, ctx.desktop);
     if (pass.slow_pass) {
-      pass.inputs.pointer =
-          sensing::PointerCounts{ctx.counters.pointer_buttons.load(), ctx.counters.pointer_moves.load()};
+      pass.inputs.pointer = sensing::read_pointer_counters(ctx.counters, ctx.pointer_poll, ctx.desktop);
     }
     if (pass.odd_pass) pass.inputs.clipboard_seq = ctx.shell.clipboard_sequence();
   }

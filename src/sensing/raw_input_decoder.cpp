@@ -105,6 +105,11 @@ PointerCounts PointerPoll::poll(const PointerSample& sample) {
   return counts_;
 }
 
+PointerPollCell& process_pointer_poll() {
+  static PointerPollCell poll;
+  return poll;
+}
+
 PointerCounts read_pointer_counters(const RawInputCounters& counters, PointerPollCell& fallback,
                                     const platform::Desktop& desktop) {
   return read_pointer_counters(counters, fallback, [&] {

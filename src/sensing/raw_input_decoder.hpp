@@ -100,6 +100,9 @@ class PointerPoll {
 
 using PointerPollCell = core::Guarded<PointerPoll>;
 
+// The one polling fallback of this process, beside its raw-input counters.
+[[nodiscard]] PointerPollCell& process_pointer_poll();
+
 // The raw counters while raw input is registered, else one poll of the fallback with the sample
 // `take_sample()` gives (it is called only then). A poisoned fallback answers 0 and 0, which
 // consumers treat as a jump and re-base on.

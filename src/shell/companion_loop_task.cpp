@@ -6,7 +6,7 @@
 #include <string>
 
 #include "companion/companion_loop.hpp"
-#include "sensing/raw_input_counters.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "shell/commands/bodies.hpp"
 #include "shell/loop_shell_ops.hpp"
 
@@ -48,6 +48,7 @@ struct LoopTask {
             app.state.companion_controller,
             *frame,
             sensing::process_raw_input_counters(),
+            sensing::process_pointer_poll(),
             app.desktop,
             app.focus_probe,
             app.state.audio_sender,

@@ -78,6 +78,7 @@ class CompanionLoop : public ::testing::Test {
   core::Guarded<CompanionController> controller;
   std::shared_ptr<CompanionActivityShared> frame = std::make_shared<CompanionActivityShared>();
   sensing::RawInputCounters counters;
+  sensing::PointerPollCell pointer_poll;
   platform::NoDesktop desktop;
   sensing::ScriptedFocusProbe focus_probe{&clock};
   audio::AudioChannel audio_channel = audio::make_audio_channel();
@@ -88,6 +89,7 @@ class CompanionLoop : public ::testing::Test {
                            controller,
                            *frame,
                            counters,
+                           pointer_poll,
                            desktop,
                            focus_probe,
                            audio_channel.sender,

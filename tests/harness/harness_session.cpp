@@ -116,7 +116,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       },
       argv);
   (void)application_->run();
-  if (!options_.linux_desktop) raw_input_.raw_input_registered.store(true);
+  if (!options_.linux_desktop && !options_.raw_input_fails) raw_input_.raw_input_registered.store(true);
   register_stimuli();
   register_input_stimuli();
   register_window_stimuli();

@@ -44,6 +44,9 @@ struct HarnessOptions {
   bool linux_desktop = false;
   bool autostart = false;  // started by the login: no first-run panel
   bool chat_mock = false;  // a loopback chat-completions service the scenario scripts
+  // The raw-input selection failed (no XInput2): nothing reaches the raw-input counters, and the
+  // companion loop polls the simulated pointer instead.
+  bool raw_input_fails = false;
 };
 
 // {"error":"<message>"}

@@ -155,7 +155,8 @@ std::string HarnessSession::move_pointer(const json::Value& v) {
   const auto before = desktop_.pointer().value_or(platform::PointerNow{now.x, now.y, false, false});
   desktop_.hold_modifier(p->alt);
   desktop_.set_pointer(now);
-  sensing::decode_mouse_report(raw_input_, pointer_report(before, now, p->injected));
+  // Without raw input the server reports nothing; the loop finds the change by polling.
+  if (!options_.raw_input_fails) sensing::decode_mouse_report(raw_input_, pointer_report(before, now, p->injected));
   return desktop_answer("pointer", v);
 }
 

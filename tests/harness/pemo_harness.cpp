@@ -75,9 +75,11 @@ int main(int argc, char** argv) {
       options.autostart = true;
     } else if (arg == "--chat-mock") {
       options.chat_mock = true;
+    } else if (arg == "--raw-input-fails") {
+      options.raw_input_fails = true;
     } else {
       std::cerr << "usage: pemo-harness [--data-dir DIR] [--bridge-port N] [--release-host ORIGIN] [--ca-file PEM] "
-                   "[--linux-desktop] [--autostart] [--chat-mock]\n";
+                   "[--linux-desktop] [--autostart] [--chat-mock] [--raw-input-fails]\n";
       return 2;
     }
   }
