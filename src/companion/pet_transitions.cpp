@@ -112,6 +112,18 @@ void sync_pet_focus_state(CompanionController& c, const core::Clock& clock) {
   queue_activity_tick(c, clock);
 }
 
+namespace {
+
+// Switched off, nothing may keep the pet on a box: the holds go, then the perch.
+void release_perch_for_good(CompanionController& c, const core::Clock& clock) {
+  c.perch.panel_shown = false;
+  c.perch.magic_active = false;
+  c.perch.keep_until.reset();
+  sensing::invalidate_perch_target(c.perch, clock.monotonic_ns());
+}
+
+}  // namespace
+
 void take_perch_preferences(CompanionController& c, bool auto_perch, const std::map<std::string, double>& rim_ratios,
                             const core::Clock& clock) {
   c.perch.auto_perch_enabled = auto_perch;
@@ -119,16 +131,17 @@ void take_perch_preferences(CompanionController& c, bool auto_perch, const std::
   sensing::load_preferred_rim_ratios(c.perch, rim_ratios);
 }
 
+void take_saved_perch_preferences(CompanionController& c, bool auto_perch,
+                                  const std::map<std::string, double>& rim_ratios, const core::Clock& clock) {
+  c.perch.auto_perch_enabled = auto_perch;
+  if (!auto_perch) release_perch_for_good(c, clock);
+  sensing::load_preferred_rim_ratios(c.perch, rim_ratios);
+}
+
 sensing::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock) {
   advance_probe_epoch(c);
   c.perch.auto_perch_enabled = enabled;
-  if (!enabled) {
-    // Switched off, nothing may keep the pet on a box: the holds go, then the perch.
-    c.perch.panel_shown = false;
-    c.perch.magic_active = false;
-    c.perch.keep_until.reset();
-    sensing::invalidate_perch_target(c.perch, clock.monotonic_ns());
-  }
+  if (!enabled) release_perch_for_good(c, clock);
   sync_sensor_peeking(c, clock);
   queue_activity_tick(c, clock);
   return sensing::build_perch_status(c.perch, true);

@@ -46,10 +46,15 @@ void advance_probe_epoch(CompanionController& c);
 // The sensor peeks while the pet is perched and sensing is on.
 void sync_sensor_peeking(CompanionController& c, const core::Clock& clock);
 
-// The preferences' perch settings reach the perch (at start-up and when the record is saved): the
-// switch, a fresh start for the perch, and the saved places along each application's rim.
+// The preferences' perch settings reach the perch at start-up: the switch, a fresh start for the
+// perch, and the saved places along each application's rim.
 void take_perch_preferences(CompanionController& c, bool auto_perch, const std::map<std::string, double>& rim_ratios,
                             const core::Clock& clock);
+// A saved record's perch settings: every settings change saves the whole record, so with
+// auto-perch on the perch keeps its anchor and keep deadline; switched off, the holds go first and
+// then the perch. The saved places along each application's rim are taken either way.
+void take_saved_perch_preferences(CompanionController& c, bool auto_perch,
+                                  const std::map<std::string, double>& rim_ratios, const core::Clock& clock);
 // The settings page turns auto-perch on or off; answers the status the page then shows.
 sensing::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock);
 

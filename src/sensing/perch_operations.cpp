@@ -14,6 +14,7 @@ namespace {
 constexpr Nanos kMissingPeriod = 320 * kMs;
 constexpr Nanos kReadoptWithin = 1'200 * kMs;
 constexpr Nanos kSettleKeep = 5 * kSecond;
+constexpr Nanos kPanelReleaseKeep = 3 * kSecond;
 constexpr Nanos kClickEndsHoldAfter = 260 * kMs;
 
 void keep_at_least(std::optional<Instant>& keep, Instant until) { keep = std::max(keep.value_or(0), until); }
@@ -98,6 +99,15 @@ void settle_perch(PerchState& s, Instant now) {
   s.anchor_at = now;
   keep_at_least(s.keep_until, now + kSettleKeep);
   start_perch_move(s, to, true);
+}
+
+void release_panel_hold(PerchState& s, Instant now) {
+  if (s.panel_shown && s.perched()) {
+    s.target_missing_since.reset();
+    s.anchor_at = now;
+    keep_at_least(s.keep_until, now + kPanelReleaseKeep);
+  }
+  s.panel_shown = false;
 }
 
 void invalidate_perch_target(PerchState& s, Instant now) {

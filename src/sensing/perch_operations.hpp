@@ -20,6 +20,9 @@ void leave_perch(PerchState& s, Instant now);
 void check_perch_target_lost(PerchState& s, Instant now);
 // Keeps the pet where it sits (or re-adopts a target left at most 1.2 s ago).
 void settle_perch(PerchState& s, Instant now);
+// The panel closes: a perch it held stays at least 3 s more, its anchor fresh, so the pet does not
+// leave the box the moment the panel goes after a long time open. The panel's hold ends either way.
+void release_panel_hold(PerchState& s, Instant now);
 // Forgets what earlier passes saw; leaves the perch unless the panel or the optimizer holds it.
 void invalidate_perch_target(PerchState& s, Instant now);
 // A click that went through a transparent part of the pet window.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "perch_fixture.hpp"
 #include "sensing/perch_status.hpp"
@@ -47,6 +48,36 @@ TEST(PerchSettle, a_perched_pet_is_anchored_and_kept_at_least_5_s) {
   EXPECT_EQ(s.keep_until, kT0 + 9 * kSecond);  // a later deadline stays
   EXPECT_FALSE(s.target_missing_since.has_value());
   EXPECT_FALSE(s.last_acquire_at.has_value());
+}
+
+TEST(PerchPanelRelease, a_perch_the_panel_held_is_anchored_anew_and_kept_at_least_3_s) {
+  struct Case {
+    const char* what;
+    bool panel;
+    bool perched;
+    std::optional<Instant> keep;
+    std::optional<Instant> keep_after;
+    bool stamped;
+  };
+  const Case cases[] = {
+      {"held by the panel, no keep left", true, true, kT0 - kSecond, kT0 + 3 * kSecond, true},
+      {"held by the panel, a later keep stays", true, true, kT0 + 7 * kSecond, kT0 + 7 * kSecond, true},
+      {"not held by the panel", false, true, std::nullopt, std::nullopt, false},
+      {"the panel held nothing perched", true, false, std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    PerchState s = c.perched ? perched_at(kT0 - 13 * kSecond) : resting();
+    s.panel_shown = c.panel;
+    s.keep_until = c.keep;
+    s.target_missing_since = kT0 - kMs;
+    const auto anchor_before = s.anchor_at;
+    release_panel_hold(s, kT0);
+    EXPECT_FALSE(s.panel_shown) << c.what;
+    EXPECT_EQ(s.perched(), c.perched) << c.what;
+    EXPECT_EQ(s.keep_until, c.keep_after) << c.what;
+    EXPECT_EQ(s.anchor_at, c.stamped ? std::optional(kT0) : anchor_before) << c.what;
+    EXPECT_EQ(s.target_missing_since.has_value(), !c.stamped) << c.what;
+  }
 }
 
 TEST(PerchLost, the_missing_timer_waits_unless_held_or_in_grace) {

@@ -137,6 +137,36 @@ TEST_F(PerchTimeline, a_popup_over_the_box_holds_the_perch_for_4_5_s) {
   EXPECT_EQ(s.target_missing_since, now());
 }
 
+// The panel was open longer than an anchor lasts; when it closes and the box is gone, the pet
+// still sits 3 s before the misses count.
+TEST_F(PerchTimeline, closing_the_panel_after_12_s_keeps_the_perch_3_s_more) {
+  box_seen(500.0);
+  acquire({.typed = true});
+  (void)glide();
+  s.panel_shown = true;  // the panel opens over the perched pet
+  settle_perch(s, now());
+  for (int pass = 0; pass < 450; ++pass) {  // 12.6 s open; the probe finds nothing all along
+    wait_ms(28);
+    follow();
+  }
+  ASSERT_TRUE(s.perched());
+  release_panel_hold(s, now());
+  const Instant closed = now();
+  EXPECT_EQ(s.anchor_at, closed);
+  EXPECT_EQ(s.keep_until, closed + 3 * kSecond);
+  int passes = 0;
+  while (s.perched() && passes < 1000) {
+    wait_ms(28);
+    follow();
+    ++passes;
+  }
+  ASSERT_FALSE(s.perched());
+  // The keep runs out on the first pass after 3 s; the misses then take their 320 ms.
+  const Nanos stayed = s.last_perch->left_at - closed;
+  EXPECT_GE(stayed, 3 * kSecond + 320 * kMs);
+  EXPECT_LE(stayed, 3 * kSecond + 320 * kMs + 2 * 28 * kMs);
+}
+
 TEST_F(PerchTimeline, a_late_reply_is_the_empty_reply) {
   box_seen(500.0, 90, 121 * kMs);
   acquire({.typed = true});

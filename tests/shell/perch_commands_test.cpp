@@ -71,14 +71,37 @@ TEST_F(PerchCommands, a_poisoned_controller_answers_an_untrusted_status_and_the_
   EXPECT_NE(boot.saved_preferences().find(R"("autoPerchEnabled": false)"), std::string::npos);
 }
 
+TEST_F(PerchCommands, a_save_with_auto_perch_on_keeps_the_perch_its_anchor_and_its_keep) {
+  perch_on_editor();
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"show"})").substr(0, 10), R"({"visible")");
+  boot.clock.advance_ns(2 * sensing::kSecond);
+  const sensing::PerchState before = perch();
+  ASSERT_TRUE(before.perched() && before.anchor_at && before.keep_until);
+  // Any settings change saves the whole record, auto-perch still on.
+  const std::string args = R"({"preferences":{"schemaVersion":2,"autoPerchEnabled":true,"autoClearOnOpen":false}})";
+  ASSERT_TRUE(invoke("save_user_preferences", args).starts_with(R"({"schemaV)"));
+  const sensing::PerchState p = perch();
+  EXPECT_TRUE(p.perched());
+  EXPECT_TRUE(p.panel_shown);
+  EXPECT_EQ(p.anchor_at, before.anchor_at);
+  EXPECT_EQ(p.keep_until, before.keep_until);
+  EXPECT_EQ(p.current_target, before.current_target);
+}
+
 TEST_F(PerchCommands, saving_the_preferences_hands_the_perch_its_switch_and_rim_places) {
   perch_on_editor();
+  // The panel holds the perch; a save that switches auto-perch off releases the hold first.
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"show"})").substr(0, 10), R"({"visible")");
+  {
+    auto c = state().companion_controller.lock();
+    sensing::hold_perch_for_magic(c->perch, true, boot.clock.monotonic_ns());
+  }
   const std::string args =
       R"({"preferences":{"schemaVersion":2,"autoPerchEnabled":false,"preferredRimRatios":{"code":0.25,"mail":3}}})";
   ASSERT_TRUE(invoke("save_user_preferences", args).starts_with(R"({"schemaV)"));
   const sensing::PerchState p = perch();
   EXPECT_FALSE(p.auto_perch_enabled);
-  EXPECT_FALSE(p.perched());  // a fresh start for the perch
+  EXPECT_FALSE(p.panel_shown || p.magic_active || p.keep_until || p.perched());
   EXPECT_EQ(p.preferred_rim_ratios, (std::map<std::string, double, std::less<>>{{"code", 0.25}, {"mail", 1.0}}));
 }
 
@@ -106,8 +129,19 @@ TEST_F(PerchCommands, the_panel_holds_the_perch_until_it_is_dismissed) {
     sensing::invalidate_perch_target(c->perch, boot.clock.monotonic_ns());
   }
   EXPECT_TRUE(perch().perched());
+  // Open longer than an anchor lasts: closing it anchors the perch anew and keeps it 3 s more.
+  boot.clock.advance_ns(12'500 * sensing::kMs);
+  {
+    auto c = state().companion_controller.lock();
+    c->perch.target_missing_since = boot.clock.monotonic_ns();
+  }
   ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"hide"})").substr(0, 10), R"({"visible")");
-  EXPECT_FALSE(perch().panel_shown);
+  const sensing::PerchState p = perch();
+  EXPECT_FALSE(p.panel_shown);
+  EXPECT_TRUE(p.perched());
+  EXPECT_EQ(p.anchor_at, boot.clock.monotonic_ns());
+  EXPECT_EQ(p.keep_until, boot.clock.monotonic_ns() + 3 * sensing::kSecond);
+  EXPECT_FALSE(p.target_missing_since.has_value());
 }
 
 TEST_F(PerchCommands, docking_makes_the_docked_place_the_resting_place) {

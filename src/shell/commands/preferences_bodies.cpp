@@ -34,7 +34,7 @@ prefs::SaveEffects save_effects(App& app) {
   return {sound_sink(app),
           [&app](const prefs::StoredUserPreferences& p) {
             app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
-              companion::take_perch_preferences(c, p.auto_perch_enabled, p.preferred_rim_ratios, app.clock);
+              companion::take_saved_perch_preferences(c, p.auto_perch_enabled, p.preferred_rim_ratios, app.clock);
             });
           },
           [&app](const prefs::StoredUserPreferences& p) {
