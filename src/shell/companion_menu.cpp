@@ -2,6 +2,7 @@
 
 #include "audio/audio_command.hpp"
 #include "companion/companion_personas.hpp"
+#include "core/diagnostics.hpp"
 #include "ipc/events.hpp"
 #include "ipc/pet_payloads.hpp"
 #include "shell/menu_texts.hpp"
@@ -53,22 +54,33 @@ void announce_selection(App& app, const ipc::PersonaSwitchedEvent& event) {
   ipc::event::emit(app.host, ipc::event::kCompanionPersonaSwitched, core::json::to_json(event));
 }
 
+// The choice is saved to the overlay; a save that fails is told on standard error, and the menu
+// still answers the user: the bubble, the cue and the pages' events follow either way.
+std::optional<companion::CompanionSelection> save_selection(const std::filesystem::path& folder,
+                                                            const companion::SelectionChange& change) {
+  auto saved = companion::update_companion_selection(folder, change);
+  if (saved) return std::move(*saved);
+  core::diagnostic("Companion", "cannot save the menu choice to the overlay: " + saved.error().text);
+  return std::nullopt;
+}
+
 void choose_persona(App& app, const std::filesystem::path& folder, std::string_view persona) {
-  if (!companion::update_companion_selection(folder, persona_change(persona))) return;
+  (void)save_selection(folder, persona_change(persona));
   announce_selection(app, {std::string(persona), std::nullopt, std::nullopt, persona_bubble(persona, english_ui(app))});
 }
 
 void choose_tempo(App& app, const std::filesystem::path& folder, std::string_view tempo) {
-  if (!companion::update_companion_selection(folder, tempo_change(tempo))) return;
+  (void)save_selection(folder, tempo_change(tempo));
   const std::string bubble = "✦ " + std::string(tempo_label(tempo, english_ui(app)));
   announce_selection(app, {std::nullopt, std::string(tempo), std::nullopt, bubble});
 }
 
 void toggle_mute(App& app, const std::filesystem::path& folder) {
   const std::int64_t now = now_unix_ms(app);
-  const auto selection = companion::update_companion_selection(folder, mute_toggle(now));
-  if (!selection) return;
-  const bool muted = companion::is_muted(*selection, now);
+  const auto saved = save_selection(folder, mute_toggle(now));
+  // Unsaved, the bubble answers the choice the user made: the opposite of what the overlay holds.
+  const bool muted =
+      saved ? companion::is_muted(*saved, now) : !companion::is_muted(companion::read_companion_selection(folder), now);
   const auto& bubble = muted ? menu_text::kMutedBubble : menu_text::kUnmutedBubble;
   announce_selection(app, {std::nullopt, std::nullopt, muted, std::string(bubble.in(english_ui(app)))});
 }

@@ -2,9 +2,11 @@
 // relabelling, the menu handler's choices, the icon's clicks, launch at login and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
+#include "companion/companion_file_io.hpp"
 #include "ipc/events.hpp"
 #include "shell/companion_switch.hpp"
 #include "support/booted_application.hpp"
@@ -232,6 +234,44 @@ TEST_F(Tray, choosing_the_selected_persona_again_still_saves_sounds_and_tells_th
   EXPECT_EQ(
       events_since_mark().back(),
       R"(pemo://companion-persona-switched {"presetId":"nobody","tempoMode":null,"muted1h":null,"bubbleText":"✦ Ready!"})");
+}
+
+// An overlay that any choice would push over its 128 KiB limit cannot be saved (the tests run with
+// rights that no file mode refuses), yet every choice still answers the user.
+TEST_F(Tray, a_choice_whose_overlay_cannot_be_saved_still_bubbles_sounds_and_reaches_the_pages) {
+  const fs::path overlay = boot.data_dir.path() / "companion.custom.json";
+  const std::string full = "{\"p\":\"" + std::string(companion::kOverlayLimit - 28, 'x') + "\"}";
+  write_file(overlay, full);
+  struct Case {
+    std::string_view id;
+    std::string_view switched;
+  };
+  const Case cases[] = {
+      {"persona:sharp_reviewer",
+       R"({"presetId":"sharp_reviewer","tempoMode":null,"muted1h":null,"bubbleText":"✦ 先把目标讲人话。"})"},
+      {"tempo:silent",
+       R"({"presetId":null,"tempoMode":"silent","muted1h":null,"bubbleText":"✦ 静默伴读（心流零打扰）"})"},
+      // Nothing saved is muted, so the choice was to mute.
+      {"tempo:mute1h",
+       R"({"presetId":null,"tempoMode":null,"muted1h":true,"bubbleText":"✦ 已开启 1 小时专注静音（仅做微动作不弹气泡）"})"},
+  };
+  for (const Case& c : cases) {
+    const auto cues = boot.cues_played().size();
+    mark();
+    ::testing::internal::CaptureStderr();
+    choose(c.id);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(events_since_mark(),
+              (std::vector<std::string>{"pemo://companion-overlay-updated null",
+                                        "pemo://companion-persona-switched " + std::string(c.switched)}))
+        << c.id;
+    ASSERT_EQ(boot.cues_played().size(), cues + 1) << c.id;
+    EXPECT_EQ(boot.cues_played().back().id, audio::CueId::bubble_pop) << c.id;
+    EXPECT_TRUE(said.starts_with("[Companion] cannot save the menu choice to the overlay: ")) << said;
+    EXPECT_EQ(std::ranges::count(said, '\n'), 1) << c.id << ": " << said;
+  }
+  std::ifstream in(overlay, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), full) << "the overlay keeps what it held";
 }
 
 TEST_F(Tray, the_mute_starts_an_hour_ends_it_and_starts_anew_once_it_has_passed) {
