@@ -795,12 +795,7 @@ class PanelChecks : public PageChecks {
   }
 
   static std::string active_window_name() {
-    std::string name;
-    if (FILE* pipe = popen("xdotool getactivewindow getwindowname 2>/dev/null", "r")) {
-      char buffer[512];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) name.append(buffer, n);
-      pclose(pipe);
-    }
+    std::string name = command_output("xdotool getactivewindow getwindowname 2>/dev/null");
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     return name;
   }
@@ -861,9 +856,12 @@ class PanelChecks : public PageChecks {
     });
   }
 
-  static std::string clipboard_text() {
+  static std::string clipboard_text() { return command_output("xclip -o -selection clipboard 2>/dev/null"); }
+
+  // What a shell command writes on its standard output.
+  static std::string command_output(const char* command) {
     std::string text;
-    if (FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r")) {
+    if (FILE* pipe = popen(command, "r")) {
       char buffer[4096];
       for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
       pclose(pipe);
