@@ -25,10 +25,10 @@ std::optional<std::uint64_t> content_length(const net::ResponseHead& head) {
   return value;
 }
 
-// One request of one manifest: no response at all, a response whose body could not be read,
-// or a response with its whole body.
+// One request of one manifest: no response at all, a response whose body could not be read or
+// was over the cap, or a response with its whole body.
 struct Attempt {
-  enum class End : std::uint8_t { no_response, read_failed, answered };
+  enum class End : std::uint8_t { no_response, read_failed, too_large, answered };
   End end = End::no_response;
   std::uint16_t status = 0;
   std::string body;
@@ -58,7 +58,7 @@ Attempt attempt(net::Client& client, const std::string& url, const CheckSettings
     a.end = sent.error().head_received ? Attempt::End::read_failed : Attempt::End::no_response;
     a.error = sent.error().description;
   } else if (too_large && a.status != 204) {
-    a.end = Attempt::End::read_failed;
+    a.end = Attempt::End::too_large;
     a.error = std::string(texts::kManifestTooLarge);
   } else {
     a.end = Attempt::End::answered;
@@ -66,17 +66,36 @@ Attempt attempt(net::Client& client, const std::string& url, const CheckSettings
   return a;
 }
 
+// How much a failure tells the user, least first: an endpoint with no manifest yet (a 404) says
+// nothing is wrong; an unreachable or failing endpoint says the source is down; a manifest that
+// arrived but was over the cap, unreadable or badly signed says the release itself is wrong.
+enum class FailureWeight : std::uint8_t { no_manifest_yet, source_failed, manifest_rejected };
+
 // What one candidate endpoint gave the walk.
 struct CandidateOutcome {
   enum class Kind : std::uint8_t { failed, no_update, up_to_date, offer };
   Kind kind = Kind::failed;
   std::string failure;
   std::optional<AppUpdateInfo> offer;
+  FailureWeight weight = FailureWeight::source_failed;
 };
 
-CandidateOutcome candidate_failed(std::string_view prefix, std::string_view detail = {}) {
-  return {CandidateOutcome::Kind::failed, std::string(prefix) + std::string(detail), std::nullopt};
+CandidateOutcome candidate_failed(FailureWeight weight, std::string_view prefix, std::string_view detail = {}) {
+  return {CandidateOutcome::Kind::failed, std::string(prefix) + std::string(detail), std::nullopt, weight};
 }
+
+// The failure a walk reports: the first of the most telling kind met, so a later plain 404 (or a
+// later outage) never hides a rejected manifest.
+struct KeptFailure {
+  std::optional<std::string> text;
+  FailureWeight weight = FailureWeight::no_manifest_yet;
+
+  void offer(CandidateOutcome& outcome) {
+    if (text && outcome.weight <= weight) return;
+    text = std::move(outcome.failure);
+    weight = outcome.weight;
+  }
+};
 
 CandidateOutcome evaluate(const std::string& body, const std::string& url, const CheckSettings& settings,
                           std::uint8_t bucket, const CheckEnvironment& env) {
@@ -84,7 +103,7 @@ CandidateOutcome evaluate(const std::string& body, const std::string& url, const
       kCurrentVersion,   kPlatformKey, settings.channel, bucket, is_first_party_url(env.access.hosting, url), url,
       env.access.hosting};
   auto outcome = evaluate_update_manifest(core::unicode::to_valid_utf8(body), context);
-  if (!outcome) return candidate_failed(outcome.error());
+  if (!outcome) return candidate_failed(FailureWeight::manifest_rejected, outcome.error());
   if (!*outcome) return {CandidateOutcome::Kind::no_update, {}, std::nullopt};
   return {CandidateOutcome::Kind::offer, {}, std::move(*outcome)};
 }
@@ -98,11 +117,17 @@ CandidateOutcome ask_candidate(ClientPair& clients, const std::string& candidate
     auto direct = attempt(*clients.direct, url, settings, bucket, env);
     if (direct.end != Attempt::End::no_response) a = std::move(direct);
   }
-  if (a.end == Attempt::End::no_response) return candidate_failed(texts::kConnectFailedPrefix, a.error);
+  using enum FailureWeight;
+  if (a.end == Attempt::End::no_response) return candidate_failed(source_failed, texts::kConnectFailedPrefix, a.error);
   if (a.status == 204) return {CandidateOutcome::Kind::up_to_date, {}, std::nullopt};
-  if (a.end == Attempt::End::read_failed) return candidate_failed(texts::kConnectFailedPrefix, a.error);
-  if (a.status == 404) return candidate_failed(texts::kNoManifestYet);
-  if (a.status < 200 || a.status > 299) return candidate_failed(texts::kHttpStatusPrefix, std::to_string(a.status));
+  if (a.end == Attempt::End::read_failed) return candidate_failed(source_failed, texts::kConnectFailedPrefix, a.error);
+  if (a.status == 404) return candidate_failed(no_manifest_yet, texts::kNoManifestYet);
+  if (a.end == Attempt::End::too_large) {
+    return candidate_failed(manifest_rejected, texts::kConnectFailedPrefix, texts::kManifestTooLarge);
+  }
+  if (a.status < 200 || a.status > 299) {
+    return candidate_failed(source_failed, texts::kHttpStatusPrefix, std::to_string(a.status));
+  }
   return evaluate(a.body, url, settings, bucket, env);
 }
 
@@ -147,12 +172,12 @@ UpdateCheckResult run_update_check(const CheckSettings& settings, const CheckEnv
     result.error_message = std::move(clients.error());
     return result;
   }
-  std::optional<std::string> last_failure;
+  KeptFailure failure;
   for (const auto& candidate : candidates) {
     auto outcome = ask_candidate(*clients, candidate, settings, result.rollout_bucket, env);
     using Kind = CandidateOutcome::Kind;
     if (outcome.kind == Kind::failed) {
-      last_failure = std::move(outcome.failure);
+      failure.offer(outcome);
     } else if (outcome.kind == Kind::offer) {
       result.available = true;
       result.update = std::move(outcome.offer);
@@ -161,9 +186,9 @@ UpdateCheckResult run_update_check(const CheckSettings& settings, const CheckEnv
       return result;
     }
   }
-  if (last_failure && *last_failure != texts::kNoManifestYet) {
+  if (failure.text && failure.weight != FailureWeight::no_manifest_yet) {
     result.error_code = std::string(texts::kCheckUnavailable);
-    result.error_message = std::move(last_failure);
+    result.error_message = std::move(failure.text);
   }
   return result;
 }

@@ -106,7 +106,10 @@ TEST_F(UpdateCheckWalk, an_offer_carries_the_request_headers_and_the_result_is_w
                       R"(/project/#download"},"errorCode":null,"errorMessage":null})");
 }
 
-TEST_F(UpdateCheckWalk, up_to_date_and_unavailable_outcomes_follow_the_last_failure) {
+// Up to date only after a 204, a valid manifest or nothing but 404s; otherwise the first failure
+// of the most telling kind: a rejected manifest (over the cap, unreadable) before an unreachable
+// or failing source, and either before a plain 404, whatever order they came in.
+TEST_F(UpdateCheckWalk, up_to_date_and_unavailable_outcomes_follow_the_most_telling_failure) {
   struct Case {
     const char* name;
     std::vector<ScriptedReply> replies;
@@ -118,15 +121,28 @@ TEST_F(UpdateCheckWalk, up_to_date_and_unavailable_outcomes_follow_the_last_fail
       {"404 everywhere", std::vector<ScriptedReply>(5, status_reply(404)), std::nullopt, 5},
       {"a time-out (both attempts), then 404s",
        {hang(), hang(), status_reply(404), status_reply(404), status_reply(404), status_reply(404)},
-       std::nullopt,
+       "连接更新源失败: ",
        6},
+      {"a manifest over the cap first, then 404s",
+       {manifest(std::string((std::size_t{1} << 20U) + 1U, ' ')), status_reply(404), status_reply(404),
+        status_reply(404), status_reply(404)},
+       "连接更新源失败: 更新清单超出 1 MiB 上限",
+       5},
+      {"an unreadable manifest first, then a 503 and 404s",
+       {manifest("{"), status_reply(503), status_reply(404), status_reply(404), status_reply(404)},
+       "更新清单 JSON 解析失败: ",
+       5},
+      {"a 500 first, then a 503: the first of a kind",
+       {status_reply(500), status_reply(503), status_reply(404), status_reply(404), status_reply(404)},
+       "更新源返回 HTTP 500",
+       5},
       {"500 everywhere", std::vector<ScriptedReply>(5, status_reply(500)), "更新源返回 HTTP 500", 5},
       {"a 404, then a 503 answered through the proxied client",
        {status_reply(404), status_reply(404), status_reply(404), status_reply(404), status_reply(503)},
        "更新源返回 HTTP 503",
        5},
       {"a stable manifest without a newer version ends the walk", {manifest(kSame)}, std::nullopt, 1},
-      {"an unreadable manifest is the last failure",
+      {"an unreadable manifest last",
        {status_reply(404), status_reply(404), status_reply(404), status_reply(404), manifest("{")},
        "更新清单 JSON 解析失败: ",
        5},
