@@ -140,7 +140,7 @@ function(pemo_fuzz_test name)
   # sources instrumented here would bring a second definition along, so those stay out of batches.
   # That holds in every tree, built fuzz program or not, so that all trees batch the libraries alike
   # and a name clash between two files shows in each of them.
-  foreach(source IN LISTS ARG_SOURCES)
+  foreach(source IN LISTS ARG_SOURCES PEMO_FUZZ_SHARED_SOURCES)
     if(source MATCHES "^${PROJECT_SOURCE_DIR}/src/")
       pemo_library_file_alone(${source})
     endif()
@@ -214,5 +214,7 @@ set(PEMO_FUZZ_JSON_SOURCES
     ${PROJECT_SOURCE_DIR}/src/core/json_read.cpp
     ${PROJECT_SOURCE_DIR}/src/core/json_write.cpp
     ${PROJECT_SOURCE_DIR}/src/core/unicode.cpp)
-# Those and the atomic file writer: one instrumented copy shared by every fuzz target.
-set(PEMO_FUZZ_SHARED_SOURCES ${PEMO_FUZZ_JSON_SOURCES} ${PROJECT_SOURCE_DIR}/src/core/atomic_file.cpp)
+# Those and the atomic file writer with the folders it writes into: one instrumented copy shared
+# by every fuzz target.
+set(PEMO_FUZZ_SHARED_SOURCES ${PEMO_FUZZ_JSON_SOURCES} ${PROJECT_SOURCE_DIR}/src/core/atomic_file.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/own_folder.cpp ${PROJECT_SOURCE_DIR}/src/core/private_folder.cpp)

@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "core/private_folder.hpp"
 #include "core/unicode.hpp"
 
 namespace pemo::companion {
@@ -67,17 +66,34 @@ core::AtomicWriteOptions companion_write_options(core::WriteMode mode, std::atom
   return options;
 }
 
+FileError folder_file_error(core::FolderError error) {
+  return system_file_error(error.error_number, std::move(error.text));
+}
+
+FileResult<core::OwnFolder> open_companion_folder(const std::filesystem::path& folder, CompanionFolder which) {
+  auto data = core::OwnFolder::open(folder, core::FolderCreation::create);
+  if (!data) return std::unexpected(folder_file_error(std::move(data.error())));
+  if (which == CompanionFolder::data) return std::move(*data);
+  auto packs = data->subfolder(kPacksFolderName, core::FolderCreation::create);
+  if (!packs) return std::unexpected(folder_file_error(std::move(packs.error())));
+  return std::move(*packs);
+}
+
+FileResult<void> write_companion_file(const core::OwnFolder& folder, std::string_view name, std::string_view bytes,
+                                      core::WriteMode mode) {
+  if (auto written = core::write_file_atomically(folder, name, bytes, companion_write_options(mode)); !written) {
+    return std::unexpected(FileError{FileErrorKind::system, std::move(written.error())});
+  }
+  return {};
+}
+
 FileResult<void> write_companion_file(const std::filesystem::path& path, std::string_view bytes, core::WriteMode mode) {
   if (!path.has_parent_path() || !path.has_filename()) {
     return std::unexpected(FileError{FileErrorKind::invalid_input, std::string(kInvalidInputText)});
   }
-  if (auto made = core::create_private_folders(path.parent_path()); !made) {
-    return std::unexpected(FileError{FileErrorKind::system, std::move(made.error())});
-  }
-  if (auto written = core::write_file_atomically(path, bytes, companion_write_options(mode)); !written) {
-    return std::unexpected(FileError{FileErrorKind::system, std::move(written.error())});
-  }
-  return {};
+  auto folder = open_companion_folder(path.parent_path(), CompanionFolder::data);
+  if (!folder) return std::unexpected(std::move(folder.error()));
+  return write_companion_file(*folder, path.filename().string(), bytes, mode);
 }
 
 }  // namespace pemo::companion

@@ -59,11 +59,21 @@ inline constexpr std::string_view kInvalidInputText = "invalid input parameter";
 [[nodiscard]] core::AtomicWriteOptions companion_write_options(
     core::WriteMode mode, std::atomic<std::uint64_t>& counter = companion_temp_counter());
 
-// Writes `bytes` to `path` atomically, creating its folder and missing ancestors first (0700).
+// The data folder (made 0700 with its missing ancestors), or its `packs` folder inside it, held
+// open for writing; a symbolic link in either place is refused, so no write lands outside.
+enum class CompanionFolder : std::uint8_t { data, packs };
+[[nodiscard]] FileResult<core::OwnFolder> open_companion_folder(const std::filesystem::path& folder,
+                                                                CompanionFolder which);
+
+// Writes `bytes` to the file `name` inside an open companion folder, atomically.
+[[nodiscard]] FileResult<void> write_companion_file(const core::OwnFolder& folder, std::string_view name,
+                                                    std::string_view bytes, core::WriteMode mode);
+// The same for a file directly in the data folder `path`'s parent names, opened as above.
 [[nodiscard]] FileResult<void> write_companion_file(const std::filesystem::path& path, std::string_view bytes,
                                                     core::WriteMode mode);
 
 // An error of the operating system, kind by errno.
 [[nodiscard]] FileError system_file_error(int error_number, std::string text);
+[[nodiscard]] FileError folder_file_error(core::FolderError error);
 
 }  // namespace pemo::companion

@@ -1,9 +1,6 @@
 #include "companion/companion_overlay_files.hpp"
 
-#include <unistd.h>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "companion/companion_packs.hpp"
 #include "companion/companion_stamp.hpp"
@@ -24,8 +21,16 @@ FileResult<void> require_json_object(std::string_view text, std::string_view not
 
 FileError invalid_pack_name() { return {FileErrorKind::invalid_input, std::string(kInvalidPackName)}; }
 
-FileError last_system_error(std::string_view step) {
-  return system_file_error(errno, std::string(step) + ": " + std::strerror(errno));
+// A pack that is not there, or a data folder or `packs` folder that is not there, is gone already.
+FileResult<void> remove_pack(const std::filesystem::path& folder, std::string_view name) {
+  auto data = core::OwnFolder::open(folder);
+  if (!data && data.error().error_number == ENOENT) return {};
+  if (!data) return std::unexpected(folder_file_error(std::move(data.error())));
+  auto packs = data->subfolder(kPacksFolderName, core::FolderCreation::existing);
+  if (!packs && packs.error().error_number == ENOENT) return {};
+  if (!packs) return std::unexpected(folder_file_error(std::move(packs.error())));
+  if (auto removed = packs->remove_file(name); !removed) return std::unexpected(folder_file_error(removed.error()));
+  return {};
 }
 
 }  // namespace
@@ -60,8 +65,9 @@ FileResult<std::string> import_companion_pack_file(const std::filesystem::path& 
   if (auto object = require_json_object(content, kPackNotObject); !object) {
     return std::unexpected(std::move(object.error()));
   }
-  const auto path = folder / kPacksFolderName / name;
-  if (auto written = write_companion_file(path, content, core::WriteMode::replace); !written) {
+  auto packs = open_companion_folder(folder, CompanionFolder::packs);
+  if (!packs) return std::unexpected(std::move(packs.error()));
+  if (auto written = write_companion_file(*packs, name, content, core::WriteMode::replace); !written) {
     return std::unexpected(std::move(written.error()));
   }
   return compute_companion_config_stamp(folder);
@@ -69,16 +75,17 @@ FileResult<std::string> import_companion_pack_file(const std::filesystem::path& 
 
 FileResult<std::string> delete_companion_pack_file(const std::filesystem::path& folder, std::string_view filename) {
   if (!validate_pack_filename(filename)) return std::unexpected(invalid_pack_name());
-  const auto path = folder / kPacksFolderName / std::string(filename);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_system_error("delete"));
+  if (auto removed = remove_pack(folder, filename); !removed) return std::unexpected(std::move(removed.error()));
   return compute_companion_config_stamp(folder);
 }
 
 FileResult<void> move_overlay_to_backup(const std::filesystem::path& folder) {
-  const auto overlay = folder / kOverlayFileName;
-  const auto backup = folder / kOverlayBackupFileName;
-  if (::rename(overlay.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
-    return std::unexpected(last_system_error("move the overlay aside"));
+  auto data = core::OwnFolder::open(folder);
+  if (!data && data.error().error_number == ENOENT) return {};
+  if (!data) return std::unexpected(folder_file_error(std::move(data.error())));
+  if (auto moved = data->rename_file(kOverlayFileName, kOverlayBackupFileName, true);
+      !moved && moved.error().error_number != ENOENT) {
+    return std::unexpected(folder_file_error(std::move(moved.error())));
   }
   return {};
 }

@@ -27,27 +27,50 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
-  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::unexpected(system_error("open folder"));
-  if (::fsync(dir.get()) != 0) return std::unexpected(system_error("sync folder"));
-  return {};
-}
-
-// Puts the finished temporary file in place under the target's name.
-std::expected<void, std::string> move_into_place(const std::filesystem::path& temp, const std::filesystem::path& target,
+// Puts the finished temporary file in place under the target's name, both inside `folder`.
+std::expected<void, std::string> move_into_place(int folder, const std::string& temp, const std::string& target,
                                                  WriteMode mode) {
   if (mode == WriteMode::replace) {
-    if (::rename(temp.c_str(), target.c_str()) != 0) return std::unexpected(system_error("rename"));
+    if (::renameat(folder, temp.c_str(), folder, target.c_str()) != 0) return std::unexpected(system_error("rename"));
     return {};
   }
-  // A second name for the same content: link(2) never replaces, so a target that exists, or
+  // A second name for the same content: linkat never replaces, so a target that exists, or
   // appeared since the caller looked, keeps its content.
-  const bool linked = ::link(temp.c_str(), target.c_str()) == 0 || errno == EEXIST;
+  const bool linked = ::linkat(folder, temp.c_str(), folder, target.c_str(), 0) == 0 || errno == EEXIST;
   std::expected<void, std::string> result;
   if (!linked) result = std::unexpected(system_error("link"));
-  ::unlink(temp.c_str());
+  ::unlinkat(folder, temp.c_str(), 0);
   return result;
+}
+
+// The whole write inside the open folder `folder`: nothing reaches past it, whatever links lie
+// under the names involved.
+std::expected<void, std::string> write_in_folder(int folder, const std::string& target_name, std::string_view bytes,
+                                                 const AtomicWriteOptions& options) {
+  if (target_name.empty() || target_name.find('/') != std::string::npos) {
+    return std::unexpected("not a plain file name: \"" + target_name + "\"");
+  }
+  std::string last_error = "create temporary file: no temporary name may be tried";
+  for (unsigned attempt = 0; attempt < options.max_attempts; ++attempt) {
+    const std::string temp = options.temp_name(target_name, attempt);
+    UniqueFd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+      if (errno != EEXIST) return std::unexpected(system_error("create temporary file"));
+      last_error = system_error("create temporary file");
+      continue;
+    }
+    auto fail = [&](std::string message) -> std::expected<void, std::string> {
+      ::unlinkat(folder, temp.c_str(), 0);
+      return std::unexpected(std::move(message));
+    };
+    if (auto w = write_all(fd.get(), bytes); !w) return fail(w.error());
+    if (::fsync(fd.get()) != 0) return fail(system_error("sync"));
+    if (fd.close_now() != 0) return fail(system_error("close"));
+    if (auto placed = move_into_place(folder, temp, target_name, options.mode); !placed) return fail(placed.error());
+    if (::fsync(folder) != 0) return std::unexpected(system_error("sync folder"));
+    return {};
+  }
+  return std::unexpected(std::move(last_error));
 }
 
 }  // namespace
@@ -58,28 +81,14 @@ std::string default_temp_name(std::string_view target_name, unsigned attempt) {
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                                        const AtomicWriteOptions& options) {
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const std::string target_name = target.filename().string();
-  std::string last_error = "create temporary file: no temporary name may be tried";
-  for (unsigned attempt = 0; attempt < options.max_attempts; ++attempt) {
-    const std::filesystem::path temp = folder / options.temp_name(target_name, attempt);
-    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
-      if (errno != EEXIST) return std::unexpected(system_error("create temporary file"));
-      last_error = system_error("create temporary file");
-      continue;
-    }
-    auto fail = [&](std::string message) -> std::expected<void, std::string> {
-      ::unlink(temp.c_str());
-      return std::unexpected(std::move(message));
-    };
-    if (auto w = write_all(fd.get(), bytes); !w) return fail(w.error());
-    if (::fsync(fd.get()) != 0) return fail(system_error("sync"));
-    if (fd.close_now() != 0) return fail(system_error("close"));
-    if (auto placed = move_into_place(temp, target, options.mode); !placed) return fail(placed.error());
-    return sync_folder(folder);
-  }
-  return std::unexpected(std::move(last_error));
+  auto folder = OwnFolder::open(target.has_parent_path() ? target.parent_path() : ".");
+  if (!folder) return std::unexpected(std::move(folder.error().text));
+  return write_in_folder(folder->fd(), target.filename().string(), bytes, options);
+}
+
+std::expected<void, std::string> write_file_atomically(const OwnFolder& folder, std::string_view name,
+                                                       std::string_view bytes, const AtomicWriteOptions& options) {
+  return write_in_folder(folder.fd(), std::string(name), bytes, options);
 }
 
 std::expected<UniqueFd, OpenError> open_regular_file(const std::filesystem::path& path) {

@@ -1,7 +1,7 @@
 // Writes a file so that readers only ever see the old or the new whole content: a temporary
 // file in the same folder (created exclusively, 0600, never through a symlink), every byte
 // written, flushed, renamed over the target (or linked in as the target only while there is
-// none), and the folder flushed. On any failure the temporary file is removed and the target is
+// none), and the folder flushed, each step relative to the folder opened once. On any failure the temporary file is removed and the target is
 // untouched. The one bounded reader of regular files sits beside it.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/own_folder.hpp"
 #include "core/unique_fd.hpp"
 
 namespace pemo::core {
@@ -33,8 +34,15 @@ struct AtomicWriteOptions {
 };
 
 // The error text names the step that failed and the system's reason; when every temporary name
-// tried was taken it is the last creation's error.
+// tried was taken it is the last creation's error. The target's folder is opened as an OwnFolder:
+// a symbolic link in its place is refused, never written through.
 [[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
+                                                                     std::string_view bytes,
+                                                                     const AtomicWriteOptions& options = {});
+
+// The same write of the file `name` inside a folder held open: every step (create, rename, link,
+// remove) is relative to that folder, so a link in the folder's place can never redirect it.
+[[nodiscard]] std::expected<void, std::string> write_file_atomically(const OwnFolder& folder, std::string_view name,
                                                                      std::string_view bytes,
                                                                      const AtomicWriteOptions& options = {});
 

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
 #include <optional>
 
 #include "core/atomic_file.hpp"
-#include "core/private_folder.hpp"
 #include "prefs/install_client_id.hpp"
 #include "prefs/normalise.hpp"
 #include "prefs/profile_keys.hpp"
@@ -18,7 +18,31 @@ namespace {
 // Each attempt draws a new number, so a stale temporary name is skipped, never reused.
 constexpr unsigned kMaxTempAttempts = 64;
 
+struct SaveRefusals {
+  std::mutex lock;
+  std::map<std::filesystem::path, std::string> reasons;
+};
+
+SaveRefusals& save_refusals() {
+  static SaveRefusals refusals;
+  return refusals;
+}
+
+std::optional<std::string> save_refusal(const std::filesystem::path& folder) {
+  auto& refusals = save_refusals();
+  const std::lock_guard held(refusals.lock);
+  const auto it = refusals.reasons.find(folder);
+  if (it == refusals.reasons.end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace
+
+bool refuse_preferences_saves(const std::filesystem::path& folder, std::string reason) {
+  auto& refusals = save_refusals();
+  const std::lock_guard held(refusals.lock);
+  return refusals.reasons.emplace(folder, std::move(reason)).second;
+}
 
 std::string preferences_temp_name(std::uint64_t counter) {
   return ".pemo-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter) + ".tmp";
@@ -28,6 +52,7 @@ std::expected<StoredUserPreferences, std::string> write_user_preferences(const s
                                                                          StoredUserPreferences prefs,
                                                                          const secrets::CredentialStore& vault,
                                                                          const core::Clock& clock) {
+  if (auto refused = save_refusal(folder)) return std::unexpected(std::move(*refused));
   prefs = normalise_stored_user_preferences(std::move(prefs), clock);
   secrets::ApiKeyPair keys = vault.load_api_keys(folder);
   if (model_settings_of(prefs.client_profile) != nullptr) {
@@ -42,11 +67,12 @@ std::expected<StoredUserPreferences, std::string> write_user_preferences(const s
   const std::string text = core::json::to_json(on_disk, core::json::Style::pretty);
   if (text.size() > kMaxPreferencesFileBytes) return std::unexpected(std::string(kPreferencesTooLarge));
 
-  if (auto made = core::create_private_folders(folder); !made) return std::unexpected(std::move(made.error()));
+  auto own = core::OwnFolder::open(folder, core::FolderCreation::create);
+  if (!own) return std::unexpected(std::move(own.error().text));
   core::AtomicWriteOptions options;
   options.temp_name = [](std::string_view, unsigned) { return preferences_temp_name(next_preferences_sequence()); };
   options.max_attempts = kMaxTempAttempts;
-  if (auto written = core::write_file_atomically(folder / kPreferencesFileName, text, options); !written) {
+  if (auto written = core::write_file_atomically(*own, kPreferencesFileName, text, options); !written) {
     return std::unexpected(std::move(written.error()));
   }
   merge_vault_keys_into_profile(prefs.client_profile, keys);

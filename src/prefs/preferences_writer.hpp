@@ -24,8 +24,13 @@ inline constexpr std::string_view kPreferencesTooLarge = "user_preferences.json 
 // ".pemo-prefs-{pid}-{counter}.tmp"
 [[nodiscard]] std::string preferences_temp_name(std::uint64_t counter);
 
-// The normalised record with its keys in place, or the failure text (the vault's, the size
-// limit's, or the system's). On failure the old file is untouched.
+// Saves into `folder` are refused for the rest of this run with `reason`: its settings file is
+// there but could be neither read nor set aside, so a save would overwrite what it holds. True
+// the first time for that folder.
+bool refuse_preferences_saves(const std::filesystem::path& folder, std::string reason);
+
+// The normalised record with its keys in place, or the failure text (the refusal's, the vault's,
+// the size limit's, or the system's). On failure the old file is untouched.
 [[nodiscard]] std::expected<StoredUserPreferences, std::string> write_user_preferences(
     const std::filesystem::path& folder, StoredUserPreferences prefs, const secrets::CredentialStore& vault,
     const core::Clock& clock);

@@ -1,6 +1,5 @@
 #include "secrets/credential_store.hpp"
 
-#include <unistd.h>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -8,7 +7,6 @@
 
 #include "core/atomic_file.hpp"
 #include "core/json_parse.hpp"
-#include "core/private_folder.hpp"
 #include "core/unicode.hpp"
 
 // The mask settings are build settings (src/prompt/CMakeLists.txt). They only keep the keys from
@@ -137,17 +135,16 @@ std::string vault_write_error(const std::string& step_error) {
 }
 
 std::expected<void, std::string> write_vault_file(const fs::path& folder, const ApiKeyPair& keys) {
-  if (auto made = core::create_private_folders(folder); !made) {
-    return std::unexpected("Failed to create credential vault directory: " + made.error());
-  }
+  auto own = core::OwnFolder::open(folder, core::FolderCreation::create);
+  if (!own) return std::unexpected("Failed to create credential vault directory: " + own.error().text);
   const VaultEnvelope envelope{kVaultVersion, mask_api_key(keys.deepseek_api_key), mask_api_key(keys.custom_api_key)};
   const std::string text = json::to_json(envelope, json::Style::pretty);
   // A temporary file left by an interrupted save is ours to replace.
-  ::unlink((folder / kVaultTempFileName).c_str());
+  (void)own->remove_file(kVaultTempFileName);
   core::AtomicWriteOptions options;
   options.temp_name = [](std::string_view, unsigned) { return std::string(kVaultTempFileName); };
   options.max_attempts = 1;
-  auto written = core::write_file_atomically(folder / kVaultFileName, text, options);
+  auto written = core::write_file_atomically(*own, kVaultFileName, text, options);
   if (!written) return std::unexpected(vault_write_error(written.error()));
   return {};
 }

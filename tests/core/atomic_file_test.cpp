@@ -64,11 +64,11 @@ TEST(AtomicFile, without_options_the_temporary_is_named_for_the_target_and_taken
 
 TEST(AtomicFile, failure_leaves_target_intact_and_no_temporary_file) {
   TempDir dir;
-  // The parent "folder" is a regular file: creating the temporary file fails even as root.
+  // The parent "folder" is a regular file: opening it fails even as root.
   std::ofstream(dir.path / "blocker") << "file";
   const auto result = write_file_atomically(dir.path / "blocker" / "f.json", "x", numbered(".t-"));
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("create temporary file"), std::string::npos);
+  EXPECT_NE(result.error().find("open folder"), std::string::npos) << result.error();
   // A target that is a folder: the rename fails after the write and the temporary is removed.
   fs::create_directory(dir.path / "target");
   std::ofstream(dir.path / "target" / "inner") << "keep";

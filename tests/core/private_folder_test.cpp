@@ -1,5 +1,8 @@
 #include "core/private_folder.hpp"
 
+#include "core/atomic_file.hpp"
+#include "core/own_folder.hpp"
+
 #include <fstream>
 #include <optional>
 
@@ -94,6 +97,55 @@ TEST_F(PrivateFolderTest, an_own_subfolder_is_made_or_taken_and_anything_else_is
     ASSERT_FALSE(foreign);
     EXPECT_EQ(foreign.error(), "the folder belongs to another user");
   }
+}
+
+// A link in a folder's place is refused by every step that writes, whether the folder is opened
+// by path, as a subfolder, or as the folder of an atomic write; what it points to stays as it was.
+TEST_F(PrivateFolderTest, a_link_in_a_folders_place_is_refused_and_its_target_untouched) {
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "f.json") << "theirs";
+  fs::create_directories(root_ / "data");
+  fs::create_directory_symlink(outside, root_ / "data" / "packs");
+  fs::create_directory_symlink(outside, root_ / "linked");
+  const auto link_text = [](const fs::path& p) { return p.string() + " is a symbolic link: nothing is written through it"; };
+
+  const auto opened = OwnFolder::open(root_ / "linked", FolderCreation::create);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().error_number, ELOOP);
+  EXPECT_EQ(opened.error().text, link_text(root_ / "linked"));
+  const auto data = OwnFolder::open(root_ / "data");
+  ASSERT_TRUE(data);
+  const auto sub = data->subfolder("packs", FolderCreation::create);
+  ASSERT_FALSE(sub);
+  EXPECT_EQ(sub.error().text, link_text(root_ / "data" / "packs"));
+  const auto written = write_file_atomically(root_ / "linked" / "f.json", "ours");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), link_text(root_ / "linked"));
+  EXPECT_FALSE(data->subfolder("../outside", FolderCreation::existing));
+  EXPECT_FALSE(data->remove_file("packs/f.json"));
+
+  std::ifstream in(outside / "f.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator{}), 1);
+}
+
+TEST_F(PrivateFolderTest, an_own_folder_renames_without_replacing_and_removes_inside_itself) {
+  const auto folder = OwnFolder::open(root_ / "own", FolderCreation::create);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(mode_of(root_ / "own"), 0700U);
+  ASSERT_TRUE(write_file_atomically(*folder, "a", "first"));
+  ASSERT_TRUE(write_file_atomically(*folder, "b", "second"));
+  const auto kept = folder->rename_file("a", "b", false);
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(kept.error().error_number, EEXIST);
+  ASSERT_TRUE(folder->rename_file("a", "b", true));
+  std::ifstream in(root_ / "own" / "b");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first");
+  EXPECT_TRUE(folder->remove_file("b"));
+  EXPECT_TRUE(folder->remove_file("b"));  // gone already counts as removed
+  EXPECT_EQ(folder->rename_file("a", "c", false).error().error_number, ENOENT);
+  EXPECT_TRUE(fs::is_empty(root_ / "own"));
 }
 
 }  // namespace
