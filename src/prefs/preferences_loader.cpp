@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "core/atomic_file.hpp"
+#include "core/diagnostics.hpp"
+#include "core/own_folder.hpp"
 #include "core/json_parse.hpp"
 #include "core/unique_fd.hpp"
 #include "prefs/normalise.hpp"
@@ -20,48 +23,25 @@ namespace json = core::json;
 
 namespace {
 
-enum class ReadOutcome : std::uint8_t { read, cannot_open, unusable, oversized };
-
-struct FileRead {
-  ReadOutcome outcome = ReadOutcome::cannot_open;
-  std::string bytes;
-};
-
-// One bounded read: a file that is, or grows, past the limit is never held in memory.
-FileRead read_preferences_file(const fs::path& path) {
-  auto opened = core::open_regular_file(path);
-  if (!opened) {
-    const bool missing = opened.error().kind == core::OpenFailure::cannot_open;
-    return {missing ? ReadOutcome::cannot_open : ReadOutcome::unusable, {}};
-  }
-  const core::UniqueFd fd = std::move(*opened);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return {ReadOutcome::unusable, {}};
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxPreferencesFileBytes) return {ReadOutcome::oversized, {}};
-  std::string bytes(kMaxPreferencesFileBytes + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {ReadOutcome::unusable, {}};
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  if (filled > kMaxPreferencesFileBytes) return {ReadOutcome::oversized, {}};
-  bytes.resize(filled);
-  return {ReadOutcome::read, std::move(bytes)};
+SettingsFile unreadable(std::string_view step) {
+  return {SettingsRead::unreadable, {}, std::string(step) + ": " + std::strerror(errno)};
 }
 
-// Backups may hold the user's settings: readable by the user alone. The outcome is ignored.
-void write_backup(const fs::path& path, std::string_view bytes) {
-  const core::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return;
+// Backups may hold the user's settings: readable by the user alone. Whether all bytes landed.
+bool write_backup(const fs::path& folder, std::string_view name, std::string_view bytes) {
+  const auto own = core::OwnFolder::open(folder);
+  if (!own) return false;
+  const std::string file_name(name);
+  const core::UniqueFd fd(
+      ::openat(own->fd(), file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return false;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 // The legacy backup keeps the old file as it was, except for API keys, which must not outlive
@@ -73,6 +53,40 @@ std::string legacy_backup_bytes(const std::string& raw, json::Value parsed) {
   if (profile == nullptr || !secrets::has_any_api_key(extract_profile_api_keys(*profile))) return raw;
   blank_profile_api_keys(*profile);
   return json::to_pretty(parsed);
+}
+
+std::string settings_file_text(const fs::path& folder) { return (folder / kPreferencesFileName).string(); }
+
+// The one line that says where a set-aside settings file, or the copy of it, went.
+void tell_set_aside(const fs::path& folder, std::string_view why, std::string_view where, std::string_view backup_name) {
+  core::diagnostic("Settings", settings_file_text(folder) + " " + std::string(why) + "; " + std::string(where) + " " +
+                                   (folder / backup_name).string());
+}
+
+// A file too large to read is moved, not copied, so the next save cannot silently discard it.
+void set_oversized_file_aside(const fs::path& folder) {
+  const auto own = core::OwnFolder::open(folder);
+  if (own && own->rename_file(kPreferencesFileName, kDamagedBackupFileName, true)) {
+    tell_set_aside(folder, "is larger than 256 KiB", "set aside as", kDamagedBackupFileName);
+  }
+}
+
+// An unreadable file is moved under a name nothing holds; where that cannot be done it stays as
+// it is and no save may replace it during this run.
+void set_unreadable_file_aside(const fs::path& folder, const std::string& reason) {
+  const auto own = core::OwnFolder::open(folder);
+  std::string why_not;
+  if (!own) {
+    why_not = own.error().text;
+  } else if (auto moved = own->rename_file(kPreferencesFileName, kUnreadableBackupFileName, false); !moved) {
+    why_not = moved.error().text;
+  } else {
+    tell_set_aside(folder, "cannot be read (" + reason + ")", "set aside as", kUnreadableBackupFileName);
+    return;
+  }
+  const std::string refusal = settings_file_text(folder) + " cannot be read (" + reason + ") nor set aside (" +
+                              why_not + "): it is left as it is and settings are not saved during this run";
+  if (refuse_preferences_saves(folder, refusal)) core::diagnostic("Settings", refusal);
 }
 
 bool is_legacy(const json::Value& v) {
@@ -104,22 +118,47 @@ secrets::ApiKeyPair working_keys(const secrets::ApiKeyPair& profile_keys, secret
 
 }  // namespace
 
+SettingsFile read_settings_file(const fs::path& path) {
+  auto opened = core::open_regular_file(path);
+  if (!opened && opened.error().kind == core::OpenFailure::not_regular) return {SettingsRead::not_regular, {}, {}};
+  if (!opened) {
+    if (opened.error().error_number == ENOENT) return {SettingsRead::missing, {}, {}};
+    errno = opened.error().error_number;
+    return unreadable("open");
+  }
+  const core::UniqueFd fd = std::move(*opened);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return unreadable("stat");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxPreferencesFileBytes) return {SettingsRead::oversized, {}, {}};
+  std::string bytes(kMaxPreferencesFileBytes + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return unreadable("read");
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  if (filled > kMaxPreferencesFileBytes) return {SettingsRead::oversized, {}, {}};
+  bytes.resize(filled);
+  return {SettingsRead::read, std::move(bytes), {}};
+}
+
 LoadedPreferences load_user_preferences(const fs::path& folder, const secrets::CredentialStore& vault,
-                                        const core::Clock& clock) {
-  const fs::path path = folder / kPreferencesFileName;
-  FileRead file = read_preferences_file(path);
+                                        const core::Clock& clock, const SettingsFileReader& read) {
+  SettingsFile file = read(folder / kPreferencesFileName);
   switch (file.outcome) {
-    case ReadOutcome::cannot_open:
+    case SettingsRead::missing:
       return defaults_with_vault_keys(folder, vault, clock);
-    case ReadOutcome::unusable:
+    case SettingsRead::unreadable:
+      set_unreadable_file_aside(folder, file.reason);
+      return defaults_with_vault_keys(folder, vault, clock);
+    case SettingsRead::not_regular:
       return defaults(clock);
-    case ReadOutcome::oversized: {
-      // Set aside rather than left in place, so the next save cannot silently discard it.
-      std::error_code ignored;
-      fs::rename(path, folder / kDamagedBackupFileName, ignored);
+    case SettingsRead::oversized:
+      set_oversized_file_aside(folder);
       return defaults(clock);
-    }
-    case ReadOutcome::read:
+    case SettingsRead::read:
       break;
   }
 
@@ -129,7 +168,10 @@ LoadedPreferences load_user_preferences(const fs::path& folder, const secrets::C
     if (auto r = read_stored_user_preferences(*parsed, clock)) record = std::move(*r);
   }
   if (!record) {
-    write_backup(folder / kDamagedBackupFileName, file.bytes);
+    if (write_backup(folder, kDamagedBackupFileName, file.bytes)) {
+      tell_set_aside(folder, "is damaged (" + (parsed ? std::string("not a settings record") : parsed.error()) + ")",
+                     "a copy is kept as", kDamagedBackupFileName);
+    }
     return defaults(clock);
   }
 
@@ -150,7 +192,7 @@ LoadedPreferences load_user_preferences(const fs::path& folder, const secrets::C
     const fs::path legacy_backup = folder / kLegacyBackupFileName;
     std::error_code ec;
     if (legacy && !fs::exists(fs::symlink_status(legacy_backup, ec))) {
-      write_backup(legacy_backup, legacy_backup_bytes(file.bytes, std::move(*parsed)));
+      (void)write_backup(folder, kLegacyBackupFileName, legacy_backup_bytes(file.bytes, std::move(*parsed)));
     }
     merge_vault_keys_into_profile(prefs.client_profile, keys);
     if (auto written = write_user_preferences(folder, prefs, vault, clock)) return {std::move(*written), true};

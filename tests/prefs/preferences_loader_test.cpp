@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "core/json_parse.hpp"
 #include "prefs/preferences_writer.hpp"
@@ -117,6 +120,88 @@ TEST_F(Loader, numbers_beyond_a_double_set_the_file_aside) {
   EXPECT_TRUE(l.exists_on_disk);
   EXPECT_EQ(l.preferences.client_profile["n"], 0.0);
   EXPECT_FALSE(fs::exists(damaged()));
+}
+
+// Setting a file aside (or keeping a copy of it) says so in one line naming where it went.
+TEST_F(Loader, a_damaged_or_oversized_file_set_aside_is_named_in_one_line) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"damaged", "{", "is damaged ("},
+      {"oversized", std::string(kMaxPreferencesFileBytes + 1, ' '), "is larger than 256 KiB; set aside as "},
+  };
+  for (const auto& c : cases) {
+    put(file(), c.text);
+    ::testing::internal::CaptureStderr();
+    (void)load();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+    EXPECT_NE(said.find(damaged().string()), std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+    EXPECT_EQ(slurp(damaged()), c.text) << c.name;
+  }
+}
+
+// A settings file that is there but cannot be read is never taken for a missing one: it is moved
+// aside under a name nothing holds, or, where it cannot be moved (an older unreadable file holds
+// that name), left as it is with every save of this run refused and one line saying so.
+class UnreadableSettings : public Loader {
+ protected:
+  static constexpr const char* kText = R"({"schemaVersion":2,"autoClearOnOpen":false})";
+  [[nodiscard]] fs::path aside() const { return dir_ / kUnreadableBackupFileName; }
+
+  // The file (holding kText) is read through `read`.
+  void expect_kept(const SettingsFileReader& read) {
+    ::testing::internal::CaptureStderr();
+    const LoadedPreferences l = load_user_preferences(dir_, vault_, clock_, read);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(l.exists_on_disk);
+    EXPECT_EQ(slurp(aside()), kText);
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+    EXPECT_NE(said.find("set aside as " + aside().string()), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // Nothing stands in the way of a fresh save now; the moved file stays as it was.
+    ASSERT_TRUE(write_user_preferences(dir_, l.preferences, vault_, clock_));
+    EXPECT_EQ(slurp(aside()), kText);
+  }
+};
+
+TEST_F(UnreadableSettings, a_read_error_sets_the_file_aside_or_keeps_it_and_refuses_saves) {
+  const SettingsFileReader failing = [](const fs::path&) {
+    return SettingsFile{SettingsRead::unreadable, {}, "read: Input/output error"};
+  };
+  put(file(), kText);
+  expect_kept(failing);
+
+  // The set-aside name is taken: the file stays, every save of this run is refused, one line.
+  fs::remove(file());
+  put(file(), kText);
+  std::string lines;
+  for (int round = 0; round < 2; ++round) {
+    ::testing::internal::CaptureStderr();
+    const LoadedPreferences l = load_user_preferences(dir_, vault_, clock_, failing);
+    lines += ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(l.exists_on_disk);
+    const auto saved = write_user_preferences(dir_, l.preferences, vault_, clock_);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("settings are not saved during this run"), std::string::npos) << saved.error();
+    EXPECT_EQ(slurp(file()), kText);
+    EXPECT_EQ(slurp(aside()), kText);
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  EXPECT_NE(lines.find("Input/output error"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("nor set aside"), std::string::npos) << lines;
+}
+
+TEST_F(UnreadableSettings, a_file_of_mode_000_is_set_aside) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000; the read error is met through the file layer above";
+  put(file(), kText);
+  fs::permissions(file(), fs::perms::none);
+  expect_kept(read_settings_file);
 }
 
 TEST_F(Loader, legacy_file_with_a_key_is_backed_up_once_migrated_and_rewritten) {
