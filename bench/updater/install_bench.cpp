@@ -1,7 +1,10 @@
 // Whole-install figures against the loopback TLS mock: a 150 MB package downloaded, verified
 // against a key made for the run and staged, timed end to end (MB/s), with the process's peak
-// resident size over the install set against the package size plus 32 MiB. The mock makes the
-// body as it sends it, so only the install holds the package. Prints its figures; asserts nothing.
+// resident size over the install (the package streams to the staging file; only the signature
+// check maps it); then a 200 MB body sent without a length, which must stop at the 180 MiB cap
+// with the peak resident size flat (target: within 16 MiB of the figure before). The mock makes
+// the body as it sends it, so only the install could hold the package. Prints its figures;
+// asserts nothing.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr std::size_t kPackageBytes = 150'000'000;
+constexpr std::size_t kEndlessBytes = 200U << 20U;
 constexpr std::size_t kPiece = 1U << 20U;
 
 // Piece i of the package: the same bytes for the signer and the mock.
@@ -60,6 +64,13 @@ int main() {
     return bytes;
   };
   host.push(reply);
+  test::ScriptedReply endless;  // no Content-Length: the cap must hold while the body streams
+  endless.generator = [i = std::size_t{0}]() mutable -> std::optional<std::string> {
+    if (i == kEndlessBytes / kPiece) return std::nullopt;
+    return piece(i++, kPiece);
+  };
+  host.push(endless);
+  host.push(endless);  // the direct client's retry
 
   updater::AppUpdateInfo offer;
   offer.version = "2.2.0";
@@ -101,5 +112,14 @@ int main() {
               kPackageBytes / 1e6 / seconds, events);
   std::printf("peak resident %.1f MiB (before %.1f MiB); target <= package + 32 MiB = %.1f MiB\n", peak_kib / 1024.0,
               before_kib / 1024.0, package_mib + 32.0);
-  return result.ok ? 0 : 1;
+
+  offers.remember(offer);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long endless_before_kib = status_kib("VmRSS:");
+  const auto capped = updater::download_and_install_update(offer, env);
+  const long endless_peak_kib = status_kib("VmHWM:");
+  std::printf("200 MiB without a length: %s; peak resident %.1f MiB (before %.1f MiB, +%.1f MiB); target +16 MiB\n",
+              capped.error_code.value_or("no error").c_str(), endless_peak_kib / 1024.0,
+              endless_before_kib / 1024.0, (endless_peak_kib - endless_before_kib) / 1024.0);
+  return result.ok && capped.error_code == "ARCHIVE_TOO_LARGE" ? 0 : 1;
 }

@@ -68,7 +68,10 @@ void setup_app(App& app) {
   // A folder that cannot be resolved skips the start-up files, as if none existed; the companion
   // then counts as on everywhere.
   const auto folder = app.host.app_data_dir();
-  if (folder) remove_stale_temp_files(*folder, app.clock.wall_ms());
+  if (folder) {
+    const auto local = app.host.local_data_dir();
+    remove_stale_temp_files_at_start(*folder, local ? std::optional(*local) : std::nullopt, app.clock.wall_ms());
+  }
   const bool companion_on = folder ? companion::read_companion_enabled_flag(*folder) : true;
   apply_companion_switch(app, companion_on);
   if (folder) {

@@ -1,5 +1,7 @@
 #include "shell/stale_temp_files.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,10 @@
 #include <charconv>
 #include <optional>
 
+#include "companion/companion_file_io.hpp"
+#include "core/diagnostics.hpp"
 #include "secrets/credential_store.hpp"
+#include "updater/release_staging.hpp"
 
 namespace pemo::shell {
 
@@ -57,18 +62,39 @@ bool is_stale_temp_file(std::string_view name, std::int64_t modified, std::uint6
   return modified >= 0 && static_cast<std::uint64_t>(modified) + kStaleTempAgeMs <= now_ms;
 }
 
-std::size_t remove_stale_temp_files(const fs::path& folder, std::uint64_t now_ms) {
+std::size_t remove_stale_temp_files(const core::OwnFolder& folder, std::uint64_t now_ms) {
+  // The listing gets a descriptor of its own; every test and removal goes through the folder's.
+  DIR* listing = ::fdopendir(::dup(folder.fd()));
+  if (listing == nullptr) return 0;
   std::size_t removed = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
     struct stat st {};
-    // lstat: a symlink or anything but a regular file under one of our names is not ours.
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Anything but a regular file under one of our names (a symlink, say) is not ours.
+    if (::fstatat(folder.fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!is_stale_temp_file(name, modified_ms(st), now_ms, process_alive)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (::unlinkat(folder.fd(), entry->d_name, 0) == 0) ++removed;
   }
+  ::closedir(listing);
   return removed;
+}
+
+void remove_stale_temp_files_at_start(const fs::path& data_dir, const std::optional<fs::path>& local_data_dir,
+                                      std::uint64_t now_ms) {
+  if (auto data = core::OwnFolder::open(data_dir)) {
+    remove_stale_temp_files(*data, now_ms);
+    if (auto packs = data->subfolder(companion::kPacksFolderName, core::FolderCreation::existing)) {
+      remove_stale_temp_files(*packs, now_ms);
+    }
+  } else if (data.error().error_number == ELOOP) {
+    core::diagnostic("Files", data.error().text);
+  }
+  if (!local_data_dir) return;
+  if (auto local = core::OwnFolder::open(*local_data_dir)) {
+    if (auto staging = local->subfolder(updater::kStagingFolderName, core::FolderCreation::existing)) {
+      remove_stale_temp_files(*staging, now_ms);
+    }
+  }
 }
 
 }  // namespace pemo::shell

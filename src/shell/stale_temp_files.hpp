@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
+
+#include "core/own_folder.hpp"
 
 namespace pemo::shell {
 
@@ -23,6 +26,13 @@ using ProcessAlive = std::function<bool(std::uint64_t pid)>;
                                       const ProcessAlive& alive);
 
 // Removes the stale temporary files directly inside `folder`; returns how many went.
-std::size_t remove_stale_temp_files(const std::filesystem::path& folder, std::uint64_t now_ms);
+std::size_t remove_stale_temp_files(const core::OwnFolder& folder, std::uint64_t now_ms);
+
+// The same in every folder the program writes: the data folder, its `packs` folder and the
+// update staging folder inside `local_data_dir`. A data folder that is a symbolic link is
+// named in one line on standard error (nothing is saved through it).
+void remove_stale_temp_files_at_start(const std::filesystem::path& data_dir,
+                                      const std::optional<std::filesystem::path>& local_data_dir,
+                                      std::uint64_t now_ms);
 
 }  // namespace pemo::shell

@@ -31,27 +31,43 @@ UpdateInstallResult given_up(const AppUpdateInfo& offer, const InstallEnvironmen
   return failure_result(offer.fallback_browser_url, std::move(failure));
 }
 
-std::expected<Package, InstallFailure> download(const std::string& source, ClientPair& clients,
-                                                const InstallEnvironment& env) {
-  auto package = download_update_package(source, clients.proxied, env.limits.package_cap, env.progress, env.stop);
-  if (!package && clients.direct) {
-    package = download_update_package(source, *clients.direct, env.limits.package_cap, env.progress, env.stop);
-  }
-  return package;
+InstallFailure staging_failure(std::string text) {
+  return {std::string(texts::kStagingIoErrorCode), std::move(text)};
 }
 
-std::expected<std::filesystem::path, InstallFailure> verify_and_stage_update_package(const Package& package,
+// One download attempt into a fresh staging file of its own.
+std::expected<PackageFile, InstallFailure> download_once(const std::string& source, net::Client& client,
+                                                         const StagingFolder& staging, const InstallEnvironment& env) {
+  auto file = PackageFile::create(staging);
+  if (!file) return std::unexpected(staging_failure(std::move(file.error())));
+  const auto sink = [&file](std::string_view chunk) { return file->append(chunk); };
+  auto size = download_update_package(source, client, env.limits.package_cap, env.progress, sink, env.stop);
+  if (!size) return std::unexpected(std::move(size.error()));
+  return std::move(*file);
+}
+
+std::expected<PackageFile, InstallFailure> download(const std::string& source, ClientPair& clients,
+                                                    const StagingFolder& staging, const InstallEnvironment& env) {
+  auto package = download_once(source, clients.proxied, staging, env);
+  if (package || !clients.direct) return package;
+  return download_once(source, *clients.direct, staging, env);
+}
+
+std::expected<std::filesystem::path, InstallFailure> verify_and_stage_update_package(PackageFile& package,
                                                                                      const AppUpdateInfo& offer,
                                                                                      const std::string& key_text,
                                                                                      const InstallEnvironment& env) {
   report(env, {InstallPhase::verifying, package.size(), package.size(), 100});
-  if (const auto checked = verify_update_signature(key_text, offer.signature, package); !checked) {
-    return std::unexpected(InstallFailure{std::string(texts::kSignatureInvalidCode),
-                                          std::string(signature_failure_message(checked.error()))});
+  {
+    const auto bytes = package.map();
+    if (!bytes) return std::unexpected(staging_failure(bytes.error()));
+    if (const auto checked = verify_update_signature(key_text, offer.signature, bytes->bytes()); !checked) {
+      return std::unexpected(InstallFailure{std::string(texts::kSignatureInvalidCode),
+                                            std::string(signature_failure_message(checked.error()))});
+    }
   }
-  auto staged = stage_verified_package(package, env.local_data_dir, env.clock.wall_ms());
-  if (!staged)
-    return std::unexpected(InstallFailure{std::string(texts::kStagingIoErrorCode), std::move(staged.error())});
+  auto staged = package.stage(env.clock.wall_ms());
+  if (!staged) return std::unexpected(staging_failure(std::move(staged.error())));
   return std::move(*staged);
 }
 
@@ -103,9 +119,12 @@ UpdateInstallResult download_and_install_update(const AppUpdateInfo& offer, cons
   auto clients = build_client_pair(env.access, {env.limits.connect, {}, {}, env.limits.total}, env.limits.max_redirects,
                                    env.clock);
   if (!clients) return given_up(offer, env, {std::string(texts::kHttpClientErrorCode), std::move(clients.error())});
+  // Packages stream into the staging folder, so it must be there before the first byte.
+  auto staging = StagingFolder::open(env.local_data_dir);
+  if (!staging) return given_up(offer, env, staging_failure(std::move(staging.error())));
   InstallFailure last;
   for (const auto& source : sources) {
-    auto package = download(source, *clients, env);
+    auto package = download(source, *clients, *staging, env);
     if (!package) {
       last = std::move(package.error());
       continue;

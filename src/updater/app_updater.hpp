@@ -1,7 +1,8 @@
 // The install of an update offer (`download_and_install_update`): only an offer this run's own
 // checks produced; its sources walked in order through two clients (the system's proxies, then
-// direct); the package downloaded into memory under a cap, verified against the signing key,
-// staged privately, started silently with "/S", and the program ended 650 ms later.
+// direct); the package streamed into a private staging file under a cap, verified against the
+// signing key, named as the installer, started silently with "/S", and the program ended 650 ms
+// later.
 #pragma once
 
 #include <chrono>

@@ -37,8 +37,8 @@ std::optional<std::uint64_t> parse_content_length(std::string_view text) {
   return value;
 }
 
-PackageReceiver::PackageReceiver(std::uint64_t cap, ProgressSink progress)
-    : cap_(cap), progress_(std::move(progress)) {}
+PackageReceiver::PackageReceiver(std::uint64_t cap, ProgressSink progress, PackageSink sink)
+    : cap_(cap), progress_(std::move(progress)), sink_(std::move(sink)) {}
 
 bool PackageReceiver::start(std::optional<std::string_view> content_length) {
   if (content_length) length_ = parse_content_length(*content_length);
@@ -46,7 +46,6 @@ bool PackageReceiver::start(std::optional<std::string_view> content_length) {
     failure_ = failed(texts::kArchiveTooLargeCode, texts::kArchiveTooLarge);
     return false;
   }
-  bytes_.reserve(static_cast<std::size_t>(length_ ? *length_ : std::min<std::uint64_t>(kReserveWithoutLength, cap_)));
   return true;
 }
 
@@ -57,19 +56,22 @@ bool PackageReceiver::add(std::string_view chunk) {
     failure_ = failed(texts::kArchiveTooLargeCode, texts::kArchiveTooLarge);
     return false;
   }
-  bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
+  if (auto kept = sink_(chunk); !kept) {
+    failure_ = failed(texts::kStagingIoErrorCode, kept.error());
+    return false;
+  }
   if (progress_) progress_({InstallPhase::downloading, total_, length_, percent_of(total_, length_)});
   return true;
 }
 
-std::expected<Package, InstallFailure> download_update_package(std::string_view source, net::Client& client,
-                                                               std::uint64_t cap, const ProgressSink& progress,
-                                                               std::stop_token stop) {
+std::expected<std::uint64_t, InstallFailure> download_update_package(std::string_view source, net::Client& client,
+                                                                     std::uint64_t cap, const ProgressSink& progress,
+                                                                     const PackageSink& sink, std::stop_token stop) {
   if (!is_https_url(source))
     return std::unexpected(failed(texts::kInsecureDownloadCode, texts::kInsecureDownloadPrefix, source));
   net::Request request;
   request.url = std::string(source);
-  PackageReceiver receiver(cap, progress);
+  PackageReceiver receiver(cap, progress, sink);
   std::uint16_t status = 0;
   bool accepted = false;
   const auto on_head = [&](const net::ResponseHead& head) {
@@ -87,7 +89,7 @@ std::expected<Package, InstallFailure> download_update_package(std::string_view 
   }
   if (receiver.failure()) return std::unexpected(*receiver.failure());
   if (!sent) return std::unexpected(failed(texts::kStreamInterruptedCode, sent.error().description));
-  return receiver.take();
+  return receiver.total();
 }
 
 }  // namespace pemo::updater

@@ -57,26 +57,36 @@ TEST(StaleTempFiles, only_our_names_that_no_running_writer_can_own_are_stale) {
   EXPECT_FALSE(shell::is_stale_temp_file(".credentials.vault.json.tmp", kNow + 60'000, kNow, alive));
 }
 
-TEST(StaleTempFiles, the_start_up_removes_stale_files_of_ours_and_touches_nothing_else) {
+// Every folder the program writes: the data folder, its packs (an import killed half-way) and the
+// update staging folder (a download cut off).
+TEST(StaleTempFiles, the_start_up_removes_stale_files_of_ours_in_every_folder_and_touches_nothing_else) {
   const std::string own_live = ".pemo-prefs-" + std::to_string(::getpid()) + "-0.tmp";
   const std::string kept[] = {own_live, "pemo-prefs-4194305-1.tmp", ".pemo-prefs-4194305-1.tmp.keep",
                               "user_preferences.json.tmp"};
+  const fs::path subfolders[] = {".", "packs", "pemo_updater_staging"};
   test::BootOptions options;
   options.arrange = [&](platform::sim::SimHost& host) {
-    const fs::path dir = *host.app_data_dir();
-    touch(dir / ".pemo-prefs-4194305-1.tmp");
-    touch(dir / ".pemo-prefs-4194305-2.tmp");
-    for (const auto& name : kept) touch(dir / name);
-    fs::create_directory(dir / ".pemo-companion-4194305-0.tmp");  // not a regular file
-    fs::create_symlink(dir / "user_preferences.json.tmp", dir / ".pemo-prefs-4194305-9.tmp");
+    for (const auto& sub : subfolders) {
+      const fs::path dir = *host.app_data_dir() / sub;
+      fs::create_directories(dir);
+      touch(dir / ".pemo-prefs-4194305-1.tmp");
+      touch(dir / ".pemo-companion-4194305-2.tmp");
+      touch(dir / ".pemo-download-4194305-3.tmp");
+      for (const auto& name : kept) touch(dir / name);
+      fs::create_directory(dir / ".pemo-companion-4194305-0.tmp");  // not a regular file
+      fs::create_symlink(dir / "user_preferences.json.tmp", dir / ".pemo-prefs-4194305-9.tmp");
+    }
   };
   test::BootedApplication app(std::move(options));
-  const fs::path dir = app.data_dir.path();
-  EXPECT_FALSE(fs::exists(dir / ".pemo-prefs-4194305-1.tmp"));
-  EXPECT_FALSE(fs::exists(dir / ".pemo-prefs-4194305-2.tmp"));
-  for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_TRUE(fs::is_directory(dir / ".pemo-companion-4194305-0.tmp"));
-  EXPECT_TRUE(fs::is_symlink(dir / ".pemo-prefs-4194305-9.tmp"));
+  for (const auto& sub : subfolders) {
+    const fs::path dir = app.data_dir.path() / sub;
+    EXPECT_FALSE(fs::exists(dir / ".pemo-prefs-4194305-1.tmp")) << sub;
+    EXPECT_FALSE(fs::exists(dir / ".pemo-companion-4194305-2.tmp")) << sub;
+    EXPECT_FALSE(fs::exists(dir / ".pemo-download-4194305-3.tmp")) << sub;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << sub << "/" << name;
+    EXPECT_TRUE(fs::is_directory(dir / ".pemo-companion-4194305-0.tmp")) << sub;
+    EXPECT_TRUE(fs::is_symlink(dir / ".pemo-prefs-4194305-9.tmp")) << sub;
+  }
 }
 
 TEST(DataFolder, a_new_data_folder_is_the_users_alone_and_an_existing_one_keeps_its_mode) {

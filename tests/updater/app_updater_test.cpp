@@ -27,6 +27,8 @@ using Phase = InstallPhase;
 
 constexpr std::uint64_t kWallMs = 1'767'225'600'000U;
 
+using Package = std::vector<std::uint8_t>;
+
 const test::MinisignKey& signing_key() {
   static const test::MinisignKey key;
   return key;
@@ -271,6 +273,7 @@ TEST_F(Install, a_body_without_a_length_reports_null_totals_and_fails_at_the_chu
     EXPECT_EQ(e.percent, std::nullopt);
   }
   EXPECT_EQ(events.back().phase, Phase::error);
+  EXPECT_TRUE(std::filesystem::is_empty(*local_data_dir / "pemo_updater_staging"));  // nothing of it kept
 }
 
 TEST_F(Install, a_bad_signature_everywhere_reports_the_last_sources_failure) {
@@ -283,22 +286,21 @@ TEST_F(Install, a_bad_signature_everywhere_reports_the_last_sources_failure) {
   EXPECT_EQ(result.error_code, "SIGNATURE_INVALID");
   EXPECT_EQ(result.message, "更新包 Ed25519 数字签名校验失败（文件可能被篡改）");
   EXPECT_EQ(result.staged_path, std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists(*local_data_dir / "pemo_updater_staging"));
+  EXPECT_TRUE(std::filesystem::is_empty(*local_data_dir / "pemo_updater_staging"));  // both downloads removed
   EXPECT_TRUE(launcher.launches().empty());
 }
 
-TEST_F(Install, staging_under_a_regular_file_fails_after_every_source_was_verified) {
+// Packages stream into the staging folder, so one that cannot be made ends the install before
+// anything is fetched.
+TEST_F(Install, staging_under_a_regular_file_fails_before_any_download) {
   std::ofstream(*local_data_dir = data.path() / "a-file") << "not a folder";
   const auto bytes = package_of(2'000);
-  server.push(serving(bytes));
   server.push(serving(bytes));
   const auto result = install(offer(url("/a.run"), {url("/b.run")}, signing_key().sign(bytes)));
   EXPECT_EQ(result.error_code, "STAGING_IO_ERROR");
   EXPECT_EQ(result.message, "Not a directory");
-  std::size_t verified = 0;
-  for (const auto& e : events) verified += e.phase == Phase::verifying ? 1U : 0U;
-  EXPECT_EQ(verified, 2U);
-  EXPECT_EQ(events.back().phase, Phase::error);
+  EXPECT_EQ(phases(), (std::vector<Phase>{Phase::error}));
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(Install, an_installer_that_cannot_start_keeps_the_program_running_without_an_error_event) {

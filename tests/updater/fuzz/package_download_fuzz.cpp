@@ -1,6 +1,6 @@
 // Fuzzes what a package host sends: the Content-Length text and the body in chunks of any size,
-// taken by the package receiver under a small cap. Whatever arrives, no more than the cap is
-// kept, a refusal is the size refusal, and the progress never runs backwards or past 100 %.
+// taken by the package receiver under a small cap. Whatever arrives, no more than the cap reaches
+// the sink, a refusal is the size refusal, and the progress never runs backwards or past 100 %.
 //
 // Input: the Content-Length text up to the first line feed ("-" for none), then one byte giving
 // the chunk size (0 means 1), then the body.
@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto body = input.substr(line_end + 2);
 
   std::uint64_t last_total = 0;
+  std::uint64_t kept = 0;
   std::optional<std::uint8_t> last_percent;
+  const auto sink = [&kept](std::string_view piece) -> std::expected<void, std::string> {
+    kept += piece.size();
+    return {};
+  };
   PackageReceiver receiver(kCap, [&](const UpdateProgress& p) {
     require(p.phase == InstallPhase::downloading);
     require(p.downloaded_bytes > last_total && p.downloaded_bytes <= kCap);
@@ -42,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(p.total_bytes == receiver.declared_length());
     last_total = p.downloaded_bytes;
     last_percent = p.percent;
-  });
+  }, sink);
   bool going = receiver.start(length_text == "-" ? std::nullopt : std::optional(length_text));
   while (going && !body.empty()) {
     going = receiver.add(body.substr(0, chunk));
@@ -50,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto& failure = receiver.failure()) require(failure->code == "ARCHIVE_TOO_LARGE");
   require(going == !receiver.failure().has_value());
-  const auto kept = receiver.take();
-  require(kept.size() <= kCap && kept.size() == last_total);
+  require(kept <= kCap && kept == last_total && kept == receiver.total());
   return 0;
 }
