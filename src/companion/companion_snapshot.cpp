@@ -15,13 +15,20 @@ const core::json::RecordFields<CompanionPackFile>& describe(std::type_identity<C
   return fields;
 }
 
+const core::json::RecordFields<CompanionFileProblem>& describe(std::type_identity<CompanionFileProblem>) {
+  using R = CompanionFileProblem;
+  static const core::json::RecordFields<R> fields{
+      "CompanionFileProblem", {core::json::field("file", &R::file), core::json::field("reason", &R::reason)}};
+  return fields;
+}
+
 const core::json::RecordFields<CompanionSnapshot>& describe(std::type_identity<CompanionSnapshot>) {
   using R = CompanionSnapshot;
   static const core::json::RecordFields<R> fields{
       "CompanionSnapshot",
       {core::json::field("stamp", &R::stamp), core::json::field("customOverlay", &R::custom_overlay),
        core::json::field("legacyOverride", &R::legacy_override), core::json::field("externalPacks", &R::external_packs),
-       core::json::field("configDir", &R::config_dir)}};
+       core::json::field("configDir", &R::config_dir), core::json::field("fileProblems", &R::file_problems)}};
   return fields;
 }
 
@@ -31,11 +38,22 @@ bool differs_from_default_script(std::string_view text) {
 
 namespace {
 
-// The readable packs in listing order; a pack too large, not a file, not UTF-8 or gone is skipped.
-std::vector<CompanionPackFile> read_packs(const std::filesystem::path& folder) {
+// The file's text, or none: a missing file silently, any other failure listed as a problem.
+std::optional<std::string> text_or_problem(FileResult<std::string> read, std::string file,
+                                           std::vector<CompanionFileProblem>& problems) {
+  if (read) return std::move(*read);
+  if (read.error().kind != FileErrorKind::not_found) problems.push_back({std::move(file), std::move(read.error().text)});
+  return std::nullopt;
+}
+
+// The readable packs in listing order; one that vanished is skipped, one too large, not a file or
+// not UTF-8 is listed as a problem.
+std::vector<CompanionPackFile> read_packs(const std::filesystem::path& folder,
+                                          std::vector<CompanionFileProblem>& problems) {
   std::vector<CompanionPackFile> packs;
   for (auto& name : list_companion_packs(folder)) {
-    auto content = read_companion_file_limited(folder / kPacksFolderName / name, kPackLimit);
+    auto content = text_or_problem(read_companion_file_limited(folder / kPacksFolderName / name, kPackLimit),
+                                   std::string(kPacksFolderName) + "/" + name, problems);
     if (content) packs.push_back({std::move(name), std::move(*content)});
   }
   return packs;
@@ -45,19 +63,12 @@ std::vector<CompanionPackFile> read_packs(const std::filesystem::path& folder) {
 
 FileResult<CompanionSnapshot> load_companion_snapshot(bool& seeded, const std::filesystem::path& folder) {
   CompanionSnapshot snapshot;
-  auto overlay = read_companion_file_limited(folder / kOverlayFileName, kOverlayLimit);
-  if (overlay) {
-    snapshot.custom_overlay = std::move(*overlay);
-  } else if (overlay.error().kind != FileErrorKind::not_found) {
-    return std::unexpected(std::move(overlay.error()));
-  }
-  auto script = ensure_companion_config(seeded, folder);
-  if (script) {
-    if (differs_from_default_script(*script)) snapshot.legacy_override = std::move(*script);
-  } else if (script.error().kind != FileErrorKind::not_found && !snapshot.custom_overlay) {
-    return std::unexpected(std::move(script.error()));
-  }
-  snapshot.external_packs = read_packs(folder);
+  auto& problems = snapshot.file_problems;
+  snapshot.custom_overlay = text_or_problem(read_companion_file_limited(folder / kOverlayFileName, kOverlayLimit),
+                                            std::string(kOverlayFileName), problems);
+  auto script = text_or_problem(ensure_companion_config(seeded, folder), std::string(kScriptFileName), problems);
+  if (script && differs_from_default_script(*script)) snapshot.legacy_override = std::move(*script);
+  snapshot.external_packs = read_packs(folder, problems);
   auto stamp = compute_companion_config_stamp(folder);
   if (!stamp) return std::unexpected(std::move(stamp.error()));
   snapshot.stamp = std::move(*stamp);

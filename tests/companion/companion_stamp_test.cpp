@@ -141,7 +141,7 @@ TEST(CompanionSnapshot, the_script_is_an_override_only_when_it_differs_beyond_wh
   }
 }
 
-TEST(CompanionSnapshot, broken_packs_are_left_out_but_stay_in_the_stamp) {
+TEST(CompanionSnapshot, broken_packs_are_left_out_and_listed_but_stay_in_the_stamp) {
   pemo::test::UniqueTempDir dir;
   put_file(dir.path() / "packs" / "big.pemopack.json", std::string(kPackLimit + 1, ' '));
   put_file(dir.path() / "packs" / "edge.pemopack.json", std::string(kPackLimit, ' '));
@@ -154,29 +154,57 @@ TEST(CompanionSnapshot, broken_packs_are_left_out_but_stay_in_the_stamp) {
   EXPECT_EQ(snapshot->external_packs[0].filename, "edge.pemopack.json");
   EXPECT_NE(snapshot->stamp.find("|big.pemopack.json:65537-SystemTime"), std::string::npos) << snapshot->stamp;
   EXPECT_NE(snapshot->stamp.find(",x.pemopack.json:"), std::string::npos) << snapshot->stamp;
+  EXPECT_EQ(snapshot->file_problems,
+            (std::vector<CompanionFileProblem>{{"packs/big.pemopack.json", std::string(kNotRegularWithinLimit)},
+                                               {"packs/latin.pemopack.json", "invalid UTF-8 sequence at byte 0"},
+                                               {"packs/x.pemopack.json", std::string(kNotRegularWithinLimit)}}));
 }
 
-TEST(CompanionSnapshot, a_broken_overlay_fails_it_a_broken_script_only_without_an_overlay) {
-  pemo::test::UniqueTempDir dir;
-  put_file(dir.path() / "companion.custom.json", std::string(kOverlayLimit + 1, ' '));
-  bool seeded = false;
-  EXPECT_EQ(load_companion_snapshot(seeded, dir.path()).error().text, kNotRegularWithinLimit);
-  EXPECT_TRUE(compute_companion_config_stamp(dir.path()));  // the stamp still works
-
-  put_file(dir.path() / "companion.custom.json", "{}");
-  put_file(dir.path() / "companion.json", std::string(kScriptLimit + 1, ' '));
-  const auto with_overlay = load_companion_snapshot(seeded, dir.path());
-  ASSERT_TRUE(with_overlay);
-  EXPECT_EQ(with_overlay->custom_overlay, "{}");
-  EXPECT_FALSE(with_overlay->legacy_override);
-
-  fs::remove(dir.path() / "companion.custom.json");
-  EXPECT_EQ(load_companion_snapshot(seeded, dir.path()).error().text, kNotRegularWithinLimit);
+// One damaged file falls back alone: the others still arrive, and the damaged one is listed.
+TEST(CompanionSnapshot, a_broken_overlay_or_script_falls_back_alone_and_is_listed) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> overlay;
+    std::optional<std::string> script;
+    std::optional<std::string> expected_overlay;
+    bool override_expected;
+    std::vector<CompanionFileProblem> problems;
+  };
+  const std::string big_overlay(kOverlayLimit + 1, ' ');
+  const std::string big_script(kScriptLimit + 1, ' ');
+  const std::string own_script = R"({"version":1})";
+  const std::string too_large(kNotRegularWithinLimit);
+  const Case cases[] = {
+      {"a broken overlay beside the user's script", big_overlay, own_script, std::nullopt, true,
+       {{"companion.custom.json", too_large}}},
+      {"an overlay that is not UTF-8", std::string("{\"a\":\"\xFF\"}"), std::nullopt, std::nullopt, false,
+       {{"companion.custom.json", "invalid UTF-8 sequence at byte 6"}}},
+      {"a broken script beside an overlay", "{}", big_script, "{}", false, {{"companion.json", too_large}}},
+      {"a broken script alone", std::nullopt, big_script, std::nullopt, false, {{"companion.json", too_large}}},
+      {"both broken", big_overlay, big_script, std::nullopt, false,
+       {{"companion.custom.json", too_large}, {"companion.json", too_large}}},
+  };
+  for (const auto& c : cases) {
+    pemo::test::UniqueTempDir dir;
+    put_file(dir.path() / "packs" / "ok.pemopack.json", "{}");
+    if (c.overlay) put_file(dir.path() / "companion.custom.json", *c.overlay);
+    if (c.script) put_file(dir.path() / "companion.json", *c.script);
+    bool seeded = false;
+    const auto snapshot = load_companion_snapshot(seeded, dir.path());
+    ASSERT_TRUE(snapshot) << c.name << ": " << snapshot.error().text;
+    EXPECT_EQ(snapshot->custom_overlay, c.expected_overlay) << c.name;
+    EXPECT_EQ(snapshot->legacy_override.has_value(), c.override_expected) << c.name;
+    EXPECT_EQ(snapshot->external_packs, (std::vector<CompanionPackFile>{{"ok.pemopack.json", "{}"}})) << c.name;
+    EXPECT_EQ(snapshot->file_problems, c.problems) << c.name;
+    EXPECT_EQ(snapshot->stamp, *compute_companion_config_stamp(dir.path())) << c.name;
+  }
 }
 
 TEST(CompanionSnapshot, its_json_form_has_the_keys_in_order_and_null_for_absent_texts) {
-  CompanionSnapshot snapshot{"v2|missing|missing|", std::nullopt, "x", {{"a.pemopack.json", "{}"}}, "/d"};
+  CompanionSnapshot snapshot{
+      "v2|missing|missing|", std::nullopt, "x", {{"a.pemopack.json", "{}"}}, "/d", {{"companion.json", "why"}}};
   EXPECT_EQ(pemo::core::json::to_json(snapshot),
             R"({"stamp":"v2|missing|missing|","customOverlay":null,"legacyOverride":"x",)"
-            R"("externalPacks":[{"filename":"a.pemopack.json","content":"{}"}],"configDir":"/d"})");
+            R"("externalPacks":[{"filename":"a.pemopack.json","content":"{}"}],"configDir":"/d",)"
+            R"("fileProblems":[{"file":"companion.json","reason":"why"}]})");
 }

@@ -1,13 +1,16 @@
 // Fuzzes the companion files as the reader finds them and as the pages hand them in: the first
 // byte chooses the overlay, the script or a pack. A file read is handed out byte for byte or
-// refused as damaged with its text; the snapshot survives its own JSON form; a menu change to a
+// refused as damaged with its text; the snapshot comes whatever the file holds (a damaged file
+// falls back alone and is listed) and survives its own JSON form; a menu change to a
 // damaged overlay keeps the old bytes under the backup name and the change reads back; whatever
 // the pages save is accepted only when it reads back exactly as given.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,16 +60,21 @@ bool is_json_object(std::string_view bytes) {
   return value && value->is_object();
 }
 
+// A damaged file falls back alone: the snapshot always comes, with the file's text or with the
+// file listed among its problems.
 void check_snapshot(std::uint8_t kind, std::string_view bytes) {
   bool seeded = false;
   const auto snapshot = load_companion_snapshot(seeded, found_folder());
+  require(snapshot.has_value());
   const bool readable = pemo::core::unicode::is_valid_utf8(bytes);
-  if (!snapshot) {
-    require(kind != 2 && !readable);
-    return check_refusal(snapshot.error());
-  }
-  if (kind == 0) require(snapshot->custom_overlay == std::string(bytes));
-  if (kind == 1 && snapshot->legacy_override) require(*snapshot->legacy_override == bytes);
+  const std::string file = kind == 0   ? std::string(kOverlayFileName)
+                           : kind == 1 ? std::string(kScriptFileName)
+                                       : std::string(kPacksFolderName) + "/" + std::string(kPackName);
+  const auto& problems = snapshot->file_problems;
+  const bool listed = std::any_of(problems.begin(), problems.end(), [&](const auto& p) { return p.file == file; });
+  require(listed == !readable);
+  if (kind == 0) require(snapshot->custom_overlay == (readable ? std::optional(std::string(bytes)) : std::nullopt));
+  if (kind == 1 && snapshot->legacy_override) require(readable && *snapshot->legacy_override == bytes);
   if (kind == 2) require(snapshot->external_packs.size() == (readable ? 1U : 0U));
   const auto parsed = json::parse(json::to_json(*snapshot));
   require(parsed.has_value());

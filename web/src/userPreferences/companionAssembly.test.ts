@@ -30,6 +30,20 @@ describe('assembleCompanionConfig', () => {
     expect(() => assembleCompanionConfig({ snapshot: snapshot({ legacyOverride: '{}' }) })).toThrow(CompanionProfileError);
   });
 
+  it('lists the files the back end could not use among the problems, and runs on without them', () => {
+    const problems = [
+      { file: 'companion.custom.json', reason: 'companion file is not a regular file within the size limit' },
+      { file: 'packs/big.pemopack.json', reason: 'invalid UTF-8 sequence at byte 3' },
+    ];
+    const listed = problems.map((p) => ({ source: p.file, reason: p.reason }));
+    const plain = assembleCompanionConfig({ now: NOW, snapshot: snapshot({ fileProblems: problems }) });
+    expect(plain.quarantined).toEqual(listed);
+    expect(plain.config.dialogue.map((l) => l.id)).toEqual(defaultCompanionProfile.dialogue.map((l) => l.id));
+    const legacy = JSON.stringify({ ...defaultCompanionProfile, persona: { ...defaultCompanionProfile.persona, baseline: 'sleepy' } });
+    const withLegacy = assembleCompanionConfig({ now: NOW, snapshot: snapshot({ legacyOverride: legacy, fileProblems: problems }) });
+    expect([withLegacy.legacyRawOverride, withLegacy.quarantined]).toEqual([true, listed]);
+  });
+
   it('puts the skin pack first after pinned lines, unless the collection is on', () => {
     const qingci = assemble({ pinnedLines: [{ id: 'pin.a', text: '我的一句话' }] }, { skin: 'qingci' });
     expect(qingci.config.dialogue.slice(0, 5).map((l) => l.id)).toEqual(['pin.a', 'pack.qingci.01', 'pack.qingci.02', 'pack.qingci.03', 'pack.qingci.04']);

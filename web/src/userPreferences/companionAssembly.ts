@@ -428,14 +428,19 @@ function widenMaxChars(persona: CompanionPersona, collector: LineCollector): voi
   };
 }
 
-function legacyBundle(text: string): CompanionBundle {
+function legacyBundle(text: string, fileProblems: QuarantineEntry[]): CompanionBundle {
   return {
     config: validateCompanionProfile(text),
     overlay: defaultCompanionOverlay(),
     externalPacks: [],
-    quarantined: [],
+    quarantined: fileProblems,
     legacyRawOverride: true,
   };
+}
+
+// The files the back end could not use are the configuration's problems too.
+function fileProblemReports(snapshot: CompanionSnapshot | null): QuarantineEntry[] {
+  return (snapshot?.fileProblems ?? []).map((problem) => ({ source: problem.file, reason: problem.reason }));
 }
 
 /** Assembles and validates a window's profile; throws the validator's error when it cannot. */
@@ -443,11 +448,11 @@ export function assembleCompanionConfig(options: AssembleOptions = {}): Companio
   const now = options.now ?? new Date();
   const snapshot = options.snapshot ?? null;
   if (snapshot?.legacyOverride && !snapshot.customOverlay && options.rawOverlayJson === undefined) {
-    return legacyBundle(snapshot.legacyOverride);
+    return legacyBundle(snapshot.legacyOverride, fileProblemReports(snapshot));
   }
   const parsedOverlay = parseCompanionOverlay(options.rawOverlayJson ?? snapshot?.customOverlay ?? null);
   const overlay = parsedOverlay.overlay;
-  const reports = [...parsedOverlay.quarantined];
+  const reports = [...fileProblemReports(snapshot), ...parsedOverlay.quarantined];
   const externalPacks: DialoguePack[] = [];
   for (const file of snapshot?.externalPacks ?? []) {
     const parsed = parseCompanionPack(file.content, file.filename);

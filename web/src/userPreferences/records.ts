@@ -129,12 +129,20 @@ export interface CompanionPackFile {
   content: string;
 }
 
+/** A companion file the back end found but could not use; it fell back alone. */
+export interface CompanionFileProblem {
+  file: string;
+  reason: string;
+}
+
 export interface CompanionSnapshot {
   stamp: string;
   customOverlay: string | null;
   legacyOverride: string | null;
   externalPacks: CompanionPackFile[];
   configDir: string;
+  /** Absent in the plain browser, which has no files. */
+  fileProblems?: CompanionFileProblem[];
 }
 
 export interface CandidateRoleItem {
