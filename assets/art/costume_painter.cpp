@@ -18,19 +18,6 @@ std::vector<Pt> mirrored(const std::vector<Pt>& right) {
   return pts;
 }
 
-void star_path(cairo_t* cr, double cx, double cy, double r, double inner) {
-  for (int i = 0; i < 10; ++i) {
-    const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-    const double rr = i % 2 == 0 ? r : r * inner;
-    if (i == 0) {
-      cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-    } else {
-      cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-    }
-  }
-  cairo_close_path(cr);
-}
-
 void fill_cloth(cairo_t* cr, const Skin& skin) {
   fill_shaded(cr, mix(skin.garment, hex(0xFFFFFF), 0.12), skin.garment_shade, {-20, -68}, {22, -4},
               darker(skin.garment_shade, 0.35), kGarmentOutline);

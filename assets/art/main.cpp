@@ -1,7 +1,8 @@
 // pemo_art_gen: draws the character's sprite strips, face sheet and face layout module.
 //   pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--timeline JSON]
-//                [--first-frames DIR] [--threads N] [--only CLIP]...
-// --first-frames writes each skin's first idle frame alone as DIR/<skin>.webp.
+//                [--first-frames DIR] [--icons DIR] [--threads N] [--only CLIP]...
+// --first-frames writes each skin's first idle frame alone as DIR/<skin>.webp; --icons the
+// program's icon files.
 // Without --threads it draws on every core this process may run on.
 #include <sched.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: pemo_art_gen --sprites DIR --module FILE [--contact-sheet PNG] [--frame-strips DIR] [--timeline JSON] "
-    "[--first-frames DIR] [--threads N] "
+    "[--first-frames DIR] [--icons DIR] [--threads N] "
     "[--only CLIP]...\n";
 
 // The cores of this process's affinity mask (what `taskset` allows), not all of the machine's.
@@ -44,6 +45,8 @@ std::optional<pemo::art::GeneratorOptions> parse(int argc, char** argv) {
       o.timeline = value;
     } else if (flag == "--first-frames") {
       o.first_frames = value;
+    } else if (flag == "--icons") {
+      o.icons = value;
     } else if (flag == "--frame-strips") {
       o.frame_strips = value;
     } else if (flag == "--only") {

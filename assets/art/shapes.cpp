@@ -1,5 +1,6 @@
 #include "shapes.hpp"
 
+#include <cmath>
 #include <numbers>
 
 namespace pemo::art {
@@ -74,5 +75,18 @@ void rotate_about(cairo_t* cr, double x, double y, double degrees) {
 }
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+void star_path(cairo_t* cr, double cx, double cy, double r, double inner) {
+  for (int i = 0; i < 10; ++i) {
+    const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    const double rr = i % 2 == 0 ? r : r * inner;
+    if (i == 0) {
+      cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    } else {
+      cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+  }
+  cairo_close_path(cr);
+}
 
 }  // namespace pemo::art

@@ -35,6 +35,9 @@ void smooth_open_path(cairo_t* cr, const std::vector<Pt>& pts);
 // over the box (x0, y0)-(x1, y1), then strokes it with outline at width w.
 void fill_shaded(cairo_t* cr, Rgb light, Rgb shade, Pt from, Pt to, Rgb outline, double w);
 
+// A five-pointed star, point up; `inner` is the inner radius as a share of `r`.
+void star_path(cairo_t* cr, double cx, double cy, double r, double inner);
+
 // Rotation about a point, in degrees (clockwise on screen, as y points down).
 void rotate_about(cairo_t* cr, double x, double y, double degrees);
 

@@ -27,6 +27,7 @@ if(NOT EXISTS ${drawn}/complete)
     COMMAND ${GENERATOR} --sprites ${work}/sprites --module ${work}/web/faceLayout.ts
             --contact-sheet ${work}/contact_sheet.png --frame-strips ${work}/frame_strips
             --timeline ${work}/clip_timeline.json --first-frames ${work}/first_frames
+            --icons ${work}/icons
     RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     file(REMOVE_RECURSE ${work})

@@ -11,6 +11,7 @@
 #include "face_layout_module.hpp"
 #include "face_sheet.hpp"
 #include "frame_strips.hpp"
+#include "icon_files.hpp"
 #include "prop_timeline.hpp"
 #include "skin.hpp"
 #include "strip_renderer.hpp"
@@ -158,6 +159,11 @@ std::expected<GeneratorReport, std::string> generate(const GeneratorOptions& opt
     if (auto sheet = write_contact_sheet(*options.contact_sheet, cells, faces); !sheet) {
       return std::unexpected(sheet.error());
     }
+  }
+  if (options.icons) {
+    auto icons = write_icon_files(*options.icons);
+    if (!icons) return std::unexpected(icons.error());
+    report.files += *icons;
   }
   return report;
 }

@@ -1,5 +1,5 @@
 // Draws every sprite strip of every skin, the face sheet and the face layout module, and
-// writes them where the pages expect them below the sprite root.
+// writes them where the pages expect them below the sprite root; and the program's icon.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ struct GeneratorOptions {
   std::optional<std::filesystem::path> frame_strips;  // folder for the frame-by-frame review sheets
   std::optional<std::filesystem::path> timeline;      // props and feet per frame, for the checks
   std::optional<std::filesystem::path> first_frames;  // folder for each skin's first idle frame alone
+  std::optional<std::filesystem::path> icons;         // folder for the program's icon files
   unsigned threads = 1;
   std::vector<std::string> only_clips;  // empty: all 58
 };

@@ -1,5 +1,7 @@
 #include "webapp/app_config.hpp"
 
+#include <array>
+
 #include "core/app_version.hpp"
 #include "core/diagnostics.hpp"
 
@@ -60,6 +62,34 @@ PackageInformation package_information() {
       .description = "汀禾 · 桌面伴侣与专业角色提示词优化助手",
       .short_name = "pemo-desk-buddy",
   };
+}
+
+namespace {
+
+constexpr int kStandardIconSize = 32;
+constexpr std::array<int, 7> kIconSizes{16, 24, 32, 48, 64, 128, 256};
+
+}  // namespace
+
+std::expected<WindowIcon, std::string> embedded_icon(const EmbeddedAssetTable& assets, int size) {
+  const std::string key = "/icons/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+  const AssetEntry* entry = find_asset(assets, key);
+  if (entry == nullptr) return std::unexpected("no " + key + " among the embedded files");
+  auto bytes = decompress_asset(assets, *entry);
+  if (!bytes) return std::unexpected(bytes.error());
+  return WindowIcon{std::vector<unsigned char>(bytes->begin(), bytes->end())};
+}
+
+IconLoader default_icon_loader(const EmbeddedAssetTable& assets) {
+  return [&assets] { return embedded_icon(assets, kStandardIconSize); };
+}
+
+std::vector<std::vector<unsigned char>> embedded_icon_list(const EmbeddedAssetTable& assets) {
+  std::vector<std::vector<unsigned char>> icons;
+  for (const int size : kIconSizes) {
+    if (auto icon = embedded_icon(assets, size)) icons.push_back(std::move(icon->png));
+  }
+  return icons;
 }
 
 AppContext build_app_context(EmbeddedAssetTable assets, const IconLoader& load_icon) {

@@ -53,6 +53,14 @@ struct WindowIcon {
 // Loads the program's own icon; an error text when there is none.
 using IconLoader = std::function<std::expected<WindowIcon, std::string>()>;
 
+// The program's icon at `size` pixels square from the embedded files ("/icons/<n>x<n>.png").
+[[nodiscard]] std::expected<WindowIcon, std::string> embedded_icon(const EmbeddedAssetTable& assets, int size);
+// X11 has no standard icon size to ask for: the default window icon is the 32-pixel one.
+[[nodiscard]] IconLoader default_icon_loader(const EmbeddedAssetTable& assets);
+// Every size the embedded files hold (16 to 256 pixels), smallest first; the window manager and
+// the panels pick theirs.
+[[nodiscard]] std::vector<std::vector<unsigned char>> embedded_icon_list(const EmbeddedAssetTable& assets);
+
 struct AppContext {
   AppConfiguration configuration;
   EmbeddedAssetTable assets;
