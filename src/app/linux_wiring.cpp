@@ -37,8 +37,12 @@ namespace pemo::app {
 namespace {
 
 shell::AppConfiguration desktop_configuration() {
-  return {webapp::window_definitions(), webapp::make_asset_resolver(webapp::embedded_assets())};
+  const auto& assets = webapp::embedded_assets();
+  webapp::AppContext context = webapp::build_app_context(assets, webapp::default_icon_loader(assets));
+  return {std::move(context.configuration.windows), webapp::make_asset_resolver(assets),
+          context.default_window_icon ? std::move(context.default_window_icon->png) : std::vector<unsigned char>{}};
 }
+
 
 // Set by Ctrl+C or a termination request. A handler rather than blocked signals: threads that
 // libraries started before us would otherwise take the signal with its default action.
@@ -125,7 +129,8 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
                                                                                      label, true);
                                             },
                                             {},
-                                            clipboard_writer(clipboard ? clipboard->get() : nullptr)});
+                                            clipboard_writer(clipboard ? clipboard->get() : nullptr),
+                                            webapp::embedded_icon_list(webapp::embedded_assets())});
   platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
   if (host) {
     // The focus hand-back asks the window manager; without that connection it is simply not done.

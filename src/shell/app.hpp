@@ -3,6 +3,8 @@
 // installers started. shell::Application owns what it refers to and outlives every user of it.
 #pragma once
 
+#include <vector>
+
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "platform/desktop.hpp"
@@ -30,6 +32,8 @@ struct App {
   bool companion_loop = true;  // the setup step starts the companion loop
   // Copies the text of another application's input box through the clipboard; null: none can.
   platform::SelectionDesktop* selection = nullptr;
+  // The configuration's default window icon (PNG), which the tray shows; empty: none.
+  std::vector<unsigned char> default_window_icon{};
 };
 
 // Ends the application with `code` through the host's event loop (normal shutdown).

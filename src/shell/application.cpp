@@ -61,6 +61,7 @@ int Application::run() {
   auto configuration = build_configuration_on_startup_thread(build_configuration_);
   if (!configuration) fail_startup("failed to build the application configuration", configuration.error());
   host_.set_assets(std::move(configuration->assets));
+  app_->default_window_icon = std::move(configuration->default_window_icon);
 
   auto exit_code = host_.run(configuration->windows, [this] { set_up(); });
   if (!exit_code) fail_startup(kStartupFailureMessage, exit_code.error());

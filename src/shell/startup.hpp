@@ -30,6 +30,7 @@ inline constexpr std::string_view kStartupFailureMessage = "启动 PemoDeskBuddy
 struct AppConfiguration {
   std::vector<platform::WindowSpec> windows;
   platform::AssetResolver assets;
+  std::vector<unsigned char> default_window_icon{};  // PNG; empty: the program has none
 };
 using ConfigurationBuilder = std::function<std::expected<AppConfiguration, std::string>()>;
 

@@ -108,6 +108,7 @@ platform::Status build_tray_icon_and_menu(App& app, bool autostart_on, bool comp
   platform::TrayIcon icon;
   icon.menu = tray_entries(app, autostart_on, companion_on);
   icon.tooltip = tray_tooltip();
+  icon.png = app.default_window_icon;
   app.state.tray_menu.write_or_skip([&](std::optional<TrayMenuHandles>& h) { h = handles_of(icon.menu); });
   return app.host.set_tray(icon);
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/gtk_icons.hpp"
 #include "platform/linux/gtk_menu.hpp"
 #include "platform/linux/gtk_tray.hpp"
 #include "platform/linux/x11_shortcuts.hpp"
@@ -184,70 +185,54 @@ TEST_F(ShortcutsOnDisplay, a_combination_another_program_holds_is_refused_as_tak
   EXPECT_TRUE(shortcuts->register_shortcut("Alt+E"));  // the refusal leaves the others usable
 }
 
-struct TrayPicture : ::testing::Test {
+struct TrayOnDisplay : ::testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no X display";
-    folder = std::filesystem::temp_directory_path() / ("tray-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  static TrayIcon icon(std::string_view png) {
-    return TrayIcon{{png.begin(), png.end()}, "汀禾", {MenuItem{.id = "quit", .text = "退出汀禾", .children = {}}}};
+  static TrayIcon icon(const std::vector<unsigned char>& png) {
+    return TrayIcon{png, "汀禾", {MenuItem{.id = "quit", .text = "退出汀禾", .children = {}}}};
   }
-  [[nodiscard]] std::size_t files_in() const {
-    std::size_t n = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-      n += entry.is_regular_file() ? 1U : 0U;
-    return n;
+  // A 2 x 1 picture: opaque red, then half-transparent blue.
+  static std::vector<unsigned char> two_pixel_png() {
+    const GObjectPtr<GdkPixbuf> picture = adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 1));
+    guchar* p = gdk_pixbuf_get_pixels(picture.get());
+    const guchar pixels[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x80};
+    std::copy(std::begin(pixels), std::end(pixels), p);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    EXPECT_TRUE(gdk_pixbuf_save_to_buffer(picture.get(), &buffer, &size, "png", nullptr, nullptr));
+    std::vector<unsigned char> png(buffer, buffer + size);
+    g_free(buffer);
+    return png;
   }
 
-  std::filesystem::path folder;
   MenuRegistry menus{[](std::string_view) {}};
 };
 
-TEST_F(TrayPicture, without_a_picture_or_a_usable_folder_the_tray_shows_the_themed_icon_and_writes_no_file) {
-  struct Case {
-    std::string_view name;
-    std::string_view png;
-    std::function<std::filesystem::path(const std::filesystem::path&)> icon_dir;
-  };
-  const Case cases[] = {
-      {"no picture", "", [](const std::filesystem::path& f) { return f / "icons"; }},
-      {"a file where the folder belongs", "\x89PNG picture",
-       [](const std::filesystem::path& f) {
-         std::ofstream(f / "icons") << "not a folder";
-         return f / "icons";
-       }},
-      {"a folder inside a file", "\x89PNG picture",
-       [](const std::filesystem::path& f) {
-         std::ofstream(f / "plain") << "not a folder";
-         return f / "plain" / "icons";
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const auto icon_dir = c.icon_dir(folder);
-    const auto before = files_in();
-    Tray tray("pemo-test", icon_dir, menus);
-    EXPECT_TRUE(tray.set(icon(c.png)));
-    EXPECT_EQ(tray.shown_icon_name(), "face-smile");
-    EXPECT_EQ(files_in(), before);
+TEST_F(TrayOnDisplay, a_png_becomes_the_argb_pixels_the_status_notifier_protocol_carries) {
+  const auto picture = pixbuf_from_png(two_pixel_png());
+  ASSERT_TRUE(picture);
+  const ArgbPixmap pixmap = argb_pixmap(picture.get());
+  EXPECT_EQ(pixmap.width, 2);
+  EXPECT_EQ(pixmap.height, 1);
+  EXPECT_EQ(pixmap.argb, (std::vector<std::uint8_t>{0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00, 0x00, 0xFF}));
+  for (const std::string_view damaged : {"", "\x89PNG\r\n\x1a\n cut short", "not a picture"}) {
+    EXPECT_FALSE(pixbuf_from_png({damaged.begin(), damaged.end()})) << damaged;
   }
+  EXPECT_TRUE(argb_pixmap(nullptr).argb.empty());
 }
 
-TEST_F(TrayPicture, a_picture_is_shown_from_its_file_and_a_new_one_replaces_it) {
-  Tray tray("pemo-test", folder / "icons", menus);
-  ASSERT_TRUE(tray.set(icon("\x89PNG first")));
-  const std::string first = tray.shown_icon_name();
-  ASSERT_TRUE(tray.set(icon("\x89PNG second")));
-  const std::string second = tray.shown_icon_name();
-  EXPECT_NE(first, second);  // hosts cache icons by name
-  EXPECT_FALSE(std::filesystem::exists(folder / "icons" / (first + ".png")));
-  std::ifstream in(folder / "icons" / (second + ".png"));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\x89PNG second");
+TEST_F(TrayOnDisplay, without_a_panel_the_icon_waits_for_an_xembed_tray_whatever_its_picture) {
+  std::vector<TrayClick> clicks;
+  for (const auto& png : {two_pixel_png(), std::vector<unsigned char>{'b', 'a', 'd'}, std::vector<unsigned char>{}}) {
+    Tray tray("pemo-test", menus, [&](TrayClick click) { clicks.push_back(click); });
+    EXPECT_FALSE(tray.xembed_offered()) << "nothing is offered before the icon is set";
+    ASSERT_TRUE(tray.set(icon(png)));
+    EXPECT_TRUE(tray.xembed_offered());
+    EXPECT_FALSE(tray.host_connected());
+    EXPECT_TRUE(tray.item_bus_name().starts_with("org.kde.StatusNotifierItem-"));
+  }
+  EXPECT_TRUE(clicks.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "webapp/access_list.hpp"
 #include "webapp/app_config.hpp"
+#include "webapp/embedded_assets.hpp"
 
 namespace pemo::e2e {
 
@@ -22,6 +23,7 @@ platform::gtk::GtkHostOptions program_host_options(std::function<void(std::strin
           },
       .on_page_ready = std::move(on_page_ready),
       .write_clipboard = {},
+      .window_icons = webapp::embedded_icon_list(webapp::embedded_assets()),
   };
 }
 

@@ -10,6 +10,8 @@
 //                                                     services, Alt+S pressed on the keyboard (taken by
 //                                                     another program at start), the release page handed
 //                                                     to the user's browser, quit from the tray
+// panel_desktop --out <folder> --scenario tray       an XEmbed tray (trayer) without a watcher: clicks
+//                                                     on the icon; both windows' _NET_WM_ICON
 // panel_desktop --out <folder> --scenario alt_s_latency  prints Alt+S to panel shown, 50 times (bench/)
 // panel_desktop --out <folder> --scenario pet        the pet's bubble after an agent report and an
 //                                                     Alt-click, saved as screenshots
@@ -215,6 +217,7 @@ class PanelChecks : public PageChecks {
       expect_geometry("with GDK_SCALE=2 the pet is 360 x 440 at (848, 312)", "pet", 848, 312, 360, 440);
     if (args_.scenario == "openbox") check_under_window_manager();
     if (args_.scenario == "shell") check_tray_shortcuts_and_browser();
+    if (args_.scenario == "tray") check_xembed_tray();
     if (args_.scenario == "alt_s_latency") measure_alt_s_to_panel();
     if (args_.scenario == "pet") check_pet_bubbles();
     if (args_.scenario == "probe") check_focus_probe();
@@ -926,9 +929,13 @@ class PanelChecks : public PageChecks {
   void check_tray_menu() {
     auto item = tray_item();
     if (!item) return;
-    const auto icon = item->icon_name();
-    report(icon && *icon == "face-smile", "without a picture of its own the tray shows a themed icon",
-           icon ? *icon : icon.error());
+    const auto sizes = item->icon_pixmap_sizes();
+    report(sizes && *sizes == std::vector<std::pair<int, int>>{{32, 32}},
+           "the tray shows her own icon, the default window icon as 32 x 32 pixels",
+           sizes ? std::to_string(sizes->size()) + " pixmaps" : sizes.error());
+    const auto menu_only = item->item_is_menu();
+    report(menu_only && !*menu_only, "the item is not only a menu, so the panel activates it on a left click",
+           menu_only ? "menu only" : menu_only.error());
     std::size_t pictures = 0;
     for (const auto& f : std::filesystem::recursive_directory_iterator(args_.out / "xdg"))
       pictures += f.path().extension() == ".png" ? 1U : 0U;
@@ -953,6 +960,11 @@ class PanelChecks : public PageChecks {
     wait_until("choosing the panel entry shows the panel", [&] { return panel_shown(); });
     (void)item->click(entry_id(*item, "✦"));
     wait_until("choosing it again hides it", [&] { return !panel_shown(); });
+    const auto activated = item->activate();
+    report(activated.has_value(), "the item answers Activate", activated ? "" : activated.error());
+    wait_until("a left click on the icon (Activate) shows the panel", [&] { return panel_shown(); });
+    (void)item->activate();
+    wait_until("another hides it", [&] { return !panel_shown(); });
 
     const auto entry_file = args_.out / "xdg" / "config" / "autostart" / "com.pemo.deskbuddy.desktop";
     (void)item->click(entry_id(*item, "○ 开机自动启动"));
@@ -961,11 +973,77 @@ class PanelChecks : public PageChecks {
       const std::string line = info != nullptr ? g_app_info_get_commandline(G_APP_INFO(info)) : "";
       if (info != nullptr) g_object_unref(info);
       report(line.ends_with(" --autostart"), "the entry starts the program with --autostart", line);
+      check_entry_icon(entry_file);
     }
     wait_until("and the entry's label says it is on", [&] { return entry_id(*item, "✓ 开机自动启动：已开启") >= 0; });
   }
 
+  // The launch-at-login entry names her 256-pixel icon by its file.
+  void check_entry_icon(const std::filesystem::path& entry_file) {
+    GKeyFile* keys = g_key_file_new();
+    std::string icon;
+    if (g_key_file_load_from_file(keys, entry_file.c_str(), G_KEY_FILE_NONE, nullptr) != FALSE) {
+      gchar* value = g_key_file_get_string(keys, "Desktop Entry", "Icon", nullptr);
+      if (value != nullptr) icon = value;
+      g_free(value);
+    }
+    g_key_file_free(keys);
+    GdkPixbuf* picture = icon.empty() ? nullptr : gdk_pixbuf_new_from_file(icon.c_str(), nullptr);
+    const bool is_256 = picture != nullptr && gdk_pixbuf_get_width(picture) == 256 && gdk_pixbuf_get_height(picture) == 256;
+    if (picture != nullptr) g_object_unref(picture);
+    report(is_256, "the entry's icon is her 256 x 256 picture", icon);
+  }
+
   void press(const std::string& keys) { (void)run_tool({"xdotool", "key", keys}); }
+
+  // --- the tray scenario: an XEmbed tray (trayer) and no StatusNotifierWatcher ---
+
+  void check_xembed_tray() {
+    const std::string title = "汀禾 · 提示词优化助手 (Alt+S)";
+    unsigned long icon = 0;
+    if (!wait_until("the tray icon is embedded in the XEmbed tray", [&] {
+          const auto found = windows_titled(title);
+          icon = found.empty() ? 0 : found.front();
+          return icon != 0 && query_x_window(icon).value_or(XWindowState{}).viewable;
+        })) {
+      return;
+    }
+    const auto click = [&](int button) {
+      (void)run_tool({"xdotool", "mousemove", "--window", std::to_string(icon), "4", "4", "click",
+                      std::to_string(button)});
+    };
+    const auto close_menu = [&](const std::string& after) {
+      press("Escape");
+      wait_until("Escape closes the menu " + after, [] { return !pointer_grabbed_elsewhere(); });
+    };
+    click(1);
+    wait_until("a left click on the icon shows the panel", [&] { return panel_shown(); });
+    wait_until("and opens the tray menu", [] { return pointer_grabbed_elsewhere(); });
+    close_menu("the left click opened");
+    check_window_icons();
+    click(1);
+    wait_until("another left click hides the panel", [&] { return !panel_shown(); });
+    close_menu("the second left click opened");
+    click(3);
+    wait_until("a right click opens the tray menu", [] { return pointer_grabbed_elsewhere(); });
+    report(!panel_shown(), "and leaves the panel hidden");
+    close_menu("the right click opened");
+  }
+
+  // Both windows carry her icon at every size for the window manager and the panels.
+  void check_window_icons() {
+    const std::vector<std::pair<long, long>> wanted{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128},
+                                                    {256, 256}};
+    for (const std::string label : {"pet", "optimizer"}) {
+      const auto top = top_level_of(host_.x_window(label).value_or(0));
+      const auto sizes = top ? window_icon_sizes(*top) : std::unexpected(top.error());
+      std::string shown;
+      for (const auto& [w, h] : sizes.value_or(std::vector<std::pair<long, long>>{}))
+        shown += std::to_string(w) + "x" + std::to_string(h) + " ";
+      report(sizes && *sizes == wanted, "the " + label + " window's _NET_WM_ICON holds her icon from 16 to 256 pixels",
+             sizes ? shown : sizes.error());
+    }
+  }
 
   void check_alt_s_on_the_keyboard() {
     for (const bool num_lock : {false, true}) {
@@ -1126,6 +1204,20 @@ std::unique_ptr<Child> start_window_manager(const Args& args) {
   return nullptr;
 }
 
+// The tray scenario's XEmbed tray, once it holds the tray selection.
+std::unique_ptr<Child> start_xembed_tray(const Args& args) {
+  if (args.scenario != "tray") return nullptr;
+  auto trayer = std::make_unique<Child>(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right"},
+                                        args.out / "trayer.log");
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (trayer->started() && std::chrono::steady_clock::now() < deadline) {
+    if (selection_owned("_NET_SYSTEM_TRAY_S0")) return trayer;
+    std::this_thread::sleep_for(50ms);
+  }
+  std::cerr << "panel_desktop: trayer did not take the tray selection\n";
+  return nullptr;
+}
+
 // The shell scenario's stand-ins, in place before the program starts: the panel's watcher, a
 // program holding Alt+S, and a browser registered as the https handler in this session's folders.
 struct ShellHelpers {
@@ -1224,8 +1316,12 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
           .desktop = desktop->get(),
           .build_configuration =
               [] {
-                return std::expected<shell::AppConfiguration, std::string>(shell::AppConfiguration{
-                    webapp::window_definitions(), webapp::make_asset_resolver(webapp::embedded_assets())});
+                // As the program composes it: its windows, its pages and its default window icon.
+                const auto& assets = webapp::embedded_assets();
+                auto context = webapp::build_app_context(assets, webapp::default_icon_loader(assets));
+                return std::expected<shell::AppConfiguration, std::string>(
+                    shell::AppConfiguration{context.configuration.windows, webapp::make_asset_resolver(assets),
+                                            context.default_window_icon.value_or(webapp::WindowIcon{}).png});
               },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = nullptr,
@@ -1275,6 +1371,8 @@ int main(int argc, char** argv) {
   }
   const auto window_manager = e2e::start_window_manager(args);
   if (e2e::needs_window_manager(args) && !window_manager) return 2;
+  const auto tray = e2e::start_xembed_tray(args);
+  if (args.scenario == "tray" && !tray) return 2;
   std::optional<e2e::ShellHelpers> helpers;
   if (args.scenario == "shell") {
     helpers = e2e::start_shell_helpers(args);

@@ -43,15 +43,15 @@ std::vector<std::string> atom_list(Display* d, Window w, const char* property) {
   return names;
 }
 
-std::vector<long> cardinal_list(Display* d, Window w, const char* property) {
+std::vector<long> cardinal_list(Display* d, Window w, const char* property, long max_items = 64) {
   std::vector<long> values;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
   unsigned long rest = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, XA_CARDINAL, &type, &format, &count,
-                         &rest, &data) != Success ||
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, max_items, False, XA_CARDINAL, &type, &format,
+                         &count, &rest, &data) != Success ||
       data == nullptr) {
     return values;
   }
@@ -312,6 +312,60 @@ std::expected<unsigned long, std::string> top_level_of(unsigned long xid) {
     if (parent == root || parent == 0) return current;
     current = parent;
   }
+}
+
+std::expected<std::vector<std::pair<long, long>>, std::string> window_icon_sizes(unsigned long xid) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return std::unexpected(std::string("cannot open the display"));
+  // Per picture: width, height, then width x height pixels.
+  const std::vector<long> items = cardinal_list(d.get(), xid, "_NET_WM_ICON", 1L << 22);
+  std::vector<std::pair<long, long>> sizes;
+  for (std::size_t at = 0; at + 2 <= items.size();) {
+    const long width = items[at];
+    const long height = items[at + 1];
+    if (width <= 0 || height <= 0) break;
+    sizes.emplace_back(width, height);
+    at += 2 + static_cast<std::size_t>(width * height);
+  }
+  return sizes;
+}
+
+namespace {
+
+void collect_titled(Display* d, Window window, const std::string& title, std::vector<unsigned long>& found) {
+  if (utf8_property(d, window, "_NET_WM_NAME") == title) found.push_back(window);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, window, &root, &parent, &children, &n) == 0) return;
+  for (unsigned i = 0; i < n; ++i) collect_titled(d, children[i], title, found);
+  if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::vector<unsigned long> windows_titled(const std::string& title) {
+  std::vector<unsigned long> found;
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return found;
+  collect_titled(d.get(), DefaultRootWindow(d.get()), title, found);
+  return found;
+}
+
+bool selection_owned(const char* name) {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  return d && XGetSelectionOwner(d.get(), XInternAtom(d.get(), name, False)) != None;
+}
+
+bool pointer_grabbed_elsewhere() {
+  const DisplayPtr d(XOpenDisplay(nullptr));
+  if (!d) return false;
+  const int grabbed = XGrabPointer(d.get(), DefaultRootWindow(d.get()), False, ButtonPressMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime);
+  if (grabbed == GrabSuccess) XUngrabPointer(d.get(), CurrentTime);
+  XSync(d.get(), False);
+  return grabbed == AlreadyGrabbed;
 }
 
 std::expected<Screenshot, std::string> capture_root(int x, int y, int width, int height,

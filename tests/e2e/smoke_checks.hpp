@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pemo::e2e {
@@ -88,6 +89,15 @@ class MapWatch {
 [[nodiscard]] std::expected<int, std::string> input_shape_rectangles(unsigned long xid);
 // The window manager's frame around a client: its ancestor just below the root (itself when unframed).
 [[nodiscard]] std::expected<unsigned long, std::string> top_level_of(unsigned long xid);
+
+// The sizes of the pictures a window's _NET_WM_ICON holds, in order (width x height each).
+[[nodiscard]] std::expected<std::vector<std::pair<long, long>>, std::string> window_icon_sizes(unsigned long xid);
+// Every window anywhere below the root whose _NET_WM_NAME is `title`.
+[[nodiscard]] std::vector<unsigned long> windows_titled(const std::string& title);
+// Whether a client owns the selection `name` (for example a tray manager, "_NET_SYSTEM_TRAY_S0").
+[[nodiscard]] bool selection_owned(const char* name);
+// Whether another client holds the pointer grabbed (as an open menu does).
+[[nodiscard]] bool pointer_grabbed_elsewhere();
 
 // Paints the desktop behind every window in one colour (0xRRGGBB), so what shows through is known.
 void set_root_background(unsigned long rgb);

@@ -157,12 +157,43 @@ TrayItemReader::TrayItemReader(TrayItemAddress item) : state_(std::make_unique<S
 
 TrayItemReader::~TrayItemReader() = default;
 
-std::expected<std::string, std::string> TrayItemReader::icon_name() {
-  auto value = state_->item_property("IconName");
+std::expected<std::vector<std::pair<int, int>>, std::string> TrayItemReader::icon_pixmap_sizes() {
+  auto value = state_->item_property("IconPixmap");
   if (!value) return std::unexpected(value.error());
-  std::string name = g_variant_is_of_type(*value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(*value, nullptr) : "";
+  std::vector<std::pair<int, int>> sizes;
+  if (g_variant_is_of_type(*value, G_VARIANT_TYPE("a(iiay)"))) {
+    for (gsize i = 0; i < g_variant_n_children(*value); ++i) {
+      GVariant* pixmap = g_variant_get_child_value(*value, i);
+      GVariant* bytes = g_variant_get_child_value(pixmap, 2);
+      int width = 0;
+      int height = 0;
+      g_variant_get_child(pixmap, 0, "i", &width);
+      g_variant_get_child(pixmap, 1, "i", &height);
+      // Only a pixmap with all its pixels counts.
+      if (g_variant_n_children(bytes) == static_cast<gsize>(width) * static_cast<gsize>(height) * 4)
+        sizes.emplace_back(width, height);
+      g_variant_unref(bytes);
+      g_variant_unref(pixmap);
+    }
+  }
   g_variant_unref(*value);
-  return name;
+  return sizes;
+}
+
+std::expected<bool, std::string> TrayItemReader::item_is_menu() {
+  auto value = state_->item_property("ItemIsMenu");
+  if (!value) return std::unexpected(value.error());
+  const bool menu_only = g_variant_is_of_type(*value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(*value) != FALSE;
+  g_variant_unref(*value);
+  return menu_only;
+}
+
+std::expected<void, std::string> TrayItemReader::activate() {
+  auto reply = state_->call(state_->item.object_path, "org.kde.StatusNotifierItem", "Activate",
+                            g_variant_new("(ii)", 0, 0), "()");
+  if (!reply) return std::unexpected(reply.error());
+  g_variant_unref(*reply);
+  return {};
 }
 
 std::expected<std::vector<TrayMenuEntry>, std::string> TrayItemReader::menu() {

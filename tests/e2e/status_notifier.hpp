@@ -1,12 +1,13 @@
 // The tray as a desktop panel sees it: a stand-in StatusNotifierWatcher (the service a panel runs
 // so that tray icons register with it), and a reader of the registered item's icon and dbusmenu
-// that clicks entries as the panel does when the user chooses one.
+// that clicks the icon and the menu's entries as the panel does when the user chooses one.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pemo::e2e {
@@ -35,7 +36,12 @@ class TrayItemReader {
   TrayItemReader(const TrayItemReader&) = delete;
   TrayItemReader& operator=(const TrayItemReader&) = delete;
 
-  [[nodiscard]] std::expected<std::string, std::string> icon_name();
+  // The sizes of the item's icon pixmaps (width x height each).
+  [[nodiscard]] std::expected<std::vector<std::pair<int, int>>, std::string> icon_pixmap_sizes();
+  // Whether the item says it is only a menu (a panel then never calls Activate).
+  [[nodiscard]] std::expected<bool, std::string> item_is_menu();
+  // A left click on the icon, as a panel reports it.
+  [[nodiscard]] std::expected<void, std::string> activate();
   // The menu's top-level entries in order, separators included with the label "-".
   [[nodiscard]] std::expected<std::vector<TrayMenuEntry>, std::string> menu();
   // Chooses an entry as a panel does on a click.

@@ -142,6 +142,25 @@ TEST_F(Tray, the_locale_en_turns_every_entry_english_but_the_tooltip_and_any_oth
   }
 }
 
+TEST(TrayBuild, shows_the_default_window_icon_of_the_configuration_or_none) {
+  const std::vector<unsigned char> icon{0x89, 'P', 'N', 'G'};
+  for (const auto& given : {icon, std::vector<unsigned char>{}}) {
+    test::BootOptions o = at_login();
+    o.build_configuration = [given] {
+      platform::WindowSpec pet;
+      pet.label = "pet";
+      platform::WindowSpec optimizer;
+      optimizer.label = "optimizer";
+      optimizer.visible = false;
+      return std::expected<shell::AppConfiguration, std::string>(
+          shell::AppConfiguration{{pet, optimizer}, [](std::string_view) { return std::nullopt; }, given});
+    };
+    test::BootedApplication boot(std::move(o));
+    ASSERT_TRUE(boot.host.tray().has_value());
+    EXPECT_EQ(boot.host.tray()->png, given);
+  }
+}
+
 TEST(TrayBuild, reads_the_companion_switch_the_launch_entry_and_an_expired_mute_from_disk) {
   test::BootOptions o = at_login();
   o.arrange = [](platform::sim::SimHost& host) {

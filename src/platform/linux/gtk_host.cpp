@@ -14,6 +14,7 @@
 
 #include "core/diagnostics.hpp"
 #include "gtk_clipboard.hpp"
+#include "gtk_icons.hpp"
 #include "gtk_menu.hpp"
 #include "gtk_monitors.hpp"
 #include "gtk_tray.hpp"
@@ -77,6 +78,7 @@ class GtkHostImpl final : public GtkHost {
     // display and GL), which the first page waits for as well.
     auto sandbox_usable = std::async(std::launch::async, [] { return web_sandbox_can_start(); });
     limit_web_process_memory();
+    set_default_window_icons(options_.window_icons);
     context_ = make_context();
     sandbox_web_process(context_.get(), sandbox_usable.get());
     register_app_scheme(context_.get(), &assets_);
@@ -252,9 +254,9 @@ class GtkHostImpl final : public GtkHost {
   Status set_tray(const TrayIcon& icon) override {
     return on_main([&]() -> Status {
       if (!tray_) {
-        auto cache = xdg_cache_dir(options_.identifier);
-        if (!cache) return std::unexpected(cache.error());
-        tray_ = std::make_unique<Tray>(options_.identifier, *cache / "tray", *menus_);
+        tray_ = std::make_unique<Tray>(options_.identifier, *menus_, [this](TrayClick click) {
+          if (const auto on_click = handlers().tray) on_click(click);
+        });
       }
       return tray_->set(icon);
     });
@@ -435,7 +437,10 @@ class GtkHostImpl final : public GtkHost {
   [[nodiscard]] XdgAutostart autostart() const {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return XdgAutostart(xdg_autostart_dir() / (options_.identifier + ".desktop"), options_.product_name, exe);
+    AutostartIcon icon{xdg_icon_file(options_.identifier), {}};
+    if (!options_.window_icons.empty()) icon.png = options_.window_icons.back();
+    return XdgAutostart(xdg_autostart_dir() / (options_.identifier + ".desktop"), options_.product_name, exe,
+                        std::move(icon));
   }
 
   void stop_waiters() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host_base.hpp"
 
@@ -25,6 +26,9 @@ struct GtkHostOptions {
   // Puts text on the clipboard from any thread (the program's own clipboard owner); absent: GTK,
   // on the main thread.
   std::function<Status(std::string_view text)> write_clipboard;
+  // The program's icon as PNG files, smallest first: every window's icon (the window manager and
+  // the panels take the size they show), the largest also the launch-at-login entry's.
+  std::vector<std::vector<unsigned char>> window_icons;
 };
 
 class GtkHost : public HostBase {

@@ -1,44 +1,45 @@
-// The tray icon: a StatusNotifierItem through libayatana-appindicator (which falls back to an
-// XEmbed tray icon by itself). Without any tray host, as under Xvfb, it simply shows nothing.
+// The tray icon, where the user's panel shows one: our own StatusNotifierItem for panels that
+// speak that protocol, and an XEmbed tray icon (GtkStatusIcon) while no StatusNotifierWatcher
+// runs, as with stalonetray or trayer. Both report their clicks. Without any tray, as under Xvfb,
+// it simply shows nothing.
 #pragma once
 
-#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "gobject_ptr.hpp"
 #include "gtk_menu.hpp"
 #include "platform/host.hpp"
-
-typedef struct _AppIndicator AppIndicator;
+#include "sni_item.hpp"
 
 namespace pemo::platform::gtk {
 
 class Tray {
  public:
-  // A picture must be a file for the indicator: it is written into `icon_dir`. Without a picture,
-  // or when it cannot be written there, the tray shows a themed icon instead.
-  Tray(std::string id, std::filesystem::path icon_dir, MenuRegistry& menus);
+  Tray(std::string id, MenuRegistry& menus, std::function<void(TrayClick)> on_click);
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
   ~Tray();
 
   Status set(const TrayIcon& icon);
-  [[nodiscard]] bool host_connected() const { return connected_; }
-  // The icon name shown now ("" before the first `set`).
-  [[nodiscard]] std::string shown_icon_name() const;
+  // A panel shows the icon: a watcher took the item, or an XEmbed tray embedded the icon.
+  [[nodiscard]] bool host_connected() const;
+  // The StatusNotifierItem's bus name, for the checks from outside.
+  [[nodiscard]] const std::string& item_bus_name() const { return item_->bus_name(); }
+  // Whether the XEmbed icon is offered to a tray now (it is, while no watcher has the item).
+  [[nodiscard]] bool xembed_offered() const;
 
  private:
-  // The name the indicator shows: the picture's file, or the themed icon.
-  std::string icon_name(const TrayIcon& icon);
-  static void on_connection_changed(AppIndicator* indicator, gboolean connected, gpointer self);
+  void show_xembed(bool shown);
+  void pop_up_menu();
+  static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
 
-  std::string id_;
-  std::filesystem::path icon_dir_;
   MenuRegistry& menus_;
-  GObjectPtr<AppIndicator> indicator_;
-  GtkWidget* menu_ = nullptr;  // owned by the indicator once set
-  unsigned icon_serial_ = 0;
-  bool connected_ = false;
+  std::function<void(TrayClick)> on_click_;
+  GObjectPtr<GtkWidget> menu_;  // the tray menu, held for both icons
+  GObjectPtr<GtkStatusIcon> xembed_;
+  std::unique_ptr<StatusNotifierItem> item_;
 };
 
 }  // namespace pemo::platform::gtk

@@ -25,8 +25,12 @@ Status check_path(std::string_view path) {
 
 }  // namespace
 
-XdgAutostart::XdgAutostart(std::filesystem::path entry_file, std::string name, std::filesystem::path executable)
-    : entry_file_(std::move(entry_file)), name_(std::move(name)), executable_(std::move(executable)) {}
+XdgAutostart::XdgAutostart(std::filesystem::path entry_file, std::string name, std::filesystem::path executable,
+                           AutostartIcon icon)
+    : entry_file_(std::move(entry_file)),
+      name_(std::move(name)),
+      executable_(std::move(executable)),
+      icon_(std::move(icon)) {}
 
 std::string XdgAutostart::escape_string_value(std::string_view value) {
   std::string out;
@@ -66,9 +70,12 @@ std::string XdgAutostart::quote_exec_argument(std::string_view argument) {
   return escape_string_value(quoted);
 }
 
-Result<std::string> XdgAutostart::entry_text() const {
+Result<std::string> XdgAutostart::entry_text(bool with_icon) const {
   const std::string path = executable_.string();
   if (auto usable = check_path(path); !usable) return std::unexpected(usable.error());
+  // The icon's path is a plain string value; one that cannot be written as one is left out.
+  std::string icon_line;
+  if (with_icon && check_path(icon_.file.string())) icon_line = "Icon=" + escape_string_value(icon_.file.string()) + "\n";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" +
@@ -76,7 +83,8 @@ Result<std::string> XdgAutostart::entry_text() const {
          "\n"
          "Exec=" +
          quote_exec_argument(path) +
-         " --autostart\n"
+         " --autostart\n" +
+         icon_line +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
@@ -90,6 +98,13 @@ Result<bool> XdgAutostart::enabled() const {
          text->find("X-GNOME-Autostart-enabled=false") == std::string::npos;
 }
 
+bool XdgAutostart::write_icon() const {
+  std::error_code ec;
+  std::filesystem::create_directories(icon_.file.parent_path(), ec);
+  if (ec) return false;
+  return core::write_file_atomically(icon_.file, std::string(icon_.png.begin(), icon_.png.end())).has_value();
+}
+
 Status XdgAutostart::set(bool enabled) const {
   std::error_code ec;
   if (!enabled) {
@@ -97,7 +112,7 @@ Status XdgAutostart::set(bool enabled) const {
     if (ec) return std::unexpected("cannot remove " + entry_file_.string() + ": " + ec.message());
     return {};
   }
-  auto text = entry_text();
+  auto text = entry_text(has_icon() && write_icon());
   if (!text) return std::unexpected(text.error());
   std::filesystem::create_directories(entry_file_.parent_path(), ec);
   if (ec) return std::unexpected("cannot create " + entry_file_.parent_path().string() + ": " + ec.message());

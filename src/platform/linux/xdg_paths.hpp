@@ -14,5 +14,8 @@ namespace pemo::platform::gtk {
 [[nodiscard]] Result<std::filesystem::path> xdg_cache_dir(std::string_view identifier);
 // $XDG_CONFIG_HOME/autostart
 [[nodiscard]] std::filesystem::path xdg_autostart_dir();
+// Where the program's largest icon is kept for the desktop entries that name it: the user's own
+// hicolor theme, under the identifier.
+[[nodiscard]] std::filesystem::path xdg_icon_file(std::string_view identifier);
 
 }  // namespace pemo::platform::gtk
