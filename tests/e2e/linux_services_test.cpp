@@ -101,6 +101,30 @@ TEST(XdgAutostart, entry_is_written_enabled_and_removed) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(XdgAutostart, the_entry_names_its_icon_file_and_goes_without_it_when_the_picture_cannot_be_written) {
+  const auto dir = std::filesystem::temp_directory_path() / ("pemo-autostart-icon-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::vector<unsigned char> png{0x89, 'P', 'N', 'G'};
+  const auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const XdgAutostart entry(dir / "a.desktop", "PemoDeskBuddy", "/usr/bin/pemo-desk-buddy",
+                           {dir / "icons" / "pemo.png", png});
+  ASSERT_TRUE(entry.set(true).has_value());
+  EXPECT_NE(read(dir / "a.desktop").find("\nIcon=" + (dir / "icons" / "pemo.png").string() + "\n"), std::string::npos);
+  EXPECT_EQ(read(dir / "icons" / "pemo.png"), "\x89PNG");
+
+  std::ofstream(dir / "blocked") << "a file where the icon's folder belongs";
+  const XdgAutostart blocked(dir / "b.desktop", "PemoDeskBuddy", "/usr/bin/pemo-desk-buddy",
+                             {dir / "blocked" / "pemo.png", png});
+  ASSERT_TRUE(blocked.set(true).has_value());
+  EXPECT_EQ(read(dir / "b.desktop").find("Icon="), std::string::npos);
+  EXPECT_EQ(blocked.enabled(), true);
+  std::filesystem::remove_all(dir);
+}
+
 class AutostartEntry : public ::testing::Test {
  protected:
   void SetUp() override {
