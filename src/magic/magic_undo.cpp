@@ -39,6 +39,12 @@ bool same_window_in_front(MagicServices& services, const MagicTarget& target) {
 
 }  // namespace
 
+std::optional<std::uint32_t> undo_key_window(const MagicRuntime& runtime) {
+  const auto* success = std::get_if<SuccessUndoablePhase>(&runtime.phase);
+  if (success == nullptr || !runtime.undo) return std::nullopt;
+  return success->target.window;
+}
+
 std::expected<bool, std::string> undo_last_magic_optimization(MagicServices& services) {
   const bool english = services.english();
   Taken taken = take_undo(services);

@@ -69,6 +69,9 @@ Result<std::optional<Monitor>> HeadlessHost::monitor_of(std::string_view label) 
 Status HeadlessHost::register_shortcut(std::string_view /*shortcut*/) {
   return std::unexpected(std::string(kNoDisplay));
 }
+Status HeadlessHost::register_window_shortcut(std::string_view /*shortcut*/, std::uint64_t /*window*/) {
+  return std::unexpected(std::string(kNoDisplay));
+}
 Status HeadlessHost::set_autostart(bool /*enabled*/) { return std::unexpected(std::string(kNoDisplay)); }
 Status HeadlessHost::write_clipboard(std::string_view /*text*/) { return std::unexpected(std::string(kNoDisplay)); }
 Result<std::string> HeadlessHost::read_clipboard() const { return std::unexpected(std::string(kNoDisplay)); }

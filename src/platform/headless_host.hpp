@@ -60,6 +60,8 @@ class HeadlessHost final : public HostBase {
 
   Status register_shortcut(std::string_view shortcut) override;
   Status unregister_all_shortcuts() override { return {}; }
+  Status register_window_shortcut(std::string_view shortcut, std::uint64_t window) override;
+  Status unregister_window_shortcut() override { return {}; }
   [[nodiscard]] Result<bool> autostart_enabled() const override { return false; }
   Status set_autostart(bool enabled) override;
   Status write_clipboard(std::string_view) override;

@@ -225,6 +225,12 @@ class Host {
   // Global shortcuts: parse and register one, or drop all of the program's.
   virtual Status register_shortcut(std::string_view shortcut) = 0;
   virtual Status unregister_all_shortcuts() = 0;
+  // One shortcut that counts only while the keyboard focus is in one window of another
+  // application (its X window id): its presses reach the shortcut handler as a global shortcut's
+  // do, and that window never sees them. A new one replaces the one held;
+  // unregister_all_shortcuts leaves it alone.
+  virtual Status register_window_shortcut(std::string_view shortcut, std::uint64_t window) = 0;
+  virtual Status unregister_window_shortcut() = 0;
 
   // Launch at login (the entry starts the program with "--autostart").
   [[nodiscard]] virtual Result<bool> autostart_enabled() const = 0;

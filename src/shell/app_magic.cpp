@@ -13,6 +13,7 @@
 #include "sensing/foreground_memory.hpp"
 #include "sensing/perch_operations.hpp"
 #include "shell/commands/bodies.hpp"
+#include "shell/undo_key.hpp"
 
 namespace pemo::shell {
 
@@ -56,6 +57,7 @@ void AppMagicServices::hold_perch(bool active, magic::Instant at) {
 
 void AppMagicServices::emit_state(const magic::MagicStateView& view) {
   ipc::event::emit(app_.host, ipc::event::kMagicState, core::json::to_json(view));
+  sync_undo_key(app_);
 }
 
 bool AppMagicServices::own_window_in_front() {

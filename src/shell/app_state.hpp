@@ -102,6 +102,8 @@ struct SharedAppState {
   core::Guarded<MonitorCache> pet_monitor_cache;
   core::Guarded<AlphaMask> pet_alpha_mask{default_alpha_mask()};
   core::Guarded<std::optional<std::uint32_t>> focus_return_pid;
+  // The window the undo key is grabbed in (main thread only, see undo_key.hpp).
+  core::Guarded<std::optional<std::uint32_t>> undo_key_window;
   core::Guarded<bool> companion_switch_lock;  // guards no data: serialises companion switches
   core::Guarded<bool> companion_config_lock;  // the reader found or wrote companion.json
   core::Guarded<bool> optimizer_pinned;

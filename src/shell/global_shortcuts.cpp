@@ -6,6 +6,7 @@
 #include "core/hotkey.hpp"
 #include "core/unicode.hpp"
 #include "shell/panel_visibility.hpp"
+#include "shell/undo_key.hpp"
 
 namespace pemo::shell {
 
@@ -136,6 +137,7 @@ ShortcutAction shortcut_action(App& app, std::string_view pressed, platform::Sho
 }
 
 void on_global_shortcut(App& app, std::string_view pressed, platform::ShortcutState state) {
+  if (state == platform::ShortcutState::pressed && press_undo_key(app, pressed)) return;
   switch (shortcut_action(app, pressed, state)) {
     case ShortcutAction::toggle_panel:
       (void)set_optimizer_window_visibility(app, PanelVisibility::toggle);

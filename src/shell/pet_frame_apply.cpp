@@ -11,6 +11,7 @@
 #include "shell/panel_placement.hpp"
 #include "shell/panel_visibility.hpp"
 #include "shell/pet_window_helpers.hpp"
+#include "shell/undo_key.hpp"
 
 namespace pemo::shell {
 
@@ -75,6 +76,7 @@ void apply_pet_frame(App& app, companion::CompanionActivityShared& shared) {
   apply_pet_position(app, frame);
   run_pet_actions(app, frame);
   emit_pet_events(app.host, frame);
+  if (frame.magic_state) sync_undo_key(app);
 }
 
 }  // namespace pemo::shell

@@ -649,8 +649,8 @@ class PanelChecks : public PageChecks {
 
   // --- the magic scenario ---
   // Consent given and a loopback model configured, a GTK form comes to the front with its entry
-  // focused; a cast asks the model and writes the answer into the entry through AT-SPI, and the
-  // undo writes the entry's text back the same way. The cast is started by Alt+E held as a person
+  // focused; a cast asks the model and writes the answer into the entry through AT-SPI, and
+  // Ctrl+Z pressed in the form writes the entry's text back the same way. The cast is started by Alt+E held as a person
   // holds it: while the key is grabbed the form has no focus, so the cast reads it once it is let go.
   void check_magic_in_place() {
     test::MockHttpServer model;
@@ -660,9 +660,9 @@ class PanelChecks : public PageChecks {
         R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
     expect_invoke("pet", "save_user_preferences",
                   R"({preferences: {schemaVersion: 2, magicOptimize: {consentGranted: true, )"
-                  R"(defaultRole: "general_structurer"}, clientProfile: {modelSettings: {provider: "custom", )"
+                  R"(defaultRole: "general_structurer"}, clientProfile: {modelSettings: {providerMode: "custom", )"
                   R"(customBaseUrl: ")" +
-                      model.base_url() + R"(/v1", customModel: "mock-model"}}}})");
+                      model.base_url() + R"(/v1", customModelName: "mock-model"}}}})");
     const Child form({PEMO_A11Y_FORM_APP, "entry", (args_.out / "entry.txt").string()}, args_.out / "form.log");
     const auto form_pid = static_cast<std::uint32_t>(form.pid());
     const auto form_request = [&] { return last_probe_request(form_pid); };
@@ -687,8 +687,10 @@ class PanelChecks : public PageChecks {
     }
     wait_until(
         "the model's answer is written into the entry", [&] { return entry_text() == answer; }, 20s);
-    expect_answer("the undo answers true", "pet", "undo_last_magic_optimization", "{}", "true");
-    wait_until("the undo writes the entry's text back", [&] { return entry_text() == "entry text"; });
+    // The success bubble promises Ctrl+Z: a GTK entry keeps no undo of its own, the program takes it.
+    report(run_tool({"xdotool", "key", "ctrl+z"}) == 0, "Ctrl+Z is pressed in the form");
+    wait_until("Ctrl+Z writes the entry's text back", [&] { return entry_text() == "entry text"; });
+    expect_answer("nothing is left to undo", "pet", "undo_last_magic_optimization", "{}", "false");
     report(model.requests().size() == 1, "nothing more reached the model");
 
     // Alt+E again: refused with its bubble, and nothing more reaches the model.

@@ -73,7 +73,9 @@ void HarnessSession::register_tray_stimuli() {
   stimuli_["shortcuts"] = [this](const json::Value&) {
     json::Value registered = json::Value::array();
     for (const auto& s : host_.registered_shortcuts()) registered.push_back(s);
-    return desktop_answer("shortcuts", json::Value{{"registered", registered}});
+    json::Value answer{{"registered", registered}};
+    if (const auto held = host_.window_shortcut()) answer["window"] = {{"text", held->first}, {"window", held->second}};
+    return desktop_answer("shortcuts", answer);
   };
 }
 

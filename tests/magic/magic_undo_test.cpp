@@ -137,4 +137,27 @@ TEST_F(Undo, while_the_result_is_written_back_nothing_is_taken) {
   EXPECT_TRUE(services.emitted.empty());
 }
 
+TEST_F(Undo, the_undo_key_is_offered_for_the_cast_window_only_while_the_success_bubble_offers_the_undo) {
+  EXPECT_EQ(undo_key_window(services.snapshot()), 7U);
+  struct Case {
+    MagicPhaseState phase;
+    bool record;
+    std::optional<std::uint32_t> window;
+  };
+  const MagicTarget windowless{"gedit", std::nullopt, 42};
+  const Case cases[] = {
+      {SuccessUndoablePhase{target, "Role", 0}, false, std::nullopt},
+      {SuccessUndoablePhase{windowless, "Role", 0}, true, std::nullopt},
+      {ClipboardFallbackPhase{"gedit", 0}, true, std::nullopt},
+      {PastingBackPhase{target, "Role"}, true, std::nullopt},
+      {IdlePhase{}, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    MagicRuntime r;
+    r.phase = c.phase;
+    if (c.record) r.undo = MagicUndoRecord{target, "x"};
+    EXPECT_EQ(undo_key_window(r), c.window) << static_cast<int>(r.phase_name());
+  }
+}
+
 }  // namespace

@@ -274,6 +274,12 @@ class GtkHostImpl final : public GtkHost {
   Status unregister_all_shortcuts() override {
     return on_main([&]() -> Status { return shortcuts().unregister_all(); });
   }
+  Status register_window_shortcut(std::string_view shortcut, std::uint64_t window) override {
+    return on_main([&]() -> Status { return shortcuts().register_window_shortcut(shortcut, window); });
+  }
+  Status unregister_window_shortcut() override {
+    return on_main([&]() -> Status { return shortcuts().unregister_window_shortcut(); });
+  }
 
   [[nodiscard]] Result<bool> autostart_enabled() const override { return autostart().enabled(); }
   Status set_autostart(bool enabled) override { return autostart().set(enabled); }

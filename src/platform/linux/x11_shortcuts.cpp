@@ -54,6 +54,33 @@ X11Shortcuts::X11Shortcuts(Handler handler) : handler_(std::move(handler)) {
 X11Shortcuts::~X11Shortcuts() {
   gdk_window_remove_filter(nullptr, &X11Shortcuts::filter, this);
   (void)unregister_all();
+  (void)unregister_window_shortcut();
+}
+
+std::expected<X11Shortcuts::Grab, std::string> X11Shortcuts::grab(std::string_view text, std::uint64_t window) {
+  auto hotkey = parse_hotkey(text);
+  if (!hotkey) return std::unexpected(hotkey.error());
+  Display* display = x_display();
+  const KeyCode keycode = XKeysymToKeycode(display, hotkey->keysym);
+  if (keycode == 0) return std::unexpected("no key on this keyboard produces " + std::string(text));
+
+  Grab grab{window, std::string(text), *hotkey, keycode, x_modifiers(hotkey->modifiers), num_lock_mask(display)};
+  // The trap syncs with the server, so a grab that another client holds is known here as BadAccess
+  // (a window gone meanwhile as BadWindow) instead of reaching the default handler, which would
+  // end the process.
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk_display);
+  for (const unsigned lock : lock_variants(grab.num_lock)) {
+    XGrabKey(display, keycode, grab.modifiers | lock, static_cast<Window>(window), False, GrabModeAsync,
+             GrabModeAsync);
+  }
+  const int error = gdk_x11_display_error_trap_pop(gdk_display);
+  if (error != 0) {
+    ungrab(grab);
+    if (error == BadAccess) return std::unexpected("the key combination is taken by another application");
+    return std::unexpected("the X server refused the key grab (error " + std::to_string(error) + ")");
+  }
+  return grab;
 }
 
 Status X11Shortcuts::register_shortcut(std::string_view text) {
@@ -62,26 +89,23 @@ Status X11Shortcuts::register_shortcut(std::string_view text) {
   if (std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.hotkey == *hotkey; })) {
     return std::unexpected("the hotkey is already registered: " + std::string(text));
   }
-  Display* display = x_display();
-  const KeyCode keycode = XKeysymToKeycode(display, hotkey->keysym);
-  if (keycode == 0) return std::unexpected("no key on this keyboard produces " + std::string(text));
+  auto made = grab(text, DefaultRootWindow(x_display()));
+  if (!made) return std::unexpected(made.error());
+  grabs_.push_back(std::move(*made));
+  return {};
+}
 
-  Grab grab{std::string(text), *hotkey, keycode, x_modifiers(hotkey->modifiers), num_lock_mask(display)};
-  const Window root = DefaultRootWindow(display);
-  // The trap syncs with the server, so a grab that another client holds is known here as BadAccess
-  // instead of reaching the default handler, which would end the process.
-  GdkDisplay* gdk_display = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(gdk_display);
-  for (const unsigned lock : lock_variants(grab.num_lock)) {
-    XGrabKey(display, keycode, grab.modifiers | lock, root, False, GrabModeAsync, GrabModeAsync);
-  }
-  const int error = gdk_x11_display_error_trap_pop(gdk_display);
-  if (error != 0) {
-    ungrab(grab);
-    if (error == BadAccess) return std::unexpected("the key combination is taken by another application");
-    return std::unexpected("the X server refused the key grab (error " + std::to_string(error) + ")");
-  }
-  grabs_.push_back(std::move(grab));
+Status X11Shortcuts::register_window_shortcut(std::string_view text, std::uint64_t window) {
+  (void)unregister_window_shortcut();
+  auto made = grab(text, window);
+  if (!made) return std::unexpected(made.error());
+  window_grab_ = std::move(*made);
+  return {};
+}
+
+Status X11Shortcuts::unregister_window_shortcut() {
+  if (window_grab_) ungrab(*window_grab_);
+  window_grab_.reset();
   return {};
 }
 
@@ -90,7 +114,7 @@ void X11Shortcuts::ungrab(const Grab& grab) {
   GdkDisplay* gdk_display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gdk_display);
   for (const unsigned lock : lock_variants(grab.num_lock)) {
-    XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | lock, DefaultRootWindow(display));
+    XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | lock, static_cast<Window>(grab.window));
   }
   gdk_x11_display_error_trap_pop_ignored(gdk_display);
 }
@@ -106,35 +130,46 @@ GdkFilterReturn X11Shortcuts::filter(GdkXEvent* xevent, GdkEvent*, gpointer self
   const auto* event = static_cast<const XEvent*>(static_cast<void*>(xevent));
   if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
   const XKeyEvent& key = event->xkey;
-  if (key.window != DefaultRootWindow(key.display)) return GDK_FILTER_CONTINUE;
-  return event->type == KeyPress ? shortcuts->on_press(key.keycode, key.state) : shortcuts->on_release(key.keycode);
+  return event->type == KeyPress ? shortcuts->on_press(key.window, key.keycode, key.state)
+                                 : shortcuts->on_release(key.window, key.keycode);
 }
 
-GdkFilterReturn X11Shortcuts::on_press(unsigned keycode, unsigned state) {
-  for (Grab& grab : grabs_) {
+X11Shortcuts::Grab* X11Shortcuts::grab_of(std::uint64_t window, unsigned keycode, unsigned state) {
+  const auto matches = [&](const Grab& grab) {
     const unsigned chord =
         state & ~(LockMask | grab.num_lock) & static_cast<unsigned>(ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
-    if (grab.keycode != keycode || grab.modifiers != chord) continue;
-    // A held combination is one press: the key's repeats go nowhere.
-    if (grab.held) return GDK_FILTER_REMOVE;
-    grab.held = true;
-    const std::string text = grab.text;  // the handler may change the grabs
-    handler_(text, ShortcutState::pressed);
-    return GDK_FILTER_REMOVE;
+    return grab.window == window && grab.keycode == keycode && grab.modifiers == chord;
+  };
+  if (window_grab_ && matches(*window_grab_)) return &*window_grab_;
+  for (Grab& grab : grabs_) {
+    if (matches(grab)) return &grab;
   }
-  return GDK_FILTER_CONTINUE;
+  return nullptr;
+}
+
+GdkFilterReturn X11Shortcuts::on_press(std::uint64_t window, unsigned keycode, unsigned state) {
+  Grab* grab = grab_of(window, keycode, state);
+  if (grab == nullptr) return GDK_FILTER_CONTINUE;
+  // A held combination is one press: the key's repeats go nowhere.
+  if (grab->held) return GDK_FILTER_REMOVE;
+  grab->held = true;
+  const std::string text = grab->text;  // the handler may change the grabs
+  handler_(text, ShortcutState::pressed);
+  return GDK_FILTER_REMOVE;
 }
 
 // The release ends the press whatever modifiers are still down: they may be let go first.
-GdkFilterReturn X11Shortcuts::on_release(unsigned keycode) {
-  for (Grab& grab : grabs_) {
-    if (grab.keycode != keycode || !grab.held) continue;
-    grab.held = false;
-    const std::string text = grab.text;
-    handler_(text, ShortcutState::released);
-    return GDK_FILTER_REMOVE;
+GdkFilterReturn X11Shortcuts::on_release(std::uint64_t window, unsigned keycode) {
+  const auto pressed = [&](const Grab& grab) { return grab.window == window && grab.keycode == keycode && grab.held; };
+  Grab* grab = window_grab_ && pressed(*window_grab_) ? &*window_grab_ : nullptr;
+  for (Grab& g : grabs_) {
+    if (grab == nullptr && pressed(g)) grab = &g;
   }
-  return GDK_FILTER_CONTINUE;
+  if (grab == nullptr) return GDK_FILTER_CONTINUE;
+  grab->held = false;
+  const std::string text = grab->text;
+  handler_(text, ShortcutState::released);
+  return GDK_FILTER_REMOVE;
 }
 
 }  // namespace pemo::platform::gtk

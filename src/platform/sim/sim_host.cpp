@@ -385,6 +385,20 @@ Status SimHost::unregister_all_shortcuts() {
   return {};
 }
 
+Status SimHost::register_window_shortcut(std::string_view shortcut, std::uint64_t window) {
+  if (auto s = check("register_window_shortcut", std::string(shortcut) + " " + std::to_string(window)); !s) return s;
+  std::lock_guard lock(mutex_);
+  window_shortcut_.emplace(std::string(shortcut), window);
+  return {};
+}
+
+Status SimHost::unregister_window_shortcut() {
+  if (auto s = check("unregister_window_shortcut", ""); !s) return s;
+  std::lock_guard lock(mutex_);
+  window_shortcut_.reset();
+  return {};
+}
+
 Result<bool> SimHost::autostart_enabled() const {
   if (auto s = check("autostart_enabled", "", Side::any_thread); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
@@ -464,6 +478,11 @@ SimWindow SimHost::window(std::string_view label) const {
 std::set<std::string> SimHost::registered_shortcuts() const {
   std::lock_guard lock(mutex_);
   return shortcuts_;
+}
+
+std::optional<std::pair<std::string, std::uint64_t>> SimHost::window_shortcut() const {
+  std::lock_guard lock(mutex_);
+  return window_shortcut_;
 }
 
 std::vector<std::string> SimHost::opened_urls() const {

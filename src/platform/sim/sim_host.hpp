@@ -11,9 +11,11 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/host_base.hpp"
@@ -88,6 +90,8 @@ class SimHost final : public HostBase {
 
   Status register_shortcut(std::string_view shortcut) override;
   Status unregister_all_shortcuts() override;
+  Status register_window_shortcut(std::string_view shortcut, std::uint64_t window) override;
+  Status unregister_window_shortcut() override;
 
   [[nodiscard]] Result<bool> autostart_enabled() const override;
   Status set_autostart(bool enabled) override;
@@ -110,6 +114,8 @@ class SimHost final : public HostBase {
   void on_emit(std::function<void(const EmittedEvent&)> sink);
   [[nodiscard]] SimWindow window(std::string_view label) const;
   [[nodiscard]] std::set<std::string> registered_shortcuts() const;
+  // The shortcut held for one window, with that window.
+  [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> window_shortcut() const;
   [[nodiscard]] std::vector<std::string> opened_urls() const;
   [[nodiscard]] std::optional<TrayIcon> tray() const;
   // The entries of the last menu popped up on a window.
@@ -166,6 +172,7 @@ class SimHost final : public HostBase {
   std::function<void(const EmittedEvent&)> emit_sink_;
   std::map<std::string, std::string, std::less<>> failures_;
   std::set<std::string> shortcuts_;
+  std::optional<std::pair<std::string, std::uint64_t>> window_shortcut_;
   std::vector<std::string> urls_;
   std::optional<TrayIcon> tray_;
   std::optional<std::vector<MenuItem>> popup_;
