@@ -152,8 +152,11 @@ export class PetDirector {
 
   // --- reaction primitives ---
 
+  // A change that changes nothing is not published: the stage renders only for a new picture.
   private update(change: Partial<PetView>): void {
     if (this.gone) return;
+    const same = (Object.keys(change) as Array<keyof PetView>).every((key) => Object.is(this.view[key], change[key]));
+    if (same) return;
     this.view = { ...this.view, ...change };
     this.deps.publish(this.view);
   }
@@ -380,7 +383,9 @@ export class PetDirector {
   }
 
   private onGaze(gaze: PetGaze): void {
-    if (gaze && Number.isFinite(gaze.gx) && Number.isFinite(gaze.gy)) this.update({ gazeOffset: { x: gaze.gx, y: gaze.gy } });
+    if (!gaze || !Number.isFinite(gaze.gx) || !Number.isFinite(gaze.gy)) return;
+    const shown = this.view.gazeOffset;
+    if (shown?.x !== gaze.gx || shown?.y !== gaze.gy) this.update({ gazeOffset: { x: gaze.gx, y: gaze.gy } });
   }
 
   private onDizzy(): void {
