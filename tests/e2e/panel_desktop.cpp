@@ -27,6 +27,8 @@
 //                                                     its south-east grip resizes it (never below its
 //                                                     smallest size), its header moves it, its close
 //                                                     button hands the focus back
+// panel_desktop --out <folder> --scenario rest       under openbox, at rest: the panel's page once
+//                                                     opened and closed again does no work
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
@@ -223,6 +225,7 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "probe") check_focus_probe();
     if (args_.scenario == "magic") check_magic_in_place();
     if (args_.scenario == "window") check_window_by_mouse();
+    if (args_.scenario == "rest") check_hidden_panel_rests();
     return summary();
   }
 
@@ -1140,6 +1143,68 @@ class PanelChecks : public PageChecks {
     report(shot.has_value(), "screenshot " + png.string(), shot ? "" : shot.error());
   }
 
+  // --- the rest scenario ---
+  // The work a page has counted (`window.__pemoActivity`) and what it takes itself to be.
+  struct PageWork {
+    long frames = 0;
+    long timers = 0;
+    long draws = 0;
+    std::string visibility;
+  };
+
+  std::optional<PageWork> page_work(const std::string& label) {
+    auto text = eval(label,
+                     "const a = window.__pemoActivity; return [a.animationFrames, a.timers, a.canvasDraws, "
+                     "document.visibilityState].join(' ');");
+    if (!text || text->size() < 2) return std::nullopt;
+    std::istringstream in(text->substr(1, text->size() - 2));
+    PageWork work;
+    if (!(in >> work.frames >> work.timers >> work.draws >> work.visibility)) return std::nullopt;
+    return work;
+  }
+
+  static std::string describe(const PageWork& from, const PageWork& to) {
+    return std::to_string(to.frames - from.frames) + " animation frames, " + std::to_string(to.timers - from.timers) +
+           " timers, " + std::to_string(to.draws - from.draws) + " draws, " + to.visibility;
+  }
+
+  // Once the panel has been opened and closed its page does nothing: WebKit tells it it is hidden,
+  // and over the next 2 s it runs no animation frame, no timer and draws nothing.
+  void check_hidden_panel_rests() {
+    expect_invoke("pet", "toggle_optimizer_window", R"({"forceOpen":true})");
+    wait_until("the panel's page is shown", [&] {
+      const auto s = state_of("optimizer");
+      const auto work = page_work("optimizer");
+      return s && s->viewable && work && work->visibility == "visible";
+    });
+    expect_invoke("pet", "toggle_optimizer_window", R"({"forceOpen":false})");
+    wait_until("the panel's page is told it is hidden", [&] {
+      const auto s = state_of("optimizer");
+      const auto work = page_work("optimizer");
+      return s && !s->viewable && work && work->visibility == "hidden";
+    });
+    const auto before = page_work("optimizer");
+    std::this_thread::sleep_for(2s);  // the time over which nothing may happen
+    const auto after = page_work("optimizer");
+    if (!before || !after) return report(false, "the hidden panel's page answers");
+    report(after->frames == before->frames && after->timers == before->timers && after->draws == before->draws,
+           "the hidden panel's page runs no animation frame, no timer and draws nothing for 2 s",
+           describe(*before, *after));
+    check_pet_back_at_rest();
+  }
+
+  // Closed by the back end (here as by the shortcut), the panel ends the pet's expert showcase as
+  // its own close button does: she is drawn at her resting pace again (15 or 30 frames a second;
+  // the showcase's accessories take 60). Load can only make the count smaller.
+  void check_pet_back_at_rest() {
+    const auto from = page_work("pet");
+    std::this_thread::sleep_for(2s);  // the time over which her frames are counted
+    const auto to = page_work("pet");
+    if (!from || !to) return report(false, "the pet's page answers");
+    report(to->draws - from->draws < 80, "after the panel closed the pet is drawn at her resting pace again",
+           describe(*from, *to));
+  }
+
   // What a user sees: an agent's report in the pet's bubble with her confetti, and a pat.
   void check_pet_bubbles() {
     set_root_background(0x3366cc);
@@ -1190,7 +1255,7 @@ class PanelChecks : public PageChecks {
 
 bool needs_window_manager(const Args& args) {
   return args.scenario == "openbox" || args.scenario == "probe" || args.scenario == "magic" ||
-         args.scenario == "window";
+         args.scenario == "window" || args.scenario == "rest";
 }
 
 // Starts openbox for the scenarios that need one and waits until it manages the screen.

@@ -2,7 +2,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { OptimizerWindowShell } from './OptimizerWindowShell';
-import { markBridgeReady } from './userPreferences';
+import { countPageCallbacks, markBridgeReady } from './userPreferences';
+
+countPageCallbacks();
 
 // The host holds this page's events until the shell's and the panel's registrations have settled;
 // each reports its own, and the last report signals.

@@ -2,6 +2,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { PetWindowApp } from './PetWindowApp';
+import { countPageCallbacks } from './userPreferences';
+
+countPageCallbacks();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -210,6 +210,22 @@ describe('window services', () => {
     expect(order).toEqual(['dismiss_optimizer_and_restore_focus', 'plugin:window|hide']);
   });
 
+  it('a panel hidden by the back end (shortcut, character, tray) tells the pet page it closed; a shown one does not', async () => {
+    installHost();
+    renderShell();
+    await settle();
+    const pageHidden = async (hidden: boolean) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      await act(async () => document.dispatchEvent(new Event('visibilitychange')));
+      await settle();
+    };
+    await pageHidden(false);
+    expect(busMessages()).not.toContain('OPTIMIZER_CLOSED');
+    await pageHidden(true);
+    expect(busMessages()).toEqual(['OPTIMIZER_CLOSED']);
+    delete (document as unknown as Record<string, unknown>).hidden;
+  });
+
   it('a header press outside its buttons starts the window drag and hides the pointer arrow', async () => {
     installHost();
     const ui = renderShell();

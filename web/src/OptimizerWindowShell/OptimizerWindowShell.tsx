@@ -1,7 +1,7 @@
 // The optimizer window's root: the frameless window's grips, its content-following height,
 // dragging by the panel header, pinning and closing, around the prompt optimizer panel. Its
 // life events go to the character window over the page bus.
-import { useCallback, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
 import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
 import { frontendBus, isDesktopHost, setPinnedState } from '../userPreferences';
 import { startGripDrag } from './gripDrag';
@@ -21,6 +21,20 @@ function viewportClass(manualHeight: boolean, preview: boolean): string {
   return ['pemo-optimizer-viewport', manualHeight && 'is-manually-sized', preview && 'is-preview'].filter(Boolean).join(' ');
 }
 
+// The panel also closes without its own buttons (the shortcut, a click on the character, the tray):
+// once the window is hidden the pet page hears OPTIMIZER_CLOSED as well. Otherwise her expert
+// showcase would go on until the panel's own close, its accessories drawn 60 times a second.
+function useClosedWhenHidden() {
+  useEffect(() => {
+    if (!isDesktopHost()) return undefined;
+    const onVisibility = () => {
+      if (document.hidden) frontendBus.emit({ type: 'OPTIMIZER_CLOSED' });
+    };
+    document.addEventListener('visibilitychange', onVisibility);
+    return () => document.removeEventListener('visibilitychange', onVisibility);
+  }, []);
+}
+
 export function OptimizerWindowShell({ onSubscriptionsSettled }: OptimizerWindowShellProps) {
   const desktop = isDesktopHost();
   const panelRef = useRef<HTMLDivElement>(null);
@@ -28,6 +42,7 @@ export function OptimizerWindowShell({ onSubscriptionsSettled }: OptimizerWindow
   const pinnedNow = useRef(pinned);
   const { pointerSide, focusSignal, manualHeight, setPointerSide } = useShellEvents(onSubscriptionsSettled);
   useFitToContent(panelRef, focusSignal, manualHeight);
+  useClosedWhenHidden();
 
   const onGripDown = useCallback((event: PointerEvent<HTMLElement>, direction: GripDirection) => startGripDrag(event, direction, shellGripWindow), []);
   const onCornerDown = useCallback((event: PointerEvent<HTMLElement>) => startGripDrag(event, 'SouthEast', shellGripWindow), []);

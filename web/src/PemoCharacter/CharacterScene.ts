@@ -19,6 +19,7 @@ import {
 } from './particles';
 import { SpriteAtlasCache } from './SpriteAtlasCache';
 import { frameShown } from '../host/frame';
+import { pageActivity } from '../userPreferences';
 import { closeSheet, loadSpriteSheet, type SpriteSheet } from './sheetLoader';
 import { decodeScaleFor, expectedSheetBytes, frameBytesAt, SpriteMemoryBudget } from './spriteMemory';
 
@@ -441,6 +442,7 @@ export class CharacterScene {
     const ctx = this.ctx;
     if (!ctx) return;
     const clip = this.player.current.clip;
+    pageActivity().canvasDraws++;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, this.options.canvas.width, this.options.canvas.height);
     ctx.setTransform(this.ratio, 0, 0, this.ratio, 0, 0);

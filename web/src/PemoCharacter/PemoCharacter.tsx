@@ -2,7 +2,7 @@
 // bubble and hit-box outline, and the click path. Props that change every frame reach the running
 // loop through a reference instead of restarting it.
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent } from 'react';
-import { DEFAULT_SKIN, findExpertRole, frontendBus, FALLBACK_ROLE_ID } from '../userPreferences';
+import { DEFAULT_SKIN, findExpertRole, frontendBus, FALLBACK_ROLE_ID, pageActivity } from '../userPreferences';
 import { CharacterScene } from './CharacterScene';
 import type { PemoCharacterProps } from './characterProps';
 import { latestOnly, loadCustomArtPack, type CustomArtPack } from './customArtPack';
@@ -133,6 +133,7 @@ function Bubble({ text, button, perched, borderColour, onClick }: { text: string
 
 export function PemoCharacter(props: PemoCharacterProps) {
   const { skin = DEFAULT_SKIN, interactive = true, bubbleText, showHitboxGrid, wallPose, motionState } = props;
+  pageActivity().stageRenders++;
   const [canvas, setCanvas] = useState<HTMLCanvasElement | null>(null);
   const propsRef = useRef(props);
   propsRef.current = { ...props, skin, interactive };

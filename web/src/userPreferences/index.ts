@@ -169,6 +169,7 @@ export {
   type SkinId,
   type SkinOption,
 } from './skins';
+export { countPageCallbacks, pageActivity, type PageActivity } from './pageActivity';
 export { usePetSkin, type PetSkin } from './usePetSkin';
 export { useHostEvents } from './useHostEvents';
 export {
