@@ -27,8 +27,9 @@
 //                                                     its south-east grip resizes it (never below its
 //                                                     smallest size), its header moves it, its close
 //                                                     button hands the focus back
-// panel_desktop --out <folder> --scenario rest       under openbox, at rest: the panel's page once
-//                                                     opened and closed again does no work
+// panel_desktop --out <folder> --scenario rest       under openbox: the panel's corners stay clear
+//                                                     through typing and hovering; closed again, its
+//                                                     page does no work and the pet rests
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
@@ -1177,6 +1178,7 @@ class PanelChecks : public PageChecks {
       const auto work = page_work("optimizer");
       return s && s->viewable && work && work->visibility == "visible";
     });
+    check_panel_corners_stay_clear();
     expect_invoke("pet", "toggle_optimizer_window", R"({"forceOpen":false})");
     wait_until("the panel's page is told it is hidden", [&] {
       const auto s = state_of("optimizer");
@@ -1191,6 +1193,71 @@ class PanelChecks : public PageChecks {
            "the hidden panel's page runs no animation frame, no timer and draws nothing for 2 s",
            describe(*before, *after));
     check_pet_back_at_rest();
+  }
+
+  // The alpha of the pixels in each 16 x 16 corner of a capture of the window (its own pixels),
+  // corner by corner, each corner's rows and columns counted from the window's edge.
+  static std::vector<int> corner_alphas(const Screenshot& shot) {
+    constexpr int kCorner = 16;
+    std::vector<int> alphas;
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int dy = 0; dy < kCorner; ++dy) {
+        for (int dx = 0; dx < kCorner; ++dx) {
+          const int x = (corner & 1) != 0 ? shot.width - 1 - dx : dx;
+          const int y = (corner & 2) != 0 ? shot.height - 1 - dy : dy;
+          alphas.push_back(shot.at(std::clamp(x, 0, shot.width - 1), std::clamp(y, 0, shot.height - 1))[3]);
+        }
+      }
+    }
+    return alphas;
+  }
+
+  // Outside its round corners the panel shows only the faint edge of its shadow. Typing and
+  // hovering repaint parts of the page; a repaint drawn over the old pixels instead of cleared ones
+  // darkens those half-clear pixels a little more each time.
+  void check_panel_corners_stay_clear() {
+    const auto xid = host_.x_window("optimizer");
+    const auto panel = state_of("optimizer");
+    if (!xid || !panel) return report(false, "the panel's window for the corner check");
+    const auto capture = [&](const std::string& name) {
+      return on_main([&] { return capture_window(*xid, args_.out / ("panel-" + name + ".png")); });
+    };
+    // Painted: its middle is opaque, the panel's edge shows in each corner (after the window took
+    // its content's height) and the corners came out the same in two captures in a row.
+    std::vector<int> painted;
+    const auto edge_in_each_corner = [](const std::vector<int>& corners) {
+      for (std::size_t corner = 0; corner < 4; ++corner) {
+        const auto from = corners.begin() + static_cast<std::ptrdiff_t>(corner * corners.size() / 4);
+        if (*std::max_element(from, from + static_cast<std::ptrdiff_t>(corners.size() / 4)) < 128) return false;
+      }
+      return true;
+    };
+    wait_until("the panel is painted", [&] {
+      auto shot = capture("painted");
+      if (!shot || !shot->has_alpha || shot->at(shot->width / 2, shot->height / 2)[3] != 255) return false;
+      auto corners = corner_alphas(*shot);
+      const bool settled = corners == painted && edge_in_each_corner(corners);
+      painted = std::move(corners);
+      return settled;
+    });
+    const std::string mid_x = std::to_string(panel->x + panel->width / 2);
+    (void)run_tool({"xdotool", "mousemove", mid_x, std::to_string(panel->y + panel->height / 2), "click", "1", "type",
+                    "--delay", "40", "'a repaint over old pixels'"});
+    for (int step = 0; step <= 8; ++step) {
+      (void)run_tool({"xdotool", "mousemove", std::to_string(panel->x + 8 + step * (panel->width - 16) / 8),
+                      std::to_string(panel->y + 20 + (step % 3) * (panel->height - 40) / 2), "sleep", "0.1"});
+    }
+    const auto later = capture("after-typing");
+    if (!later || !later->has_alpha) return report(false, "the panel is captured after typing and hovering");
+    const auto after = corner_alphas(*later);
+    int darker = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < painted.size() && i < after.size(); ++i) {
+      if (after[i] > painted[i] + 2) ++darker;
+      most = std::max(most, after[i] - painted[i]);
+    }
+    report(darker == 0 && !painted.empty(), "after typing and hovering the panel's corners are as clear as first painted",
+           std::to_string(darker) + " corner pixels darker, by up to " + std::to_string(most) + " of 255 in alpha");
   }
 
   // Closed by the back end (here as by the shortcut), the panel ends the pet's expert showcase as
