@@ -4,6 +4,7 @@
 
 #include "companion/companion_packs.hpp"
 #include "companion/companion_stamp.hpp"
+#include "core/diagnostics.hpp"
 #include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 
@@ -42,6 +43,7 @@ FileResult<std::string> write_companion_overlay(const std::filesystem::path& fol
   if (auto object = require_json_object(json_text, kOverlayNotObject); !object) {
     return std::unexpected(std::move(object.error()));
   }
+  if (auto aside = set_damaged_overlay_aside(folder); !aside) return std::unexpected(std::move(aside.error()));
   if (auto written = write_companion_file(folder / kOverlayFileName, json_text, core::WriteMode::replace); !written) {
     return std::unexpected(std::move(written.error()));
   }
@@ -87,6 +89,23 @@ FileResult<void> move_overlay_to_backup(const std::filesystem::path& folder) {
       !moved && moved.error().error_number != ENOENT) {
     return std::unexpected(folder_file_error(std::move(moved.error())));
   }
+  return {};
+}
+
+FileResult<void> set_damaged_overlay_aside(const std::filesystem::path& folder) {
+  const auto text = read_companion_file_limited(folder / kOverlayFileName, kOverlayLimit);
+  if (!text && text.error().kind == FileErrorKind::not_found) return {};
+  std::string damage;
+  if (!text) {
+    damage = text.error().text;
+  } else if (auto object = require_json_object(*text, kOverlayNotObject); !object) {
+    damage = object.error().text;
+  } else {
+    return {};
+  }
+  if (auto moved = move_overlay_to_backup(folder); !moved) return moved;
+  core::diagnostic("Companion", (folder / kOverlayFileName).string() + " is damaged (" + damage + "); set aside as " +
+                                    (folder / kOverlayBackupFileName).string());
   return {};
 }
 

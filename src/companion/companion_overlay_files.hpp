@@ -18,7 +18,7 @@ inline constexpr std::string_view kPackTooLarge = "tone pack exceeds 64 KiB limi
 inline constexpr std::string_view kPackNotObject = "tone pack must be a JSON object";
 
 // Fails with the size text over 131,072 bytes (before parsing), the parser's text for malformed
-// JSON, the object text for any other value.
+// JSON, the object text for any other value. A damaged overlay in place is set aside first.
 [[nodiscard]] FileResult<std::string> write_companion_overlay(const std::filesystem::path& folder,
                                                               std::string_view json_text);
 
@@ -39,5 +39,10 @@ inline constexpr std::string_view kPackNotObject = "tone pack must be a JSON obj
 
 // Renames the overlay to the backup name. Not found counts as done.
 [[nodiscard]] FileResult<void> move_overlay_to_backup(const std::filesystem::path& folder);
+
+// Before a new overlay replaces one that is damaged (unreadable, too large, not a regular file,
+// not UTF-8, not a JSON object), the damaged one is moved to the backup name and one line on
+// standard error says where it went. A usable or missing overlay stays as it is.
+[[nodiscard]] FileResult<void> set_damaged_overlay_aside(const std::filesystem::path& folder);
 
 }  // namespace pemo::companion

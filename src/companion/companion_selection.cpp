@@ -99,10 +99,8 @@ FileResult<CompanionSelection> update_companion_selection(const std::filesystem:
   auto text = read_companion_file_limited(folder / kOverlayFileName, kOverlayLimit);
   if (!text && text.error().kind == FileErrorKind::system) return std::unexpected(std::move(text.error()));
   auto [start, overlay] = overlay_to_change(text);
-  if (start == Start::damaged) {
-    // The user's personas and lines are kept under the backup name, never lost to a menu click.
-    if (auto moved = move_overlay_to_backup(folder); !moved) return std::unexpected(std::move(moved.error()));
-  }
+  // A damaged overlay's personas and lines are kept under the backup name by the write below,
+  // never lost to a menu click.
   if (start != Start::usable) overlay = fresh_companion_overlay();
   apply_change(overlay, change);
   if (auto stamp = write_companion_overlay(folder, core::json::to_pretty(overlay)); !stamp) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "companion/companion_overlay_files.hpp"
 #include "companion_test_files.hpp"
 #include "support/unique_temp_dir.hpp"
@@ -41,6 +43,41 @@ TEST(OverlaySave, limit_object_check_and_verbatim_storage) {
       ASSERT_TRUE(saved) << c.what;
       EXPECT_EQ(file_bytes(overlay), c.text) << c.what;
       EXPECT_TRUE(saved->starts_with("v2|missing|" + std::to_string(c.text.size()) + "-")) << *saved;
+    }
+  }
+}
+
+// The pages save a fresh overlay over one they could not read (it fell back alone): the damaged
+// one is kept under the backup name, with one line saying where it went; a usable one is simply
+// replaced.
+TEST(OverlaySave, a_damaged_overlay_is_set_aside_before_a_save_replaces_it) {
+  struct Case {
+    const char* name;
+    std::string old_bytes;
+    bool set_aside;
+  };
+  const Case cases[] = {
+      {"over the limit", std::string(kOverlayLimit + 1, ' '), true},
+      {"not UTF-8", "{\"a\":\"\xFF\"}", true},
+      {"not JSON", "{", true},
+      {"not an object", "[]", true},
+      {"usable", R"({"version":2})", false},
+  };
+  for (const auto& c : cases) {
+    pemo::test::UniqueTempDir dir;
+    put_file(dir.path() / kOverlayFileName, c.old_bytes);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(write_companion_overlay(dir.path(), R"({"tempoMode":"lively"})")) << c.name;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(file_bytes(dir.path() / kOverlayFileName), R"({"tempoMode":"lively"})") << c.name;
+    if (c.set_aside) {
+      EXPECT_EQ(file_bytes(dir.path() / kOverlayBackupFileName), c.old_bytes) << c.name;
+      EXPECT_NE(said.find("set aside as " + (dir.path() / kOverlayBackupFileName).string()), std::string::npos)
+          << c.name << ": " << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+    } else {
+      EXPECT_FALSE(fs::exists(dir.path() / kOverlayBackupFileName)) << c.name;
+      EXPECT_EQ(said, "") << c.name;
     }
   }
 }
