@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/json_write.hpp"
+#include "process_status.hpp"
 #include "prompt/optimize_stream.hpp"
 #include "support/mock_http_server.hpp"
 
@@ -46,15 +47,6 @@ pemo::prompt::ChatClientOptions bench_options() {
   pemo::prompt::ChatClientOptions o{.clock = clock};
   o.proxy = pemo::net::ProxyMode::direct;
   return o;
-}
-
-long resident_kib(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stol(line.substr(std::string_view(field).size()));
-  }
-  return -1;
 }
 
 void relay_overhead() {
@@ -118,17 +110,17 @@ void memory_over_long_reply(std::size_t total, const char* label) {
   std::vector<long> samples;
   std::size_t events = 0;
   std::size_t output = 0;
-  const long before = resident_kib("VmRSS:");
+  const long before = pemo::bench::status_kib("VmRSS:");
   reset_peak_resident();
   const auto started = Steady::now();
   const auto result = pemo::prompt::optimize_prompt_stream(bench_request(server.base_url()), bench_options(),
                                                            [&](const OptimizeStreamEvent& e) {
                                                              output += e.delta.size();
                                                              if (++events % 640 == 0)
-                                                               samples.push_back(resident_kib("VmRSS:"));
+                                                               samples.push_back(pemo::bench::status_kib("VmRSS:"));
                                                            });
   const double seconds = std::chrono::duration<double>(Steady::now() - started).count();
-  const long peak = resident_kib("VmHWM:");
+  const long peak = pemo::bench::status_kib("VmHWM:");
   std::printf("%s streamed reply (%zu MiB offered): %s after %.2f s, %zu events, %zu MiB sent by the service\n", label,
               total >> 20U, result ? "ok" : result.error().c_str(), seconds, events, streamed.load() >> 20U);
   std::printf("  RSS before %ld KiB, while streaming (KiB):", before);

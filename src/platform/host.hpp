@@ -216,6 +216,9 @@ class Host {
 
   // Events to every page of every window.
   virtual Status emit(std::string_view event, const std::string& payload_json) = 0;
+  // The same, with the payload `draw` gives on the main thread as the event is delivered: until
+  // then a producer may go on adding to what the event will carry.
+  virtual Status emit_drawn(std::string_view event, std::function<std::string()> draw) = 0;
 
   // Tray and its menu; entries changed in place by id.
   virtual Status set_tray(const TrayIcon& icon) = 0;

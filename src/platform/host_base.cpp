@@ -43,7 +43,11 @@ HostHandlers HostBase::handlers() const {
 }
 
 Status HostBase::emit(std::string_view event, const std::string& payload_json) {
-  post_to_main([this, event = std::string(event), payload_json] { emit_to_pages(event, payload_json); });
+  return emit_drawn(event, [payload_json] { return payload_json; });
+}
+
+Status HostBase::emit_drawn(std::string_view event, std::function<std::string()> draw) {
+  post_to_main([this, event = std::string(event), draw = std::move(draw)] { emit_to_pages(event, draw()); });
   return {};
 }
 

@@ -40,7 +40,8 @@ class HostBase : public Host {
 
   void set_handlers(HostHandlers handlers) final;
   // Hands the event to every page on the main thread, later; the caller does not wait.
-  Status emit(std::string_view event, const std::string& payload_json) override;
+  Status emit(std::string_view event, const std::string& payload_json) final;
+  Status emit_drawn(std::string_view event, std::function<std::string()> draw) override;
 
  protected:
   // One call from a page of window `label`, answered through `respond` exactly once.

@@ -52,6 +52,7 @@ void MainQueue::post(std::function<void()> fn) {
     const std::lock_guard lock(mutex_);
     if (closed_) return;
     queue_.push_back(std::move(fn));
+    if (queue_.size() > longest_.load()) longest_.store(queue_.size());
   }
   work_.notify_one();
 }

@@ -37,6 +37,8 @@ class MainQueue {
   // Waits that were given up, and threads waiting right now.
   [[nodiscard]] std::size_t unanswered_waits() const { return unanswered_.load(); }
   [[nodiscard]] std::size_t waiters() const { return waiters_.load(); }
+  // The most closures queued at once so far.
+  [[nodiscard]] std::size_t longest() const { return longest_.load(); }
 
  private:
   [[nodiscard]] bool take(std::function<void()>& next, bool sleep);
@@ -48,6 +50,7 @@ class MainQueue {
   bool closed_ = false;
   std::atomic<std::size_t> unanswered_{0};
   std::atomic<std::size_t> waiters_{0};
+  std::atomic<std::size_t> longest_{0};
 };
 
 }  // namespace pemo::platform

@@ -17,4 +17,13 @@ const json::RecordFields<OptimizeStreamEvent>& describe(std::type_identity<Optim
   return fields;
 }
 
+bool merge_optimize_stream_events(OptimizeStreamEvent& waiting, const OptimizeStreamEvent& next) {
+  const bool plain_chunk = !next.done && !next.error && !next.matchedRoleId && !next.matchedRoleTitle &&
+                           !next.triageTriggered && !next.triageIntent && !next.triageAmbiguities &&
+                           !next.missingHardTokens;
+  if (!plain_chunk || waiting.done) return false;
+  waiting.delta += next.delta;
+  return true;
+}
+
 }  // namespace pemo::prompt

@@ -25,4 +25,9 @@ struct OptimizeStreamEvent {
 
 const core::json::RecordFields<OptimizeStreamEvent>& describe(std::type_identity<OptimizeStreamEvent>);
 
+// Joins `next` into `waiting`, the event given just before it, when one event can say what the
+// two said in turn: `next` is a plain chunk (a delta and nothing else) and `waiting` is not the
+// final event. False, and nothing changed, otherwise.
+[[nodiscard]] bool merge_optimize_stream_events(OptimizeStreamEvent& waiting, const OptimizeStreamEvent& next);
+
 }  // namespace pemo::prompt

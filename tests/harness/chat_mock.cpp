@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/json_write.hpp"
+#include "support/crumb_reply.hpp"
 
 namespace pemo::harness {
 
@@ -56,6 +57,8 @@ void ChatMock::queue_stream(std::vector<std::string> pieces, bool held) {
   };
   server_.push(std::move(reply));
 }
+
+void ChatMock::queue_crumbs(std::uint32_t count) { server_.push(test::crumb_reply(count)); }
 
 void ChatMock::queue_failure(std::uint16_t status, std::string body) {
   server_.push(test::ScriptedReply::text(status, "application/json", std::move(body)));

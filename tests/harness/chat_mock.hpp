@@ -31,6 +31,8 @@ class ChatMock {
   // The next request is answered with `pieces` as streamed deltas, then the end marker; `held`:
   // only once release() is called (or after a bound, so a scenario never hangs).
   void queue_stream(std::vector<std::string> pieces, bool held);
+  // The next request is answered with `count` one-character deltas (support/crumb_reply.hpp).
+  void queue_crumbs(std::uint32_t count);
   // The next request is answered with `status` and the JSON `body`.
   void queue_failure(std::uint16_t status, std::string body);
   // Lets every held reply send its body.

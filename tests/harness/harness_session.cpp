@@ -342,6 +342,10 @@ void write_snapshot(json::Writer& w, const sensing::ForegroundAppSnapshot& s) {
 }  // namespace
 
 void HarnessSession::register_query_stimuli() {
+  // {"main_queue":true}: the most closures the main thread's queue has held at once so far.
+  stimuli_["main_queue"] = [this](const json::Value&) {
+    return "{\"desktop\":\"main_queue\",\"longest\":" + std::to_string(host_.main_queue_longest()) + "}";
+  };
   // {"counters":true}: the raw-input counters with the window events and the two flags.
   stimuli_["counters"] = [this](const json::Value&) { return counters_line("counters", true); };
   // {"capture_foreground":true}: the application in front as the companion would capture it.

@@ -23,13 +23,15 @@ struct ChatReplyArg {
   bool held = false;
   std::optional<std::uint16_t> status;
   std::string body;
+  std::optional<std::uint32_t> crumbs;
 };
 
 const json::RecordFields<ChatReplyArg>& describe(std::type_identity<ChatReplyArg>) {
   using R = ChatReplyArg;
   static const json::RecordFields<R> f{"ChatReply",
                                        {json::defaulted("pieces", &R::pieces), json::defaulted("held", &R::held),
-                                        json::field("status", &R::status), json::defaulted("body", &R::body)}};
+                                        json::field("status", &R::status), json::defaulted("body", &R::body),
+                                        json::field("crumbs", &R::crumbs)}};
   return f;
 }
 
@@ -125,13 +127,16 @@ void HarnessSession::register_chat_stimuli() {
     return error_line(name + ": the harness runs without --chat-mock");
   };
   // {"chat_reply":{"pieces":["…"],"held":bool}}: the next request gets these streamed deltas
-  // (held: once `chat_release` comes); {"chat_reply":{"status":N,"body":"…"}}: a failure.
+  // (held: once `chat_release` comes); {"chat_reply":{"status":N,"body":"…"}}: a failure;
+  // {"chat_reply":{"crumbs":N}}: N one-character deltas, the digits 0 to 9 over and over.
   stimuli_["chat_reply"] = [this, without_mock](const json::Value& v) {
     if (!chat_) return without_mock("chat_reply");
     auto arg = json::read_value<ChatReplyArg>(v);
     if (!arg) return error_line("chat_reply: " + arg.error());
     if (arg->status) {
       chat_->queue_failure(*arg->status, arg->body);
+    } else if (arg->crumbs) {
+      chat_->queue_crumbs(*arg->crumbs);
     } else {
       chat_->queue_stream(arg->pieces, arg->held);
     }

@@ -3,15 +3,13 @@
 // (PEMO_UPDATER_PUBKEY), and a signed package. What varies per run (the mock's origin, the
 // signature, the data folder) stands as @ORIGIN@, @SIGNATURE@ and @DATA_DIR@ in the input and the
 // expected output.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "core/json_write.hpp"
+#include "harness/harness_process.hpp"
 #include "support/minisign_key.hpp"
 #include "support/mock_http_server.hpp"
 #include "support/unique_temp_dir.hpp"
@@ -36,39 +34,6 @@ std::string replaced(std::string text, const std::vector<std::pair<std::string, 
     }
   }
   return text;
-}
-
-// Runs the harness with `args` and `env` added, `input` on its standard input; its standard output.
-std::string run_harness(const std::vector<std::string>& args, const std::string& env, const std::string& input) {
-  int in[2];
-  int out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return "pipe failed";
-  std::vector<std::string> owned{std::string(PEMO_BINARY_DIR) + "/pemo-harness"};
-  owned.insert(owned.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : owned) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string env_entry = env;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::putenv(env_entry.data());
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  (void)!::write(in[1], input.data(), input.size());
-  ::close(in[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) output += "harness status " + std::to_string(status);
-  return output;
 }
 
 TEST(ReleaseHostScenario, check_and_install) {

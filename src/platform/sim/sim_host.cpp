@@ -308,9 +308,9 @@ void SimHost::set_monitors(std::vector<Monitor> monitors) {
   }
 }
 
-Status SimHost::emit(std::string_view event, const std::string& payload_json) {
+Status SimHost::emit_drawn(std::string_view event, std::function<std::string()> draw) {
   if (auto s = check("emit", event, Side::any_thread); !s) return s;
-  return HostBase::emit(event, payload_json);
+  return HostBase::emit_drawn(event, std::move(draw));
 }
 
 Status SimHost::start_dragging(std::string_view label) {

@@ -82,7 +82,7 @@ class SimHost final : public HostBase {
   [[nodiscard]] Result<std::optional<Monitor>> monitor_of(std::string_view label) const override;
 
   // Checked (and failed on request) now; delivered to the pages when the queue is pumped.
-  Status emit(std::string_view event, const std::string& payload_json) override;
+  Status emit_drawn(std::string_view event, std::function<std::string()> draw) override;
 
   Status set_tray(const TrayIcon& icon) override;
   Status set_menu_text(std::string_view id, std::string_view text) override;
@@ -130,6 +130,8 @@ class SimHost final : public HostBase {
   [[nodiscard]] std::size_t unanswered_main_waits() const { return main_queue_.unanswered_waits(); }
   // Threads waiting on the main thread right now.
   [[nodiscard]] std::size_t main_waiters() const { return main_queue_.waiters(); }
+  // The most closures the main-thread queue has held at once.
+  [[nodiscard]] std::size_t main_queue_longest() const { return main_queue_.longest(); }
   // Delivers a page call as the bridge would; the answer is passed to `respond`.
   void page_call(const PageCall& call, const Responder& respond);
   // Raises the shortcut, menu or tray handlers as the desktop would.

@@ -1,10 +1,11 @@
 // The optimizer panel's model commands: the streamed optimisation and the connection test. Both
-// run as tasks; each stream piece is broadcast as `pemo://optimize-stream`.
+// run as tasks; the stream's events are broadcast as `pemo://optimize-stream`, the plain chunks
+// that wait for the main thread joined into one.
 #include "shell/commands/bodies.hpp"
 
-#include "ipc/events.hpp"
 #include "prompt/connection_test.hpp"
 #include "prompt/optimize_stream.hpp"
+#include "shell/commands/optimize_stream_relay.hpp"
 
 namespace pemo::shell::commands {
 
@@ -42,10 +43,9 @@ prompt::ChatClientOptions client_options(const App& app) {
 
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
   d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Result<ipc::Done> {
-    const auto sink = [&app](const prompt::OptimizeStreamEvent& e) {
-      ipc::event::emit(app.host, ipc::event::kOptimizeStream, core::json::to_json(e));
-    };
-    auto done = prompt::optimize_prompt_stream(std::move(args.request), client_options(app), sink);
+    OptimizeStreamRelay relay(app.host);
+    auto done = prompt::optimize_prompt_stream(std::move(args.request), client_options(app),
+                                               [&relay](const prompt::OptimizeStreamEvent& e) { relay.give(e); });
     if (!done) return std::unexpected(done.error());
     return ipc::kDone;
   });
