@@ -6,10 +6,12 @@ import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
+import { checkGlyphsDrawn } from './glyphChecks.mjs';
 import { checkGuideInBrowser } from './guideChecks.mjs';
 import { checkLabelsOnOneLine } from './layoutChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
 import { checkOptimizerShell } from './optimizerShellChecks.mjs';
+import { checkPanelLabelsFit } from './panelFitChecks.mjs';
 import { checkPetPage, petPageMode } from './petPageChecks.mjs';
 import { ART, launchChromium, startPageServer } from './pageServer.mjs';
 import { checkCharacterStage } from './stageChecks.mjs';
@@ -119,6 +121,8 @@ try {
   await checkWorkbench(browser, origin, check, FRAMEWORK);
   await checkGuideInBrowser(browser, origin, check);
   await checkLabelsOnOneLine(browser, origin, check, fakeHostScript);
+  await checkPanelLabelsFit(browser, origin, check, fakeHostScript);
+  await checkGlyphsDrawn(browser, origin, check);
 } finally {
   await browser.close();
   server.close();
