@@ -487,7 +487,33 @@ class PanelChecks : public PageChecks {
     // The header first: the grip's press after a move is the one a page can mistake.
     check_header_drag_moves(panel);
     check_grip_drag_resizes();
+    check_first_key_after_a_click(client_window);
     check_close_button_returns_focus(client_window);
+  }
+
+  // With another application in front, a click into the panel's prompt box and typing at once, as
+  // a person does: the first key reaches the box with the rest.
+  void check_first_key_after_a_click(unsigned long client_window) {
+    // A first run opens the guide over the prompt box: skipped, as a user may.
+    expect_eval("the guide is skipped and the prompt box shows", "optimizer",
+                "document.querySelector('.pemo-onboarding-skip')?.click();"
+                " for (let i = 0; i < 100 && !document.querySelector('.pemo-input-card textarea'); i++)"
+                "   await new Promise((next) => setTimeout(next, 50));"
+                " return document.querySelector('.pemo-input-card textarea') !== null;",
+                "true");
+    (void)run_tool({"xdotool", "windowactivate", std::to_string(client_window)});
+    if (!wait_until("the client is the active window", [&] { return active_x_window().value_or(0) == client_window; }))
+      return;
+    const auto box = screen_point_of(".pemo-input-card textarea");
+    if (!box) return;
+    const std::string typed = "plan a 3 day trip";
+    move_mouse_to(*box);
+    mouse({"click", "1", "type", "--delay", "30", "'" + typed + "'"});  // one shell word
+    const auto value = [&] {
+      return eval("optimizer", "return document.querySelector('.pemo-input-card textarea').value;").value_or("");
+    };
+    if (!wait_until("the panel's box receives every key typed right after the click", [&] { return value() == "\"" + typed + "\""; }))
+      std::cout << "  the box holds " << value() << "\n";
   }
 
   using ScreenPoint = std::pair<int, int>;

@@ -115,10 +115,11 @@ describe('the open step', () => {
     }
   });
 
-  it('puts the focus into the text area on the next frame, but not while the settings are open', async () => {
+  it('puts the focus into the text area as the panel opens, before its next frame, but not while the settings are open', async () => {
     const ui = renderPanel({ focusSignal: 0 });
     ui.view.rerender(<PromptOptimizerPanel focusSignal={1} />);
-    await waitFor(() => expect(document.activeElement).toBe(ui.input()));
+    // A page's first frame can come seconds after its window shows: a key typed meanwhile lands.
+    expect(document.activeElement).toBe(ui.input());
     ui.input().blur();
     fireEvent.click(ui.byTitle(zh.settingsTip));
     ui.view.rerender(<PromptOptimizerPanel focusSignal={2} />);

@@ -151,7 +151,12 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const latest = useRef({ locale, modelSettings, customRoles, depthMap, prefs, generating, rawInput, copied, composing, settingsOpen, drawer, pinned, depth, activeRole });
   latest.current = { locale, modelSettings, customRoles, depthMap, prefs, generating, rawInput, copied, composing, settingsOpen, drawer, pinned, depth, activeRole };
 
-  const focusInput = useCallback(() => requestAnimationFrame(() => textArea.current?.focus()), []);
+  // At once, so a key typed before the page's next frame (seconds away on a first show with
+  // software drawing) lands in the box; again on that frame, once the box is laid out.
+  const focusInput = useCallback(() => {
+    textArea.current?.focus();
+    requestAnimationFrame(() => textArea.current?.focus());
+  }, []);
 
   const savePrefs = useCallback((part: Partial<{ locale: Locale; modelSettings: ModelSettings; customRoles: CustomExpertRole[]; depthMap: DepthMap; prefs: StoredUserPreferences }>) => {
     const now = { ...latest.current, ...part };
@@ -265,6 +270,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
       setDraft(decision.savedDraft);
     }
     if (now.settingsOpen) return undefined;
+    if (!now.composing) textArea.current?.focus();
     const frame = requestAnimationFrame(() => {
       if (!latest.current.composing) textArea.current?.focus();
     });
