@@ -169,8 +169,11 @@ export interface OptimizeRequest {
 export interface OptimizeStreamEvent {
   delta: string;
   done: boolean;
+  // Always null: a failed run rejects the command instead.
+  error?: string | null;
   matchedRoleId?: string | null;
   matchedRoleTitle?: string | null;
+  triageTriggered?: boolean;
   triageIntent?: string;
   triageAmbiguities?: string | null;
   missingHardTokens?: string[];
@@ -282,7 +285,7 @@ export interface PetTouchFeedback {
 }
 
 export interface PersonaSwitchedEvent {
-  presetId: string;
+  presetId: string | null;  // null when a tempo or the mute was chosen
   tempoMode: string | null;
   muted1h: boolean | null;
   bubbleText: string;
