@@ -2,8 +2,8 @@
 // relabelling, the menu handler's choices, the icon's clicks, launch at login and quitting.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "companion/companion_file_io.hpp"
@@ -274,21 +274,25 @@ TEST_F(Tray, a_choice_whose_overlay_cannot_be_saved_still_bubbles_sounds_and_rea
       {"tempo:mute1h",
        R"({"presetId":null,"tempoMode":null,"muted1h":true,"bubbleText":"✦ 已开启 1 小时专注静音（仅做微动作不弹气泡）"})"},
   };
+  ::testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     const auto cues = boot.cues_played().size();
     mark();
-    ::testing::internal::CaptureStderr();
     choose(c.id);
-    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(events_since_mark(),
               (std::vector<std::string>{"pemo://companion-overlay-updated null",
                                         "pemo://companion-persona-switched " + std::string(c.switched)}))
         << c.id;
     ASSERT_EQ(boot.cues_played().size(), cues + 1) << c.id;
     EXPECT_EQ(boot.cues_played().back().id, audio::CueId::bubble_pop) << c.id;
-    EXPECT_TRUE(said.starts_with("[Companion] cannot save the menu choice to the overlay: ")) << said;
-    EXPECT_EQ(std::ranges::count(said, '\n'), 1) << c.id << ": " << said;
   }
+  // The same lasting fault is one line on standard error, not one per choice.
+  std::istringstream said(::testing::internal::GetCapturedStderr());
+  int lines = 0;
+  for (std::string line; std::getline(said, line); ++lines) {
+    EXPECT_TRUE(line.starts_with("[Companion] cannot save the menu choice to the overlay: ")) << line;
+  }
+  EXPECT_EQ(lines, 1);
   std::ifstream in(overlay, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), full) << "the overlay keeps what it held";
 }
