@@ -128,6 +128,9 @@ std::expected<std::filesystem::path, std::string> PackageFile::stage(std::uint64
   // The mode asked for at creation is cut by the umask; the installer must be executable.
   if (::fchmod(fd_.get(), 0700) != 0) return system_error(errno);
   (void)::fsync(fd_.get());  // a failed flush leaves the file as the system has it
+  // Closed before it gets its name: a file this process still holds open for writing cannot be
+  // started ("Text file busy").
+  if (fd_.close_now() != 0) return system_error(errno);
   // linkat never replaces: an earlier file or a link planted under the name is skipped.
   for (unsigned clash = 0; clash < kMaxClashes; ++clash) {
     auto name = staged_file_name(wall_ms, clash);

@@ -78,8 +78,8 @@ class PackageFile {
   };
   [[nodiscard]] std::expected<Mapping, std::string> map() const;
 
-  // Gives the verified package its installer name, executable by the user alone, and answers its
-  // path; the temporary name goes.
+  // Gives the verified package its installer name, executable by the user alone and closed, and
+  // answers its path; the temporary name goes. Nothing may be appended or mapped afterwards.
   [[nodiscard]] std::expected<std::filesystem::path, std::string> stage(std::uint64_t wall_ms);
 
  private:

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/process_launcher.hpp"
 #include "platform/sim/sim_process_launcher.hpp"
 #include "support/minisign_key.hpp"
 #include "support/mock_http_server.hpp"
@@ -58,6 +59,7 @@ class Install : public ::testing::Test {
   core::ManualClock clock{1'000'000'000U, kWallMs};
   OfferLedger offers;
   platform::sim::SimProcessLauncher launcher;
+  platform::ProcessLauncher* launcher_in_use = &launcher;
   std::vector<UpdateProgress> events;
   int exits = 0;
   std::string key_variable = signing_key().public_key_text();
@@ -97,7 +99,7 @@ class Install : public ::testing::Test {
         .clock = clock,
         .stop = stopping.get_token(),
         .offers = offers,
-        .launcher = launcher,
+        .launcher = *launcher_in_use,
         .local_data_dir = local_data_dir,
         .bundle = bundle,
         .progress =
@@ -155,6 +157,19 @@ TEST_F(Install, a_verified_package_is_staged_privately_started_with_S_and_the_pr
   EXPECT_EQ(mode_of(staged.parent_path()), 0700U);
   EXPECT_EQ(mode_of(staged), 0700U);
   EXPECT_EQ(launcher.launches(), (std::vector<platform::sim::Launch>{{staged, {"/S"}}}));
+  EXPECT_EQ(exits, 1);
+}
+
+// The staged file is started for real: it must no longer be open for writing in this process,
+// or the system refuses to run it ("Text file busy").
+TEST_F(Install, the_staged_installer_is_closed_before_it_is_started) {
+  const std::string script = "#!/bin/sh\nexit 0\n";
+  const Package bytes(script.begin(), script.end());
+  server.push(serving(bytes));
+  platform::SpawnProcessLauncher spawn;
+  launcher_in_use = &spawn;
+  const auto result = install(offer(url("/p.run"), {}, signing_key().sign(bytes)));
+  EXPECT_TRUE(result.ok) << result.message;
   EXPECT_EQ(exits, 1);
 }
 
