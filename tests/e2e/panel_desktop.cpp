@@ -29,7 +29,8 @@
 //                                                     button hands the focus back
 // panel_desktop --out <folder> --scenario rest       under openbox: the panel's corners stay clear
 //                                                     through typing and hovering; closed again, its
-//                                                     page does no work and the pet rests
+//                                                     page does no work and the pet rests; a still
+//                                                     pet is neither drawn nor rendered again
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
@@ -1176,23 +1177,25 @@ class PanelChecks : public PageChecks {
     long frames = 0;
     long timers = 0;
     long draws = 0;
+    long renders = 0;
     std::string visibility;
   };
 
   std::optional<PageWork> page_work(const std::string& label) {
     auto text = eval(label,
                      "const a = window.__pemoActivity; return [a.animationFrames, a.timers, a.canvasDraws, "
-                     "document.visibilityState].join(' ');");
+                     "a.stageRenders, document.visibilityState].join(' ');");
     if (!text || text->size() < 2) return std::nullopt;
     std::istringstream in(text->substr(1, text->size() - 2));
     PageWork work;
-    if (!(in >> work.frames >> work.timers >> work.draws >> work.visibility)) return std::nullopt;
+    if (!(in >> work.frames >> work.timers >> work.draws >> work.renders >> work.visibility)) return std::nullopt;
     return work;
   }
 
   static std::string describe(const PageWork& from, const PageWork& to) {
     return std::to_string(to.frames - from.frames) + " animation frames, " + std::to_string(to.timers - from.timers) +
-           " timers, " + std::to_string(to.draws - from.draws) + " draws, " + to.visibility;
+           " timers, " + std::to_string(to.draws - from.draws) + " draws, " + std::to_string(to.renders - from.renders) +
+           " stage renders, " + to.visibility;
   }
 
   // Once the panel has been opened and closed its page does nothing: WebKit tells it it is hidden,
@@ -1219,6 +1222,7 @@ class PanelChecks : public PageChecks {
            "the hidden panel's page runs no animation frame, no timer and draws nothing for 2 s",
            describe(*before, *after));
     check_pet_back_at_rest();
+    check_still_pet_draws_nothing();
   }
 
   // The alpha of the pixels in each 16 x 16 corner of a capture of the window (its own pixels),
@@ -1296,6 +1300,32 @@ class PanelChecks : public PageChecks {
     if (!from || !to) return report(false, "the pet's page answers");
     report(to->draws - from->draws < 80, "after the panel closed the pet is drawn at her resting pace again",
            describe(*from, *to));
+  }
+
+  // A still pet (GTK's animations off: the page's reduced motion) is drawn once and then not
+  // again, and the back end's activity samples, which change nothing she shows, render nothing.
+  void check_still_pet_draws_nothing() {
+    (void)on_main([]() -> platform::Result<bool> {
+      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+      return true;
+    });
+    wait_until("the pet is still (reduced motion)", [&] {
+      return eval("pet", "return document.querySelector('.pemo-pet-stage canvas')?.dataset.renderMode ?? null;")
+                 .value_or("") == "\"reduced\"";
+    });
+    // Her last reactions (the panel's closing) may still end within a second.
+    wait_until("her last reaction is over", [&] {
+      const auto from = page_work("pet");
+      std::this_thread::sleep_for(1s);
+      const auto to = page_work("pet");
+      return from && to && to->draws == from->draws;
+    });
+    const auto from = page_work("pet");
+    std::this_thread::sleep_for(2s);  // the time over which nothing may be drawn
+    const auto to = page_work("pet");
+    if (!from || !to) return report(false, "the still pet's page answers");
+    report(to->draws == from->draws && to->renders == from->renders,
+           "a still pet is not drawn again and the back end's samples render nothing for 2 s", describe(*from, *to));
   }
 
   // What a user sees: an agent's report in the pet's bubble with her confetti, and a pat.
