@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The whole program on a virtual desktop (Xvfb, a D-Bus session, a fresh data folder each start),
-# side by side in one run:
+# side by side in one run, with oneko (a small X11 cat, the reference of a desktop toy) running on
+# the same display all along:
 #   - exec to the pet window mapped (cut to nothing until its page's first frame) and to the
 #     pet's first pixels on the screen, median of 5 starts, with a compositing manager (xcompmgr):
 #     first starts (fresh folders each time), then everyday starts at login (one set of folders,
 #     already used once: caches such as Mesa's compiled shaders are warm, as on a user's desktop);
+#     in each everyday start, 5 s after the pet's first pixels, Alt+S to the panel's first pixels
+#     (its first show of that run);
 #   - the proportional memory (PSS) of the program and every process it started, 10 s and 60 s
-#     after exec, and the CPU all of them use from 10 s to 70 s after exec, with the compositing
-#     manager and again without one (the pet window is then cut to its page's pixels), there
-#     once more with a still pet (GTK's animations off: the page's reduced motion). These starts
-#     are the everyday one at login ("--autostart"): a first start opens the onboarding panel,
-#     which is not idle. Each figure is followed by its share per program (the web process, the
-#     network process, ours), and the memory by each one's private part (USS), which other
-#     programs sharing the same libraries do not move.
+#     after exec, and the CPU all of them use from 10 s to 70 s after exec (5 s later for the
+#     start with the panel), with the compositing manager and again without one (the pet window
+#     is then cut to its page's pixels), there once more with a still pet (GTK's animations off: the page's reduced motion), and with the
+#     compositing manager after the panel was opened (Alt+S 8 s after exec) and closed again
+#     (Alt+S 3 s later). These starts are the everyday one at login ("--autostart"): a first
+#     start opens the onboarding panel, which is not idle. Each figure is followed by its share
+#     per program (the web process, the network process, ours: pemo-desk-buddy is the program's
+#     own process), the memory by each one's private part (USS), which other programs sharing the
+#     same libraries do not move, and oneko's CPU and PSS over the same minute.
 # Every figure carries the load average beside it: the machine may be shared.
 #   bench/host_desktop.sh [build folder]
 set -euo pipefail
@@ -32,6 +37,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   set -euo pipefail
   program=$1; probe=$2; work=$3
   source "$4"
+  oneko_pid=0
+  if command -v oneko >/dev/null || [ -x /usr/games/oneko ]; then
+    PATH=$PATH:/usr/games oneko >/dev/null 2>&1 &
+    oneko_pid=$!
+  fi
   load() { echo "load average $(cut -d" " -f1-3 /proc/loadavg)"; }
   fresh_folders() {
     local home
@@ -69,47 +79,70 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   stop_compositor() { kill "$compositor" 2>/dev/null || true; wait "$compositor" 2>/dev/null || true; sleep 0.5; }
 
   startup() {
-    local kind=$1 run line mapped=() pixels=() args=()
+    local kind=$1 run line mapped=() pixels=() panel=() args=() timing=()
     if [ "$kind" = everyday ]; then
       fresh_folders
       args=(--autostart)
+      timing=(--alt-s "汀禾 · 提示词优化")
       "$probe" "汀禾" "$program" "${args[@]}" >/dev/null 2>&1 || true
     fi
     for run in 1 2 3 4 5; do
       [ "$kind" = first ] && fresh_folders
-      line=$("$probe" "汀禾" "$program" "${args[@]}" 2>/dev/null || true)
+      line=$("$probe" "${timing[@]}" "汀禾" "$program" "${args[@]}" 2>/dev/null || true)
       echo "  $kind start $run: $line"
-      read -r _ m _ p <<<"$line"
+      read -r _ m _ p _ a <<<"$line"
       [[ $m =~ ^[0-9]+$ ]] && mapped+=("$m")
       [[ $p =~ ^[0-9]+$ ]] && pixels+=("$p")
+      [[ ${a:-} =~ ^[0-9]+$ ]] && panel+=("$a")
     done
     echo "host_desktop: $kind starts: exec to the pet window mapped $(printf "%s\n" "${mapped[@]}" | median) ms," \
          "to its first pixels $(printf "%s\n" "${pixels[@]}" | median) ms (median of 5, with a compositing manager; $(load))"
+    if [ "$kind" = everyday ]; then
+      echo "host_desktop: everyday starts: Alt+S to the panel'"'"'s first pixels (its first show)" \
+           "$(printf "%s\n" "${panel[@]}" | median) ms (median of 5; $(load))"
+    fi
   }
 
+  oneko_figures() {
+    [ "$oneko_pid" -gt 0 ] || { echo "oneko not installed"; return; }
+    local pss
+    pss=$(awk "\$1 == \"Pss:\" { printf \"%.1f\", \$2 / 1024 }" "/proc/$oneko_pid/smaps_rollup" 2>/dev/null || echo "?")
+    echo "oneko $(awk -v t=$(( $(process_cpu_ticks "$oneko_pid") - $1 )) -v hz="$2" "BEGIN { printf \"%.2f\", t / hz / 60 * 100 }")% of a core, PSS $pss MiB"
+  }
+
+  # idle <name> [still|panel]: a still pet (reduced motion), or the panel opened and closed first
+  # (its figures then taken 5 s later than the others: from 15 s to 75 s after exec).
   idle() {
-    local name=$1 still=${2:-} pid start ticks_from ticks_to hz
+    local name=$1 mode=${2:-} pid start ticks_from ticks_to hz oneko_from from=10
     hz=$(getconf CLK_TCK)
     fresh_folders
-    if [ -n "$still" ]; then
+    if [ "$mode" = still ]; then
       mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
       printf "[Settings]\ngtk-enable-animations=0\n" >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
     fi
     "$program" --autostart >/dev/null 2>&1 &
     pid=$!
     start=$(date +%s)
-    sleep 10
-    echo "host_desktop: $name: PSS 10 s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB ($(load))"
+    if [ "$mode" = panel ]; then
+      from=15
+      sleep 8
+      xdotool key alt+s
+      sleep 3
+      xdotool key alt+s
+    fi
+    sleep $(( from - ($(date +%s) - start) ))
+    echo "host_desktop: $name: PSS $from s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB ($(load))"
     ticks_from=$(tree_cpu_ticks "$pid")
+    oneko_from=$( [ "$oneko_pid" -gt 0 ] && process_cpu_ticks "$oneko_pid" || echo 0)
     per_program_ticks "$pid" >"$work/ticks_from"
-    sleep $(( 60 - ($(date +%s) - start) ))
-    echo "host_desktop: $name: PSS 60 s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB" \
+    sleep $(( from + 50 - ($(date +%s) - start) ))
+    echo "host_desktop: $name: PSS $(( from + 50 )) s after exec $(( $(tree_kib smaps_rollup Pss "$pid") / 1024 )) MiB" \
          "[$(per_program_memory "$pid")] ($(load))"
-    sleep $(( 70 - ($(date +%s) - start) ))
+    sleep $(( from + 60 - ($(date +%s) - start) ))
     ticks_to=$(tree_cpu_ticks "$pid")
-    echo "host_desktop: $name: idle CPU from 10 s to 70 s after exec" \
+    echo "host_desktop: $name: idle CPU from $from s to $(( from + 60 )) s after exec" \
          "$(awk -v t=$(( ticks_to - ticks_from )) -v hz="$hz" "BEGIN { printf \"%.2f\", t / hz / 60 * 100 }")% of a core" \
-         "[$(per_program_ticks "$pid" | shares "$work/ticks_from" "$hz")] ($(load))"
+         "[$(per_program_ticks "$pid" | shares "$work/ticks_from" "$hz")]; beside it $(oneko_figures "$oneko_from" "$hz") ($(load))"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   }
@@ -118,7 +151,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   startup first
   startup everyday
   idle "with a compositing manager"
+  idle "with a compositing manager, after the panel was opened and closed" panel
   stop_compositor
   idle "without a compositing manager"
   idle "without a compositing manager, a still pet" still
+  if [ "$oneko_pid" -gt 0 ]; then kill "$oneko_pid" 2>/dev/null || true; wait "$oneko_pid" 2>/dev/null || true; fi
 ' host-desktop "$program" "$probe" "$work" "$(dirname "$0")/process_tree.sh"

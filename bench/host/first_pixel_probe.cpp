@@ -2,9 +2,12 @@
 // top-level window with the given title was mapped, and how long until that window's area on the
 // screen first showed the page's pixels (the desktop is one colour, read before the start, so a
 // transparent or not yet painted window leaves its area as it was). Used by host_desktop.sh.
+// With --alt-s <panel title>, 5 s after those first pixels it presses Alt+S (XTest) and also times
+// the press to the first pixels of the window with that title (the panel's first show).
 //
-//   first_pixel_probe <title> <program> [arguments...]
-// prints "mapped <ms> first_pixel <ms>" (or "none") and stops the program (its process id).
+//   first_pixel_probe [--alt-s <panel title>] <title> <program> [arguments...]
+// prints "mapped <ms> first_pixel <ms>" (or "none"), then " alt_s_to_panel_pixels <ms>" with
+// --alt-s, and stops the program (its process id).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +21,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "support/xtest_keys.hpp"
 
 namespace {
 
@@ -118,14 +124,49 @@ long ms_since(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
+// Watches for a window with the title to be mapped and its page to show; the times from `start`.
+struct Shown {
+  std::optional<long> mapped;
+  std::optional<long> first_pixel;
+};
+
+Shown watch_window(Display* display, const std::string& title, Clock::time_point start, unsigned long desktop) {
+  Shown shown;
+  Window window = 0;
+  while (!shown.first_pixel && Clock::now() - start < kGiveUp) {
+    while (XPending(display) > 0) {
+      XEvent event{};
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && !shown.mapped && title_of(display, event.xmap.window) == title) {
+        shown.mapped = ms_since(start);
+        window = event.xmap.window;
+      }
+    }
+    if (shown.mapped) {
+      if (const auto area = area_of(display, window); area && page_on_screen(display, *area, desktop))
+        shown.first_pixel = ms_since(start);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return shown;
+}
+
+std::string shown_ms(const std::optional<long>& ms) { return ms ? std::to_string(*ms) : std::string("none"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: first_pixel_probe <title> <program> [arguments...]\n";
+  int first = 1;
+  std::optional<std::string> panel_title;
+  if (argc > 2 && std::string_view(argv[1]) == "--alt-s") {
+    panel_title = argv[2];
+    first = 3;
+  }
+  if (argc < first + 2) {
+    std::cerr << "usage: first_pixel_probe [--alt-s <panel title>] <title> <program> [arguments...]\n";
     return 2;
   }
-  const std::string title = argv[1];
+  const std::string title = argv[first];
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::cerr << "first_pixel_probe: no X display\n";
@@ -138,31 +179,23 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execv(argv[2], argv + 2);
+    execv(argv[first + 1], argv + first + 1);
     _exit(127);
   }
-  std::optional<long> mapped;
-  std::optional<long> first_pixel;
-  Window window = 0;
-  while (!first_pixel && Clock::now() - start < kGiveUp) {
-    while (XPending(display) > 0) {
-      XEvent event{};
-      XNextEvent(display, &event);
-      if (event.type == MapNotify && !mapped && title_of(display, event.xmap.window) == title) {
-        mapped = ms_since(start);
-        window = event.xmap.window;
-      }
-    }
-    if (mapped) {
-      if (const auto area = area_of(display, window); area && page_on_screen(display, *area, desktop))
-        first_pixel = ms_since(start);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const Shown pet = watch_window(display, title, start, desktop);
+  std::cout << "mapped " << shown_ms(pet.mapped) << " first_pixel " << shown_ms(pet.first_pixel);
+  bool complete = pet.first_pixel.has_value();
+  if (panel_title && complete) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const auto pressed = Clock::now();
+    pemo::testing::press_alt_s(display);
+    const Shown panel = watch_window(display, *panel_title, pressed, desktop);
+    std::cout << " alt_s_to_panel_pixels " << shown_ms(panel.first_pixel);
+    complete = panel.first_pixel.has_value();
   }
-  const auto shown = [](const std::optional<long>& ms) { return ms ? std::to_string(*ms) : std::string("none"); };
-  std::cout << "mapped " << shown(mapped) << " first_pixel " << shown(first_pixel) << std::endl;
+  std::cout << std::endl;
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   XCloseDisplay(display);
-  return first_pixel ? 0 : 1;
+  return complete ? 0 : 1;
 }

@@ -13,6 +13,8 @@
 #include <gdk/gdkx.h>
 #include <poll.h>
 
+#include "support/xtest_keys.hpp"
+
 namespace pemo::e2e {
 namespace {
 
@@ -226,13 +228,7 @@ MapWatch::~MapWatch() = default;
 void MapWatch::press_alt_s() {
   Display* d = state_->display.get();
   if (d == nullptr) return;
-  const KeyCode alt = XKeysymToKeycode(d, XK_Alt_L);
-  const KeyCode s = XKeysymToKeycode(d, XK_s);
-  XTestFakeKeyEvent(d, alt, True, CurrentTime);
-  XTestFakeKeyEvent(d, s, True, CurrentTime);
-  XTestFakeKeyEvent(d, s, False, CurrentTime);
-  XTestFakeKeyEvent(d, alt, False, CurrentTime);
-  XFlush(d);
+  testing::press_alt_s(d);
 }
 
 bool MapWatch::wait(bool mapped) {
