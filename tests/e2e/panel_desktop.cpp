@@ -1323,6 +1323,10 @@ class PanelChecks : public PageChecks {
     const auto from = page_work("pet");
     std::this_thread::sleep_for(2s);  // the time over which nothing may be drawn
     const auto to = page_work("pet");
+    expect_eval("the pet's canvas holds as many pixels as it shows, no more", "pet",
+                "const c = document.querySelector('.pemo-pet-stage canvas'); const r = devicePixelRatio; "
+                "return [c.width, c.height, c.clientWidth * r, c.clientHeight * r].join(' ');",
+                "\"180 220 180 220\"");
     if (!from || !to) return report(false, "the still pet's page answers");
     report(to->draws == from->draws && to->renders == from->renders,
            "a still pet is not drawn again and the back end's samples render nothing for 2 s", describe(*from, *to));
