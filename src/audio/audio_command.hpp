@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <cstddef>
 #include <variant>
+#include <vector>
 
 #include "audio/audio_settings.hpp"
 
@@ -68,6 +71,32 @@ struct SetCompanionActive {
   bool operator==(const SetCompanionActive&) const = default;
 };
 
-using AudioCommand = std::variant<PlayCue, ApplySettings, SetCompanionActive>;
+// One step of a multi-step sound (a tone preview, the magic chime), `pause_before_ms` after the
+// step before it.
+struct TimedCue {
+  std::uint32_t pause_before_ms = 0;
+  InteractionCue cue;
+  bool operator==(const TimedCue&) const = default;
+};
+// A multi-step sound, timed by the audio thread itself: no thread waits out its pauses. Held in
+// place (the longest, a melodic preview, has 6 steps), so a command never allocates.
+inline constexpr std::size_t kMaxTimedCues = 6;
+struct PlayTimedCues {
+  std::array<TimedCue, kMaxTimedCues> steps{};
+  std::uint8_t count = 0;
+  bool operator==(const PlayTimedCues&) const = default;
+};
+
+// The first kMaxTimedCues of `steps` as one command.
+[[nodiscard]] inline PlayTimedCues play_timed_cues(const std::vector<TimedCue>& steps) {
+  PlayTimedCues out;
+  for (const TimedCue& step : steps) {
+    if (out.count == kMaxTimedCues) break;
+    out.steps[out.count++] = step;
+  }
+  return out;
+}
+
+using AudioCommand = std::variant<PlayCue, ApplySettings, SetCompanionActive, PlayTimedCues>;
 
 }  // namespace pemo::audio

@@ -1,6 +1,5 @@
 #include "audio/audio_engine.hpp"
 
-#include <chrono>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -12,19 +11,6 @@
 namespace pemo::audio {
 
 namespace {
-
-void sleep_ms(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Starts a detached named thread; a thread that cannot be started is dropped silently.
-template <class Body>
-void spawn_detached(const char* name, Body body) {
-  try {
-    std::thread([name, body = std::move(body)]() mutable {
-      core::name_current_thread(name);
-      body();
-    }).detach();
-  } catch (const std::system_error&) {}
-}
 
 [[nodiscard]] std::vector<TimedCue> evenly_spaced(std::size_t steps, std::uint32_t gap_ms, const InteractionCue& cue) {
   std::vector<TimedCue> out;
@@ -75,20 +61,10 @@ std::vector<TimedCue> tone_preview_steps(TypingToneMode mode, std::optional<Pian
 
 std::vector<TimedCue> magic_chime_steps() { return evenly_spaced(4, 56, {CueId::magic_chime_step, 0, 0, 0}); }
 
-void send_timed_cues(const AudioSender& sender, const std::vector<TimedCue>& steps, const Pause& pause) {
-  for (const TimedCue& step : steps) {
-    if (step.pause_before_ms > 0) pause(step.pause_before_ms);
-    sender.send(PlayCue{step.cue});
-  }
+void send_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece) {
+  sender.send(play_timed_cues(tone_preview_steps(mode, piece)));
 }
 
-void spawn_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece) {
-  spawn_detached("pemo-sfx-preview",
-                 [sender, steps = tone_preview_steps(mode, piece)] { send_timed_cues(sender, steps, sleep_ms); });
-}
-
-void spawn_magic_chime(const AudioSender& sender) {
-  spawn_detached("pemo-magic-chime", [sender] { send_timed_cues(sender, magic_chime_steps(), sleep_ms); });
-}
+void send_magic_chime(const AudioSender& sender) { sender.send(play_timed_cues(magic_chime_steps())); }
 
 }  // namespace pemo::audio

@@ -1,5 +1,5 @@
-// Starting the audio engine, and the short-lived threads that play multi-step sounds by sending
-// timed cues into its channel.
+// Starting the audio engine, and the multi-step sounds (previews, the chime) sent into its
+// channel as timed cues, which the audio thread plays on time itself.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ class AudioEngine {
   ~AudioEngine() = default;  // the thread stops and joins
 
   [[nodiscard]] const AudioSender& sender() const { return sender_; }
+  // Asks the thread to stop without waiting; stop() also joins it.
+  void request_stop() { thread_.request_stop(); }
   void stop();
 
  private:
@@ -42,26 +44,14 @@ class AudioEngine {
 [[nodiscard]] AudioEngine start_audio_engine(const AudioRuntimeSettings& settings, bool companion_active,
                                              std::shared_ptr<platform::AudioOutput> device, const core::Clock& clock);
 
-// One timed send of a multi-step sound.
-struct TimedCue {
-  std::uint32_t pause_before_ms = 0;
-  InteractionCue cue;
-  bool operator==(const TimedCue&) const = default;
-};
-
 // Preview of a tone mode: 6 steps 108 ms apart for piano and music_box, else 4 steps 88 ms apart.
 // No piece means the first piece.
 [[nodiscard]] std::vector<TimedCue> tone_preview_steps(TypingToneMode mode, std::optional<PianoPieceId> piece);
 // The magic chime: steps 0..3, 56 ms apart.
 [[nodiscard]] std::vector<TimedCue> magic_chime_steps();
 
-using Pause = std::function<void(std::uint32_t ms)>;
-
-// Sends the steps in order, pausing before each as it says.
-void send_timed_cues(const AudioSender& sender, const std::vector<TimedCue>& steps, const Pause& pause);
-
-// Start the detached threads `pemo-sfx-preview` and `pemo-magic-chime`; failure to start is ignored.
-void spawn_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece);
-void spawn_magic_chime(const AudioSender& sender);
+// Send the preview's and the chime's steps to the audio thread in one command each.
+void send_tone_mode_preview(const AudioSender& sender, TypingToneMode mode, std::optional<PianoPieceId> piece);
+void send_magic_chime(const AudioSender& sender);
 
 }  // namespace pemo::audio

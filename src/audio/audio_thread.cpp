@@ -31,19 +31,41 @@ AudioThread::AudioThread(const AudioRuntimeSettings& settings, bool companion_ac
       output_(std::move(output)) {
   typing_.sequencer = make_score_player(settings.piano_piece);
   queue_.reserve(kNoteQueueCapacity);
+  timed_.reserve(kTimedCueCapacity);
 }
 
 Nanos AudioThread::drain_due_notes() {
   const Instant now = clock_.monotonic_ns();
+  const Nanos next_cue = play_due_timed_cues(now);
   while (!queue_.empty()) {
     const ScheduledNote note = queue_.front();
-    if (note.due > now) return std::min(note.due - now, kLongestWait);
+    if (note.due > now) return std::min({note.due - now, next_cue, kLongestWait});
     queue_.erase(queue_.begin());
     const VoicePlan plan =
         plan_typing_voices(typing_, {note.perched, note.sequence, note.local}, settings_, companion_active_, now);
     play_plan(plan, settings_.typing_volume);
   }
+  return std::min(next_cue, kLongestWait);
+}
+
+Nanos AudioThread::play_due_timed_cues(Instant now) {
+  while (!timed_.empty()) {
+    if (timed_.front().due > now) return timed_.front().due - now;
+    const InteractionCue cue = timed_.front().cue;
+    timed_.erase(timed_.begin());
+    play_cue(cue, now);
+  }
   return kLongestWait;
+}
+
+void AudioThread::schedule_timed_cues(const PlayTimedCues& sound, Instant now) {
+  Instant due = now;
+  for (std::size_t i = 0; i < sound.count && timed_.size() < kTimedCueCapacity; ++i) {
+    due += ms(sound.steps[i].pause_before_ms);
+    timed_.push_back({due, sound.steps[i].cue});
+  }
+  std::stable_sort(timed_.begin(), timed_.end(), [](const DueCue& a, const DueCue& b) { return a.due < b.due; });
+  (void)play_due_timed_cues(now);  // a first step without a pause sounds at once
 }
 
 void AudioThread::handle(const AudioCommand& command) {
@@ -54,6 +76,8 @@ void AudioThread::handle(const AudioCommand& command) {
           play_cue(c.cue, clock_.monotonic_ns());
         } else if constexpr (std::is_same_v<T, ApplySettings>) {
           apply_settings(c.settings);
+        } else if constexpr (std::is_same_v<T, PlayTimedCues>) {
+          schedule_timed_cues(c, clock_.monotonic_ns());
         } else {
           set_companion_active(c.active);
         }

@@ -22,6 +22,8 @@ namespace pemo::audio {
 inline constexpr std::size_t kNoteQueueCapacity = 8;
 inline constexpr Nanos kKeySpacing = ms(24);
 inline constexpr Nanos kLongestWait = ms(100);
+// Timed cues waiting at once: a few sounds' steps; more are dropped, as a busy mixer would.
+inline constexpr std::size_t kTimedCueCapacity = 4 * kMaxTimedCues;
 
 struct ScheduledNote {
   Instant due = 0;
@@ -37,7 +39,8 @@ class AudioThread {
   AudioThread(const AudioRuntimeSettings& settings, bool companion_active, std::unique_ptr<AudioOutput> output,
               const core::Clock& clock);
 
-  // Plays every note that has fallen due; answers how long to wait for the next command.
+  // Plays every note and timed cue that has fallen due; answers how long to wait for the next
+  // command.
   [[nodiscard]] Nanos drain_due_notes();
   void handle(const AudioCommand& command);
   // A wait that ended without a command: a piece paused for 2 s starts over.
@@ -49,6 +52,8 @@ class AudioThread {
 
  private:
   void play_cue(const InteractionCue& cue, Instant now);
+  void schedule_timed_cues(const PlayTimedCues& sound, Instant now);
+  [[nodiscard]] Nanos play_due_timed_cues(Instant now);
   void play_typing_key(const InteractionCue& cue, Instant now);
   void play_plan(const VoicePlan& plan, float scale);
   void play_magic_chime_step(std::uint8_t arg);
@@ -61,6 +66,11 @@ class AudioThread {
   bool companion_active_;
   PianoPieceId last_applied_piece_;
   std::vector<ScheduledNote> queue_;
+  struct DueCue {
+    Instant due = 0;
+    InteractionCue cue;
+  };
+  std::vector<DueCue> timed_;  // in order of their instants; room for kTimedCueCapacity
   TypingPlannerState typing_;
   StreamPlannerState stream_;
   std::unique_ptr<AudioOutput> output_;

@@ -15,7 +15,7 @@ std::expected<void, std::string> preview_typing_tone_mode(const AudioSender& sen
   const auto parsed_mode = parse_typing_tone_mode(mode);
   if (!parsed_mode) return {};
   const std::optional<PianoPieceId> piece = piano_piece ? parse_piano_piece_id(*piano_piece) : std::nullopt;
-  spawn_tone_mode_preview(sender, *parsed_mode, piece);
+  send_tone_mode_preview(sender, *parsed_mode, piece);
   return {};
 }
 

@@ -147,7 +147,7 @@ std::expected<void, std::string> AppMagicServices::optimize(prompt::OptimizeRequ
 
 void AppMagicServices::play_cue(magic::MagicCue cue) { app_.state.audio_sender.send(audio::PlayCue{{cue_id(cue)}}); }
 
-void AppMagicServices::spawn_chime() { audio::spawn_magic_chime(app_.state.audio_sender); }
+void AppMagicServices::spawn_chime() { audio::send_magic_chime(app_.state.audio_sender); }
 
 void AppMagicServices::bump_stat(prefs::MagicStat stat) {
   auto ctx = commands::preferences_context(app_);

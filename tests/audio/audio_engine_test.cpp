@@ -110,14 +110,15 @@ TEST(SoundCommands, unknown_names_are_ignored_and_still_answer_done) {
   EXPECT_EQ(std::get<AudioCommand>(channel.receiver.receive(0ns)), AudioCommand(PlayCue{{CueId::bubble_pop, 0, 0, 0}}));
 }
 
-TEST(SoundCommands, a_preview_sends_its_steps_from_its_own_thread) {
+TEST(SoundCommands, a_preview_sends_its_steps_as_one_timed_command) {
   AudioChannel channel = make_audio_channel();
   ASSERT_TRUE(preview_typing_tone_mode(channel.sender, "music_box", "nonsense").has_value());
+  const Received got = channel.receiver.receive(0ns);
+  ASSERT_TRUE(std::holds_alternative<AudioCommand>(got));
+  const auto sent = std::get<PlayTimedCues>(std::get<AudioCommand>(got));
+  ASSERT_EQ(sent.count, 6U);
   for (std::uint8_t step = 0; step < 6; ++step) {
-    const Received got = channel.receiver.receive(5s);
-    ASSERT_TRUE(std::holds_alternative<AudioCommand>(got)) << int(step);
-    EXPECT_EQ(std::get<AudioCommand>(got),
-              AudioCommand(PlayCue{{CueId::tone_preview_step, step, pack_param(0, 2), 0}}));
+    EXPECT_EQ(sent.steps[step], (TimedCue{step == 0 ? 0U : 108U, {CueId::tone_preview_step, step, pack_param(0, 2), 0}}));
   }
 }
 
@@ -166,10 +167,32 @@ TEST(TimedCues, previews_and_the_chime_keep_their_step_counts_and_pauses) {
   EXPECT_EQ(chime[3], (TimedCue{56, {CueId::magic_chime_step, 3, 0, 0}}));
 
   AudioChannel channel = make_audio_channel();
-  std::vector<std::uint32_t> pauses;
-  send_timed_cues(channel.sender, chime, [&](std::uint32_t ms) { pauses.push_back(ms); });
-  EXPECT_EQ(pauses, (std::vector<std::uint32_t>{56, 56, 56}));
-  EXPECT_EQ(channel.receiver.pending(), 4U);
+  send_magic_chime(channel.sender);
+  ASSERT_EQ(channel.receiver.pending(), 1U) << "one command; the audio thread times the steps";
+  const auto sent = std::get<PlayTimedCues>(std::get<AudioCommand>(channel.receiver.receive(0ns)));
+  ASSERT_EQ(sent.count, 4U);
+  EXPECT_EQ(std::vector<TimedCue>(sent.steps.begin(), sent.steps.begin() + sent.count), chime);
+  EXPECT_EQ(play_timed_cues(std::vector<TimedCue>(9, chime[1])).count, kMaxTimedCues) << "the rest is dropped";
+}
+
+std::size_t threads_of_this_process() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+TEST(AudioEngine, owns_every_thread_it_starts) {
+  auto device = std::make_shared<platform::sim::RecordingAudioOutput>();
+  const std::size_t before = threads_of_this_process();
+  {
+    AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, device, process_clock());
+    ASSERT_TRUE(preview_typing_tone_mode(engine.sender(), "piano", std::nullopt).has_value());
+    send_magic_chime(engine.sender());
+    EXPECT_EQ(threads_of_this_process(), before + 1) << "the audio thread alone plays the timed steps";
+    engine.stop();
+  }
+  EXPECT_EQ(threads_of_this_process(), before);
+  EXPECT_EQ(device.use_count(), 1);
 }
 
 TEST(WavFileAudioOutput, saves_what_the_stream_played_as_a_wav_file) {

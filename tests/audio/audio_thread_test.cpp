@@ -1,5 +1,7 @@
 #include "audio/audio_thread.hpp"
 
+#include "audio/audio_engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include "audio_test_support.hpp"
@@ -134,6 +136,21 @@ TEST(AudioThread, cues_follow_the_interaction_volume_and_typing_does_not) {
   EXPECT_TRUE(cues.sounds());
   cues.cue(CueId::optimize_done);
   EXPECT_TRUE(cues.sounds());
+}
+
+TEST(AudioThread, times_the_steps_of_a_multi_step_sound_itself) {
+  ThreadRig rig;
+  rig.thread.handle(play_timed_cues(magic_chime_steps()));
+  EXPECT_TRUE(rig.sounds()) << "the first step sounds at once";
+  EXPECT_EQ(rig.thread.drain_due_notes(), ms(56)) << "the wait ends at the next step";
+  rig.clock.advance_ms(55);
+  EXPECT_EQ(rig.thread.drain_due_notes(), ms(1)) << "not played early";
+  for (int step = 1; step < 4; ++step) {
+    rig.clock.advance_ms(step == 1 ? 1 : 56);
+    (void)rig.thread.drain_due_notes();
+    EXPECT_TRUE(rig.sounds()) << step;
+  }
+  EXPECT_EQ(rig.thread.drain_due_notes(), kLongestWait);
 }
 
 TEST(AudioThread, stream_reset_works_even_with_sound_off) {
