@@ -7,10 +7,12 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "core/diagnostics.hpp"
 #include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 
@@ -26,7 +28,10 @@ std::uint64_t next_multiple_after(std::uint64_t origin, std::uint64_t period, st
 class AsioRuntime final : public Runtime {
  public:
   AsioRuntime(const Clock& clock, RuntimeOptions options)
-      : clock_(clock), guard_(asio::make_work_guard(io_)), blocking_(options.blocking_threads) {
+      : clock_(clock),
+        guard_(asio::make_work_guard(io_)),
+        blocking_(options.blocking_threads),
+        stop_deadline_ms_(options.stop_deadline_ms) {
     for (unsigned i = 0; i < options.workers; ++i) {
       workers_.emplace_back([this] {
         name_current_thread("pemo-runtime");
@@ -37,11 +42,11 @@ class AsioRuntime final : public Runtime {
   ~AsioRuntime() override {
     request_stop();
     stop_intervals();
+    run_kept_writes();
     guard_.reset();
     io_.stop();
     for (auto& t : workers_) t.join();
-    blocking_.stop();
-    blocking_.join();
+    finish_blocking_work();
   }
   AsioRuntime(const AsioRuntime&) = delete;
   AsioRuntime& operator=(const AsioRuntime&) = delete;
@@ -51,7 +56,21 @@ class AsioRuntime final : public Runtime {
     asio::post(io_, [task = std::move(task)] { run_caught("a task", task); });
   }
   void spawn_blocking(std::function<void()> work) override {
-    asio::post(blocking_, [work = std::move(work)] { run_caught("blocking work", work); });
+    {
+      std::lock_guard lock(blocking_mutex_);
+      ++blocking_queued_;
+    }
+    asio::post(blocking_, [this, work = std::move(work)] {
+      {
+        std::lock_guard lock(blocking_mutex_);
+        --blocking_queued_;
+        ++blocking_running_;
+      }
+      run_caught("blocking work", work);
+      std::lock_guard lock(blocking_mutex_);
+      --blocking_running_;
+      blocking_idle_.notify_all();
+    });
   }
 
   TimerId call_after(std::uint64_t delay_ms, std::function<void()> fn) override {
@@ -62,6 +81,17 @@ class AsioRuntime final : public Runtime {
       if (!ec) run_caught("a timer", fn);
     });
     return timer.first;
+  }
+
+  TimerId call_after_or_at_stop(std::uint64_t delay_ms, std::function<void()> fn) override {
+    Kept kept{std::make_shared<std::function<void()>>(std::move(fn)), std::make_shared<std::atomic<bool>>(false)};
+    const TimerId id = call_after(delay_ms, [kept] {
+      if (!kept.claimed->exchange(true)) (*kept.fn)();
+    });
+    std::lock_guard lock(mutex_);
+    std::erase_if(kept_, [](const auto& entry) { return entry.second.claimed->load(); });
+    kept_[id] = std::move(kept);
+    return id;
   }
 
   // Each interval runs on a thread of its own that sleeps until its next tick: one wake-up a
@@ -82,6 +112,7 @@ class AsioRuntime final : public Runtime {
       it->second->cancel();
       timers_.erase(it);
     }
+    kept_.erase(id);
     // The thread is only asked to stop (a cancel from inside its own tick must not wait for
     // itself); the runtime's end joins it.
     if (auto it = intervals_.find(id); it != intervals_.end()) it->second->thread.request_stop();
@@ -127,6 +158,38 @@ class AsioRuntime final : public Runtime {
     intervals.clear();
   }
 
+  // A delayed write still pending runs now, among the blocking work the end waits for.
+  void run_kept_writes() {
+    std::map<TimerId, Kept> kept;
+    {
+      std::lock_guard lock(mutex_);
+      kept.swap(kept_);
+    }
+    for (auto& [id, write] : kept) {
+      if (!write.claimed->exchange(true)) spawn_blocking([fn = write.fn] { (*fn)(); });
+    }
+  }
+
+  // The blocking work already queued finishes, within the deadline; what has not started by then
+  // is dropped, and said in one line. Work under way is still waited for: it uses what the
+  // runtime's owner is about to drop.
+  void finish_blocking_work() {
+    std::unique_lock lock(blocking_mutex_);
+    const bool done = blocking_idle_.wait_for(lock, std::chrono::milliseconds(stop_deadline_ms_), [this] {
+      return blocking_queued_ == 0 && blocking_running_ == 0;
+    });
+    const std::size_t queued = blocking_queued_;
+    const std::size_t running = blocking_running_;
+    lock.unlock();
+    if (!done) {
+      diagnostic("Runtime", "at the stop, " + std::to_string(queued) + " queued and " + std::to_string(running) +
+                                " running pieces of blocking work (saves, writes) had not finished within " +
+                                std::to_string(stop_deadline_ms_) + " ms; the queued ones are dropped");
+    }
+    blocking_.stop();
+    blocking_.join();
+  }
+
   std::pair<TimerId, std::shared_ptr<asio::steady_timer>> make_timer() {
     auto timer = std::make_shared<asio::steady_timer>(io_);
     std::lock_guard lock(mutex_);
@@ -139,10 +202,21 @@ class AsioRuntime final : public Runtime {
     timers_.erase(id);
   }
 
+  struct Kept {
+    std::shared_ptr<std::function<void()>> fn;
+    std::shared_ptr<std::atomic<bool>> claimed;  // run once: by its timer or at the stop
+  };
+
   const Clock& clock_;
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> guard_;
   asio::thread_pool blocking_;
+  std::uint64_t stop_deadline_ms_;
+  std::mutex blocking_mutex_;
+  std::condition_variable blocking_idle_;
+  std::size_t blocking_queued_ = 0;
+  std::size_t blocking_running_ = 0;
+  std::map<TimerId, Kept> kept_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   TimerId next_id_ = 0;
@@ -163,6 +237,7 @@ struct VirtualRuntime::State {
     std::uint64_t period_ms;  // 0 for a one-off
     std::uint64_t origin_ms;
     std::shared_ptr<std::function<void()>> fn;
+    bool kept = false;  // runs at the stop when still pending
   };
   ManualClock& clock;
   asio::thread_pool pool;
@@ -219,6 +294,15 @@ VirtualRuntime::VirtualRuntime(ManualClock& clock, RuntimeOptions options)
 
 VirtualRuntime::~VirtualRuntime() {
   request_stop();
+  std::vector<std::shared_ptr<std::function<void()>>> kept;
+  {
+    std::lock_guard lock(state_->mutex);
+    for (const auto& [id, timer] : state_->timers) {
+      if (timer.kept) kept.push_back(timer.fn);
+    }
+    state_->timers.clear();
+  }
+  for (auto& fn : kept) state_->run_tracked([fn] { (*fn)(); });
   state_->pool.join();
 }
 
@@ -232,6 +316,13 @@ TimerId VirtualRuntime::call_after(std::uint64_t delay_ms, std::function<void()>
   const std::uint64_t now = state_->clock.monotonic_ms();
   const TimerId id = ++state_->next_id;
   state_->timers[id] = {now + delay_ms, 0, now, std::make_shared<std::function<void()>>(std::move(fn))};
+  return id;
+}
+
+TimerId VirtualRuntime::call_after_or_at_stop(std::uint64_t delay_ms, std::function<void()> fn) {
+  const TimerId id = call_after(delay_ms, std::move(fn));
+  std::lock_guard lock(state_->mutex);
+  state_->timers[id].kept = true;
   return id;
 }
 

@@ -27,6 +27,9 @@ class Runtime {
   virtual void spawn_blocking(std::function<void()> work) = 0;
   // Runs `fn` once, `delay_ms` from now.
   virtual TimerId call_after(std::uint64_t delay_ms, std::function<void()> fn) = 0;
+  // The same for a delayed write (a debounced save): still pending when the runtime stops, it
+  // runs then, with the blocking work that finishes first. A cancel drops it as ever.
+  virtual TimerId call_after_or_at_stop(std::uint64_t delay_ms, std::function<void()> fn) = 0;
   // Runs `fn` every `period_ms`, first one period from now. A tick that falls due while an earlier
   // one is still late is skipped: the next tick is the next multiple of the period after now.
   virtual TimerId every(std::uint64_t period_ms, std::function<void()> fn) = 0;
@@ -48,9 +51,13 @@ struct OneShot {
   std::future<T> receiver = sender.get_future();
 };
 
+// How long the end of a runtime waits for the work it must not lose.
+inline constexpr std::uint64_t kStopDeadlineMs = 2000;
+
 struct RuntimeOptions {
   unsigned workers = 2;
   unsigned blocking_threads = 4;
+  std::uint64_t stop_deadline_ms = kStopDeadlineMs;
 };
 
 [[nodiscard]] std::unique_ptr<Runtime> make_asio_runtime(const Clock& clock, RuntimeOptions options = {});
@@ -66,6 +73,7 @@ class VirtualRuntime final : public Runtime {
   void spawn(std::function<void()> task) override;
   void spawn_blocking(std::function<void()> work) override;
   TimerId call_after(std::uint64_t delay_ms, std::function<void()> fn) override;
+  TimerId call_after_or_at_stop(std::uint64_t delay_ms, std::function<void()> fn) override;
   TimerId every(std::uint64_t period_ms, std::function<void()> fn) override;
   void cancel(TimerId id) override;
 

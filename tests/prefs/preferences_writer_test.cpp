@@ -210,6 +210,7 @@ class ReversingRuntime final : public core::Runtime {
   void spawn(std::function<void()> task) override { task(); }
   void spawn_blocking(std::function<void()> work) override { queued_.push_back(std::move(work)); }
   core::TimerId call_after(std::uint64_t, std::function<void()>) override { return 0; }
+  core::TimerId call_after_or_at_stop(std::uint64_t, std::function<void()>) override { return 0; }
   core::TimerId every(std::uint64_t, std::function<void()>) override { return 0; }
   void cancel(core::TimerId) override {}
   void run_newest_first() {
