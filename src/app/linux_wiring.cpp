@@ -1,17 +1,12 @@
 #include "app/linux_wiring.hpp"
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "core/diagnostics.hpp"
-#include "core/thread_name.hpp"
 #include "core/unicode.hpp"
 #include "platform/headless_host.hpp"
 #include "platform/linux/alsa_output.hpp"
@@ -43,42 +38,11 @@ shell::AppConfiguration desktop_configuration() {
           context.default_window_icon ? std::move(context.default_window_icon->png) : std::vector<unsigned char>{}};
 }
 
-
-// Set by Ctrl+C or a termination request. A handler rather than blocked signals: threads that
-// libraries started before us would otherwise take the signal with its default action.
-std::atomic<bool> stop_signalled{false};
-
-extern "C" void note_stop_signal(int /*signal*/) { stop_signalled.store(true); }
-
-void catch_stop_signals() {
-  struct sigaction action {};
-  action.sa_handler = note_stop_signal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-// Turns a caught stop signal into the host's exit (the headless host has no event loop that
-// would take signals itself); it looks every 100 ms.
-std::jthread watch_stop_signals(platform::Host& host) {
-  return std::jthread([&host](const std::stop_token& stop) {
-    core::name_current_thread("pemo-signals");
-    while (!stop.stop_requested()) {
-      if (stop_signalled.load()) {
-        host.exit(0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-}
-
 // Runs the application on `host` until its loop ends; the application stops everything in order
 // when it goes out of scope.
 int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusProbe* focus_probe,
              platform::SelectionDesktop* selection, platform::SecretStore* secrets,
-             std::span<const std::string_view> argv) {
+             std::span<const std::string_view> argv, core::QuitRequest& quit) {
   platform::SpawnProcessLauncher launcher;
   shell::Application application(
       {
@@ -99,6 +63,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
           .launcher = launcher,
           .focus_probe = focus_probe,
           .selection = selection,
+          .quit = &quit,
       },
       argv);
   return application.run();
@@ -117,7 +82,8 @@ std::function<platform::Status(std::string_view)> clipboard_writer(platform::x11
 
 }  // namespace
 
-int run_on_this_desktop(std::span<const std::string_view> argv) {
+int run_on_this_desktop(std::span<const std::string_view> argv, core::QuitRequest& quit) {
+  if (quit.requested()) return 0;
   const auto config = webapp::app_configuration();
   // Outlives the host: at exit it hands what it still serves to a clipboard manager.
   auto clipboard = platform::x11::X11ClipboardOwner::start();
@@ -132,6 +98,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
                                             clipboard_writer(clipboard ? clipboard->get() : nullptr),
                                             webapp::embedded_icon_list(webapp::embedded_assets())});
   platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
+  if (quit.requested()) return 0;
   if (host) {
     // The focus hand-back asks the window manager; without that connection it is simply not done.
     auto desktop = platform::x11::X11Desktop::connect();
@@ -152,16 +119,14 @@ int run_on_this_desktop(std::span<const std::string_view> argv) {
       }
     }
     return run_with(**host, desktop ? desktop->get() : nullptr, focus_probe ? &*focus_probe : nullptr, selection.get(),
-                    &secrets, argv);  // the host ends its loop on Ctrl+C
+                    &secrets, argv, quit);
   }
 
   // Without a display the back end still runs (the agent bridge, the commands' state), headless.
-  catch_stop_signals();
   core::diagnostic("Startup", "no X11 display (" + host.error() + "); running without windows; press Ctrl+C to quit");
   const auto data_dir = platform::gtk::xdg_app_data_dir(config.identifier);
   platform::HeadlessHost headless(data_dir ? *data_dir : std::filesystem::path());
-  const std::jthread watcher = watch_stop_signals(headless);
-  const int code = run_with(headless, nullptr, nullptr, nullptr, &secrets, argv);
+  const int code = run_with(headless, nullptr, nullptr, nullptr, &secrets, argv, quit);
   core::diagnostic("Startup", "stopped");
   return code;
 }

@@ -303,9 +303,13 @@ struct AgentBridge::Impl {
 AgentBridge::AgentBridge(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 AgentBridge::~AgentBridge() {
+  request_stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void AgentBridge::request_stop() {
   const std::uint64_t one = 1;
   (void)::write(impl_->stop_fd.get(), &one, sizeof one);
-  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 std::uint16_t AgentBridge::port() const { return impl_->port; }
@@ -330,7 +334,9 @@ std::expected<std::unique_ptr<AgentBridge>, std::string> spawn_agent_bridge(Agen
   });
   impl->port = local_port(impl->listen_fd.get());
   try {
-    impl->thread = std::thread(run_agent_bridge_listener, std::cref(impl->server), impl->listen_fd.get());
+    impl->thread = std::thread([&server = impl->server, fd = impl->listen_fd.get()] {
+      (void)core::run_caught("the agent bridge", [&] { run_agent_bridge_listener(server, fd); });
+    });
   } catch (const std::system_error& e) {
     return std::unexpected(std::string("thread: ") + e.what());
   }

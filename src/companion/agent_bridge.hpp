@@ -43,6 +43,8 @@ class AgentBridge {
   AgentBridge& operator=(const AgentBridge&) = delete;
   // Stops serving: a connection in progress is dropped without an answer and the port is released.
   ~AgentBridge();
+  // Asks the worker to stop without waiting for it (the destructor joins it).
+  void request_stop();
 
   [[nodiscard]] std::uint16_t port() const;
 

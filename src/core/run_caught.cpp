@@ -1,20 +1,23 @@
 #include "core/run_caught.hpp"
 
 #include <exception>
-#include <string>
 
 #include "core/diagnostics.hpp"
 
 namespace pemo::core {
 
-void run_caught(std::string_view where, const std::function<void()>& work) {
+std::optional<std::string> run_caught(std::string_view where, const std::function<void()>& work) {
+  std::string failure;
   try {
     work();
+    return std::nullopt;
   } catch (const std::exception& e) {
-    diagnostic("Runtime", std::string(where) + " failed: " + e.what());
+    failure = e.what();
   } catch (...) {
-    diagnostic("Runtime", std::string(where) + " failed");
+    failure = "an unknown exception";
   }
+  diagnostic("Runtime", std::string(where) + " failed: " + failure);
+  return failure;
 }
 
 }  // namespace pemo::core

@@ -1,6 +1,5 @@
 #include "platform/headless_host.hpp"
 
-#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -11,8 +10,6 @@ namespace pemo::platform {
 namespace {
 
 constexpr std::string_view kNoDisplay = "this needs a display; the program runs without one";
-// A wait on the main thread lasts until the loop runs it or ends.
-constexpr std::chrono::hours kNoLimit{24 * 365};
 
 }  // namespace
 
@@ -21,7 +18,7 @@ HeadlessHost::HeadlessHost(std::filesystem::path data_dir) : data_dir_(std::move
 Result<int> HeadlessHost::run(const std::vector<WindowSpec>& /*windows*/, std::function<void()> on_ready) {
   if (!on_main_thread()) return std::unexpected(std::string("run must be called on the thread that created the host"));
   if (on_ready) on_ready();
-  main_queue_.run_until_closed();
+  main_queue().run_until_closed();
   const std::lock_guard lock(exit_mutex_);
   return exit_code_;
 }
@@ -31,14 +28,8 @@ void HeadlessHost::exit(int code) {
     const std::lock_guard lock(exit_mutex_);
     exit_code_ = code;
   }
-  main_queue_.close();
+  main_queue().close();
 }
-
-void HeadlessHost::call_on_main(const std::function<void()>& fn) { (void)main_queue_.call(fn, kNoLimit); }
-
-void HeadlessHost::post_to_main(std::function<void()> fn) { main_queue_.post(std::move(fn)); }
-
-bool HeadlessHost::on_main_thread() const { return main_queue_.on_main_thread(); }
 
 Result<PhysicalPosition> HeadlessHost::outer_position(std::string_view label) const {
   return std::unexpected(window_not_found_text(label));

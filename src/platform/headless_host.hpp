@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/host_base.hpp"
-#include "platform/main_queue.hpp"
 
 namespace pemo::platform {
 
@@ -24,9 +23,7 @@ class HeadlessHost final : public HostBase {
   // From any thread, a signal handler's thread included.
   void exit(int code) override;
 
-  void call_on_main(const std::function<void()>& fn) override;
-  void post_to_main(std::function<void()> fn) override;
-  [[nodiscard]] bool on_main_thread() const override;
+  void close_windows() override {}
 
   [[nodiscard]] bool has_window(std::string_view) const override { return false; }
   Status show(std::string_view label) override { return no_window(label); }
@@ -77,7 +74,6 @@ class HeadlessHost final : public HostBase {
   Status start_dragging(std::string_view label) override { return no_window(label); }
 
   std::filesystem::path data_dir_;
-  MainQueue main_queue_;
   std::mutex exit_mutex_;
   int exit_code_ = 0;
 };

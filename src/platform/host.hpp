@@ -177,13 +177,21 @@ class Host {
   virtual void set_handlers(HostHandlers handlers) = 0;
   virtual void set_assets(AssetResolver resolver) = 0;
   [[nodiscard]] virtual Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) = 0;
-  // Ends the process's event loop and the process with `code`.
+  // Ends the process's event loop (run() returns `code`); any thread, before the loop runs too.
   virtual void exit(int code) = 0;
 
-  // Main thread: run `fn` there and wait (inline when already on it); or post without waiting.
-  virtual void call_on_main(const std::function<void()>& fn) = 0;
+  // Main thread: run `fn` there and wait (inline when already on it): its failure is the text of
+  // what `fn` threw, or "stopped" when the main loop ended first. Or post without waiting (always
+  // queued, dropped once the main loop has ended).
+  virtual Status call_on_main(const std::function<void()>& fn) = 0;
   virtual void post_to_main(std::function<void()> fn) = 0;
   [[nodiscard]] virtual bool on_main_thread() const = 0;
+
+  // The stop, on the main thread after run() returned: first no more main-thread work (posts
+  // refused, waiters released), so the threads that still use the host can end; once they are
+  // joined, the windows, the tray and the shortcuts close.
+  virtual void close_main_queue() = 0;
+  virtual void close_windows() = 0;
 
   // Windows by label.
   [[nodiscard]] virtual bool has_window(std::string_view label) const = 0;

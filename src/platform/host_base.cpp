@@ -29,8 +29,23 @@ bool valid_event_name(std::string_view name) {
   return true;
 }
 
-HostBase::HostBase(FrameworkCommandCheck check_framework_command)
-    : check_framework_command_(std::move(check_framework_command)) {}
+namespace {
+
+// A wait on the main thread lasts until the loop runs its closure or ends.
+constexpr std::chrono::milliseconds kNoLimit = std::chrono::hours(24 * 365);
+
+}  // namespace
+
+HostBase::HostBase(FrameworkCommandCheck check_framework_command, MainQueue::Wake wake_main_loop)
+    : check_framework_command_(std::move(check_framework_command)),
+      main_queue_(std::move(wake_main_loop)),
+      main_wait_limit_ms_(kNoLimit.count()) {}
+
+Status HostBase::call_on_main(const std::function<void()>& fn) {
+  return main_queue_.call(fn, main_wait_limit());
+}
+
+void HostBase::post_to_main(std::function<void()> fn) { (void)main_queue_.post(std::move(fn)); }
 
 void HostBase::set_handlers(HostHandlers handlers) {
   const std::lock_guard lock(handlers_mutex_);

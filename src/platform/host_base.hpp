@@ -1,17 +1,23 @@
 // HostBase: what every host does the same way above its primitives, once. Page calls are routed
 // to the framework's own commands ("plugin:…", after the access-list hook) or to the program's;
 // event names are checked; the refusals are worded alike on every host; handlers are read under
-// a lock; `emit` posts to the main thread and never waits. A backend derives from it and gives
-// the primitives (the pages' event delivery, window dragging, the main-thread queue).
+// a lock; `emit` posts to the main thread and never waits. The main-thread rules live here too,
+// on one MainQueue: a post always queues, a closure runs inside the exception boundary, and once
+// the main loop has stopped every post is refused and every wait released. A backend derives from
+// it and gives the primitives (the pages' event delivery, window dragging, what wakes its loop).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "platform/host.hpp"
+#include "platform/main_queue.hpp"
 
 namespace pemo::platform {
 
@@ -36,18 +42,30 @@ inline constexpr std::string_view kPageMessageTooLarge = "the message is larger 
 
 class HostBase : public Host {
  public:
-  explicit HostBase(FrameworkCommandCheck check_framework_command = {});
+  explicit HostBase(FrameworkCommandCheck check_framework_command = {}, MainQueue::Wake wake_main_loop = {});
 
   void set_handlers(HostHandlers handlers) final;
   // Hands the event to every page on the main thread, later; the caller does not wait.
   Status emit(std::string_view event, const std::string& payload_json) final;
   Status emit_drawn(std::string_view event, std::function<std::string()> draw) override;
 
+  Status call_on_main(const std::function<void()>& fn) final;
+  void post_to_main(std::function<void()> fn) final;
+  [[nodiscard]] bool on_main_thread() const final { return main_queue_.on_main_thread(); }
+  void close_main_queue() final { main_queue_.close(); }
+
  protected:
   // One call from a page of window `label`, answered through `respond` exactly once.
   void route_page_call(const PageCall& call, const Responder& respond);
   // A copy of the handlers, taken under the lock.
   [[nodiscard]] HostHandlers handlers() const;
+  [[nodiscard]] MainQueue& main_queue() const { return main_queue_; }
+  // How long another thread's wait on the main thread may last while its closure is still queued
+  // (by default until the loop runs it or ends).
+  void set_main_wait_limit(std::chrono::milliseconds limit) { main_wait_limit_ms_.store(limit.count()); }
+  [[nodiscard]] std::chrono::milliseconds main_wait_limit() const {
+    return std::chrono::milliseconds(main_wait_limit_ms_.load());
+  }
 
   // Primitives: deliver an event to every page (main thread); begin a user's drag of a window.
   virtual void emit_to_pages(std::string_view event, const std::string& payload_json) = 0;
@@ -59,6 +77,8 @@ class HostBase : public Host {
   FrameworkCommandCheck check_framework_command_;
   mutable std::mutex handlers_mutex_;
   HostHandlers handlers_;
+  mutable MainQueue main_queue_;
+  std::atomic<std::int64_t> main_wait_limit_ms_;
 };
 
 }  // namespace pemo::platform

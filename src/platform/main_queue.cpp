@@ -1,17 +1,23 @@
 #include "platform/main_queue.hpp"
 
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "core/run_caught.hpp"
 
 namespace pemo::platform {
 
 namespace {
+
+constexpr std::string_view kMainThreadTask = "a main-thread task";
 
 struct Wait {
   enum class Stage : std::uint8_t { queued, running, done, abandoned };
   std::mutex mutex;
   std::condition_variable changed;
   Stage stage = Stage::queued;
+  std::optional<std::string> failure;
 
   bool start() {
     const std::lock_guard lock(mutex);
@@ -19,19 +25,30 @@ struct Wait {
     stage = Stage::running;
     return true;
   }
-  void end(Stage last) {
+  void finish(std::optional<std::string> thrown) {
     const std::lock_guard lock(mutex);
-    if (last == Stage::abandoned && stage != Stage::queued) return;
-    stage = last;
+    failure = std::move(thrown);
+    stage = Stage::done;
     changed.notify_all();
   }
-  // Done, or given up while still queued (false).
-  bool await(std::chrono::milliseconds limit) {
+  // Dropped unrun: the queue closed.
+  void drop() {
+    const std::lock_guard lock(mutex);
+    if (stage != Stage::queued) return;
+    stage = Stage::abandoned;
+    failure = std::string(kMainLoopStopped);
+    changed.notify_all();
+  }
+  std::expected<void, std::string> await(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex);
     const auto settled = [this] { return stage == Stage::done || stage == Stage::abandoned; };
-    if (!changed.wait_for(lock, limit, settled) && stage == Stage::queued) stage = Stage::abandoned;
+    if (!changed.wait_for(lock, limit, settled) && stage == Stage::queued) {
+      stage = Stage::abandoned;
+      failure = std::string(kMainThreadSilent);
+    }
     changed.wait(lock, settled);
-    return stage == Stage::done;
+    if (failure) return std::unexpected(*failure);
+    return {};
   }
 };
 
@@ -42,36 +59,41 @@ struct Ticket {
   std::shared_ptr<Wait> wait;
   Ticket(const Ticket&) = delete;
   Ticket& operator=(const Ticket&) = delete;
-  ~Ticket() { wait->end(Wait::Stage::abandoned); }
+  ~Ticket() { wait->drop(); }
 };
 
 }  // namespace
 
-void MainQueue::post(std::function<void()> fn) {
+bool MainQueue::post(std::function<void()> fn) {
   {
     const std::lock_guard lock(mutex_);
-    if (closed_) return;
+    if (closed_) return false;
     queue_.push_back(std::move(fn));
     if (queue_.size() > longest_.load()) longest_.store(queue_.size());
+    if (wake_ && !woken_) {
+      woken_ = true;
+      wake_();
+    }
   }
   work_.notify_one();
+  return true;
 }
 
-bool MainQueue::call(const std::function<void()>& fn, std::chrono::milliseconds limit) {
+std::expected<void, std::string> MainQueue::call(const std::function<void()>& fn, std::chrono::milliseconds limit) {
   if (on_main_thread()) {
-    fn();
-    return true;
+    if (auto failure = core::run_caught(kMainThreadTask, fn)) return std::unexpected(std::move(*failure));
+    return {};
   }
   auto wait = std::make_shared<Wait>();
-  post([ticket = std::make_shared<Ticket>(wait), &fn] {
+  const bool queued = post([ticket = std::make_shared<Ticket>(wait), &fn] {
     if (!ticket->wait->start()) return;
-    fn();
-    ticket->wait->end(Wait::Stage::done);
+    ticket->wait->finish(core::run_caught(kMainThreadTask, fn));
   });
+  if (!queued) return std::unexpected(std::string(kMainLoopStopped));
   ++waiters_;
-  const bool ran = wait->await(limit);
+  auto ran = wait->await(limit);
   --waiters_;
-  if (!ran) ++unanswered_;
+  if (!ran && ran.error() == kMainThreadSilent) ++unanswered_;
   return ran;
 }
 
@@ -85,13 +107,17 @@ bool MainQueue::take(std::function<void()>& next, bool sleep) {
 }
 
 void MainQueue::run_pending() {
+  {
+    const std::lock_guard lock(mutex_);
+    woken_ = false;
+  }
   std::function<void()> next;
-  while (take(next, false)) next();
+  while (take(next, false)) (void)core::run_caught(kMainThreadTask, next);
 }
 
 void MainQueue::run_until_closed() {
   std::function<void()> next;
-  while (take(next, true)) next();
+  while (take(next, true)) (void)core::run_caught(kMainThreadTask, next);
 }
 
 void MainQueue::close() {
@@ -102,7 +128,12 @@ void MainQueue::close() {
     dropped.swap(queue_);
   }
   work_.notify_all();
-  dropped.clear();  // their waiters give up at once instead of waiting out their limit
+  dropped.clear();  // their waiters are released at once instead of waiting out their limit
+}
+
+bool MainQueue::closed() const {
+  const std::lock_guard lock(mutex_);
+  return closed_;
 }
 
 }  // namespace pemo::platform

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/diagnostics.hpp"
+#include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 #include "sensing/focused_input_probe.hpp"
 
@@ -50,7 +51,7 @@ AccessibilityWorker::~AccessibilityWorker() {
 bool AccessibilityWorker::ensure_started() {
   std::call_once(start_once_, [this] {
     try {
-      thread_ = spawn_([this] { run(); });
+      thread_ = spawn_([this] { (void)core::run_caught("the accessibility worker", [this] { run(); }); });
       const std::lock_guard lock(mutex_);
       ++threads_started_;
       running_ = true;

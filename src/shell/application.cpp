@@ -31,7 +31,8 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
       own_origins_(std::move(parts.own_origins)),
       releases_(std::move(parts.releases)),
       launcher_(parts.launcher),
-      runtime_(parts.runtime ? std::move(parts.runtime) : core::make_asio_runtime(system_clock_)) {
+      runtime_(parts.runtime ? std::move(parts.runtime) : core::make_asio_runtime(system_clock_)),
+      quit_(parts.quit) {
   const core::Clock& clock = runtime_->clock();
   if (parts.audio_device) {
     audio_.emplace(audio::start_audio_engine(runtime_audio_settings(prefs::AudioSettings{}), true,
@@ -48,6 +49,7 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
 Application::~Application() { stop(); }
 
 int Application::run() {
+  if (quit_requested()) return 0;
   platform::HostHandlers handlers;
   handlers.window_event = [app = app_.get()](const platform::WindowEvent& e) { on_window_event(*app, e); };
   handlers.command = make_command_handler_(*app_);
@@ -62,14 +64,19 @@ int Application::run() {
   if (!configuration) fail_startup("failed to build the application configuration", configuration.error());
   host_.set_assets(std::move(configuration->assets));
   app_->default_window_icon = std::move(configuration->default_window_icon);
+  // From here a quit ends the host's loop, or keeps it from running.
+  if (quit_ != nullptr) quit_->on_request([this] { host_.exit(0); });
 
   auto exit_code = host_.run(configuration->windows, [this] { set_up(); });
   if (!exit_code) fail_startup(kStartupFailureMessage, exit_code.error());
   return *exit_code;
 }
 
+// A quit asked for meanwhile has already ended the loop's run: what is left of the setup is skipped.
 void Application::set_up() {
+  if (quit_requested()) return;
   setup_app(*app_);
+  if (quit_requested()) return;
   start_agent_bridge();
   spawn_delayed_startup_update_check(*app_);
 }
@@ -90,11 +97,16 @@ std::optional<std::uint16_t> Application::agent_bridge_port() const {
 void Application::stop() {
   if (stopped_) return;
   stopped_ = true;
+  if (quit_ != nullptr) quit_->on_request({});
   host_.set_handlers({});  // no page call, menu or window event reaches the state from here on
+  host_.close_main_queue();
   runtime_->request_stop();
+  if (agent_bridge_) agent_bridge_->request_stop();
+  if (audio_) audio_->request_stop();
   agent_bridge_.reset();
   if (audio_) audio_->stop();
-  runtime_.reset();
+  runtime_.reset();  // the blocking work already queued finishes first
+  host_.close_windows();
   app_.reset();
   vault_.reset();
   state_.reset();

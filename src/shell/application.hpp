@@ -1,8 +1,10 @@
 // shell::Application: the one owner of the running program. It holds the runtime, the host link,
 // the audio thread, the agent bridge and the shared state; it builds them, hands the host its
-// handlers and runs the host's loop. It stops them in order: the stop signal every async command
-// body watches, the agent bridge stops listening, the audio thread joins, the runtime's last
-// tasks finish, and only then is the state they all use dropped.
+// handlers and runs the host's loop. It stops them in one order on every host: the main loop
+// takes no more work (a thread waiting for it is released), every producer is asked to stop (the
+// stop signal every async body watches, the companion loop, the bridge, the audio thread), they
+// are joined (the blocking work already queued, a save, finishes first), then the host closes its
+// windows, and only then is the state they all used dropped.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "audio/audio_engine.hpp"
 #include "companion/agent_bridge.hpp"
 #include "core/clock.hpp"
+#include "core/quit_request.hpp"
 #include "core/runtime.hpp"
 #include "platform/audio_output.hpp"
 #include "platform/host.hpp"
@@ -61,6 +64,8 @@ struct ApplicationParts {
   // The companion loop starts with the program; false: never (tests of other parts, which would
   // otherwise see its samples among their events).
   bool companion_loop = true;
+  // A quit asked for from outside (Ctrl+C) at any moment of the start; null: none comes.
+  core::QuitRequest* quit = nullptr;
 };
 
 class Application {
@@ -72,7 +77,8 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   // Hands the host its handlers and assets and runs its loop (the setup step runs once the loop is
-  // ready); returns the loop's exit code. A failure before the loop ends the process with 101.
+  // ready); returns the loop's exit code, 0 for a quit asked for before or during the start. A
+  // failure before the loop ends the process with 101.
   [[nodiscard]] int run();
   // Stops everything in order; later calls do nothing. The destructor calls it.
   void stop();
@@ -86,6 +92,7 @@ class Application {
  private:
   void set_up();
   void start_agent_bridge();
+  [[nodiscard]] bool quit_requested() const { return quit_ != nullptr && quit_->requested(); }
 
   core::SystemClock system_clock_;
   platform::Host& host_;
@@ -105,6 +112,7 @@ class Application {
   std::unique_ptr<secrets::CredentialStore> vault_;
   std::unique_ptr<App> app_;
   std::unique_ptr<companion::AgentBridge> agent_bridge_;
+  core::QuitRequest* quit_;
   bool stopped_ = false;
 };
 

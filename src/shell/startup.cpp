@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/run_caught.hpp"
+
 namespace pemo::shell {
 
 std::expected<void, std::string> prepare_environment() {
@@ -28,9 +30,12 @@ struct ConfigThreadJob {
   std::expected<AppConfiguration, std::string> result = std::unexpected(std::string("not run"));
 };
 
+// A builder that throws is a failure of the start like any other (its text, exit 101).
 void* run_config_job(void* raw) {
   auto* job = static_cast<ConfigThreadJob*>(raw);
-  job->result = (*job->build)();
+  if (auto thrown = core::run_caught("the configuration thread", [job] { job->result = (*job->build)(); })) {
+    job->result = std::unexpected(std::move(*thrown));
+  }
   return nullptr;
 }
 

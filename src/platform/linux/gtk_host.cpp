@@ -1,14 +1,10 @@
 #include "gtk_host.hpp"
 
-#include <condition_variable>
+#include <atomic>
 #include <future>
-#include <mutex>
-#include <set>
-#include <thread>
 
 #include <gdk/gdkx.h>
 #undef Status  // Xlib's macro; ours is platform::Status
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -19,7 +15,6 @@
 #include "gtk_monitors.hpp"
 #include "gtk_tray.hpp"
 #include "gtk_window.hpp"
-#include "main_context.hpp"
 #include "url_opener.hpp"
 #include "web_sandbox.hpp"
 #include "webkit_scheme.hpp"
@@ -30,44 +25,43 @@
 namespace pemo::platform::gtk {
 namespace {
 
-const std::string kStopped = "the desktop host has stopped";
 constexpr guint kWebProcessMemoryLimitMb = 200;
 
-// A caller waiting for its closure on the main thread; cancelled when the loop ends first.
-struct Completion {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done = false;
-  bool cancelled = false;
-  void finish(bool cancel) {
-    {
-      const std::lock_guard lock(mutex);
-      done = true;
-      cancelled = cancel;
-    }
-    cv.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [this] { return done; });
-  }
-  bool is_cancelled() {
-    const std::lock_guard lock(mutex);
-    return cancelled;
-  }
-};
+// Wakes the main loop when the host's queue has work: a source of our own that is ready from the
+// moment a post sets its ready time, and drains the queue on the loop's next turn. Setting the
+// ready time is safe from any thread and never runs anything on the caller.
+gboolean dispatch_drain(GSource* source, GSourceFunc drain, gpointer host) {
+  g_source_set_ready_time(source, -1);
+  return drain(host);
+}
+GSourceFuncs kDrainFuncs{nullptr, nullptr, &dispatch_drain, nullptr, nullptr, nullptr};
 
 class GtkHostImpl final : public GtkHost {
  public:
   explicit GtkHostImpl(GtkHostOptions options)
-      : GtkHost(std::move(options.check_framework_command)),
+      : GtkHost(std::move(options.check_framework_command), [this] { g_source_set_ready_time(drain_, 0); }),
         options_(std::move(options)),
-        main_thread_(std::this_thread::get_id()),
+        drain_(g_source_new(&kDrainFuncs, sizeof(GSource))),
         menus_(std::make_unique<MenuRegistry>([this](std::string_view id) {
           if (const auto menu = handlers().menu) menu(id);
-        })) {}
+        })) {
+    g_source_set_callback(
+        drain_,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkHostImpl*>(self)->main_queue().run_pending();
+          return G_SOURCE_CONTINUE;
+        },
+        this, nullptr);
+    g_source_set_ready_time(drain_, -1);
+    g_source_attach(drain_, nullptr);
+  }
 
-  ~GtkHostImpl() override { stop_waiters(); }
+  ~GtkHostImpl() override {
+    close_main_queue();
+    close_windows();
+    g_source_destroy(drain_);
+    g_source_unref(drain_);
+  }
 
   void set_assets(AssetResolver resolver) override { assets_ = std::move(resolver); }
 
@@ -90,63 +84,34 @@ class GtkHostImpl final : public GtkHost {
                                                         if (const auto on_event = handlers().window_event) on_event(e);
                                                       }));
     }
-    if (!quit_requested_) {
+    if (!quit_requested_.load()) {
       post_to_main([on_ready = std::move(on_ready)] {
         if (on_ready) on_ready();
       });
-      running_ = true;
-      const guint interrupt = g_unix_signal_add(SIGINT, &GtkHostImpl::quit_on_signal, this);
-      const guint terminate = g_unix_signal_add(SIGTERM, &GtkHostImpl::quit_on_signal, this);
+      // A quit asked for while the windows were made was posted before the loop ran: its
+      // closure ends the loop on the first turn.
       gtk_main();
-      g_source_remove(interrupt);
-      g_source_remove(terminate);
-      running_ = false;
     }
-    stop_waiters();
+    // The loop runs no more: the threads that still use the host are refused from here on, and
+    // the windows stay until the application has joined them (close_windows).
+    close_main_queue();
+    return exit_code_.load();
+  }
+
+  // Any thread, a signal watcher's included, and before the loop runs.
+  void exit(int code) override {
+    exit_code_.store(code);
+    quit_requested_.store(true);
+    post_to_main([] {
+      if (gtk_main_level() > 0) gtk_main_quit();
+    });
+  }
+
+  void close_windows() override {
     shortcuts_.reset();
     tray_.reset();
     windows_.clear();
-    return exit_code_;
   }
-
-  // Ctrl+C or a termination request ends the loop like a normal quit.
-  static gboolean quit_on_signal(gpointer self) {
-    static_cast<GtkHostImpl*>(self)->exit(0);
-    return G_SOURCE_CONTINUE;
-  }
-
-  void exit(int code) override {
-    post_to_main([this, code] {
-      exit_code_ = code;
-      quit_requested_ = true;
-      if (running_) gtk_main_quit();
-    });
-  }
-
-  void call_on_main(const std::function<void()>& fn) override {
-    if (on_main_thread()) {
-      fn();
-      return;
-    }
-    auto completion = std::make_shared<Completion>();
-    {
-      const std::lock_guard lock(mutex_);
-      if (stopped_) return;
-      waiting_.insert(completion);
-    }
-    post_to_main_context([fn, completion] {
-      if (completion->is_cancelled()) return;
-      fn();
-      completion->finish(false);
-    });
-    completion->wait();
-    const std::lock_guard lock(mutex_);
-    waiting_.erase(completion);
-  }
-
-  void post_to_main(std::function<void()> fn) override { post_to_main_context(std::move(fn)); }
-
-  [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
   [[nodiscard]] bool has_window(std::string_view label) const override {
     return on_main([&]() -> Result<bool> { return find(label) != nullptr; }).value_or(false);
@@ -403,11 +368,13 @@ class GtkHostImpl final : public GtkHost {
     return nullptr;
   }
 
+  // The closure's answer, or why it has none (the loop has stopped, or it threw).
   template <class F>
   auto on_main(F f) const -> decltype(f()) {
     std::optional<decltype(f())> out;
-    const_cast<GtkHostImpl*>(this)->call_on_main([&] { out.emplace(f()); });
-    if (!out) return std::unexpected(kStopped);
+    if (auto ran = const_cast<GtkHostImpl*>(this)->call_on_main([&] { out.emplace(f()); }); !ran) {
+      return std::unexpected(ran.error());
+    }
     return std::move(*out);
   }
 
@@ -449,27 +416,16 @@ class GtkHostImpl final : public GtkHost {
                         std::move(icon));
   }
 
-  void stop_waiters() {
-    const std::lock_guard lock(mutex_);
-    stopped_ = true;
-    for (const auto& waiting : waiting_) waiting->finish(true);
-    waiting_.clear();
-  }
-
   GtkHostOptions options_;
-  std::thread::id main_thread_;
+  GSource* drain_;
   AssetResolver assets_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<PageWindow>> windows_;
   std::unique_ptr<MenuRegistry> menus_;
   std::unique_ptr<Tray> tray_;
   std::unique_ptr<X11Shortcuts> shortcuts_;
-  int exit_code_ = 0;
-  bool running_ = false;
-  bool quit_requested_ = false;
-  std::mutex mutex_;
-  bool stopped_ = false;
-  std::set<std::shared_ptr<Completion>> waiting_;
+  std::atomic<int> exit_code_{0};
+  std::atomic<bool> quit_requested_{false};
 };
 
 }  // namespace

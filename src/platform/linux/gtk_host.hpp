@@ -57,7 +57,7 @@ class GtkHost : public HostBase {
   [[nodiscard]] virtual Result<unsigned long> x_window(std::string_view label) const = 0;
 
  protected:
-  explicit GtkHost(FrameworkCommandCheck check) : HostBase(std::move(check)) {}
+  GtkHost(FrameworkCommandCheck check, MainQueue::Wake wake) : HostBase(std::move(check), std::move(wake)) {}
 };
 
 [[nodiscard]] Result<std::unique_ptr<Host>> make_gtk_host(GtkHostOptions options);

@@ -1,5 +1,5 @@
-// Posting work to the GTK main loop from any thread. The host's call_on_main and post_to_main are
-// built on this; nothing else reaches the main thread another way.
+// Posting the pages' replies to the GTK main loop from any thread (the host's own main-thread work
+// goes through its MainQueue). Always queued, never run on the poster.
 #pragma once
 
 #include <functional>

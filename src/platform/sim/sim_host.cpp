@@ -7,12 +7,24 @@
 
 namespace pemo::platform::sim {
 
+namespace {
+
+// Long enough for any pump a test makes; a wait past it is counted as unanswered.
+constexpr std::chrono::seconds kTestMainWaitLimit{30};
+
+}  // namespace
+
 SimHost::SimHost(std::filesystem::path data_dir, FrameworkCommandCheck check_framework_command)
-    : HostBase(std::move(check_framework_command)), data_dir_(std::move(data_dir)) {}
+    : HostBase(std::move(check_framework_command)), data_dir_(std::move(data_dir)) {
+  set_main_wait_limit(kTestMainWaitLimit);
+}
 
 Status SimHost::check(std::string_view operation, std::string_view argument, Side side) const {
-  if (side == Side::main_thread && !main_queue_.call([] {}, std::chrono::milliseconds(main_wait_limit_ms_.load()))) {
-    return std::unexpected("the main thread did not answer: " + std::string(operation));
+  if (side == Side::main_thread) {
+    if (auto answered = main_queue().call([] {}, main_wait_limit()); !answered) {
+      if (answered.error() != kMainThreadSilent) return std::unexpected(answered.error());
+      return std::unexpected("the main thread did not answer: " + std::string(operation));
+    }
   }
   std::lock_guard lock(mutex_);
   std::string entry(operation);
@@ -50,17 +62,9 @@ void SimHost::exit(int code) {
   exit_code_ = code;
 }
 
-void SimHost::call_on_main(const std::function<void()>& fn) {
-  (void)main_queue_.call(fn, std::chrono::milliseconds(main_wait_limit_ms_.load()));
-}
+void SimHost::run_posted() { main_queue().run_pending(); }
 
-void SimHost::post_to_main(std::function<void()> fn) { main_queue_.post(std::move(fn)); }
-
-bool SimHost::on_main_thread() const { return main_queue_.on_main_thread(); }
-
-void SimHost::run_posted() { main_queue_.run_pending(); }
-
-void SimHost::set_main_wait_limit(std::chrono::milliseconds limit) { main_wait_limit_ms_.store(limit.count()); }
+void SimHost::close_windows() { (void)check("close_windows", "", Side::any_thread); }
 
 Result<SimWindow*> SimHost::find(std::string_view label) {
   const auto it = windows_.find(label);

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/host_base.hpp"
-#include "platform/main_queue.hpp"
 
 namespace pemo::platform::sim {
 
@@ -52,9 +51,8 @@ class SimHost final : public HostBase {
   [[nodiscard]] Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override;
   void exit(int code) override;
 
-  void call_on_main(const std::function<void()>& fn) override;
-  void post_to_main(std::function<void()> fn) override;
-  [[nodiscard]] bool on_main_thread() const override;
+  // Records "close_windows"; the windows stay readable for the test's checks.
+  void close_windows() override;
 
   [[nodiscard]] bool has_window(std::string_view label) const override;
   Status show(std::string_view label) override;
@@ -125,13 +123,13 @@ class SimHost final : public HostBase {
   void run_posted();
   // How long another thread's wait on the main thread may last before it is given up (and
   // counted); the default is long enough for any pump a test makes.
-  void set_main_wait_limit(std::chrono::milliseconds limit);
+  using HostBase::set_main_wait_limit;
   // Waits of other threads on the main thread that no pump answered within the limit.
-  [[nodiscard]] std::size_t unanswered_main_waits() const { return main_queue_.unanswered_waits(); }
+  [[nodiscard]] std::size_t unanswered_main_waits() const { return main_queue().unanswered_waits(); }
   // Threads waiting on the main thread right now.
-  [[nodiscard]] std::size_t main_waiters() const { return main_queue_.waiters(); }
+  [[nodiscard]] std::size_t main_waiters() const { return main_queue().waiters(); }
   // The most closures the main-thread queue has held at once.
-  [[nodiscard]] std::size_t main_queue_longest() const { return main_queue_.longest(); }
+  [[nodiscard]] std::size_t main_queue_longest() const { return main_queue().longest(); }
   // Delivers a page call as the bridge would; the answer is passed to `respond`.
   void page_call(const PageCall& call, const Responder& respond);
   // Raises the shortcut, menu or tray handlers as the desktop would.
@@ -181,8 +179,6 @@ class SimHost final : public HostBase {
   std::string clipboard_;
   bool autostart_ = false;
   std::optional<int> exit_code_;
-  mutable MainQueue main_queue_;
-  std::atomic<std::int64_t> main_wait_limit_ms_{30'000};
 };
 
 }  // namespace pemo::platform::sim

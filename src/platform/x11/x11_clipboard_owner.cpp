@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 #include "platform/x11/xcb_reply.hpp"
 #include "sensing/raw_input_counters.hpp"
@@ -291,7 +292,8 @@ std::expected<std::unique_ptr<X11ClipboardOwner>, std::string> X11ClipboardOwner
   state->piece = std::clamp<std::size_t>(max_request / 2U, 4096, kPieceCap);
   xcb_flush(state->c);
   std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(std::move(state)));
-  owner->state_->thread = std::thread([raw = owner.get()] { raw->run(); });
+  owner->state_->thread =
+      std::thread([raw = owner.get()] { (void)core::run_caught("the clipboard owner", [raw] { raw->run(); }); });
   // The companion sees a copy in another application through the process's counters.
   sensing::process_raw_input_counters().clipboard_watched.store(true);
   return owner;
