@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/guarded.hpp"
+#include "core/quit_request.hpp"
 #include "core/runtime.hpp"
 
 using namespace pemo::core;
@@ -162,4 +167,114 @@ TEST(Runtime, the_stop_signal_reaches_every_holder_of_the_token) {
   token = asio_runtime->stop_token();
   asio_runtime.reset();
   EXPECT_TRUE(token.stop_requested());
+}
+
+// What was acknowledged before the quit is not lost: the saves already queued and the delayed
+// writes kept for the stop run before the runtime's end returns.
+TEST(AsioRuntime, its_end_finishes_the_queued_saves_and_the_kept_writes_first) {
+  SystemClock clock;
+  std::atomic<int> saves{0};
+  std::atomic<bool> kept_write{false};
+  std::atomic<bool> dropped_write{false};
+  {
+    auto rt = make_asio_runtime(clock, {.workers = 1, .blocking_threads = 1});
+    for (int i = 0; i < 5; ++i) rt->spawn_blocking([&] { saves.fetch_add(1); });
+    rt->call_after_or_at_stop(60'000, [&] { kept_write = true; });
+    const TimerId cancelled = rt->call_after_or_at_stop(60'000, [&] { dropped_write = true; });
+    rt->cancel(cancelled);
+    rt->call_after(60'000, [&] { dropped_write = true; });  // a plain timer goes with the runtime
+  }
+  EXPECT_EQ(saves.load(), 5);
+  EXPECT_TRUE(kept_write.load());
+  EXPECT_FALSE(dropped_write.load());
+}
+
+// Standard error read through a pipe while the test runs, so a test can wait for a line.
+class StderrPipe {
+ public:
+  StderrPipe() {
+    EXPECT_EQ(::pipe(ends_), 0);
+    saved_ = ::dup(2);
+    ::dup2(ends_[1], 2);
+  }
+  ~StderrPipe() {
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    ::close(ends_[0]);
+    ::close(ends_[1]);
+  }
+  // Reads until `text` has been written; answers everything read.
+  std::string wait_for(std::string_view text) {
+    std::string seen;
+    char buffer[256];
+    while (seen.find(text) == std::string::npos) {
+      const ssize_t n = ::read(ends_[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  int saved_ = -1;
+};
+
+TEST(AsioRuntime, work_that_cannot_finish_by_the_deadline_is_said_in_one_line) {
+  SystemClock clock;
+  std::atomic<bool> queued_ran{false};
+  std::promise<void> release;
+  std::promise<void> started;
+  std::string said;
+  {
+    StderrPipe stderr_pipe;
+    auto rt = make_asio_runtime(clock, {.workers = 1, .blocking_threads = 1, .stop_deadline_ms = 20});
+    rt->spawn_blocking([&, gate = release.get_future().share()] {
+      started.set_value();
+      gate.wait();
+    });
+    rt->spawn_blocking([&] { queued_ran = true; });
+    started.get_future().wait();
+    // The stuck write is let go only once the end has given up on the one queued behind it.
+    std::jthread releaser([&] {
+      said = stderr_pipe.wait_for("\n");
+      release.set_value();
+    });
+    rt.reset();
+  }
+  EXPECT_FALSE(queued_ran.load());
+  EXPECT_EQ(said,
+            "[Runtime] at the stop, 1 queued and 1 running pieces of blocking work (saves, writes) had not finished "
+            "within 20 ms; the queued ones are dropped\n");
+}
+
+TEST(VirtualRuntime, its_end_runs_the_kept_writes_still_pending) {
+  ManualClock clock;
+  std::atomic<int> kept{0};
+  {
+    VirtualRuntime rt(clock);
+    rt.call_after_or_at_stop(300, [&] { kept.fetch_add(1); });
+    rt.call_after_or_at_stop(300, [&] { kept.fetch_add(10); });
+    rt.advance_ms(300);  // both ran on time
+    rt.call_after_or_at_stop(300, [&] { kept.fetch_add(100); });
+  }
+  EXPECT_EQ(kept.load(), 111);
+}
+
+TEST(QuitRequest, reaches_its_holder_once_whenever_it_was_asked) {
+  QuitRequest early;
+  early.request();
+  int told = 0;
+  early.on_request([&] { ++told; });
+  EXPECT_EQ(told, 1) << "asked before anyone listened";
+  early.request();
+  EXPECT_EQ(told, 1) << "later requests change nothing";
+
+  QuitRequest later;
+  later.on_request([&] { ++told; });
+  EXPECT_FALSE(later.requested());
+  std::thread([&] { later.request(); }).join();
+  EXPECT_TRUE(later.requested());
+  EXPECT_EQ(told, 2);
+  later.on_request({});
 }

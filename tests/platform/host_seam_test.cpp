@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/headless_host.hpp"
@@ -178,8 +179,73 @@ TEST(HeadlessHost, a_wait_on_an_ended_loop_is_given_up) {
   host.exit(0);
   EXPECT_EQ(host.run({}, {}), 0);
   bool ran = false;
-  std::thread([&] { host.call_on_main([&] { ran = true; }); }).join();
+  Status answer;
+  std::thread([&] { answer = host.call_on_main([&] { ran = true; }); }).join();
   EXPECT_FALSE(ran);
+  EXPECT_EQ(answer, std::unexpected(std::string(kMainLoopStopped)));
+}
+
+// The main-thread rules every host shares, on the queue that holds them.
+std::size_t wait_for_waiters(const MainQueue& queue, std::size_t count) {
+  while (queue.waiters() < count) std::this_thread::yield();
+  return queue.waiters();
+}
+
+TEST(MainQueue, a_post_waits_for_the_main_thread_and_never_runs_on_the_poster) {
+  MainQueue queue;
+  std::thread::id ran_on;
+  std::thread([&] { EXPECT_TRUE(queue.post([&] { ran_on = std::this_thread::get_id(); })); }).join();
+  EXPECT_EQ(ran_on, std::thread::id());
+  queue.run_pending();
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+TEST(MainQueue, once_the_loop_has_stopped_a_post_is_refused_and_every_waiter_released) {
+  MainQueue queue;
+  bool ran = false;
+  auto waiting = std::async(std::launch::async, [&] { return queue.call([&] { ran = true; }, 24h); });
+  wait_for_waiters(queue, 1);
+  queue.close();
+  EXPECT_EQ(waiting.get(), std::unexpected(std::string(kMainLoopStopped)));
+  EXPECT_FALSE(queue.post([&] { ran = true; }));
+  const auto late = std::async(std::launch::async, [&] { return queue.call([&] { ran = true; }, 24h); }).get();
+  EXPECT_EQ(late, std::unexpected(std::string(kMainLoopStopped))) << "refused at once, not after the limit";
+  queue.run_pending();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(queue.unanswered_waits(), 0U) << "released, not timed out";
+}
+
+TEST(MainQueue, a_closure_that_throws_gives_its_waiter_the_failure_and_the_queue_runs_on) {
+  MainQueue queue;
+  ::testing::internal::CaptureStderr();
+  auto waiting = std::async(std::launch::async,
+                            [&] { return queue.call([] { throw std::runtime_error("the window has gone"); }, 24h); });
+  wait_for_waiters(queue, 1);
+  int later = 0;
+  queue.post([] { throw std::logic_error("a posted fault"); });
+  queue.post([&] { ++later; });
+  queue.run_pending();
+  EXPECT_EQ(waiting.get(), std::unexpected(std::string("the window has gone")));
+  EXPECT_EQ(later, 1);
+  EXPECT_EQ(queue.call([] { throw 7; }, 24h), std::unexpected(std::string("an unknown exception"))) << "inline too";
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[Runtime] a main-thread task failed: the window has gone"), std::string::npos) << log;
+  EXPECT_NE(log.find("[Runtime] a main-thread task failed: a posted fault"), std::string::npos) << log;
+}
+
+TEST(MainQueue, a_host_loop_is_woken_once_for_work_posted_while_it_sleeps) {
+  std::atomic<int> wakes{0};
+  MainQueue queue([&] { wakes.fetch_add(1); });
+  std::thread([&] {
+    for (int i = 0; i < 3; ++i) queue.post([] {});
+  }).join();
+  EXPECT_EQ(wakes.load(), 1);
+  queue.run_pending();
+  queue.post([] {});
+  EXPECT_EQ(wakes.load(), 2);
+  queue.close();
+  EXPECT_FALSE(queue.post([] {}));
+  EXPECT_EQ(wakes.load(), 2) << "a closed queue wakes nobody";
 }
 
 }  // namespace
