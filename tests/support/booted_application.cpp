@@ -26,6 +26,7 @@ std::expected<shell::AppConfiguration, std::string> pet_and_hidden_panel() {
 
 BootedApplication::BootedApplication(BootOptions options) {
   if (options.arrange) options.arrange(host);
+  if (options.arrange_desktop) options.arrange_desktop(desktop);
   std::optional<audio::AudioSender> recording_sender;
   if (!options.audio_device) {
     audio::AudioChannel channel = audio::make_audio_channel();
@@ -50,6 +51,7 @@ BootedApplication::BootedApplication(BootOptions options) {
           .releases = std::move(options.releases),
           .launcher = launcher,
           .companion_loop = options.companion_loop,
+          .quit = options.quit,
       },
       options.argv);
   exit_code = application->run();

@@ -12,6 +12,7 @@
 #include "audio/audio_channel.hpp"
 #include "audio/audio_command.hpp"
 #include "core/clock.hpp"
+#include "core/quit_request.hpp"
 #include "core/runtime.hpp"
 #include "platform/sim/sim_desktop.hpp"
 #include "platform/sim/sim_host.hpp"
@@ -30,6 +31,9 @@ struct BootOptions {
   shell::ConfigurationBuilder build_configuration;
   // Done to the host before the application runs (a failure to arrange, say).
   std::function<void(platform::sim::SimHost&)> arrange;
+  std::function<void(platform::sim::SimDesktop&)> arrange_desktop;
+  // A quit asked for from outside (Ctrl+C) during the start; null: none comes.
+  core::QuitRequest* quit = nullptr;
   // An audio thread playing into this device; none: the audio commands are recorded instead.
   std::shared_ptr<platform::AudioOutput> audio_device;
   std::optional<std::uint16_t> agent_bridge_port;

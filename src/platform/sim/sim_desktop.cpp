@@ -68,8 +68,18 @@ std::string SimDesktop::process_image(std::uint32_t pid) const {
 }
 
 void SimDesktop::start_raw_input() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    ++starts_.first;
+    hook = raw_input_hook_;
+  }
+  if (hook) hook();
+}
+
+void SimDesktop::on_start_raw_input(std::function<void()> hook) {
   std::lock_guard lock(mutex_);
-  ++starts_.first;
+  raw_input_hook_ = std::move(hook);
 }
 
 void SimDesktop::start_window_events() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,6 +69,8 @@ class SimDesktop final : public Desktop {
   void set_pointer(std::optional<PointerNow> pointer);
   // How often start_raw_input and start_window_events were called.
   [[nodiscard]] std::pair<int, int> starts() const;
+  // Runs `hook` each time the raw input is started (a moment inside the program's setup).
+  void on_start_raw_input(std::function<void()> hook);
   void set_process_image(std::uint32_t pid, std::string image);
   // An operation ("foreground_window", "window", "activate") fails until cleared with "".
   void fail(const std::string& operation, std::string error);
@@ -78,6 +81,7 @@ class SimDesktop final : public Desktop {
   void raise(std::uint64_t id);
 
   mutable std::mutex mutex_;
+  std::function<void()> raw_input_hook_;
   std::uint32_t own_pid_;
   std::map<std::uint64_t, SimForeignWindow> windows_;
   std::vector<std::uint64_t> stacking_;  // bottom first
