@@ -1,15 +1,17 @@
-// Key to sound on a live X display (bench/key_to_sound.sh starts Xvfb): an XTest key press, seen by
-// the raw-input thread, a typing key sent to the audio engine, its tone played into a private
+// Key to sound on a live X display (bench/key_to_sound.sh starts it): a key press, seen by the
+// raw-input thread, a typing key sent to the audio engine, its tone played into a private
 // PulseAudio null sink and recorded from that sink's monitor. Per key, in milliseconds:
 //   - key to count: the press until the raw-input thread has counted it;
 //   - count to sound: the typing key sent until the first non-silent sample comes back from the monitor;
 //   - key to sound: both, the end-to-end figure.
-// Nothing in the program turns a count into a typing key yet (the companion loop will): here the
-// bench polls the counters every 0.5 ms in its place; the loop's own polling will add its wait.
-// XTest keys count as injected (Xvfb has no physical keyboard); their path through the server and
-// the raw-input thread is that of a typed key.
+// The bench polls the counters every 0.5 ms in place of the companion loop, whose own key poll
+// (every 8 ms) adds its wait.
+// On a plain Xvfb the keys are XTest keys and count as injected (Xvfb has no physical keyboard);
+// their path through the server and the raw-input thread is that of a typed key. With
+// PEMO_OUTER_DISPLAY set (bench/key_to_sound.sh --nested), they are pressed on that outer display
+// into the window of the nested server this bench watches (Xephyr), which passes them on from its
+// own keyboard: they arrive as a person's keys, counted as physical.
 //   key_to_sound [keys=200]
-#include <pulse/simple.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "audio/audio_engine.hpp"
+#include "audio/device/monitor_recorder.hpp"
 #include "audio/device/sound_server.hpp"
 #include "core/clock.hpp"
 #include "platform/linux/alsa_output.hpp"
@@ -36,9 +39,6 @@ using namespace pemo;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kRate = 44'100;
-constexpr std::size_t kChunkFrames = 32;  // 0.7 ms per read from the monitor
-
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -48,58 +48,10 @@ double percentile(std::vector<double> v, double p) {
   return v[static_cast<std::size_t>(p * double(v.size() - 1) + 0.5)];
 }
 
-// Reads the null sink's monitor in small pieces and notes when sound was last and first heard.
-class MonitorRecorder {
- public:
-  explicit MonitorRecorder(const std::string& server) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-    const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(kChunkFrames * sizeof(std::int16_t))};
-    int error = 0;
-    stream_ = pa_simple_new(server.c_str(), "key_to_sound", PA_STREAM_RECORD, "pemo_test_sink.monitor", "monitor",
-                            &spec, nullptr, &attr, &error);
-    if (stream_ != nullptr) thread_ = std::jthread([this](std::stop_token stop) { record(stop); });
-  }
-  ~MonitorRecorder() {
-    if (thread_.joinable()) {
-      thread_.request_stop();
-      thread_.join();
-    }
-    if (stream_ != nullptr) pa_simple_free(stream_);
-  }
-  MonitorRecorder(const MonitorRecorder&) = delete;
-  MonitorRecorder& operator=(const MonitorRecorder&) = delete;
-
-  [[nodiscard]] bool recording() const { return stream_ != nullptr; }
-  // Arms the recorder: the next non-silent piece is the sound of the key sent now.
-  void arm() { heard_ns_ = 0; }
-  [[nodiscard]] std::int64_t heard_ns() const { return heard_ns_.load(); }
-  [[nodiscard]] std::int64_t last_sound_ns() const { return last_sound_ns_.load(); }
-
- private:
-  void record(const std::stop_token& stop) {
-    std::int16_t frames[kChunkFrames];
-    while (!stop.stop_requested()) {
-      if (pa_simple_read(stream_, frames, sizeof frames, nullptr) < 0) return;
-      if (std::none_of(std::begin(frames), std::end(frames), [](std::int16_t s) { return s != 0; })) continue;
-      const std::int64_t now = Clock::now().time_since_epoch().count();
-      last_sound_ns_ = now;
-      std::int64_t unset = 0;
-      heard_ns_.compare_exchange_strong(unset, now);
-    }
-  }
-
-  pa_simple* stream_ = nullptr;
-  std::atomic<std::int64_t> heard_ns_{-1};
-  std::atomic<std::int64_t> last_sound_ns_{0};
-  std::jthread thread_;
-};
-
-// The keyboard, through XTest on a connection of its own.
+// The keyboard, through XTest on a connection of its own to `display` (null: this process's).
 class XTestKeys {
  public:
-  XTestKeys() : c_(xcb_connect(nullptr, nullptr)) {
+  explicit XTestKeys(const char* display) : c_(xcb_connect(display, nullptr)) {
     if (xcb_connection_has_error(c_) == 0) root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
   }
   ~XTestKeys() { xcb_disconnect(c_); }
@@ -136,7 +88,8 @@ bool wait_for(Ready ready, std::chrono::milliseconds limit) {
 int main(int argc, char** argv) {
   const int keys = argc > 1 ? std::atoi(argv[1]) : 200;
   audio::testing::SoundServer server;
-  XTestKeys keyboard;
+  const char* outer = std::getenv("PEMO_OUTER_DISPLAY");
+  XTestKeys keyboard(outer);
   if (!server.up() || !keyboard.connected()) {
     std::puts("key_to_sound: skipped, no PulseAudio daemon or no X display here");
     return 0;
@@ -147,7 +100,7 @@ int main(int argc, char** argv) {
   auto pulse = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server.address()},
                                                               std::make_shared<platform::alsa::AlsaOutput>("null"));
   const audio::AudioEngine engine = audio::start_audio_engine(audio::AudioRuntimeSettings{}, true, pulse, clock);
-  MonitorRecorder monitor(server.address());
+  audio::testing::MonitorRecorder monitor(server.address(), "pemo_test_sink");
   if (!monitor.recording() || !wait_for([&] { return counters.raw_input_registered.load(); }, 5s)) {
     std::puts("key_to_sound: skipped, the monitor or the raw-input thread did not start");
     return 0;
@@ -164,11 +117,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= keys; ++i) {
     // Each key starts in silence, so its first sound is its own.
     (void)wait_for([&] { return ms_between(from_ns(monitor.last_sound_ns()), Clock::now()) > 40.0; }, 2s);
-    const std::uint32_t before = counters.injected_inputs.load();
+    auto& counted_as = outer != nullptr ? counters.physical_keystrokes : counters.injected_inputs;
+    const std::uint32_t before = counted_as.load();
     monitor.arm();
     const auto pressed = Clock::now();
     keyboard.press(kKeyA);
-    if (!wait_for([&] { return counters.injected_inputs.load() != before; }, 500ms)) {
+    if (!wait_for([&] { return counted_as.load() != before; }, 500ms)) {
       ++not_counted;
       keyboard.release(kKeyA);
       continue;
@@ -189,8 +143,8 @@ int main(int argc, char** argv) {
     std::puts("key_to_sound: no key was heard");
     return 1;
   }
-  std::printf("key to sound over %zu keys (%d not counted, %d not heard within 500 ms), median / p95 / max in ms:\n",
-              total.size(), not_counted, not_heard);
+  std::printf("key to sound%s over %zu keys (%d not counted, %d not heard within 500 ms), median / p95 / max in ms:\n",
+              outer != nullptr ? " (real keys through a nested X server)" : "", total.size(), not_counted, not_heard);
   for (const auto& [name, v] : {std::pair{"key to count", &to_count}, std::pair{"count to sound", &to_sound},
                                 std::pair{"key to sound", &total}}) {
     std::printf("  %-15s %6.2f / %6.2f / %6.2f\n", name, percentile(*v, 0.5), percentile(*v, 0.95),

@@ -64,6 +64,7 @@
 
 #include "core/json_parse.hpp"
 #include "e2e/accessibility_client.hpp"
+#include "e2e/child_process.hpp"
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
 #include "e2e/status_notifier.hpp"
@@ -111,35 +112,6 @@ Args parse_args(int argc, char** argv) {
   }
   return args;
 }
-
-// A process this test starts and stops by its id (never by its name).
-class Child {
- public:
-  Child(std::vector<std::string> argv, const std::filesystem::path& log) {
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&pid_, raw[0], &actions, nullptr, raw.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  [[nodiscard]] bool started() const { return pid_ > 0; }
-  [[nodiscard]] pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = 0;
-};
 
 // The focus probe the program's loop asks, with every answer kept for the checks.
 class RecordedFocusProbe final : public sensing::FocusProbe {
