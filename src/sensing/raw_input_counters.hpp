@@ -36,6 +36,9 @@ struct RawInputCounters {
   std::atomic<bool> raw_input_registered{false};
   std::atomic<bool> last_left_press_injected{false};
   std::atomic<std::uint64_t> window_events{0};
+  // Set once the window-event watcher's selection is in place on the server: changes from then on
+  // are counted.
+  std::atomic<bool> window_events_selected{false};
   // Every pointer report of either origin, with or without motion: while it stands still and no
   // button is down, the pointer is where it was last read.
   std::atomic<std::uint64_t> pointer_reports{0};

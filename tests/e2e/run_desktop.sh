@@ -16,7 +16,11 @@ exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   export NO_AT_BRIDGE=1
   xcompmgr -n >"$out/xcompmgr.log" 2>&1 &
   compositor=$!
-  sleep 0.5
+  # Running once it has registered as the compositing manager (its window, named for it).
+  for _ in $(seq 600); do
+    xwininfo -root -children 2>/dev/null | grep -q "\"xcompmgr\"" && break
+    sleep 0.05
+  done
   status=0
   "$program" --out "$out" --compositor-pid "$compositor" "$@" || status=$?
   kill "$compositor" 2>/dev/null || true

@@ -71,20 +71,25 @@ window() {  # window WIDTH HEIGHT [TYPE [fullscreen]]: starts a test window, pri
   echo "$! $(cat "$out")"
 }
 
-for _ in $(seq 100); do [ "$(field "$(counters)" rawInputRegistered)" = true ] && break; sleep 0.05; done
+# Waits (at most 10 s) until the shell condition $1 holds: for the harness to report what it counted.
+until_true() { for _ in $(seq 200); do eval "$1" && return 0; sleep 0.05; done; return 1; }
+injected_since() { echo $(($(field "$(counters)" injectedInputs) - $(field "$1" injectedInputs))); }
+events_since() { echo $(($(field "$(counters)" windowEvents) - $1)); }
+
+until_true '[ "$(field "$(counters)" rawInputRegistered)" = true ]'
 before=$(counters)
 check "raw input registered" "$(field "$before" rawInputRegistered)" true
 refused=$(ask '{"desktop":{"keys":1}}')
 check "a faked key is refused" "${refused:0:27}" '{"error":"keys: the desktop'
 
 xdotool key a a a
-sleep 0.3
+until_true '[ "$(injected_since "$before")" -ge 3 ]'
 after=$(counters)
 check "three XTest keys are injected" $(($(field "$after" injectedInputs) - $(field "$before" injectedInputs))) 3
 check "and not typing" "$(field "$after" physicalKeystrokes)" "$(field "$before" physicalKeystrokes)"
 
 xdotool mousemove 5 5 click 1
-sleep 0.3
+until_true '[ "$(field "$(counters)" lastLeftPressInjected)" = true ] && [ "$(injected_since "$after")" -ge 1 ]'
 clicked=$(counters)
 check "an XTest click is marked injected" "$(field "$clicked" lastLeftPressInjected)" true
 check "and counted as injected" $(($(field "$clicked" injectedInputs) - $(field "$after" injectedInputs))) 1
@@ -99,8 +104,12 @@ check "and its id" "$(field "$snapshot" windowId)" "$editor"
 
 events=$(field "$(counters)" windowEvents)
 xdotool windowmove --sync "$editor" 40 60
-sleep 0.3
-check "moving an untracked window is no window event" "$(field "$(counters)" windowEvents)" "$events"
+# The watcher takes the server's events in order: once an activation after the move is counted,
+# the move has been seen too.
+read -r _ other < <(window 200 200)
+xdotool windowactivate --sync "$other"
+until_true '[ "$(events_since "$events")" -ge 1 ]'
+check "moving an untracked window is no window event (the activation after it is one)" "$(events_since "$events")" 1
 
 # The snapshot's size test is on the frame: the client is made narrower by the frame's sides.
 extents=$(xprop -id "$editor" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
@@ -116,7 +125,7 @@ check "one 160 pixels wide gives one" $(($(field "$snapshot" right | cut -d. -f1
 
 events=$(field "$(counters)" windowEvents)
 xdotool windowactivate --sync "$editor"
-sleep 0.3
+until_true '[ "$(events_since "$events")" -ge 1 ]'
 check "activating another window is a window event" $(($(field "$(counters)" windowEvents) - events)) 1
 
 read -r _ dock < <(window 1280 30 dock)

@@ -10,14 +10,17 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
+#include "support/command_output.hpp"
 
 extern char** environ;
 
@@ -26,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::command_output;
 
 // A program the test starts (looked up on the PATH), ended by its process id when the test is
 // done with it.
@@ -69,7 +73,10 @@ class AtspiDesktop : public ::testing::Test {
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     if (posix_spawnp(&window_manager_, args[0], nullptr, nullptr, args.data(), environ) != 0) window_manager_ = 0;
-    std::this_thread::sleep_for(700ms);
+    // Managing the screen once it announces itself on the root window.
+    (void)eventually(
+        [] { return command_output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+        30s);
   }
   static void TearDownTestSuite() {
     if (window_manager_ == 0) return;
@@ -173,6 +180,19 @@ TEST_F(AtspiDesktop, an_open_menu_gives_focus_in_popup) {
 // `accessibility` it exposes the page's elements (--force-renderer-accessibility).
 class ChromiumPage : public AtspiDesktop {
  protected:
+  // Chromium's first start on a machine builds its font and profile caches, which can take longer
+  // than a check's wait: a headless run on the same page pays it before the checks start.
+  static void SetUpTestSuite() {
+    AtspiDesktop::SetUpTestSuite();
+    const fs::path folder = fs::temp_directory_path() / ("pemo-chromium-warm-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "page.html") << "<!doctype html><title>warm page</title><textarea>warm</textarea>";
+    (void)command_output("chromium --headless --no-sandbox --no-first-run --disable-gpu --user-data-dir=" +
+                         (folder / "profile").string() + " --dump-dom file://" + (folder / "page.html").string() +
+                         " 2>/dev/null");
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
   std::unique_ptr<Program> start_chromium(bool accessibility) {
     const fs::path folder = fs::temp_directory_path() / ("pemo-chromium-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -198,6 +218,15 @@ class ChromiumPage : public AtspiDesktop {
         },
         60s))
         << "Chromium's window did not come to the front";
+    // Its window is named for the page once the page has loaded in it.
+    EXPECT_TRUE(eventually(
+        [&] {
+          const auto front = desktop_->foreground_window();
+          return front &&
+                 command_output("xdotool getwindowname " + std::to_string(front->id)).starts_with("probe page");
+        },
+        60s))
+        << "Chromium did not load the page";
     return browser;
   }
   // What a connection of its own finds focused now: said when a probe fails, to tell a focus the

@@ -97,8 +97,8 @@ TEST_F(X11InputThreads, xtest_input_counts_as_injected_only_and_nothing_is_print
   ::testing::internal::CaptureStderr();
   desktop->start_raw_input();
   desktop->start_raw_input();  // once per process
+  // Registered once the device list is read: the XTEST devices are known before the first event.
   ASSERT_TRUE(eventually([&] { return counters.raw_input_registered.load(); }));
-  std::this_thread::sleep_for(100ms);  // the device list is read before the first event
   const auto before = counters.totals();
   const auto a = x.keycode_of(kKeysymA);
   const auto shift = x.keycode_of(kKeysymShiftL);
@@ -112,9 +112,12 @@ TEST_F(X11InputThreads, xtest_input_counts_as_injected_only_and_nothing_is_print
   x.fake(XCB_BUTTON_PRESS, 1);
   x.fake(XCB_BUTTON_RELEASE, 1);
   ASSERT_TRUE(eventually([&] { return counters.last_left_press_injected.load(); }));
-  std::this_thread::sleep_for(100ms);
+  // The thread takes the server's events in order: once a key sent last is counted, so is (or is
+  // not) everything sent before it.
+  x.tap(a);
+  ASSERT_TRUE(eventually([&] { return counters.injected_inputs.load() - before.injected_inputs >= 7; }));
   const auto after = counters.totals();
-  EXPECT_EQ(after.injected_inputs - before.injected_inputs, 6U);  // five keys and one left press
+  EXPECT_EQ(after.injected_inputs - before.injected_inputs, 7U);  // six keys and one left press
   EXPECT_EQ(after.physical_keystrokes, before.physical_keystrokes);
   EXPECT_EQ(after.physical_actions, before.physical_actions);
   EXPECT_EQ(after.pointer_moves, before.pointer_moves);
@@ -149,7 +152,7 @@ TEST_F(X11InputThreads, activations_count_and_only_the_tracked_process_moves_cou
   const auto tracked = x.open(5151);
   const auto other = x.open(5252);
   desktop->start_window_events();
-  std::this_thread::sleep_for(150ms);  // the thread selects its events
+  ASSERT_TRUE(eventually([&] { return counters.window_events_selected.load(); }));
   const auto events = [&] { return counters.window_events.load(); };
   const auto start = events();
   x.make_active(tracked);
@@ -163,8 +166,10 @@ TEST_F(X11InputThreads, activations_count_and_only_the_tracked_process_moves_cou
   ASSERT_TRUE(eventually([&] { return events() == start + 3; }));
   counters.tracked_pid.store(0);
   x.move(tracked, 70);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(events(), start + 3);
+  // An activation sent after the move is counted after it (the thread takes events in order).
+  x.make_active(tracked);
+  ASSERT_TRUE(eventually([&] { return events() >= start + 4; }));
+  EXPECT_EQ(events(), start + 4);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_clipboard_owner.hpp"
@@ -25,6 +27,7 @@
 #include "platform/x11/x11_selection_desktop.hpp"
 #include "sensing/raw_input_counters.hpp"
 #include "sensing/selection_capture.hpp"
+#include "support/command_output.hpp"
 
 extern char** environ;
 
@@ -33,6 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::command_output;
 
 // A helper program, ended by its process id when the test is done with it.
 class Child {
@@ -73,21 +77,14 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
   return done();
 }
 
-std::string command_output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 std::string clipboard_as(const std::string& target) {
   return command_output("xclip -o -selection clipboard -t " + target + " 2>/dev/null");
 }
 
-// Records the shortcuts that reach the real desktop, and can act right after one.
+// Records the shortcuts that reach the real desktop, and can act right after one. The capture
+// gives the target 400 ms to answer Ctrl+C, as on a user's desktop; a loaded test machine can take
+// longer, so once Ctrl+C is sent the capture's pauses wait for the clipboard to change (up to
+// 10 s) and its next poll finds the copy: what is checked is what it does with the copy.
 class WatchedSelection final : public SelectionDesktop {
  public:
   explicit WatchedSelection(SelectionDesktop& inner) : inner_(inner) {}
@@ -99,6 +96,7 @@ class WatchedSelection final : public SelectionDesktop {
   }
   bool send_ctrl_chord(char letter) override {
     sent.push_back(letter);
+    if (letter == 'c') sequence_before_copy_ = inner_.clipboard_sequence();
     const bool ok = inner_.send_ctrl_chord(letter);
     if (after_chord) after_chord(letter);
     return ok;
@@ -107,13 +105,20 @@ class WatchedSelection final : public SelectionDesktop {
   bool restore_clipboard(ClipboardBackup backup, std::uint64_t sequence) override {
     return inner_.restore_clipboard(std::move(backup), sequence);
   }
-  void sleep_ms(std::uint32_t ms) override { inner_.sleep_ms(ms); }
+  void sleep_ms(std::uint32_t ms) override {
+    if (sequence_before_copy_) {
+      const auto before = *std::exchange(sequence_before_copy_, std::nullopt);
+      if (eventually([&] { return inner_.clipboard_sequence() != before; }, 10s)) return;
+    }
+    inner_.sleep_ms(ms);
+  }
 
   std::vector<char> sent;
   std::function<void(char)> after_chord;
 
  private:
   SelectionDesktop& inner_;
+  std::optional<std::uint64_t> sequence_before_copy_;
 };
 
 // A clipboard manager in the ICCCM manner: on SAVE_TARGETS it copies the clipboard's text, then
@@ -207,7 +212,10 @@ class SelectionCaptureDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     window_manager_ = new Child({"openbox", "--sm-disable"});
-    std::this_thread::sleep_for(700ms);
+    // Managing the screen once it announces itself on the root window.
+    (void)eventually(
+        [] { return command_output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+        30s);
   }
   static void TearDownTestSuite() {
     delete window_manager_;
@@ -270,7 +278,8 @@ TEST_F(SelectionCaptureDesktop, returns_the_entrys_text_and_serves_the_earlier_t
   const auto app = entry_app("captured words");
   const auto target = in_front(*app);
   ASSERT_TRUE(target);
-  const auto result = sensing::capture_selected_text(*selection_, *desktop_, *target);
+  WatchedSelection watched(*selection_);
+  const auto result = sensing::capture_selected_text(watched, *desktop_, *target);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->value_or("<none>"), "captured words");
   EXPECT_FALSE(xclip->running());  // the entry's copy took the clipboard from it
@@ -293,7 +302,8 @@ TEST_F(SelectionCaptureDesktop, an_image_on_the_clipboard_is_served_again_byte_f
   const auto app = entry_app("words beside a picture");
   const auto target = in_front(*app);
   ASSERT_TRUE(target);
-  const auto result = sensing::capture_selected_text(*selection_, *desktop_, *target);
+  WatchedSelection watched(*selection_);
+  const auto result = sensing::capture_selected_text(watched, *desktop_, *target);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->value_or("<none>"), "words beside a picture");
   EXPECT_TRUE(clipboard_as("image/png") == png);
@@ -345,12 +355,13 @@ TEST_F(SelectionCaptureDesktop, an_xterm_whose_shell_traps_interrupts_is_never_i
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(*result, std::nullopt);
   EXPECT_TRUE(watched.sent.empty());
-  std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(fs::exists(trapped));
 
-  // The trap does fire on a Ctrl+C that reaches the terminal, so the check above can fail.
+  // The trap does fire on a Ctrl+C that reaches the terminal, once: for this one, none before it.
   ASSERT_TRUE(selection_->send_ctrl_chord('c'));
   EXPECT_TRUE(eventually([&] { return fs::exists(trapped); }));
+  std::ifstream lines(trapped);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lines), {}), "INT\n");
 }
 
 TEST_F(SelectionCaptureDesktop, alt_held_past_the_wait_leaves_everything_alone) {
