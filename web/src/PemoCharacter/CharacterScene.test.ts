@@ -115,3 +115,28 @@ describe('CharacterScene first frame', () => {
     character.dispose();
   });
 });
+
+describe('CharacterScene key strikes', () => {
+  it('reports on its canvas how each strike was shown: a tap on the rim while peeking, a paw otherwise', () => {
+    const { canvas } = recordingCanvas();
+    let props: Record<string, unknown> = { motionState: 'idle', interactive: true };
+    const character = new CharacterScene(
+      {
+        canvas, props: () => props as never, customArt: null,
+        role: () => ({ id: 'none', accentHex: '#f6c658' }), reducedMotion: () => false, devicePixelRatio: () => 1,
+      },
+      0,
+    );
+    expect(canvas.dataset.strike).toBeUndefined();
+    props = { ...props, keyStrike: { seq: 1, hand: 'left', state: 'typing' } };
+    character.applyProps(10);
+    expect(canvas.dataset.strike).toBe('paw 1');
+    props = { ...props, keyStrike: { seq: 2, hand: 'right', state: 'peeking' } };
+    character.applyProps(20);
+    expect(canvas.dataset.strike).toBe('wall 2');
+    props = { ...props, magicCasting: true, keyStrike: { seq: 3, hand: 'left', state: 'peeking' } };
+    character.applyProps(30);
+    expect(canvas.dataset.strike).toBe('wall 2');
+    character.dispose();
+  });
+});

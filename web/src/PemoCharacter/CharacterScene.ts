@@ -169,6 +169,9 @@ export class CharacterScene {
   private applyKeyStrike(props: PemoCharacterProps, now: number): void {
     this.follower.notifyKeyStrike(now);
     const effect = this.player.keyStrike(props.keyStrike!, now);
+    // How the strike was shown (a tap on the rim, a paw at the keyboard) and its number, read by
+    // the desktop tests as the clip is.
+    if (effect) this.options.canvas.dataset.strike = `${effect.kind} ${props.keyStrike!.seq}`;
     if (effect?.kind === 'wall' && this.particles.length < WALL_SPARK_CAP) this.particles.push(wallKeySpark(effect.sparkX, this.random));
     if (effect?.kind === 'paw') this.particles.push(pawSpark(effect.hand, this.random));
   }
