@@ -68,6 +68,14 @@ struct Persona {
   std::string system_prompt;
 };
 
+// A persona's text: the settings page writes it per language (`labelZh`/`labelEn`, …); a record
+// with the one-language member (`name`, …) is read as well. Trimmed.
+std::string persona_text(const json::Value& item, std::string_view zh, std::string_view en, std::string_view single,
+                         bool english) {
+  std::string text = trimmed(text_member(item, english ? en : zh));
+  return text.empty() ? trimmed(text_member(item, single)) : text;
+}
+
 void add_candidates(const json::Value& profile, bool english, std::vector<prompt::CandidateRoleItem>& candidates,
                     std::map<std::string, Persona, std::less<>>& personas) {
   for (const auto& role : prompt::builtin_expert_roles())
@@ -77,10 +85,10 @@ void add_candidates(const json::Value& profile, bool english, std::vector<prompt
   if (!profile.is_object() || list == profile.end() || !list->is_array()) return;
   for (const auto& item : *list) {
     const std::string id = trimmed(text_member(item, "id"));
-    const std::string name = trimmed(text_member(item, "name"));
-    const std::string system_prompt = trimmed(text_member(item, "systemPrompt"));
+    const std::string name = persona_text(item, "labelZh", "labelEn", "name", english);
+    const std::string system_prompt = persona_text(item, "roleSystemSpecZh", "roleSystemSpecEn", "systemPrompt", english);
     if (id.empty() || name.empty() || system_prompt.empty()) continue;
-    std::string title = trimmed(text_member(item, "roleTitle"));
+    std::string title = persona_text(item, "roleTitleZh", "roleTitleEn", "roleTitle", english);
     if (title.empty()) title = name;
     candidates.push_back({id, title, system_prompt});
     personas[id] = {name, title, system_prompt};

@@ -79,7 +79,10 @@ TEST(CastModelSettings, role_choice) {
       {"id":"software_architect","name":"Fake","systemPrompt":"fake"},
       {"id":"poet","name":" Poet ","roleTitle":"  ","systemPrompt":" rhyme "},
       {"id":"nospec","name":"No spec"},
-      {"id":"poet","name":"Poet 2","roleTitle":"Bard","systemPrompt":"rhyme better"}]})";
+      {"id":"poet","name":"Poet 2","roleTitle":"Bard","systemPrompt":"rhyme better"},
+      {"id":"custom_1","labelZh":"旅行","labelEn":" Trips ","roleTitleZh":"旅行规划师","roleTitleEn":"Trip Planner",
+       "roleSystemSpecZh":"规划行程","roleSystemSpecEn":"Plan the days.","accentHex":"#EC4899","keywords":["trip"],
+       "isCustom":true,"customRules":"Plan the days."}]})";
   auto prefs = with_profile(profile);
   const auto architect = *prompt::find_builtin_role("software_architect");
   const auto analyst = *prompt::find_builtin_role("research_analyst");
@@ -98,6 +101,8 @@ TEST(CastModelSettings, role_choice) {
       {"software_architect", "software_architect", std::string(architect.roleTitleEn),
        std::string(architect.roleSystemSpec), std::string(architect.labelEn), false},
       {"poet", "poet", "Bard", "rhyme better", "Poet 2", false},
+      // A role as the settings page stores it, in the answer's language.
+      {"custom_1", "custom_1", "Trip Planner", "Plan the days.", "Trips", false},
       {"Research_Analyst", std::string(inferred.id), "", "", std::string(inferred.label), true},
       {"nospec", std::string(inferred.id), "", "", std::string(inferred.label), true},
       {"auto", std::string(inferred.id), "", "", std::string(inferred.label), true},
@@ -116,11 +121,19 @@ TEST(CastModelSettings, role_choice) {
   // Nine built-in roles, then each qualifying persona in order, duplicates of an id included.
   const auto resolved = resolve_magic_model_settings("text", prefs, true);
   const auto& candidates = resolved->request.candidateRoles;
-  ASSERT_EQ(candidates.size(), 9U + 3U);
+  ASSERT_EQ(candidates.size(), 9U + 4U);
   EXPECT_EQ(candidates[0].title, std::string(prompt::builtin_expert_roles()[0].roleTitleEn));
   EXPECT_EQ(candidates[9], (prompt::CandidateRoleItem{"software_architect", "Fake", "fake"}));
   EXPECT_EQ(candidates[10], (prompt::CandidateRoleItem{"poet", "Poet", "rhyme"}));
   EXPECT_EQ(candidates[11], (prompt::CandidateRoleItem{"poet", "Bard", "rhyme better"}));
+  EXPECT_EQ(candidates[12], (prompt::CandidateRoleItem{"custom_1", "Trip Planner", "Plan the days."}));
+  // In Chinese the page's Chinese texts.
+  prefs.magic_optimize.default_role = "custom_1";
+  const auto zh = resolve_magic_model_settings("text", prefs, false);
+  ASSERT_TRUE(zh);
+  EXPECT_EQ(zh->request.roleTitle, "旅行规划师");
+  EXPECT_EQ(zh->request.roleSystemSpec, "规划行程");
+  EXPECT_EQ(zh->role_label, "旅行");
 }
 
 TEST(CastModelSettings, thinking_mode_and_language) {
