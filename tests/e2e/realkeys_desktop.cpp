@@ -47,6 +47,7 @@
 #include "shell/commands/command_handler.hpp"
 #include "shell/startup.hpp"
 #include "support/command_output.hpp"
+#include "support/mock_http_server.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
 
@@ -92,6 +93,8 @@ class Person {
     return xdotool("type --delay " + std::to_string(delay_ms) + " '" + letters + "'");
   }
   bool keys(const std::string& chords) { return xdotool("key --delay 120 " + chords); }
+  // Held for a moment and let go, as a person presses a shortcut.
+  bool hold(const std::string& chord) { return xdotool("keydown " + chord + " sleep 0.3 keyup " + chord); }
   bool move_to(int x, int y) { return xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
   bool press() { return xdotool("mousedown 1"); }
   bool release() { return xdotool("mouseup 1"); }
@@ -143,6 +146,7 @@ class RealKeysChecks : public PageChecks {
     check_pause_then_typing(first.substr(0, 40));
     check_copy_reaches_the_page();
     check_drag_off_the_rim_and_back();
+    check_alt_e_casts_and_ctrl_z_undoes();
     return summary();
   }
 
@@ -394,6 +398,57 @@ class RealKeysChecks : public PageChecks {
         })) {
       std::cout << "  " << where() << "\n";
     }
+  }
+
+  // The optimizer's state as the pet page reads it (JSON text).
+  std::string magic_state() {
+    auto text = eval("pet", "return JSON.stringify(await window.__PEMO_IPC__.invoke('get_magic_state', {}));");
+    auto value = text ? core::json::parse(*text) : std::unexpected(std::string());
+    return value && value->is_string() ? value->get<std::string>() : text.value_or("no answer");
+  }
+  bool magic_in(const std::string& phase) {
+    return magic_state().find("\"phase\":\"" + phase + "\"") != std::string::npos;
+  }
+
+  // A loopback model saved as the settings page saves a custom one, consent not yet given: the
+  // first Alt+E in the entry asks for it, the second gives it and casts; the model's answer
+  // replaces the entry's text, and Ctrl+Z, pressed while the undo is offered, puts it back.
+  void check_alt_e_casts_and_ctrl_z_undoes() {
+    test::MockHttpServer model;
+    const std::string answer = "Describe the quick brown fox in one line.";
+    model.push(test::ScriptedReply::text(
+        200, "text/event-stream",
+        R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
+    const auto saved =
+        eval("pet", R"(return await window.__PEMO_IPC__.invoke('save_user_preferences', {preferences: {)"
+                    R"(schemaVersion: 2, clientProfile: {modelSettings: {providerMode: "custom", )"
+                    R"(customBaseUrl: ")" +
+                        model.base_url() +
+                        R"(/v1", customModelName: "loopback-model", customApiKey: "sk-loopback-test"}}}});)");
+    report(saved.has_value(), "the settings page's record of a custom model is saved", saved ? "" : saved.error());
+    person_.hold("alt+e");
+    if (!wait_until("the first Alt+E in the entry asks for consent", [&] { return magic_in("awaiting_consent"); }))
+      std::cout << "  the optimizer's state: " << magic_state() << "\n";
+    person_.hold("alt+e");
+    if (!wait_until(
+            "the second gives it and casts: the entry's text goes to the model",
+            [&] { return model.requests().size() == 1; }, 30s)) {
+      std::cout << "  the optimizer's state: " << magic_state() << "\n";
+      return;
+    }
+    const auto request = model.requests().front();
+    report(request.body.find("loopback-model") != std::string::npos && request.body.find(typed_) != std::string::npos,
+           "the request names the saved model and carries the entry's text", request.body.substr(0, 400));
+    report(request.header("Authorization").value_or("") == "Bearer sk-loopback-test", "with the saved key");
+    wait_until(
+        "the model's answer replaces the entry's text", [&] { return entry().value_or(EntryReport{}).text == answer; },
+        30s);
+    wait_until("the undo is offered", [&] { return magic_in("success_undoable"); });
+    person_.keys("ctrl+z");
+    if (!wait_until("Ctrl+Z puts the entry's text back",
+                    [&] { return entry().value_or(EntryReport{}).text == typed_; }))
+      std::cout << "  the optimizer's state: " << magic_state() << "\n";
+    report(model.requests().size() == 1, "nothing more reached the model");
   }
 
   std::filesystem::path out_;
