@@ -11,7 +11,8 @@
 namespace {
 
 // Runs before every library's own start-up (JavaScriptCore starts a thread as it loads), so no
-// thread of the process ever has the stop signals unblocked.
+// thread of the process ever has the stop signals unblocked, also when the program is started
+// without its launcher.
 extern "C" void block_before_libraries(int /*argc*/, char** /*argv*/, char** /*envp*/) {
   pemo::platform::block_stop_signals();
 }

@@ -21,14 +21,6 @@ namespace pemo::platform {
 
 namespace {
 
-sigset_t stop_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
-
 // A forked child (a web process, the URL opener) starts with the signals as a program expects.
 extern "C" void unblock_in_child() {
   const sigset_t set = stop_signal_set();
@@ -55,14 +47,6 @@ void watch(int signals, int wake, core::QuitRequest& quit) {
 }
 
 }  // namespace
-
-void block_stop_signals() {
-  const sigset_t set = stop_signal_set();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  // Only now: a signal that came in between stays pending instead of taking the old action.
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-}
 
 StopSignals::StopSignals(core::QuitRequest& quit) {
   block_stop_signals();

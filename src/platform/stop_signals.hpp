@@ -1,20 +1,17 @@
 // Ctrl+C and termination requests, honoured from the first instruction. SIGINT and SIGTERM are
-// blocked before any thread exists (block_stop_signals, run by the program before the libraries'
-// own start-up, as JavaScriptCore starts a thread while it loads), so in every thread started
-// later; one watcher thread `pemo-signals` reads them from a signalfd and asks the quit. Child
-// processes start with them unblocked again.
+// blocked before any thread exists (by the launcher before the program loads, and again by the
+// program before its libraries' own start-up, as JavaScriptCore starts a thread while it loads),
+// so in every thread started later; one watcher thread `pemo-signals` reads them from a signalfd
+// and asks the quit. Child processes start with them unblocked again.
 #pragma once
 
 #include <thread>
 
 #include "core/quit_request.hpp"
 #include "core/unique_fd.hpp"
+#include "platform/stop_signal_mask.hpp"
 
 namespace pemo::platform {
-
-// Takes SIGINT and SIGTERM back to their default action (a shell leaves SIGINT ignored in a
-// program it starts in the background) and blocks them in the calling thread.
-void block_stop_signals();
 
 class StopSignals {
  public:

@@ -409,7 +409,12 @@ class GtkHostImpl final : public GtkHost {
 
   [[nodiscard]] XdgAutostart autostart() const {
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    // Login starts the program through its launcher (libexec/<name> has <name> one folder up).
+    if (const auto launcher = exe.parent_path().parent_path() / exe.filename();
+        exe.parent_path().filename() == "libexec" && std::filesystem::exists(launcher, ec)) {
+      exe = launcher;
+    }
     AutostartIcon icon{xdg_icon_file(options_.identifier), {}};
     if (!options_.window_icons.empty()) icon.png = options_.window_icons.back();
     return XdgAutostart(xdg_autostart_dir() / (options_.identifier + ".desktop"), options_.product_name, exe,

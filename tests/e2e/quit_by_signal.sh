@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The real program quit by Ctrl+C (SIGINT) or a termination request (SIGTERM) at moments spread from
+# 0.05 s to 8 s after it started (log-spaced, so every stage of the start is hit: libraries still
+# loading, the windows being made, the setup, the loop running), while a GTK form holds the
+# accessibility focus: every run ends with 0 within 1 s of its signal, with no GTK CRITICAL, no
+# assertion and no core. Run by run_desktop.sh:
+#   quit_by_signal.sh --out <folder> --compositor-pid <pid> <program> <form app>
+set -uo pipefail
+out=$2; program=$5; form_app=$6
+rounds=20
+# The accessibility bridge is on, as on a desktop: the form and the program both speak AT-SPI.
+unset NO_AT_BRIDGE
+"$form_app" entry "$out/entry.txt" >"$out/form.log" 2>&1 &
+form=$!
+for _ in $(seq 1 500); do [ -s "$out/entry.txt" ] && break; sleep 0.02; done
+failures=0
+for i in $(seq 0 $((rounds - 1))); do
+  delay=$(awk -v i="$i" -v n="$rounds" 'BEGIN { printf "%.3f", 0.05 * exp(log(8 / 0.05) * i / (n - 1)) }')
+  signal=$([ $((i % 2)) -eq 0 ] && echo INT || echo TERM)
+  log="$out/run-$i.log"
+  "$program" >"$log" 2>&1 &
+  pid=$!
+  # The moments count from the program's first instruction, where its launcher takes the stop
+  # signals (SigBlk holds SIGINT and SIGTERM, 0x4002): a signal before it meets another program.
+  until [ $(( 0x$(awk '/^SigBlk/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4002 )) -eq $((0x4002)) ]; do
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  sleep "$delay"
+  kill -s "$signal" "$pid"
+  signalled=$(date +%s%N)
+  while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - signalled) / 1000000 )) -lt 1000 ]; do sleep 0.01; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL run $i: SIG$signal at ${delay} s: still running 1 s later"
+    kill -s KILL "$pid"
+    wait "$pid" 2>/dev/null
+    failures=$((failures + 1))
+    continue
+  fi
+  wait "$pid"
+  code=$?
+  took=$(( ($(date +%s%N) - signalled) / 1000000 ))
+  problems=$(grep -E "CRITICAL|[Aa]ssertion|core dumped" "$log" | head -3)
+  if [ "$code" -ne 0 ] || [ -n "$problems" ]; then
+    echo "FAIL run $i: SIG$signal at ${delay} s: exit $code after ${took} ms ${problems}"
+    failures=$((failures + 1))
+  else
+    echo "ok run $i: SIG$signal at ${delay} s: exit 0 within ${took} ms"
+  fi
+done
+kill "$form" 2>/dev/null
+wait "$form" 2>/dev/null
+echo "$failures of $rounds quits failed"
+[ "$failures" -eq 0 ]
