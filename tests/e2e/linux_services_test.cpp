@@ -125,6 +125,27 @@ TEST(XdgAutostart, the_entry_names_its_icon_file_and_goes_without_it_when_the_pi
   std::filesystem::remove_all(dir);
 }
 
+// Dotfile managers keep ~/.config/autostart elsewhere behind a link: the entry and its picture
+// land where the links point.
+TEST(XdgAutostart, a_linked_autostart_or_icon_folder_is_written_through) {
+  const auto dir = std::filesystem::temp_directory_path() / ("pemo-autostart-linked-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "dotfiles" / "autostart");
+  std::filesystem::create_directories(dir / "dotfiles" / "icons");
+  std::filesystem::create_directory_symlink(dir / "dotfiles" / "autostart", dir / "autostart");
+  std::filesystem::create_directory_symlink(dir / "dotfiles" / "icons", dir / "icons");
+  const XdgAutostart entry(dir / "autostart" / "a.desktop", "PemoDeskBuddy", "/usr/bin/pemo-desk-buddy",
+                           {dir / "icons" / "pemo.png", {0x89, 'P', 'N', 'G'}});
+  ASSERT_TRUE(entry.set(true).has_value());
+  EXPECT_EQ(entry.enabled(), true);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dotfiles" / "autostart" / "a.desktop"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dotfiles" / "icons" / "pemo.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "autostart"));
+  ASSERT_TRUE(entry.set(false).has_value());
+  EXPECT_FALSE(std::filesystem::exists(dir / "dotfiles" / "autostart" / "a.desktop"));
+  std::filesystem::remove_all(dir);
+}
+
 class AutostartEntry : public ::testing::Test {
  protected:
   void SetUp() override {

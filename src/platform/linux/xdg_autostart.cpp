@@ -23,6 +23,15 @@ Status check_path(std::string_view path) {
   return {};
 }
 
+// The autostart and icon folders belong to the user's own configuration, which dotfile managers
+// often keep elsewhere behind a link: the entry goes where that link points, as every other
+// program's entry does. (Only the program's own data folders refuse a link in their place.)
+std::filesystem::path through_folder_link(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto folder = std::filesystem::canonical(file.parent_path(), ec);
+  return ec ? file : folder / file.filename();
+}
+
 }  // namespace
 
 XdgAutostart::XdgAutostart(std::filesystem::path entry_file, std::string name, std::filesystem::path executable,
@@ -102,7 +111,8 @@ bool XdgAutostart::write_icon() const {
   std::error_code ec;
   std::filesystem::create_directories(icon_.file.parent_path(), ec);
   if (ec) return false;
-  return core::write_file_atomically(icon_.file, std::string(icon_.png.begin(), icon_.png.end())).has_value();
+  return core::write_file_atomically(through_folder_link(icon_.file), std::string(icon_.png.begin(), icon_.png.end()))
+      .has_value();
 }
 
 Status XdgAutostart::set(bool enabled) const {
@@ -116,7 +126,7 @@ Status XdgAutostart::set(bool enabled) const {
   if (!text) return std::unexpected(text.error());
   std::filesystem::create_directories(entry_file_.parent_path(), ec);
   if (ec) return std::unexpected("cannot create " + entry_file_.parent_path().string() + ": " + ec.message());
-  return core::write_file_atomically(entry_file_, *text);
+  return core::write_file_atomically(through_folder_link(entry_file_), *text);
 }
 
 }  // namespace pemo::platform::gtk
