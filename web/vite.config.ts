@@ -1,6 +1,7 @@
 import { resolve } from 'node:path';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+import { devArt } from './devArt';
 import { pageShells } from './pageShells';
 import { promptTexts } from './promptTexts';
 
@@ -23,8 +24,11 @@ const CHUNKS: Array<[RegExp, string]> = [
 
 export default defineConfig({
   resolve: { alias: { '@pemo-art': generatedArt } },
+  // `npm run dev`: the workbench (and the two windows' pages) from their sources, on loopback only.
+  server: { host: '127.0.0.1', port: 5173, strictPort: true },
   plugins: [
     react(),
+    devArt(generatedArt),
     promptTexts(),
     pageShells({
       'index.html': { entry: 'main', preloads: ['userPreferences', 'PromptOptimizerPanel', 'PemoCharacter', 'useCompanion'] },

@@ -58,7 +58,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
           .audio_sender = std::nullopt,
           .secrets = secrets,
           .agent_bridge_port = companion::kAgentBridgePort,
-          .own_origins = {std::string(platform::gtk::kAppOrigin)},
+          .own_origins = {std::string(platform::gtk::pages_origin())},
           .releases = {},
           .launcher = launcher,
           .focus_probe = focus_probe,

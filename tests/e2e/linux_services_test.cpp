@@ -304,6 +304,32 @@ TEST(AppScheme, a_page_declares_its_policy_once_and_the_header_copies_it_exactly
   for (const Case& c : cases) EXPECT_EQ(content_security_policy_of(c.html), c.policy) << c.html;
 }
 
+// Only a development build lets pages from Vite's dev server reach the program; this one takes
+// its pages from its own origin alone.
+TEST(AppScheme, the_pages_come_from_the_programs_own_origin_and_no_other_reaches_it) {
+  EXPECT_EQ(pages_origin(), kAppOrigin);
+  EXPECT_EQ(pages_url_pattern(), "pemo://app/*");
+  struct Case {
+    std::string_view uri;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"pemo://app", true},
+      {"pemo://app/pet.html", true},
+      {"pemo://app/optimizer.html?x=1", true},
+      {"pemo://apple/pet.html", false},
+      {"pemo://app.evil/pet.html", false},
+      {"pemo://appx", false},
+      {"http://127.0.0.1:5173/pet.html", false},
+      {"http://localhost:5173/", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_pages_url(c.uri), c.inside) << c.uri;
+    EXPECT_EQ(is_app_url(c.uri), c.inside) << c.uri;
+  }
+}
+
 // Where the sandbox cannot start the program says why in one line and runs without it.
 TEST(WebSandbox, a_missing_or_failing_bubblewrap_is_named_in_one_line) {
   const auto missing = web_sandbox_can_start({.bwrap = "/nonexistent/bwrap", .dbus_proxy = "/usr/bin/xdg-dbus-proxy"});

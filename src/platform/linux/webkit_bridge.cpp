@@ -107,7 +107,7 @@ std::string fill_in(std::string_view script, std::string_view label) {
 
 void add_script(WebKitUserContentManager* content, const std::string& source, WebKitUserContentInjectedFrames frames,
                 const char* world) {
-  const std::string pattern = std::string(kAppOrigin) + "/*";
+  const std::string pattern = pages_url_pattern();
   const char* allow[] = {pattern.c_str(), nullptr};
   constexpr auto at_start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
   WebKitUserScript* script =
@@ -157,7 +157,7 @@ PageBridge::~PageBridge() {
 
 void PageBridge::load(std::string_view page) {
   load_requested_ = true;
-  const std::string uri = std::string(kAppOrigin) + "/" + std::string(page);
+  const std::string uri = std::string(pages_origin()) + "/" + std::string(page);
   webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
 
@@ -167,7 +167,7 @@ gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   auto slot = std::make_shared<ReplySlot>(reply, jsc_value_get_context(value));
   Responder respond = [slot](PageAnswer answer) { slot->answer(std::move(answer)); };
   const char* uri = webkit_web_view_get_uri(bridge->view_.get());
-  if (uri == nullptr || !is_app_url(uri)) {
+  if (uri == nullptr || !is_pages_url(uri)) {
     respond(std::unexpected(std::string("IPC is accepted only from the application's own pages")));
     return TRUE;
   }
@@ -244,7 +244,7 @@ void PageBridge::emit(std::string_view event, std::string_view payload_json) {
 
 void PageBridge::deliver(std::string_view event, std::string_view payload_json) {
   const char* uri = webkit_web_view_get_uri(view_.get());
-  if (uri == nullptr || !is_app_url(uri)) return;
+  if (uri == nullptr || !is_pages_url(uri)) return;
   const std::string name = core::unicode::to_valid_utf8(event);
   const std::string payload =
       core::unicode::to_valid_utf8(payload_json.empty() ? std::string_view("null") : payload_json);
@@ -297,7 +297,7 @@ gboolean PageBridge::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && is_app_url(uri)) {
+  if (uri != nullptr && is_pages_url(uri)) {
     webkit_policy_decision_use(decision);
   } else {
     // Links, scripts and dropped files alike: the window stays on the program's own pages.

@@ -66,9 +66,31 @@ std::string content_security_policy_of(std::string_view html) {
   return std::string(policy);
 }
 
-bool is_app_url(std::string_view uri) {
-  const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri.starts_with(prefix) || uri == kAppOrigin;
+namespace {
+
+bool is_inside(std::string_view origin, std::string_view uri) {
+  return uri == origin || (uri.starts_with(origin) && uri.substr(origin.size()).starts_with('/'));
+}
+
+}  // namespace
+
+bool is_app_url(std::string_view uri) { return is_inside(kAppOrigin, uri); }
+
+std::string_view pages_origin() {
+#ifdef PEMO_DEV_SERVER
+  return PEMO_DEV_SERVER;
+#else
+  return kAppOrigin;
+#endif
+}
+
+bool is_pages_url(std::string_view uri) { return is_inside(pages_origin(), uri); }
+
+std::string pages_url_pattern() {
+  const std::string_view origin = pages_origin();
+  const std::size_t host = origin.find("://") + 3;
+  const std::size_t port = origin.find(':', host);
+  return std::string(origin.substr(0, port)) + "/*";
 }
 
 void register_app_scheme(WebKitWebContext* context, const AssetResolver* resolver) {

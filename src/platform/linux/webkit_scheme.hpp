@@ -21,6 +21,16 @@ inline constexpr std::string_view kAppOrigin = "pemo://app";
 // True for an address inside the program's origin.
 [[nodiscard]] bool is_app_url(std::string_view uri);
 
+// Where the windows load their pages from and the one origin whose pages reach the program: its
+// own, or in a development build (CMake setting PEMO_DEV_SERVER) Vite's dev server on this
+// computer, which no other build lets in.
+[[nodiscard]] std::string_view pages_origin();
+// True for an address inside the pages' origin.
+[[nodiscard]] bool is_pages_url(std::string_view uri);
+// The pattern that picks the pages' addresses for the scripts the host injects (WebKit matches
+// their host, not their port; the host checks the whole origin of every message itself).
+[[nodiscard]] std::string pages_url_pattern();
+
 // Serves every request of the scheme through `resolver`, which must outlive the context.
 void register_app_scheme(WebKitWebContext* context, const AssetResolver* resolver);
 

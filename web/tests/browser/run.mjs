@@ -7,6 +7,7 @@ import { chromium } from 'playwright-core';
 import { transformWithEsbuild } from 'vite';
 import { checkCharacterRenderer } from './characterChecks.mjs';
 import { checkGlyphsDrawn } from './glyphChecks.mjs';
+import { checkDevServer } from './devServerChecks.mjs';
 import { checkGuideInBrowser } from './guideChecks.mjs';
 import { checkLabelsOnOneLine } from './layoutChecks.mjs';
 import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
@@ -123,6 +124,7 @@ try {
   await checkLabelsOnOneLine(browser, origin, check, fakeHostScript);
   await checkPanelLabelsFit(browser, origin, check, fakeHostScript);
   await checkGlyphsDrawn(browser, origin, check);
+  await checkDevServer(browser, check);
 } finally {
   await browser.close();
   server.close();
