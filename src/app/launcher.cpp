@@ -33,7 +33,8 @@ int main(int /*argc*/, char** argv) {
   char* slash = std::strrchr(path, '/');
   const char* name = slash + 1;
   char program[PATH_MAX];
-  const int written = std::snprintf(program, sizeof program, "%.*s/libexec/%s", static_cast<int>(slash - path), path, name);
+  const int written =
+      std::snprintf(program, sizeof program, "%.*s/libexec/%s", static_cast<int>(slash - path), path, name);
   if (written < 0 || written >= static_cast<int>(sizeof program)) cannot_start(path, ENAMETOOLONG);
   ::execv(program, argv);
   cannot_start(program, errno);

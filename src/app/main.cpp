@@ -16,8 +16,8 @@ namespace {
 extern "C" void block_before_libraries(int /*argc*/, char** /*argv*/, char** /*envp*/) {
   pemo::platform::block_stop_signals();
 }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const block_stop_signals_first)(int, char**,
-                                                                                    char**) = &block_before_libraries;
+using PreinitFunction = void (*)(int, char**, char**);
+[[gnu::section(".preinit_array"), gnu::used]] const PreinitFunction block_stop_signals_first = &block_before_libraries;
 
 }  // namespace
 

@@ -175,7 +175,9 @@ TEST(QuitAtEachStage, the_simulated_program_ends_with_0_and_stops_whole) {
       };
     }
     if (stage == Stage::during_setup) {
-      options.arrange_desktop = [&quit](platform::sim::SimDesktop& d) { d.on_start_raw_input([&quit] { quit.request(); }); };
+      options.arrange_desktop = [&quit](platform::sim::SimDesktop& d) {
+        d.on_start_raw_input([&quit] { quit.request(); });
+      };
     }
     test::MockHttpServer model;
     auto reply = test::ScriptedReply::text(200, "text/event-stream", "data: {\"choices\":[]}\n\n");

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 
 namespace pemo::platform::alsa {
@@ -59,7 +60,10 @@ using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 class AlsaStream final : public AudioStream {
  public:
   AlsaStream(PcmHandle pcm, PcmFormat format, PcmRender render)
-      : pcm_(std::move(pcm)), format_(format), render_(std::move(render)), thread_([this] { pump(); }) {}
+      : pcm_(std::move(pcm)),
+        format_(format),
+        render_(std::move(render)),
+        thread_([this] { (void)core::run_caught("the ALSA output", [this] { pump(); }); }) {}
   ~AlsaStream() override {
     stop_ = true;
     thread_.join();
@@ -89,7 +93,9 @@ class AlsaStream final : public AudioStream {
 
 // One worker thread plays the newest clip; a newer one cuts the current one short.
 struct AlsaOutput::ClipPlayer {
-  explicit ClipPlayer(std::string device) : device_(std::move(device)), thread_([this] { run(); }) {}
+  explicit ClipPlayer(std::string device)
+      : device_(std::move(device)),
+        thread_([this] { (void)core::run_caught("the ALSA clip player", [this] { run(); }); }) {}
   ~ClipPlayer() {
     {
       const std::scoped_lock lock(mutex_);
