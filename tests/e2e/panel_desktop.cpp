@@ -970,6 +970,10 @@ class PanelChecks : public PageChecks {
     wait_until("a left click on the icon (Activate) shows the panel", [&] { return panel_shown(); });
     (void)item->activate();
     wait_until("another hides it", [&] { return !panel_shown(); });
+    (void)item->context_menu();
+    wait_until("ContextMenu opens the item's own menu at the point the panel gives", [] { return pointer_grabbed_elsewhere(); });
+    press("Escape");
+    wait_until("Escape closes it", [] { return !pointer_grabbed_elsewhere(); });
 
     const auto entry_file = args_.out / "xdg" / "config" / "autostart" / "com.pemo.deskbuddy.desktop";
     (void)item->click(entry_id(*item, "○ 开机自动启动"));

@@ -188,13 +188,17 @@ std::expected<bool, std::string> TrayItemReader::item_is_menu() {
   return menu_only;
 }
 
-std::expected<void, std::string> TrayItemReader::activate() {
-  auto reply = state_->call(state_->item.object_path, "org.kde.StatusNotifierItem", "Activate",
-                            g_variant_new("(ii)", 0, 0), "()");
+std::expected<void, std::string> TrayItemReader::call_item(const char* method) {
+  auto reply =
+      state_->call(state_->item.object_path, "org.kde.StatusNotifierItem", method, g_variant_new("(ii)", 0, 0), "()");
   if (!reply) return std::unexpected(reply.error());
   g_variant_unref(*reply);
   return {};
 }
+
+std::expected<void, std::string> TrayItemReader::activate() { return call_item("Activate"); }
+
+std::expected<void, std::string> TrayItemReader::context_menu() { return call_item("ContextMenu"); }
 
 std::expected<std::vector<TrayMenuEntry>, std::string> TrayItemReader::menu() {
   auto path = state_->item_property("Menu");

@@ -42,12 +42,17 @@ class TrayItemReader {
   [[nodiscard]] std::expected<bool, std::string> item_is_menu();
   // A left click on the icon, as a panel reports it.
   [[nodiscard]] std::expected<void, std::string> activate();
+  // A panel that shows no dbusmenu asks the item to open its own menu at a point of the screen.
+  [[nodiscard]] std::expected<void, std::string> context_menu();
   // The menu's top-level entries in order, separators included with the label "-".
   [[nodiscard]] std::expected<std::vector<TrayMenuEntry>, std::string> menu();
   // Chooses an entry as a panel does on a click.
   [[nodiscard]] std::expected<void, std::string> click(int id);
 
  private:
+  // One of the item's methods that take the pointer's position.
+  [[nodiscard]] std::expected<void, std::string> call_item(const char* method);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -35,7 +35,7 @@ Tray::Tray(std::string id, MenuRegistry& menus, std::function<void(TrayClick)> o
   item_ = std::make_unique<StatusNotifierItem>(
       std::move(id), StatusNotifierItem::Callbacks{
                          .click = [this](TrayClick click) { on_click_(click); },
-                         .context_menu = [this] { pop_up_menu(); },
+                         .context_menu = [this](int x, int y) { pop_up_menu_at(x, y); },
                          // Where a panel has the item, the XEmbed icon would show a second icon.
                          .registered = [this](bool registered) { show_xembed(!registered); },
                      });
@@ -61,6 +61,13 @@ void Tray::show_xembed(bool shown) {
 
 void Tray::pop_up_menu() {
   if (menu_) gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), nullptr);
+}
+
+void Tray::pop_up_menu_at(int x, int y) {
+  if (!menu_) return;
+  const GdkRectangle point{x, y, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(menu_.get()), gdk_get_default_root_window(), &point, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
 }
 
 // The XEmbed tray's defaults: the menu opens on the release of the left and of the right button,

@@ -32,7 +32,10 @@ class Tray {
 
  private:
   void show_xembed(bool shown);
+  // At the pointer, for a click on the XEmbed icon (the event being handled places it).
   void pop_up_menu();
+  // At a point of the screen, for a panel's request that comes with no pointer event.
+  void pop_up_menu_at(int x, int y);
   static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
 
   MenuRegistry& menus_;

@@ -126,13 +126,18 @@ GVariant* StatusNotifierItem::on_property(GDBusConnection*, const char*, const c
 }
 
 void StatusNotifierItem::on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                                   GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+                                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
   auto& item = *static_cast<StatusNotifierItem*>(self);
   const std::string_view name(method);
   g_dbus_method_invocation_return_value(invocation, nullptr);
   // A left click is Activate; the middle button (SecondaryActivate) and the wheel do nothing here.
   if (name == "Activate" && item.callbacks_.click) item.callbacks_.click(TrayClick::left_up);
-  if (name == "ContextMenu" && item.callbacks_.context_menu) item.callbacks_.context_menu();
+  if (name == "ContextMenu" && item.callbacks_.context_menu) {
+    gint32 x = 0;
+    gint32 y = 0;
+    g_variant_get(parameters, "(ii)", &x, &y);
+    item.callbacks_.context_menu(x, y);
+  }
 }
 
 void StatusNotifierItem::on_name_acquired(GDBusConnection*, const char*, gpointer self) {

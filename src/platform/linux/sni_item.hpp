@@ -23,8 +23,8 @@ class StatusNotifierItem {
  public:
   struct Callbacks {
     std::function<void(TrayClick)> click;
-    // A panel that shows no dbusmenu asks the item for its menu at the pointer.
-    std::function<void()> context_menu;
+    // A panel that shows no dbusmenu asks the item for its menu at a point of the screen.
+    std::function<void(int x, int y)> context_menu;
     // A watcher took the item (true) or went away (false).
     std::function<void(bool)> registered;
   };
