@@ -485,7 +485,8 @@ class PanelChecks : public PageChecks {
     const auto value = [&] {
       return eval("optimizer", "return document.querySelector('.pemo-input-card textarea').value;").value_or("");
     };
-    if (!wait_until("the panel's box receives every key typed right after the click", [&] { return value() == "\"" + typed + "\""; }))
+    if (!wait_until("the panel's box receives every key typed right after the click",
+                    [&] { return value() == "\"" + typed + "\""; }))
       std::cout << "  the box holds " << value() << "\n";
   }
 
@@ -971,7 +972,8 @@ class PanelChecks : public PageChecks {
     (void)item->activate();
     wait_until("another hides it", [&] { return !panel_shown(); });
     (void)item->context_menu();
-    wait_until("ContextMenu opens the item's own menu at the point the panel gives", [] { return pointer_grabbed_elsewhere(); });
+    wait_until("ContextMenu opens the item's own menu at the point the panel gives",
+               [] { return pointer_grabbed_elsewhere(); });
     press("Escape");
     wait_until("Escape closes it", [] { return !pointer_grabbed_elsewhere(); });
 
@@ -998,7 +1000,8 @@ class PanelChecks : public PageChecks {
     }
     g_key_file_free(keys);
     GdkPixbuf* picture = icon.empty() ? nullptr : gdk_pixbuf_new_from_file(icon.c_str(), nullptr);
-    const bool is_256 = picture != nullptr && gdk_pixbuf_get_width(picture) == 256 && gdk_pixbuf_get_height(picture) == 256;
+    const bool is_256 =
+        picture != nullptr && gdk_pixbuf_get_width(picture) == 256 && gdk_pixbuf_get_height(picture) == 256;
     if (picture != nullptr) g_object_unref(picture);
     report(is_256, "the entry's icon is her 256 x 256 picture", icon);
   }
@@ -1018,8 +1021,8 @@ class PanelChecks : public PageChecks {
       return;
     }
     const auto click = [&](int button) {
-      (void)run_tool({"xdotool", "mousemove", "--window", std::to_string(icon), "4", "4", "click",
-                      std::to_string(button)});
+      (void)run_tool(
+          {"xdotool", "mousemove", "--window", std::to_string(icon), "4", "4", "click", std::to_string(button)});
     };
     const auto close_menu = [&](const std::string& after) {
       press("Escape");
@@ -1041,8 +1044,8 @@ class PanelChecks : public PageChecks {
 
   // Both windows carry her icon at every size for the window manager and the panels.
   void check_window_icons() {
-    const std::vector<std::pair<long, long>> wanted{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128},
-                                                    {256, 256}};
+    const std::vector<std::pair<long, long>> wanted{{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                                                    {64, 64}, {128, 128}, {256, 256}};
     for (const std::string label : {"pet", "optimizer"}) {
       const auto top = top_level_of(host_.x_window(label).value_or(0));
       const auto sizes = top ? window_icon_sizes(*top) : std::unexpected(top.error());
@@ -1170,8 +1173,8 @@ class PanelChecks : public PageChecks {
 
   static std::string describe(const PageWork& from, const PageWork& to) {
     return std::to_string(to.frames - from.frames) + " animation frames, " + std::to_string(to.timers - from.timers) +
-           " timers, " + std::to_string(to.draws - from.draws) + " draws, " + std::to_string(to.renders - from.renders) +
-           " stage renders, " + to.visibility;
+           " timers, " + std::to_string(to.draws - from.draws) + " draws, " +
+           std::to_string(to.renders - from.renders) + " stage renders, " + to.visibility;
   }
 
   // Once the panel has been opened and closed its page does nothing: WebKit tells it it is hidden,
@@ -1262,7 +1265,8 @@ class PanelChecks : public PageChecks {
       if (after[i] > painted[i] + 2) ++darker;
       most = std::max(most, after[i] - painted[i]);
     }
-    report(darker == 0 && !painted.empty(), "after typing and hovering the panel's corners are as clear as first painted",
+    report(darker == 0 && !painted.empty(),
+           "after typing and hovering the panel's corners are as clear as first painted",
            std::to_string(darker) + " corner pixels darker, by up to " + std::to_string(most) + " of 255 in alpha");
   }
 

@@ -17,7 +17,8 @@ std::optional<TrayClick> click_of(const GdkEventButton& event) {
   if (event.type == GDK_2BUTTON_PRESS && event.button == GDK_BUTTON_PRIMARY) return TrayClick::double_click;
   const bool press = event.type == GDK_BUTTON_PRESS;
   const bool release = event.type == GDK_BUTTON_RELEASE;
-  if (event.button == GDK_BUTTON_PRIMARY && (press || release)) return press ? TrayClick::left_down : TrayClick::left_up;
+  if (event.button == GDK_BUTTON_PRIMARY && (press || release))
+    return press ? TrayClick::left_down : TrayClick::left_up;
   if (event.button == GDK_BUTTON_SECONDARY && (press || release))
     return press ? TrayClick::right_down : TrayClick::right_up;
   return std::nullopt;
@@ -48,9 +49,7 @@ Tray::~Tray() {
   if (menu_) gtk_widget_destroy(menu_.get());
 }
 
-bool Tray::host_connected() const {
-  return item_->registered() || gtk_status_icon_is_embedded(xembed_.get()) != FALSE;
-}
+bool Tray::host_connected() const { return item_->registered() || gtk_status_icon_is_embedded(xembed_.get()) != FALSE; }
 
 bool Tray::xembed_offered() const { return gtk_status_icon_get_visible(xembed_.get()) != FALSE; }
 

@@ -58,10 +58,10 @@ StatusNotifierItem::StatusNotifierItem(std::string id, Callbacks callbacks)
   bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus_) return;
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
-  static const GDBusInterfaceVTable vtable{&StatusNotifierItem::on_method, &StatusNotifierItem::on_property, nullptr,
-                                           {}};
-  object_id_ = g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &vtable, this, nullptr,
-                                                 nullptr);
+  static const GDBusInterfaceVTable vtable{
+      &StatusNotifierItem::on_method, &StatusNotifierItem::on_property, nullptr, {}};
+  object_id_ =
+      g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
   g_dbus_node_info_unref(node);
   if (object_id_ == 0) return;
   // The name is asked for once the object answers, so a watcher that sees the name finds the item.
@@ -120,8 +120,8 @@ GVariant* StatusNotifierItem::property(std::string_view name) const {
   return g_variant_new_string("");
 }
 
-GVariant* StatusNotifierItem::on_property(GDBusConnection*, const char*, const char*, const char*,
-                                          const char* property, GError**, gpointer self) {
+GVariant* StatusNotifierItem::on_property(GDBusConnection*, const char*, const char*, const char*, const char* property,
+                                          GError**, gpointer self) {
   return static_cast<StatusNotifierItem*>(self)->property(property);
 }
 
@@ -160,9 +160,9 @@ void StatusNotifierItem::on_watcher_vanished(GDBusConnection*, const char*, gpoi
 
 void StatusNotifierItem::register_with_watcher() {
   if (!name_owned_ || !watcher_present_) return;
-  g_dbus_connection_call(bus_.get(), kWatcherName, "/StatusNotifierWatcher", kWatcherName,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, -1, cancel_.get(), &StatusNotifierItem::on_registered, this);
+  g_dbus_connection_call(bus_.get(), kWatcherName, "/StatusNotifierWatcher", kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancel_.get(),
+                         &StatusNotifierItem::on_registered, this);
 }
 
 void StatusNotifierItem::on_registered(GObject* bus, GAsyncResult* result, gpointer self) {

@@ -84,16 +84,15 @@ Result<std::string> XdgAutostart::entry_text(bool with_icon) const {
   if (auto usable = check_path(path); !usable) return std::unexpected(usable.error());
   // The icon's path is a plain string value; one that cannot be written as one is left out.
   std::string icon_line;
-  if (with_icon && check_path(icon_.file.string())) icon_line = "Icon=" + escape_string_value(icon_.file.string()) + "\n";
+  if (with_icon && check_path(icon_.file.string()))
+    icon_line = "Icon=" + escape_string_value(icon_.file.string()) + "\n";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" +
          escape_string_value(name_) +
          "\n"
          "Exec=" +
-         quote_exec_argument(path) +
-         " --autostart\n" +
-         icon_line +
+         quote_exec_argument(path) + " --autostart\n" + icon_line +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -29,7 +29,8 @@ Result<std::filesystem::path> xdg_cache_dir(std::string_view identifier) {
 std::filesystem::path xdg_autostart_dir() { return std::filesystem::path(g_get_user_config_dir()) / "autostart"; }
 
 std::filesystem::path xdg_icon_file(std::string_view identifier) {
-  return std::filesystem::path(g_get_user_data_dir()) / "icons/hicolor/256x256/apps" / (std::string(identifier) + ".png");
+  return std::filesystem::path(g_get_user_data_dir()) / "icons/hicolor/256x256/apps" /
+         (std::string(identifier) + ".png");
 }
 
 }  // namespace pemo::platform::gtk

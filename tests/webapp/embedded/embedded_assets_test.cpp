@@ -82,8 +82,8 @@ TEST(EmbeddedAssets, her_icon_is_embedded_at_every_size_the_configuration_and_th
     std::string_view key;
     std::uint32_t size;
   };
-  const Case cases[] = {{"/icons/16x16.png", 16},   {"/icons/24x24.png", 24},        {"/icons/32x32.png", 32},
-                        {"/icons/48x48.png", 48},   {"/icons/64x64.png", 64},        {"/icons/128x128.png", 128},
+  const Case cases[] = {{"/icons/16x16.png", 16},    {"/icons/24x24.png", 24},      {"/icons/32x32.png", 32},
+                        {"/icons/48x48.png", 48},    {"/icons/64x64.png", 64},      {"/icons/128x128.png", 128},
                         {"/icons/256x256.png", 256}, {"/icons/128x128@2x.png", 256}};
   for (const Case& c : cases) {
     const AssetEntry* entry = find_asset(embedded_assets(), c.key);
@@ -97,10 +97,12 @@ TEST(EmbeddedAssets, her_icon_is_embedded_at_every_size_the_configuration_and_th
   }
   const auto list = embedded_icon_list(embedded_assets());
   ASSERT_EQ(list.size(), 7U);
-  EXPECT_EQ(png_size({reinterpret_cast<const char*>(list.front().data()), list.front().size()}), std::make_pair(16U, 16U));
+  EXPECT_EQ(png_size({reinterpret_cast<const char*>(list.front().data()), list.front().size()}),
+            std::make_pair(16U, 16U));
   const auto loaded = default_icon_loader(embedded_assets())();
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(png_size({reinterpret_cast<const char*>(loaded->png.data()), loaded->png.size()}), std::make_pair(32U, 32U));
+  EXPECT_EQ(png_size({reinterpret_cast<const char*>(loaded->png.data()), loaded->png.size()}),
+            std::make_pair(32U, 32U));
 }
 
 TEST(EmbeddedAssets, the_ico_file_holds_the_seven_sizes_as_png_images) {
@@ -109,7 +111,8 @@ TEST(EmbeddedAssets, the_ico_file_holds_the_seven_sizes_as_png_images) {
   const auto ico = decompress_asset(embedded_assets(), *entry);
   ASSERT_TRUE(ico.has_value());
   const auto u16 = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>((*ico)[i]) | static_cast<unsigned char>((*ico)[i + 1]) << 8);
+    return static_cast<std::uint32_t>(static_cast<unsigned char>((*ico)[i]) | static_cast<unsigned char>((*ico)[i + 1])
+                                                                                  << 8);
   };
   const auto u32 = [&](std::size_t i) { return u16(i) | u16(i + 2) << 16; };
   ASSERT_GE(ico->size(), 6U + 7U * 16U);
@@ -119,7 +122,8 @@ TEST(EmbeddedAssets, the_ico_file_holds_the_seven_sizes_as_png_images) {
   const std::uint32_t sizes[] = {16, 24, 32, 48, 64, 128, 256};
   for (std::size_t i = 0; i < 7; ++i) {
     const std::size_t dir = 6 + 16 * i;
-    const std::uint32_t side = static_cast<unsigned char>((*ico)[dir]) == 0 ? 256 : static_cast<unsigned char>((*ico)[dir]);
+    const std::uint32_t side =
+        static_cast<unsigned char>((*ico)[dir]) == 0 ? 256 : static_cast<unsigned char>((*ico)[dir]);
     EXPECT_EQ(side, sizes[i]);
     EXPECT_EQ(u16(dir + 6), 32U) << "bits per pixel";
     const std::uint32_t length = u32(dir + 8);
