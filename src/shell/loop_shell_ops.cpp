@@ -41,7 +41,8 @@ companion::OverlayBusy LoopShellOps::guard_on_main_thread() {
   if (app_.host.on_main_thread()) return busy_answer(guard_pet_overlay(app_));
   auto answer = std::make_shared<std::promise<bool>>();
   auto future = answer->get_future();
-  app_.host.post_to_main([&app = app_, answer] { answer->set_value(guard_pet_overlay(app)); });
+  // The closure holds the only promise: refused or dropped unrun, it breaks it and the wait ends.
+  app_.host.post_to_main([&app = app_, answer = std::move(answer)] { answer->set_value(guard_pet_overlay(app)); });
   try {
     return busy_answer(future.get());
   } catch (const std::future_error&) {

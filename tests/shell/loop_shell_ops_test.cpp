@@ -35,6 +35,20 @@ TEST_F(LoopShellOpsFixture, the_guard_answers_a_waiting_loop_from_the_main_threa
   EXPECT_EQ(ops.check_pet_overlay_busy(false), companion::OverlayBusy::busy);
 }
 
+// The quit ends the main loop while a pass waits for the guard's answer: the wait ends at once,
+// unanswered, and a pass begun after it is refused at once, so the stop that joins the loop's
+// thread never waits for good.
+TEST_F(LoopShellOpsFixture, the_guard_answers_unavailable_once_the_main_loop_has_stopped) {
+  LoopShellOps ops(app());
+  std::atomic<int> answer{-1};
+  std::thread loop([&] { answer = static_cast<int>(ops.check_pet_overlay_busy(true)); });
+  boot.host.close_main_queue();  // before or after its closure is queued: dropped or refused
+  loop.join();
+  EXPECT_EQ(answer.load(), static_cast<int>(companion::OverlayBusy::unavailable));
+  std::thread([&] { answer = static_cast<int>(ops.check_pet_overlay_busy(true)); }).join();
+  EXPECT_EQ(answer.load(), static_cast<int>(companion::OverlayBusy::unavailable));
+}
+
 TEST_F(LoopShellOpsFixture, the_pointer_is_read_in_logical_pixels_with_its_buttons) {
   LoopShellOps ops(app());
   app().state.pet_monitor_cache.lock()->scale = 2.0;  // as the overlay guard caches it
