@@ -87,10 +87,22 @@ class Smoke : public PageChecks {
     return r ? *r : "error: " + r.error();
   }
 
+  // Each page receives its events in the order they were sent: once an event sent now has reached
+  // both, so has (or never will) every event sent before it.
+  void delivered_so_far() {
+    const auto before_pet = count_of("pet", "pemo://smoke-after");
+    const auto before_optimizer = count_of("optimizer", "pemo://smoke-after");
+    (void)host_.emit("pemo://smoke-after", "null");
+    wait_until("a later event reaches both pages", [&] {
+      return count_of("pet", "pemo://smoke-after") != before_pet &&
+             count_of("optimizer", "pemo://smoke-after") != before_optimizer;
+    });
+  }
+
   void register_counters(const std::string& label) {
     expect_eval("the test's listeners are registered on the " + label + " page", label,
                 "window.__smokeCounts = {};"
-                "for (const name of ['pemo://optimizer-opened', 'pemo://bus']) {"
+                "for (const name of ['pemo://optimizer-opened', 'pemo://bus', 'pemo://smoke-after']) {"
                 "  await window.__PEMO_IPC__.invoke('plugin:event|listen', {event: name});"
                 "  window.__PEMO_IPC__.listen(name, () => {"
                 "    window.__smokeCounts[name] = (window.__smokeCounts[name] ?? 0) + 1; });"
@@ -201,7 +213,7 @@ class Smoke : public PageChecks {
                [&] { return count_of("pet", "pemo://optimizer-opened") != "0"; });
     wait_until("a back-end event reaches the optimizer page",
                [&] { return count_of("optimizer", "pemo://optimizer-opened") != "0"; });
-    std::this_thread::sleep_for(300ms);
+    delivered_so_far();
     report(count_of("pet", "pemo://optimizer-opened") == "1" && count_of("optimizer", "pemo://optimizer-opened") == "1",
            "each page receives the event once");
     expect_eval("the optimizer shell reads the payload", "optimizer",
@@ -215,7 +227,7 @@ class Smoke : public PageChecks {
     report(clicked.has_value(), "the panel's close button is clicked");
     wait_until("a page bus message reaches both pages",
                [&] { return count_of("pet", "pemo://bus") != "0" && count_of("optimizer", "pemo://bus") != "0"; });
-    std::this_thread::sleep_for(300ms);
+    delivered_so_far();
     report(count_of("pet", "pemo://bus") == "1" && count_of("optimizer", "pemo://bus") == "1",
            "each page receives the bus message exactly once",
            count_of("pet", "pemo://bus") + "/" + count_of("optimizer", "pemo://bus"));

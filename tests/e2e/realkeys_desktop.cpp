@@ -3,8 +3,8 @@
 // come from the nested server's own devices (Xephyr's keyboard and mouse, driven from the outer
 // display), so they count as typing, unlike XTest keys on the display itself. Each check reads
 // what the program or its pages report: the pet window's place against the entry's rectangle,
-// the pet page's clip, wall state and shown key strikes, the events the page received, what
-// reached the null sink. Run it through run_realkeys.sh:
+// the pet page's wall state and shown key strikes, the events the page received, what reached the
+// null sink, the entry's text, what reached a loopback model. Run it through run_realkeys.sh:
 //   realkeys_desktop --out <folder>
 #include <unistd.h>
 
@@ -196,7 +196,8 @@ class RealKeysChecks : public PageChecks {
     std::ostringstream s;
     if (p) s << "the pet at (" << p->x << ", " << p->y << ") " << p->width << " x " << p->height;
     if (e) s << ", the entry at (" << e->x << ", " << e->y << ") " << e->width << " x " << e->height;
-    s << ", wall state " << wall_state() << ", the mouse " << test::command_output("xdotool getmouselocation");
+    s << ", wall state " << wall_state() << ", the process in front " << active_pid() << ", the mouse "
+      << test::command_output("xdotool getmouselocation");
     const auto strikes = recorded("strikes").value_or(core::json::Value::array());
     const auto ticks = recorded("ticks").value_or(core::json::Value::array());
     s << "; the page received " << strikes.size() << " key strikes"
@@ -226,14 +227,25 @@ class RealKeysChecks : public PageChecks {
             "warm: the typing application is shown with the keyboard focus",
             [&] { return entry().value_or(EntryReport{}).focused; }, 60s))
       return false;
-    const auto app_window = active_x_window().value_or(0);
+    // What the program takes for the application in front: _NET_ACTIVE_WINDOW, set by openbox.
     const auto pid = static_cast<std::uint32_t>(entry_app->pid());
+    if (!wait_until(
+            "warm: openbox makes it the active window", [&] { return active_pid() == std::to_string(pid); }, 30s))
+      return false;
+    const auto app_window = active_x_window().value_or(0);
     return wait_until(
         "warm: the accessibility bus answers with the application's entry",
         [&] {
           return probe_.request_focus_probe({pid, app_window, std::nullopt, false, 500}).input_found;
         },
         90s);
+  }
+
+  // The process of the window in front, as xdotool reads _NET_ACTIVE_WINDOW and its _NET_WM_PID.
+  static std::string active_pid() {
+    auto pid = test::command_output("xdotool getactivewindow getwindowpid 2>/dev/null");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
   }
 
   void check_keys_come_from_xephyr() {
@@ -244,7 +256,7 @@ class RealKeysChecks : public PageChecks {
 
   // Types `letters` at a person's pace; true when the entry then holds `expected`.
   bool type_into_entry(const std::string& letters, const std::string& expected, const std::string& name) {
-    person_.type(letters, 170);
+    person_.type(letters, 250);
     return wait_until(name + ": the entry holds the typed text",
                       [&] { return entry().value_or(EntryReport{}).text == expected; });
   }
