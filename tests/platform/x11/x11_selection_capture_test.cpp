@@ -211,11 +211,16 @@ class FakeClipboardManager {
 class SelectionCaptureDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    window_manager_ = new Child({"openbox", "--sm-disable"});
-    // Managing the screen once it announces itself on the root window.
-    (void)eventually(
-        [] { return command_output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
-        30s);
+    // Managing the screen once it announces itself on the root window. On a loaded machine openbox
+    // now and then gives up at once on a display that every other client reaches: start it again.
+    const auto announced = [] {
+      return command_output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      delete window_manager_;
+      window_manager_ = new Child({"openbox", "--sm-disable"});
+      if (eventually([&] { return announced() || !window_manager_->running(); }, 30s) && announced()) return;
+    }
   }
   static void TearDownTestSuite() {
     delete window_manager_;
