@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program at rest on a virtual desktop (Xvfb, a D-Bus session, a fresh data folder), started as
 # the login starts it (--autostart: the pet shown, the panel hidden) and given no input: the CPU
-# of our process from 15 s to 75 s after exec, split by thread name, with the processes it started
-# (the web processes) beside it; then a termination request, which must end it within 10 s.
+# of our process from 15 s to 75 s after exec, the companion loop's thread on its own and every
+# thread by name, with the processes it started (the web processes) beside it; then a termination
+# request, which must end it within 10 s.
 # Every figure carries the load average beside it: the machine may be shared.
 #   bench/companion_idle_cpu.sh [program]
 set -euo pipefail
@@ -46,6 +47,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   percent() { awk -v t="$1" -v hz="$hz" "BEGIN { printf \"%.2f\", t / hz / 60 * 100 }"; }
   echo "companion_idle_cpu: our process $(percent $(( own_to - own_from )))% of a core from 15 s to 75 s ($(load))"
   echo "companion_idle_cpu: the processes it started $(percent $(( kids_to - kids_from )))% of a core ($(load))"
+  # The companion loop has a thread of its own (the one interval of the program): its cost at rest
+  # is the 8 ms tick that finds nothing to do.
+  loop_ticks=$(awk -F"\t" "NR == FNR { if (\$1 == \"pemo-interval\") from += \$2; next } \$1 == \"pemo-interval\" { to += \$2 } END { print to - from }" "$work/threads.from" "$work/threads.to")
+  echo "companion_idle_cpu: the companion loop thread (pemo-interval) $(percent "$loop_ticks")% of a core ($(load))"
   # Threads by name: the ticks each name gained (a thread that ended counts as none).
   awk -F"\t" -v hz="$hz" "
     NR == FNR { from[\$1] += \$2; next }

@@ -1,5 +1,5 @@
 // One pass of the companion loop on a scripted desktop with a manual clock, the pump's take after
-// each: an idle fast pass (budget: median under 10 µs), a slow pass (under 100 µs), a pass that
+// each: an idle fast pass (budget: median under 10 µs), the same tick at rest, a slow pass (under 100 µs), a pass that
 // reads keystrokes, a pass of a drag; and an hour of virtual time, whose resident memory must stay
 // flat. Each reports allocations per pass. Report the load average beside the figures.
 #include <benchmark/benchmark.h>
@@ -35,8 +35,7 @@ struct LoopBench {
       auto c = controller.lock();
       c->companion_enabled = true;
       c->activity_shared = frame;
-      c->sensor =
-          std::make_shared<sensing::SensorCell>(sensing::InputSensorState::fresh(clock.monotonic_ns(), clock));
+      c->sensor = std::make_shared<sensing::SensorCell>(sensing::InputSensorState::fresh(clock.monotonic_ns(), clock));
       c->perch.resting_position = sensing::Point{600.0, 500.0};
     }
     for (int i = 0; i < 40; ++i) tick();  // past the first slow passes: armed
@@ -64,19 +63,19 @@ struct LoopBench {
   core::Guarded<CompanionController> controller;
   std::shared_ptr<CompanionActivityShared> frame = std::make_shared<CompanionActivityShared>();
   sensing::RawInputCounters counters;
+  sensing::PointerPollCell pointer_poll;
   pemo::platform::NoDesktop desktop;
   sensing::NoFocusProbe focus_probe;
   pemo::audio::AudioChannel audio = pemo::audio::make_audio_channel();
   testing_support::ScriptedLoopShell shell;
   testing_support::ScriptedMagicHint magic;
-  CompanionLoopContext ctx{clock, controller, *frame, counters,
-                           desktop, focus_probe, audio.sender, shell, magic, [](std::string_view) {}};
+  CompanionLoopContext ctx{clock,       controller,   *frame, counters, pointer_poll,           desktop,
+                           focus_probe, audio.sender, shell,  magic,    [](std::string_view) {}};
   CompanionLoopState state = start_companion_loop_state(clock.monotonic_ns(), clock.wall_ms());
 };
 
-// Fast passes only: the slow ones fall outside the timing.
-void BM_idle_fast_pass(benchmark::State& st) {
-  LoopBench b;
+// Fast ticks only: the slow ones fall outside the timing.
+void time_fast_ticks(benchmark::State& st, LoopBench& b) {
   const auto before = pemo::bench::allocations_so_far();
   for (auto _ : st) {
     st.PauseTiming();
@@ -88,7 +87,22 @@ void BM_idle_fast_pass(benchmark::State& st) {
   }
   pemo::bench::report_allocations(st, before, "allocs/pass");
 }
+
+// Without raw input every fast tick runs a whole pass.
+void BM_idle_fast_pass(benchmark::State& st) {
+  LoopBench b;
+  time_fast_ticks(st, b);
+}
 BENCHMARK(BM_idle_fast_pass);
+
+// The same tick at rest (raw input running, the pointer's last reading standing): no pass runs.
+void BM_idle_tick_at_rest(benchmark::State& st) {
+  LoopBench b;
+  b.counters.raw_input_registered = true;
+  b.shell.resting.pointer_fresh_until = ~Instant{0};
+  time_fast_ticks(st, b);
+}
+BENCHMARK(BM_idle_tick_at_rest);
 
 void BM_slow_pass(benchmark::State& st) {
   LoopBench b;

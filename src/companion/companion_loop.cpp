@@ -5,6 +5,7 @@
 
 #include "companion/loop_pass.hpp"
 #include "companion/loop_pointer_pass.hpp"
+#include "companion/loop_rest.hpp"
 #include "companion/loop_sensing_pass.hpp"
 
 namespace pemo::companion {
@@ -74,6 +75,9 @@ CompanionLoopState start_companion_loop_state(Instant now, std::uint64_t wall_ms
 
 void run_pass(CompanionLoopState& state, CompanionLoopContext& ctx) {
   LoopPass pass = begin_pass(state, ctx.clock);
+  if (run_idle_tick(state, pass, ctx)) return;
+  state.rest.reset();
+  pass.rest_from = rest_counts(ctx);
   try {
     read_controller(state, pass, ctx);
     run_pointer_half(state, pass, ctx);

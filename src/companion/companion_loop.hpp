@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,23 @@ struct ReprobeSchedule {
   std::uint8_t step = 0;
 };
 
+// What the last whole pass left at rest. While none of it moves and `until` has not come, a fast
+// tick would do nothing but the eyes' own timing: it skips the pass.
+struct LoopRest {
+  // The controller's and its sensor's changes as that pass left them (while it still held the
+  // controller): readers elsewhere change nothing, writers elsewhere end the rest.
+  std::uint64_t controller_changes = 0;
+  std::shared_ptr<sensing::SensorCell> sensor;
+  std::uint64_t sensor_changes = 0;
+  std::uint64_t shell_changes = 0;
+  std::uint64_t pointer_reports = 0;
+  std::uint64_t key_reports = 0;
+  std::uint32_t keystrokes = 0;
+  std::uint64_t window_events = 0;
+  Instant until = 0;  // the first instant something falls due
+  GazeInputs gaze;    // what the eyes followed, unchanged while at rest
+};
+
 // When each failure text was last written, so that a failure repeating every tick is written once
 // a minute.
 using PassFailureTimes = std::map<std::string, Instant, std::less<>>;
@@ -77,6 +95,7 @@ struct CompanionLoopState {
   std::optional<TransparentPress> transparent_press;
   std::optional<ReprobeSchedule> reprobe;
   PassFailureTimes failures_written;
+  std::optional<LoopRest> rest;  // none: the next tick runs a whole pass
 };
 
 // The loop's state as it starts, at `now` (monotonic) and `wall_ms`: the first pass is a slow one.
@@ -100,8 +119,9 @@ struct CompanionLoopContext {
   std::function<void(std::string_view line)> write_error;
 };
 
-// One pass. A failure inside it is written once a minute per text, the controller is restored
-// with a sensing reset, and the next pass runs as usual.
+// One tick: a pass, or nothing when the loop is at rest (no input report, no motion in flight,
+// nothing due), which takes no lock and asks the desktop nothing. A failure inside a pass is written once a minute per
+// text, the controller is restored with a sensing reset, and the next pass runs as usual.
 void run_pass(CompanionLoopState& state, CompanionLoopContext& ctx);
 
 }  // namespace pemo::companion

@@ -9,8 +9,6 @@ namespace pemo::companion {
 namespace {
 
 inline constexpr double kMaxMotionStep = 0.25;  // s: after a stall the spring does not leap
-inline constexpr std::uint64_t kStrollIdleFromMs = 18'000;
-inline constexpr std::uint64_t kStrollIdleUntilMs = 82'000;
 inline constexpr double kStrollHomeX = 900.0;
 
 bool sensor_idle_for_stroll(const LoopPass& pass, const CompanionController& c) {

@@ -15,6 +15,10 @@
 
 namespace pemo::companion {
 
+// The user idle this long, and not yet this long, lets the pet stroll.
+inline constexpr std::uint64_t kStrollIdleFromMs = 18'000;
+inline constexpr std::uint64_t kStrollIdleUntilMs = 82'000;
+
 struct LoopPass {
   // Taken right after the tick.
   Instant tick_now = 0;
@@ -24,6 +28,10 @@ struct LoopPass {
   bool key_poll_due = false;
   bool slow_pass = false;
   bool odd_pass = false;
+
+  // The counters and the shell's changes as the pass began, before it read anything: what the
+  // rest that it may leave compares with.
+  LoopRest rest_from;
 
   // Read under the controller at the start of the pass.
   sensing::Generation generation;
@@ -36,6 +44,7 @@ struct LoopPass {
   // The pointer half.
   std::optional<OverlayBusy> busy;  // none: not asked
   bool reprobe_now = false;
+  std::optional<GazeInputs> gaze;  // what the eyes followed, when they did
 
   // The sensing half.
   Instant pass_now = 0;

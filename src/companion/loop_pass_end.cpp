@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "companion/companion_activity_shared.hpp"
+#include "companion/loop_rest.hpp"
 #include "companion/loop_sensing_pass.hpp"
 #include "companion/pet_transitions.hpp"
 #include "sensing/perch_operations.hpp"
@@ -48,6 +49,7 @@ void finish_pass(CompanionLoopState& state, LoopPass& pass, CompanionLoopContext
     write_back_perch(pass, *c, ctx);
     if (pass.slow_pass) run_slow_tail(state, pass, *c, ctx);
     follow = run_motion(state, pass, *c, ctx);
+    state.rest = rest_after_pass(state, pass, *c, ctx);
     generation = c->probe_epoch;
     follow_generation = generation->load();
   }

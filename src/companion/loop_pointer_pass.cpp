@@ -200,17 +200,15 @@ void dispatch_gesture(CompanionLoopState& state, const LoopPass& pass, const Pet
   }
 }
 
-void follow_with_eyes(CompanionLoopState& state, const LoopPass& pass, const PointerScene& scene,
-                      CompanionLoopContext& ctx) {
-  const GazeInputs in{
+void follow_pointer_with_eyes(CompanionLoopState& state, LoopPass& pass, const PointerScene& scene,
+                              CompanionLoopContext& ctx) {
+  pass.gaze = GazeInputs{
       scene.pointer.x, scene.pointer.y,       scene.origin.x,  scene.origin.y,
       pass.perched,    ctx.shell.pet_shown(), magic_busy(ctx), state.drag_in_progress || press_in_progress(state)};
-  const auto seen = track_pet_gaze_and_dizzy(state.gaze_state, pass.tick_now, in);
-  if (seen.dizzy) send_interaction_cue(ctx, audio::CueId::pet_dizzy);
-  if (seen.dizzy || seen.gaze) queue_pet_gaze(ctx.frame, seen.gaze, seen.dizzy);
+  follow_with_eyes(state, pass.tick_now, *pass.gaze, ctx);
 }
 
-void pointer_steps(CompanionLoopState& state, const LoopPass& pass, CompanionLoopContext& ctx) {
+void pointer_steps(CompanionLoopState& state, LoopPass& pass, CompanionLoopContext& ctx) {
   const auto pointer = ctx.shell.read_pointer_state();
   const auto origin = pointer ? pet_origin(pass, ctx) : std::nullopt;
   if (!pointer || !origin) return;
@@ -223,7 +221,7 @@ void pointer_steps(CompanionLoopState& state, const LoopPass& pass, CompanionLoo
     state.transparent_press.reset();
     dispatch_gesture(state, pass, gesture, ctx);
   }
-  follow_with_eyes(state, pass, scene, ctx);
+  follow_pointer_with_eyes(state, pass, scene, ctx);
 }
 
 // The left button came up during a drag without a drop seen: the pet is put down where its window is.
@@ -273,6 +271,12 @@ void decide_busy_check(const CompanionLoopState& state, LoopPass& pass, Companio
 }
 
 }  // namespace
+
+void follow_with_eyes(CompanionLoopState& state, Instant now, const GazeInputs& in, CompanionLoopContext& ctx) {
+  const auto seen = track_pet_gaze_and_dizzy(state.gaze_state, now, in);
+  if (seen.dizzy) send_interaction_cue(ctx, audio::CueId::pet_dizzy);
+  if (seen.dizzy || seen.gaze) queue_pet_gaze(ctx.frame, seen.gaze, seen.dizzy);
+}
 
 bool pet_point_solid(double dx, double dy, bool perched, bool bubble_shown) {
   const bool outside = dx < 0.0 || dx > sensing::kPetWidth || dy < 0.0 || dy > sensing::kPetHeight;

@@ -20,6 +20,9 @@ inline constexpr Nanos kPressKeep = millis(1'800);
 // window, or on the character (or its bubble while shown).
 [[nodiscard]] bool pet_point_solid(double dx, double dy, bool perched, bool bubble_shown);
 
+// The eyes follow `in` as of `now`; a gaze worth sending and a dizzy spell go to the page.
+void follow_with_eyes(CompanionLoopState& state, Instant now, const GazeInputs& in, CompanionLoopContext& ctx);
+
 void run_pointer_half(CompanionLoopState& state, LoopPass& pass, CompanionLoopContext& ctx);
 
 }  // namespace pemo::companion

@@ -39,6 +39,14 @@ struct LoopPointer {
 
 using RimRatios = std::map<std::string, double, std::less<>>;
 
+// What an idle tick asks of the shell instead of a pass, answered without a lock or a desktop
+// request: a count that moves whenever anything a pass reads from the shell may have changed, and
+// the instant until which the pointer's last reading stands (none: every pass must read it).
+struct ShellRest {
+  std::uint64_t changes = 0;
+  std::optional<Instant> pointer_fresh_until;
+};
+
 class LoopShell {
  public:
   virtual ~LoopShell() = default;
@@ -72,6 +80,8 @@ class LoopShell {
   // The in-place optimizer's settings as the loop reads them ("Alt+E" and on when unreadable).
   [[nodiscard]] virtual std::string magic_shortcut() = 0;
   [[nodiscard]] virtual bool magic_enabled() = 0;
+
+  [[nodiscard]] virtual ShellRest rest() = 0;
 
   [[nodiscard]] virtual sensing::ForegroundCapture capture_foreground_app() = 0;
   // The clipboard's change counter; none when it cannot be read.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <expected>
 #include <mutex>
@@ -31,8 +32,11 @@ class Guarded {
 
    private:
     friend class Guarded;
-    explicit Guard(Guarded& owner)
-        : owner_(owner), lock_(owner.mutex_), exceptions_at_entry_(std::uncaught_exceptions()) {}
+    Guard(Guarded& owner, bool for_change)
+        : owner_(owner), lock_(owner.mutex_), exceptions_at_entry_(std::uncaught_exceptions()) {
+      owner.acquisitions_.fetch_add(1);
+      if (for_change) owner.changes_.fetch_add(1);
+    }
     Guarded& owner_;
     std::unique_lock<std::mutex> lock_;
     int exceptions_at_entry_;
@@ -42,12 +46,12 @@ class Guarded {
   explicit Guarded(T value) : value_(std::move(value)) {}
 
   // Locks unconditionally; check poisoned() before trusting the data.
-  [[nodiscard]] Guard lock() { return Guard(*this); }
+  [[nodiscard]] Guard lock() { return Guard(*this, true); }
 
   // Reader: a copy of what `read` returns, or `fallback` when poisoned.
   template <class F, class R = std::invoke_result_t<F, const T&>>
   [[nodiscard]] R read_or(R fallback, F read) {
-    Guard g(*this);
+    Guard g(*this, false);
     if (poisoned()) return fallback;
     return read(*g);
   }
@@ -55,7 +59,7 @@ class Guarded {
   // Writer: runs `change` under the lock; skipped when poisoned. Returns whether it ran.
   template <class F>
   bool write_or_skip(F change) {
-    Guard g(*this);
+    Guard g(*this, true);
     if (poisoned()) return false;
     change(*g);
     return true;
@@ -64,7 +68,7 @@ class Guarded {
   // Command: the result of `body`, or the poisoned-lock rejection text.
   template <class F, class R = std::invoke_result_t<F, T&>>
   [[nodiscard]] std::expected<R, std::string> with_or_reject(F body) {
-    Guard g(*this);
+    Guard g(*this, true);
     if (poisoned()) return std::unexpected(std::string(kPoisonedLock));
     if constexpr (std::is_void_v<R>) {
       body(*g);
@@ -76,12 +80,18 @@ class Guarded {
 
   [[nodiscard]] bool poisoned() const { return poisoned_.load(); }
 
+  // How often the lock was taken, and how often for a possible change (every use but a reader):
+  // read without the lock, so a caller can tell that nothing touched the value since it last
+  // looked without taking it.
+  [[nodiscard]] std::uint64_t acquisitions() const { return acquisitions_.load(); }
+  [[nodiscard]] std::uint64_t changes() const { return changes_.load(); }
+
   // Repair: `repair` puts the data back into a sound state and the lock is trusted again. Only a
   // caller that knows every part of the value it repairs may use it; if `repair` fails, the lock
   // stays poisoned.
   template <class F>
   void recover(F repair) {
-    Guard g(*this);
+    Guard g(*this, true);
     repair(*g);
     poisoned_.store(false);
   }
@@ -92,6 +102,8 @@ class Guarded {
  private:
   std::mutex mutex_;
   std::atomic<bool> poisoned_{false};
+  std::atomic<std::uint64_t> acquisitions_{0};
+  std::atomic<std::uint64_t> changes_{0};
   T value_{};
 };
 

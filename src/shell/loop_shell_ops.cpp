@@ -125,6 +125,17 @@ bool LoopShellOps::magic_enabled() {
       true, [](const prefs::StoredUserPreferences& p) { return p.magic_optimize.enabled; });
 }
 
+// Every value a pass reads from the shell: the guarded ones count their changes, the flags are
+// folded in as they stand.
+companion::ShellRest LoopShellOps::rest() {
+  const auto& s = app_.state;
+  const std::uint64_t changes = s.pet_position.changes() + s.pet_monitor_cache.changes() +
+                                s.pet_stroll_range.changes() + s.user_preferences.changes() + s.magic_runtime.changes();
+  const std::uint64_t flags = (s.optimizer_visible.load() ? 1U : 0U) | (s.optimizer_focused.load() ? 2U : 0U) |
+                              (s.pet_shown.load() ? 4U : 0U) | (s.english_ui.load() ? 8U : 0U);
+  return {(changes << 4U) | flags, pointer_.fresh_until(sensing::process_raw_input_counters())};
+}
+
 sensing::ForegroundCapture LoopShellOps::capture_foreground_app() {
   return sensing::capture_foreground_app(app_.desktop, app_.state.last_external_foreground, app_.desktop.own_pid());
 }

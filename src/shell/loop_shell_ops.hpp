@@ -29,6 +29,7 @@ class LoopShellOps final : public companion::LoopShell {
   void schedule_rim_ratios_save(companion::RimRatios ratios) override;
   [[nodiscard]] std::string magic_shortcut() override;
   [[nodiscard]] bool magic_enabled() override;
+  [[nodiscard]] companion::ShellRest rest() override;
   [[nodiscard]] sensing::ForegroundCapture capture_foreground_app() override;
   [[nodiscard]] std::optional<std::uint64_t> clipboard_sequence() override;
 

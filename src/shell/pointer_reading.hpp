@@ -22,6 +22,9 @@ class PointerReading {
   [[nodiscard]] std::optional<platform::PointerNow> read(const platform::Desktop& desktop,
                                                          const sensing::RawInputCounters& counters,
                                                          std::uint64_t now_ns);
+  // Until when the last reading stands while no pointer report arrives; none while every pass
+  // must ask the desktop (no raw input, a button down, nothing read yet).
+  [[nodiscard]] std::optional<std::uint64_t> fresh_until(const sensing::RawInputCounters& counters) const;
 
  private:
   [[nodiscard]] bool still_valid(const sensing::RawInputCounters& counters, std::uint64_t reports,

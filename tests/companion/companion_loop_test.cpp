@@ -12,6 +12,7 @@
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_pointer_pass.hpp"
 #include "companion/scripted_loop_shell.hpp"
+#include "platform/sim/sim_desktop.hpp"
 #include "sensing/scripted_focus_probe.hpp"
 
 namespace pemo::companion::loop_test {
@@ -467,4 +468,152 @@ TEST_F(CompanionLoop, a_poisoned_controller_is_restored_with_a_focus_reset) {
   EXPECT_TRUE(controller.lock()->sensing) << "armed again by the next free check";
 }
 
+// At rest: the pet stands free, the pointer rests over a transparent part, sensing is armed, raw
+// input runs and the pointer's last reading stands; the simulated desktop stands behind the loop.
+class CompanionLoopAtRest : public CompanionLoop {
+ public:
+  CompanionLoopAtRest() {
+    counters.raw_input_registered = true;
+    shell.resting.pointer_fresh_until = ~Instant{0};
+    shell.on_pointer_read = [this] { ++pointer_reads; };
+    point_at(179, 110);
+    settle();
+  }
+
+  void sim_tick() {
+    clock.advance_ms(8);
+    run_pass(state, sim_ctx);
+  }
+  // Right after a slow pass, one fast pass that leaves the loop at rest.
+  void settle() {
+    const auto before = controller.lock()->sample_seq;
+    while (controller.lock()->sample_seq == before) sim_tick();
+    sim_tick();
+  }
+
+  struct Costs {
+    std::uint64_t desktop_requests;
+    std::uint64_t controller_locks;
+    std::uint64_t poll_locks;
+    int pointer_reads;
+    int magic_reads;
+    std::size_t busy_checks;
+    bool operator==(const Costs&) const = default;
+  };
+  Costs costs() const {
+    return {sim_desktop.requests(), controller.acquisitions(), pointer_poll.acquisitions(),
+            pointer_reads,          magic.phase_reads,         shell.busy_checks.size()};
+  }
+
+  int pointer_reads = 0;
+  platform::sim::SimDesktop sim_desktop;
+  CompanionLoopContext sim_ctx{clock,
+                               controller,
+                               *frame,
+                               counters,
+                               pointer_poll,
+                               sim_desktop,
+                               focus_probe,
+                               audio_channel.sender,
+                               shell,
+                               magic,
+                               [this](std::string_view line) { errors.emplace_back(line); }};
+};
+
+TEST_F(CompanionLoopAtRest, idle_ticks_take_no_lock_and_ask_the_desktop_nothing_and_slow_passes_keep_their_time) {
+  ASSERT_TRUE(state.rest.has_value());
+  const auto slow_at = *state.last_slow_pass_at;
+  (void)take();
+  const Costs before = costs();
+  std::uint64_t ticks = 0;
+  while (clock.monotonic_ns() + millis(8) - slow_at < kSlowPassInterval) {
+    sim_tick();
+    ++ticks;
+  }
+  EXPECT_GE(ticks, 20U);
+  EXPECT_EQ(costs(), before) << "no desktop request, no lock, no pointer or optimizer read";
+  EXPECT_EQ(state.last_slow_pass_at, slow_at);
+  EXPECT_EQ(state.last_key_poll_at, clock.monotonic_ns()) << "the key poll's time moves on";
+
+  sim_tick();
+  EXPECT_EQ(*state.last_slow_pass_at, clock.monotonic_ns()) << "the slow pass comes 224 ms after the last, as ever";
+  EXPECT_TRUE(take().sample);
+  EXPECT_GT(sim_desktop.requests(), before.desktop_requests) << "a whole pass asks the desktop";
+  EXPECT_GT(controller.acquisitions(), before.controller_locks);
+}
+
+TEST_F(CompanionLoopAtRest, any_input_report_change_or_due_time_ends_the_rest_on_the_next_tick) {
+  struct Case {
+    const char* what;
+    std::function<void(CompanionLoopAtRest&)> poke;
+  };
+  const std::vector<Case> cases = {
+      {"pointer report", [](CompanionLoopAtRest& t) { t.counters.pointer_reports.fetch_add(1); }},
+      {"key report", [](CompanionLoopAtRest& t) { t.counters.key_reports.fetch_add(1); }},
+      {"keystroke", [](CompanionLoopAtRest& t) { t.counters.physical_keystrokes.fetch_add(1); }},
+      {"physical press", [](CompanionLoopAtRest& t) { t.counters.physical_actions.fetch_add(1); }},
+      {"injected key", [](CompanionLoopAtRest& t) { t.counters.injected_inputs.fetch_add(1); }},
+      {"window event", [](CompanionLoopAtRest& t) { t.counters.window_events.fetch_add(1); }},
+      {"controller taken elsewhere", [](CompanionLoopAtRest& t) { t.controller.lock()->pending_pulses = 0; }},
+      {"sensor changed elsewhere",
+       [](CompanionLoopAtRest& t) {
+         const auto sensor = t.controller.read_or(std::shared_ptr<sensing::SensorCell>{},
+                                                  [](const CompanionController& c) { return c.sensor; });
+         sensor->write_or_skip([](sensing::InputSensorState&) {});
+       }},
+      {"shell change", [](CompanionLoopAtRest& t) { ++t.shell.resting.changes; }},
+      {"raw input gone", [](CompanionLoopAtRest& t) { t.counters.raw_input_registered = false; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    counters.raw_input_registered = true;
+    shell.resting.pointer_fresh_until = ~Instant{0};
+    settle();
+    ASSERT_TRUE(state.rest.has_value());
+    const int reads = pointer_reads;
+    sim_tick();
+    ASSERT_EQ(pointer_reads, reads) << "still at rest";
+    k.poke(*this);
+    sim_tick();
+    EXPECT_EQ(pointer_reads, reads + 1) << "a whole pass ran";
+  }
+  counters.raw_input_registered = true;
+  settle();
+  const int reads = pointer_reads;
+  EXPECT_TRUE(controller.read_or(false, [](const CompanionController& c) { return c.companion_enabled; }));
+  sim_tick();
+  EXPECT_EQ(pointer_reads, reads) << "a reader elsewhere changes nothing";
+}
+
+TEST_F(CompanionLoopAtRest, the_rest_ends_when_the_pointer_reading_lapses_or_the_idle_stroll_may_act) {
+  shell.resting.pointer_fresh_until = clock.monotonic_ns() + millis(12);
+  counters.pointer_reports.fetch_add(1);
+  sim_tick();
+  ASSERT_TRUE(state.rest.has_value());
+  EXPECT_EQ(state.rest->until, clock.monotonic_ns() + millis(4));
+  const int reads = pointer_reads;
+  sim_tick();
+  EXPECT_EQ(pointer_reads, reads + 1) << "the pointer is read again once its reading lapsed";
+
+  shell.resting.pointer_fresh_until = ~Instant{0};
+  {
+    auto c = controller.lock();
+    c->sensor = std::make_shared<sensing::SensorCell>(
+        sensing::InputSensorState::fresh(clock.monotonic_ns() - millis(kStrollIdleFromMs - 20), clock));
+  }
+  sim_tick();
+  ASSERT_TRUE(state.rest.has_value());
+  EXPECT_EQ(state.rest->until, clock.monotonic_ns() + millis(12)) << "the stroll's window opens then";
+  ticks_for(16);
+  ASSERT_TRUE(state.stroll_state.next_stroll_at.has_value()) << "the planner armed its first walk";
+  ASSERT_TRUE(state.rest.has_value());
+  EXPECT_EQ(state.rest->until, *state.stroll_state.next_stroll_at) << "and the rest ends there";
+}
+
+TEST_F(CompanionLoopAtRest, a_press_on_the_pet_ends_the_rest) {
+  point_at(100, 100, true);
+  counters.pointer_reports.fetch_add(1);
+  sim_tick();
+  EXPECT_FALSE(state.rest.has_value());
+}
 }  // namespace pemo::companion::loop_test

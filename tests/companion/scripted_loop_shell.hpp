@@ -63,12 +63,19 @@ class ScriptedLoopShell final : public LoopShell {
     return foreground;
   }
   std::optional<std::uint64_t> clipboard_sequence() override { return std::nullopt; }
+  ShellRest rest() override { return resting; }
+  // None for the pointer: every pass reads it, as without raw input.
+  ShellRest resting;
 };
 
 class ScriptedMagicHint final : public MagicHint {
  public:
   std::optional<magic::MagicPhase> current = magic::MagicPhase::idle;
-  std::optional<magic::MagicPhase> phase() override { return current; }
+  int phase_reads = 0;
+  std::optional<magic::MagicPhase> phase() override {
+    ++phase_reads;
+    return current;
+  }
   std::optional<MagicOutcome> dismiss_magic_suggestion(Instant, std::string_view, bool) override {
     return MagicOutcome{};
   }

@@ -70,6 +70,24 @@ TEST_F(LoopShellOpsFixture, the_pointer_is_read_in_logical_pixels_with_its_butto
   EXPECT_FALSE(ops.left_button_down());
 }
 
+TEST_F(LoopShellOpsFixture, the_rest_count_moves_with_changes_and_flags_but_not_with_the_loops_reads) {
+  LoopShellOps ops(app());
+  const auto before = ops.rest().changes;
+  (void)ops.pet_position();
+  (void)ops.stroll_range();
+  (void)ops.magic_shortcut();
+  (void)ops.magic_enabled();
+  EXPECT_EQ(ops.rest().changes, before);
+  ops.set_pet_position({10.0, 20.0});
+  const auto moved = ops.rest().changes;
+  EXPECT_NE(moved, before);
+  app().state.pet_shown.store(!app().state.pet_shown.load());
+  const auto flipped = ops.rest().changes;
+  EXPECT_NE(flipped, moved);
+  app().state.magic_runtime.write_or_skip([](magic::MagicRuntime&) {});
+  EXPECT_NE(ops.rest().changes, flipped);
+}
+
 TEST_F(LoopShellOpsFixture, the_clipboard_counter_is_read_only_while_a_watcher_counts_it) {
   LoopShellOps ops(app());
   auto& counters = sensing::process_raw_input_counters();

@@ -38,6 +38,18 @@ TEST_F(PointerReadingFixture, the_last_reading_holds_while_nothing_reports_and_n
   EXPECT_EQ(read(100), (platform::PointerNow{1, 2, false, false})) << "a clock that went back proves nothing";
 }
 
+TEST_F(PointerReadingFixture, a_reading_stands_for_250_ms_only_with_raw_input_and_no_button_down) {
+  EXPECT_FALSE(reading.fresh_until(counters)) << "nothing read yet";
+  ASSERT_TRUE(read(100));
+  EXPECT_EQ(reading.fresh_until(counters), 350 * kMs);
+  counters.raw_input_registered.store(false);
+  EXPECT_FALSE(reading.fresh_until(counters));
+  counters.raw_input_registered.store(true);
+  desktop.set_pointer(platform::PointerNow{1, 2, true, false});
+  ASSERT_TRUE(read(400));
+  EXPECT_FALSE(reading.fresh_until(counters)) << "a held button is read on every pass";
+}
+
 TEST_F(PointerReadingFixture, the_desktop_is_asked_again_when_the_pointer_may_have_changed) {
   struct Case {
     const char* name;

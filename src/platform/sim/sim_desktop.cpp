@@ -19,18 +19,21 @@ bool SimDesktop::failing(const std::string& operation) const { return failures_.
 
 std::optional<DesktopWindow> SimDesktop::foreground_window() const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   if (failing("foreground_window") || !front_) return std::nullopt;
   return describe(*front_);
 }
 
 std::optional<DesktopWindow> SimDesktop::window(std::uint64_t id) const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   if (failing("window")) return std::nullopt;
   return describe(id);
 }
 
 Status SimDesktop::activate(std::uint64_t id) {
   std::lock_guard lock(mutex_);
+  ++requests_;
   activations_.push_back(id);
   if (const auto it = failures_.find("activate"); it != failures_.end()) return std::unexpected(it->second);
   const auto w = describe(id);
@@ -42,6 +45,7 @@ Status SimDesktop::activate(std::uint64_t id) {
 
 std::optional<WindowFacts> SimDesktop::window_facts(std::uint64_t id) const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   const auto w = describe(id);
   if (!w) return std::nullopt;
   const SimForeignWindow& s = windows_.at(id);
@@ -51,6 +55,7 @@ std::optional<WindowFacts> SimDesktop::window_facts(std::uint64_t id) const {
 
 std::vector<std::uint64_t> SimDesktop::windows_from_top(std::size_t limit) const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   std::vector<std::uint64_t> out(stacking_.rbegin(), stacking_.rend());
   if (out.size() > limit) out.resize(limit);
   return out;
@@ -58,11 +63,13 @@ std::vector<std::uint64_t> SimDesktop::windows_from_top(std::size_t limit) const
 
 std::vector<Monitor> SimDesktop::monitors() const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   return monitors_;
 }
 
 std::string SimDesktop::process_image(std::uint32_t pid) const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   const auto it = images_.find(pid);
   return it == images_.end() ? std::string() : it->second;
 }
@@ -71,6 +78,7 @@ void SimDesktop::start_raw_input() {
   std::function<void()> hook;
   {
     std::lock_guard lock(mutex_);
+    ++requests_;
     ++starts_.first;
     hook = raw_input_hook_;
   }
@@ -84,16 +92,19 @@ void SimDesktop::on_start_raw_input(std::function<void()> hook) {
 
 void SimDesktop::start_window_events() {
   std::lock_guard lock(mutex_);
+  ++requests_;
   ++starts_.second;
 }
 
 bool SimDesktop::modifier_held() const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   return modifier_held_;
 }
 
 std::optional<PointerNow> SimDesktop::pointer() const {
   std::lock_guard lock(mutex_);
+  ++requests_;
   return pointer_;
 }
 
@@ -105,6 +116,11 @@ void SimDesktop::hold_modifier(bool held) {
 void SimDesktop::set_pointer(std::optional<PointerNow> pointer) {
   std::lock_guard lock(mutex_);
   pointer_ = pointer;
+}
+
+std::uint64_t SimDesktop::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
 }
 
 std::pair<int, int> SimDesktop::starts() const {

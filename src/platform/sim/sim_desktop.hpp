@@ -67,6 +67,9 @@ class SimDesktop final : public Desktop {
   void set_monitors(std::vector<Monitor> monitors);
   void hold_modifier(bool held);
   void set_pointer(std::optional<PointerNow> pointer);
+  // How many calls of the Desktop interface above were made (on a real display, each is a request
+  // to the server).
+  [[nodiscard]] std::uint64_t requests() const;
   // How often start_raw_input and start_window_events were called.
   [[nodiscard]] std::pair<int, int> starts() const;
   // Runs `hook` each time the raw input is started (a moment inside the program's setup).
@@ -94,6 +97,7 @@ class SimDesktop final : public Desktop {
   std::uint64_t next_id_ = 0x1200001;
   std::vector<std::uint64_t> activations_;
   std::map<std::string, std::string> failures_;
+  mutable std::uint64_t requests_ = 0;
 };
 
 }  // namespace pemo::platform::sim
