@@ -65,7 +65,10 @@ class SoundServerTest : public ::testing::Test {
     const pid_t parec = spawn({"parec", "-d", "pemo_test_sink.monitor", "--raw", "--format=s16le", "--rate=44100",
                                "--channels=1", "--latency-msec=20"},
                               {}, &raw);
-    std::this_thread::sleep_for(600ms);  // parec connected and recording
+    // Recording once parec writes what the monitor gives it (silence, in 20 ms pieces).
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until && (!fs::exists(raw) || fs::file_size(raw) == 0))
+      std::this_thread::sleep_for(10ms);
     play();
     std::this_thread::sleep_for(900ms);
     stop(parec, SIGINT);
