@@ -291,7 +291,8 @@ class RealKeysChecks : public PageChecks {
            std::to_string(keys) + " physical keys counted");
     if (!wait_until(
             "she perches on the entry's rim", [&] { return pet_on_rim(); }, 20s)) {
-      std::cout << "  " << where() << "\n";
+      std::cout << "  " << where() << "; " << keys << " physical keys, "
+                << sensing::process_raw_input_counters().injected_inputs.load() << " injected\n";
       return false;
     }
     wait_until("the pet page reports her perched", [&] { return wall_state() == "\"perched\""; });
