@@ -354,25 +354,38 @@ class PanelChecks : public PageChecks {
     return host_.app_data_dir().value_or(args_.out) / "optimizer_bounds.json";
   }
 
+  // Two frames of the page: work it had queued before (a render and what it sends) is done.
+  void expect_frames_drawn(const std::string& name, const std::string& label) {
+    expect_eval(name, label,
+                "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))); return true;",
+                "true");
+  }
+
   // Each fit moves and resizes the panel (its bottom stays); the window manager's configure events
   // for them must not count as the user's.
   void check_program_placements_are_not_saved() {
     report(!std::filesystem::exists(bounds_file()), "no bounds file before the panel is placed");
     expect_invoke("pet", "toggle_optimizer_window", R"({"forceOpen":true})");
     wait_until("the panel is shown again", [&] { return state_of("optimizer").value_or(XWindowState{}).viewable; });
+    // The page answers the opening with a fit of its own, which rightly wins over any placement
+    // asked before it: the placements start once the page has drawn past the opening.
+    expect_frames_drawn("the optimizer page draws its opening", "optimizer");
     int placed = 0;
     for (int i = 0; i < 20; ++i) {
       const int height = i % 2 == 0 ? 440 : 300;
       if (!invoke("optimizer", "fit_optimizer_height", "{\"height\":" + std::to_string(height) + "}")) continue;
       const auto deadline = std::chrono::steady_clock::now() + 5s;
-      while (std::chrono::steady_clock::now() < deadline) {
+      bool reached = false;
+      while (!reached && std::chrono::steady_clock::now() < deadline) {
         const auto s = state_of("optimizer");
-        if (s && s->height == height && s->y + s->height == 784) {
-          ++placed;
-          break;
-        }
-        std::this_thread::sleep_for(20ms);
+        reached = s && s->height == height && s->y + s->height == 784;
+        if (!reached) std::this_thread::sleep_for(20ms);
       }
+      if (!reached) {
+        std::cout << "  placement " << i + 1 << " (" << height << " high) left the panel "
+                  << describe(state_of("optimizer")) << "\n";
+      }
+      placed += reached ? 1 : 0;
     }
     report(placed == 20, "twenty program placements reach the window", std::to_string(placed) + " did");
     std::this_thread::sleep_for(1s);
@@ -454,9 +467,7 @@ class PanelChecks : public PageChecks {
     }
     // On software GL the page's first show takes seconds to set up its drawing, and a press that
     // comes before its first frame is not the page's: wait for two of its frames.
-    expect_eval("the optimizer page draws its frames", "optimizer",
-                "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))); return true;",
-                "true");
+    expect_frames_drawn("the optimizer page draws its frames", "optimizer");
     // The header first: the grip's press after a move is the one a page can mistake.
     check_header_drag_moves(panel);
     check_grip_drag_resizes();
