@@ -88,9 +88,12 @@ class Person {
  public:
   explicit Person(std::string outer) : outer_(std::move(outer)) {}
   [[nodiscard]] bool present() const { return !outer_.empty(); }
-  // At a person's pace: `delay_ms` between keys.
+  // At a person's pace: `delay_ms` from one key to the next. xdotool's `type` spends only half its
+  // --delay on each character (a quarter held down, a quarter after the release; unlike `key`,
+  // which waits the whole --delay), so it is asked for twice the pace wanted: asked for 250 ms it
+  // typed a key every 125 ms, twice a person's speed.
   bool type(const std::string& letters, int delay_ms) {
-    return xdotool("type --delay " + std::to_string(delay_ms) + " '" + letters + "'");
+    return xdotool("type --delay " + std::to_string(2 * delay_ms) + " '" + letters + "'");
   }
   bool keys(const std::string& chords) { return xdotool("key --delay 120 " + chords); }
   // Held for a moment and let go, as a person presses a shortcut.
@@ -285,6 +288,14 @@ class RealKeysChecks : public PageChecks {
     const auto keys_before = counters.physical_keystrokes.load();
     const auto samples_before = monitor_.non_silent_samples();
     wait_until("the null sink is silent before the typing", [&] { return monitor_.silent_ms() > 500; });
+    // A person starts typing after a quiet moment, and the first key of typing after 1.2 s of quiet
+    // is what sends her to the box at once. Sensing starts afresh when the program arms it (late in
+    // a slow start), so the quiet is counted from there: keys within 1.2 s of it leave her to find
+    // the box only on a pass that a key happens to share.
+    if (!wait_until(
+            "the program senses input, quiet for 1.5 s (its activity ticks)", [&] { return idle_reported(1.5); },
+            30s))
+      return false;
     if (!type_into_entry(letters, letters, "40 characters at a person's pace")) return false;
     const auto keys = counters.physical_keystrokes.load() - keys_before;
     report(keys >= letters.size(), "the program counts them as a person's keys, not injected ones",
@@ -302,13 +313,15 @@ class RealKeysChecks : public PageChecks {
     return true;
   }
 
+  // The program's own word that it senses input and has seen none for `secs`: its last activity tick.
+  bool idle_reported(double secs) {
+    const auto ticks = recorded("ticks").value_or(core::json::Value::array());
+    return !ticks.empty() && ticks.back().value("idleSecs", 0.0) >= secs;
+  }
+
   void check_pause_then_typing(const std::string& typed) {
-    // The pause is the program's: it says so in its activity ticks.
-    const auto idle_reported = [&] {
-      const auto ticks = recorded("ticks").value_or(core::json::Value::array());
-      return !ticks.empty() && ticks.back().value("idleSecs", 0.0) >= 2.5;
-    };
-    wait_until("a pause: the page's activity ticks report 2.5 s without input", idle_reported, 20s);
+    wait_until(
+        "a pause: the page's activity ticks report 2.5 s without input", [&] { return idle_reported(2.5); }, 20s);
     report(monitor_.silent_ms() > 1000, "no tones during the pause");
     report(pet_on_rim(), "she stays on the rim through the pause", where());
     const auto strikes = count_of("strikes");
