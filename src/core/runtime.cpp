@@ -181,12 +181,13 @@ class AsioRuntime final : public Runtime {
     const std::size_t queued = blocking_queued_;
     const std::size_t running = blocking_running_;
     lock.unlock();
+    // Stopped before the line is said, so that what it calls dropped can no longer start.
+    blocking_.stop();
     if (!done) {
       diagnostic("Runtime", "at the stop, " + std::to_string(queued) + " queued and " + std::to_string(running) +
                                 " running pieces of blocking work (saves, writes) had not finished within " +
                                 std::to_string(stop_deadline_ms_) + " ms; the queued ones are dropped");
     }
-    blocking_.stop();
     blocking_.join();
   }
 
