@@ -14,7 +14,7 @@ const STILL_KEY = '/first-frames/classic.webp';
 const IDLE_KEY = '/sprites/idle_loop.webp';
 
 function sheet(name: string, frames: number): SpriteSheet {
-  return { image: { name } as unknown as CanvasImageSource, storedWidth: frames * 360, frameCount: frames, scale: 0.5, bytes: frames * 180 * 220 * 4, close: vi.fn() };
+  return { image: { name } as unknown as CanvasImageSource, storedWidth: frames * 360, frameCount: frames, scale: 0.5, width: frames * 180, top: 0, rows: 220, bytes: frames * 180 * 220 * 4, close: vi.fn() };
 }
 
 // A 2D context that records the pictures drawn and does nothing else.

@@ -95,7 +95,7 @@ export class CharacterScene {
     this.ratio = backingRatio(options.devicePixelRatio());
     const scale = () => decodeScaleFor(this.ratio);
     this.atlas = new SpriteAtlasCache<SpriteSheet>({
-      limit: 48, maxConcurrent: 4, budget: this.budget, loader: (key) => loadSpriteSheet(key, scale()),
+      limit: 48, maxConcurrent: 4, budget: this.budget, loader: (key) => loadSpriteSheet(key, scale(), { visibleRowsOnly: true }),
       dispose: closeSheet, sizeOf: (s) => s.bytes, expectedBytesOf: (key) => expectedSheetBytes(key, scale()),
     });
     this.faces = new SpriteAtlasCache<SpriteSheet>({

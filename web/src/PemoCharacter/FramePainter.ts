@@ -84,7 +84,12 @@ export class FramePainter {
     const frameW = (sheet.storedWidth / sheet.frameCount) * sheet.scale;
     const frameH = 440 * sheet.scale;
     const index = ((Math.floor(req.frame) % sheet.frameCount) + sheet.frameCount) % sheet.frameCount;
-    ctx.drawImage(sheet.image, index * frameW, 0, frameW, frameH, 0, 0, STAGE_W, STAGE_H);
+    // The sheet may hold only a band of the frame's rows (the rest are transparent); rows past the
+    // frame's height are not part of it.
+    const rows = Math.min(sheet.rows, frameH - sheet.top);
+    if (rows <= 0) return;
+    const toStage = STAGE_H / frameH;
+    ctx.drawImage(sheet.image, index * frameW, 0, frameW, rows, 0, sheet.top * toStage, STAGE_W, rows * toStage);
   }
 
   private paintDeformed(ctx: CanvasRenderingContext2D, req: PaintRequest, hx: number, hy: number, clipLine: number, paintOnce: () => void): void {

@@ -141,20 +141,33 @@ describe('sprite memory rule', () => {
     expect(expectedSheetBytes('/sprites/idle_loop.webp', scale)).toBe(bytes);
   });
 
-  it('the core sheets of a skin and the face sheet fit at ratio 1 (46.0 MB), not at ratio 2', () => {
-    const core = (scale: number) =>
-      clipsOfGroup('core').reduce((sum, clip) => sum + expectedSheetBytes(sheetKeyOf('qingci', clip), scale), 0);
-    const face = expectedSheetBytes(FACE_SHEET_KEY, 0.5);
+  // The core strips of our art keep 67 % of their decoded pixels as visible rows (the perched ones
+  // half); loads are reckoned at their whole size until they settle.
+  it.each([
+    [1, true],
+    [2, false],
+  ])('at ratio %d, pinned with the face sheet and kept to their visible rows, all core sheets are resident: %s', async (ratio, all) => {
+    const scale = decodeScaleFor(ratio);
+    const budget = new SpriteMemoryBudget();
+    const keys = clipsOfGroup('core').map((clip) => sheetKeyOf('qingci', clip));
+    const loads = manualLoader((key) => Math.round(expectedSheetBytes(key, scale) * 0.67));
+    const atlas = new SpriteAtlasCache<Sheet>({
+      limit: 48, maxConcurrent: 4, budget, loader: loads.loader, sizeOf: (s) => s.bytes, expectedBytesOf: (key) => expectedSheetBytes(key, scale),
+    });
+    const face = expectedSheetBytes(FACE_SHEET_KEY, 1);
     expect(face).toBe(624 * 966 * 4);
-    expect(((core(0.5) + face) / 1e6).toFixed(1)).toBe('46.0');
-    expect(core(0.5) + face).toBeLessThanOrEqual(SPRITE_MEMORY_LIMIT_BYTES);
-    expect(core(1)).toBeGreaterThan(SPRITE_MEMORY_LIMIT_BYTES);
+    new SpriteAtlasCache<Sheet>({ limit: 2, budget, loader: async (key) => ({ key, bytes: face }), sizeOf: (s) => s.bytes }).pin([FACE_SHEET_KEY]);
+    await new Promise((r) => setTimeout(r, 0));
+    atlas.pin(keys);
+    while (loads.pending.size > 0) await loads.settle([...loads.pending.keys()][0]);
+    expect(keys.every((key) => atlas.pinned.has(key))).toBe(all);
+    expect(budget.usedBytes()).toBeLessThanOrEqual(SPRITE_MEMORY_LIMIT_BYTES);
   });
 
   // Sheets of a fixed size: the budget is reckoned in units of 10 MiB for easy reading.
-  function budgetedCache(limitMiB: number) {
+  function budgetedCache(limitMiB: number, settledMiB = 10) {
     const budget = new SpriteMemoryBudget(limitMiB * MiB);
-    const loads = manualLoader(() => 10 * MiB);
+    const loads = manualLoader(() => settledMiB * MiB);
     const disposed: string[] = [];
     const cache = new SpriteAtlasCache<Sheet>({
       limit: 48, loader: loads.loader, dispose: (s) => disposed.push(s.key), budget,
@@ -171,16 +184,32 @@ describe('sprite memory rule', () => {
     expect(budget.usedBytes()).toBe(10 * MiB);
   });
 
-  it('prewarm and pin skip what does not fit and leave it unpinned for a frame to ask for', async () => {
+  it('prewarm and pin skip what does not fit once nothing loads, and leave it unpinned for a frame to ask for', async () => {
     const { cache, settle, started } = budgetedCache(25);
-    cache.pin(['a', 'b', 'c']);
+    cache.pin(['a', 'b', 'c', 'e']);
     expect(started).toEqual(['a', 'b']);
-    expect(cache.pinnedKeys.has('c')).toBe(false);
-    expect(cache.prewarmQueue).toEqual([]);
+    // Waits, in its place, for the loads in flight: they may settle smaller than reckoned.
+    expect(cache.prewarmQueue).toEqual(['c', 'e']);
     await settle('a');
+    expect(cache.prewarmQueue).toEqual(['c', 'e']);
     await settle('b');
+    expect(cache.pinnedKeys.has('c') || cache.pinnedKeys.has('e')).toBe(false);
+    expect(cache.prewarmQueue).toEqual([]);
     cache.prewarm(['d']);
     expect(started).toEqual(['a', 'b']);
+  });
+
+  it('a pin that did not fit while loads were reckoned at their expected size loads once they settle smaller', async () => {
+    const { budget, cache, settle, started } = budgetedCache(25, 5);
+    cache.pin(['a', 'b', 'c']);
+    expect(started).toEqual(['a', 'b']);
+    await settle('a');
+    expect(started).toEqual(['a', 'b', 'c']);
+    expect(budget.usedBytes()).toBe(25 * MiB);
+    await settle('b');
+    await settle('c');
+    expect([...cache.pinned.keys()].sort()).toEqual(['a', 'b', 'c']);
+    expect(budget.usedBytes()).toBe(15 * MiB);
   });
 
   it('a load past the limit evicts the least recently used ready sheet, not the one just read', async () => {

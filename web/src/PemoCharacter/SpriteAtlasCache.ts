@@ -3,7 +3,8 @@
 // in flight, evicts the least recently used unpinned sheet and remembers sheets that failed.
 //
 // Decoded sheets are large (a skin is ~500 MB as pixels), so every cache of one renderer shares a
-// byte budget: background loads start only if they fit, and a load a frame asks for evicts the
+// byte budget: background loads start only if they fit (waiting for loads in flight, which are
+// reckoned at their expected size, to settle), and a load a frame asks for evicts the
 // least recently used ready sheets until it fits (or, with only pinned ones left, loads anyway).
 import type { SpriteMemoryBudget } from './spriteMemory';
 
@@ -137,7 +138,13 @@ export class SpriteAtlasCache<I> {
       const key = this.prewarmQueue.shift()!;
       if (this.has(key) || this.loading.has(key) || this.failed.has(key)) continue;
       if (!this.fits(this.expectedBytesOf(key))) {
-        // Too big for the budget now: a frame that needs it will load it on demand.
+        // Loads in flight are reckoned at their expected size and may settle smaller (a strip
+        // keeps only its visible rows): the key waits for them, first in the queue. With none in
+        // flight it is too big for the budget: a frame that needs it will load it on demand.
+        if (this.loading.size > 0) {
+          this.prewarmQueue.unshift(key);
+          return;
+        }
         this.pinnedKeys.delete(key);
         continue;
       }

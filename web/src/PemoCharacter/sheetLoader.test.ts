@@ -64,7 +64,7 @@ describe('bitmapsKeepFullDecode', () => {
 
 // An image element that loads a 1080 x 440 strip (at once, or when the test says), and the canvases
 // made beside it.
-function stubImageElement({ loadAtOnce = true } = {}) {
+function stubImageElement({ loadAtOnce = true, createCanvas = undefined as (() => FakeCanvas) | undefined } = {}) {
   const canvases: { width: number; height: number; drawImage: ReturnType<typeof vi.fn> }[] = [];
   const images: FakeImage[] = [];
   class FakeImage {
@@ -77,6 +77,7 @@ function stubImageElement({ loadAtOnce = true } = {}) {
     decode = vi.fn(async () => undefined);
     ownerDocument = {
       createElement: () => {
+        if (createCanvas) return createCanvas();
         const drawImage = vi.fn();
         const canvas = { width: 0, height: 0, drawImage, getContext: () => ({ drawImage, imageSmoothingQuality: '' }) };
         canvases.push(canvas);
@@ -181,5 +182,79 @@ describe('loadSpriteSheet where bitmaps keep their full-size decode, in the orde
     const keys = ['/first-frames/classic.webp', '/sprites/companion_faces.webp', '/sprites/idle_loop.webp'];
     await Promise.all(keys.map((key) => loadSpriteSheet(key, 0.5)));
     expect(images.map((image) => image.key)).toEqual(keys);
+  });
+});
+
+// Canvases whose pixels are modelled as the set of rows that show anything: the first canvas made
+// holds the decoded strip, whose rows 0-101 show the fox (a perched strip at half size).
+class FakeCanvas {
+  width = 0;
+  height = 0;
+  visible = new Set<number>();
+  drawImage = vi.fn((source: unknown, ...rect: number[]) => {
+    if (source instanceof FakeCanvas) {
+      const [, sy, , sh, , dy] = rect;
+      for (const row of source.visible) if (row >= sy && row < sy + sh) this.visible.add(row - sy + dy);
+    } else {
+      for (let row = 0; row <= 101; row++) this.visible.add(row);
+    }
+  });
+  getImageData = vi.fn((_x: number, top: number, width: number, rows: number) => {
+    const data = new Uint8ClampedArray(width * rows * 4);
+    for (let row = top; row < top + rows; row++) if (this.visible.has(row)) data[((row - top) * width + width - 1) * 4 + 3] = 255;
+    return { data };
+  });
+  getContext = () => this;
+}
+
+function stubCanvases() {
+  const canvases: FakeCanvas[] = [];
+  const createCanvas = () => {
+    const canvas = new FakeCanvas();
+    canvases.push(canvas);
+    return canvas;
+  };
+  vi.stubGlobal('HTMLCanvasElement', FakeCanvas);
+  vi.stubGlobal('document', { createElement: createCanvas });
+  return { canvases, createCanvas };
+}
+
+describe('loadSpriteSheet keeping only the visible rows', () => {
+  it('moves the band of rows that shows anything onto a canvas of its own and lets the whole strip go', async () => {
+    vi.stubGlobal('navigator', { userAgent: WEBKIT_GTK });
+    stubDecoder();
+    const { canvases, createCanvas } = stubCanvases();
+    stubImageElement({ createCanvas });
+    const sheet = await loadSpriteSheet('/sprites/peeking_loop.webp', 0.5, { visibleRowsOnly: true });
+    expect(canvases).toHaveLength(2);
+    const [whole, band] = canvases;
+    expect([whole.width, whole.height]).toEqual([0, 0]);
+    expect([band.width, band.height]).toEqual([540, 112]);
+    expect(band.drawImage).toHaveBeenCalledWith(whole, 0, 0, 540, 112, 0, 0, 540, 112);
+    expect([...band.visible].sort((a, b) => a - b)).toEqual([...Array(102).keys()]);
+    expect(sheet).toMatchObject({ image: band, width: 540, top: 0, rows: 112, bytes: 540 * 112 * 4, scale: 0.5, frameCount: 3 });
+    sheet.close();
+    expect([band.width, band.height]).toEqual([0, 0]);
+  });
+
+  it('keeps the whole strip where it was not asked to', async () => {
+    vi.stubGlobal('navigator', { userAgent: WEBKIT_GTK });
+    stubDecoder();
+    const { canvases, createCanvas } = stubCanvases();
+    stubImageElement({ createCanvas });
+    const sheet = await loadSpriteSheet('/sprites/peeking_loop.webp', 0.5);
+    expect(canvases).toHaveLength(1);
+    expect(sheet).toMatchObject({ image: canvases[0], top: 0, rows: 220, bytes: 540 * 220 * 4 });
+  });
+
+  it('reads a decoded bitmap through a scratch canvas that is let go, and closes the bitmap', async () => {
+    const { decode } = stubDecoder();
+    const { canvases } = stubCanvases();
+    const sheet = await loadSpriteSheet('/sprites/peeking_loop.webp', 0.5, { visibleRowsOnly: true });
+    const bitmap = await decode.mock.results[0].value;
+    expect(bitmap.close).toHaveBeenCalled();
+    const [scratch, band] = canvases;
+    expect([scratch.width, scratch.height]).toEqual([0, 0]);
+    expect(sheet).toMatchObject({ image: band, top: 0, rows: 112 });
   });
 });

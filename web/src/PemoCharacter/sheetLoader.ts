@@ -11,6 +11,7 @@
 // then dropped, which lets the full-size picture go.
 import { cpuContext2d } from './cpuCanvas';
 import { frameCountOfWidth } from './motionCatalogue';
+import { type RowBand, visibleRowBand } from './visibleRows';
 import { webpSize } from './webpSize';
 
 export interface SpriteSheet {
@@ -20,8 +21,17 @@ export interface SpriteSheet {
   frameCount: number;
   // Scale of the decoded pixels against the stored ones.
   scale: number;
+  // Decoded width; the image holds the decoded rows top to top + rows (the rest are transparent).
+  width: number;
+  top: number;
+  rows: number;
   bytes: number;
   close(): void;
+}
+
+export interface SheetLoadOptions {
+  // Keep only the band of rows that shows anything (see visibleRows).
+  visibleRowsOnly?: boolean;
 }
 
 function sheetOf(image: CanvasImageSource, storedWidth: number, decodedWidth: number, decodedHeight: number, close: () => void): SpriteSheet {
@@ -30,6 +40,9 @@ function sheetOf(image: CanvasImageSource, storedWidth: number, decodedWidth: nu
     storedWidth,
     frameCount: frameCountOfWidth(storedWidth),
     scale: storedWidth > 0 ? decodedWidth / storedWidth : 1,
+    width: decodedWidth,
+    top: 0,
+    rows: decodedHeight,
     bytes: decodedWidth * decodedHeight * 4,
     close,
   };
@@ -95,9 +108,58 @@ function onCanvas(image: HTMLImageElement, storedWidth: number, width: number, h
   ctx.imageSmoothingQuality = 'high';
   ctx.drawImage(image, 0, 0, width, height);
   releaseElement(image);
-  return sheetOf(canvas, storedWidth, width, height, () => {
-    [canvas.width, canvas.height] = [0, 0];
-  });
+  return sheetOf(canvas, storedWidth, width, height, () => releaseCanvas(canvas));
+}
+
+function releaseCanvas(canvas: HTMLCanvasElement): void {
+  [canvas.width, canvas.height] = [0, 0];
+}
+
+interface ReadableCanvas {
+  canvas: HTMLCanvasElement;
+  ctx: CanvasRenderingContext2D;
+  // A copy made only to read the pixels, let go once read.
+  scratch: boolean;
+}
+
+function readableCanvasOf(sheet: SpriteSheet): ReadableCanvas | null {
+  if (sheet.image instanceof HTMLCanvasElement) {
+    const ctx = cpuContext2d(sheet.image);
+    return ctx ? { canvas: sheet.image, ctx, scratch: false } : null;
+  }
+  const canvas = document.createElement('canvas');
+  [canvas.width, canvas.height] = [sheet.width, sheet.rows];
+  const ctx = cpuContext2d(canvas);
+  if (!ctx) return null;
+  ctx.drawImage(sheet.image, 0, 0, sheet.width, sheet.rows);
+  return { canvas, ctx, scratch: true };
+}
+
+// The band copied 1:1 onto a canvas of its own; the whole sheet is let go.
+function onBand(sheet: SpriteSheet, source: HTMLCanvasElement, band: RowBand): SpriteSheet | null {
+  const canvas = document.createElement('canvas');
+  [canvas.width, canvas.height] = [sheet.width, band.rows];
+  const ctx = cpuContext2d(canvas);
+  if (!ctx) return null;
+  ctx.drawImage(source, 0, band.top, sheet.width, band.rows, 0, 0, sheet.width, band.rows);
+  closeSheet(sheet);
+  return { ...sheet, image: canvas, top: band.top, rows: band.rows, bytes: sheet.width * band.rows * 4, close: () => releaseCanvas(canvas) };
+}
+
+function keptToVisibleRows(sheet: SpriteSheet): SpriteSheet {
+  if (typeof document === 'undefined') return sheet;
+  const readable = readableCanvasOf(sheet);
+  if (!readable) return sheet;
+  const { canvas, ctx, scratch } = readable;
+  try {
+    const band = visibleRowBand((top, rows) => ctx.getImageData(0, top, sheet.width, rows).data, sheet.rows);
+    return band.rows < sheet.rows ? onBand(sheet, canvas, band) ?? sheet : sheet;
+  } catch {
+    // pixels this page may not read stay whole
+    return sheet;
+  } finally {
+    if (scratch) releaseCanvas(canvas);
+  }
 }
 
 function releaseElement(image: HTMLImageElement): void {
@@ -153,13 +215,14 @@ function inTurn<T>(load: () => Promise<T>): Promise<T> {
   return result;
 }
 
-export function loadSpriteSheet(key: string, scale: number): Promise<SpriteSheet> {
+export function loadSpriteSheet(key: string, scale: number, options: SheetLoadOptions = {}): Promise<SpriteSheet> {
+  const kept = (sheet: SpriteSheet) => (options.visibleRowsOnly ? keptToVisibleRows(sheet) : sheet);
   const bitmaps = typeof navigator === 'undefined' || !bitmapsKeepFullDecode(navigator.userAgent);
-  if (bitmaps) return loadThroughBitmaps(key, scale);
+  if (bitmaps) return loadThroughBitmaps(key, scale).then(kept);
   // The turn is taken now: tasks of different message channels may run in any order.
   return inTurn(async () => {
     await nextTask();
-    return loadImageElement(key, scale, false);
+    return kept(await loadImageElement(key, scale, false));
   });
 }
 

@@ -2,7 +2,9 @@
 // drawing scale: at a backing-store ratio of 1 or less at half their stored size, else as stored.
 import { clipSpecOf, FACE_SHEET_KEY, FRAME_HEIGHT_PX, FRAME_WIDTH_PX } from './motionCatalogue';
 
-export const SPRITE_MEMORY_LIMIT_BYTES = 48 * 1024 * 1024;
+// Room for a skin's core strips as kept (their visible rows: about two thirds of the decoded
+// pixels), the face sheet, the idle still and a few early strips.
+export const SPRITE_MEMORY_LIMIT_BYTES = 36 * 1024 * 1024;
 const FACE_SHEET_BYTES = 624 * 966 * 4;
 
 interface CountedCache {

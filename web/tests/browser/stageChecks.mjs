@@ -239,10 +239,12 @@ async function checkRefusingDecoder(browser, origin, check) {
   const { context, tab } = await openStage(browser, origin, { refuseBlobs: true });
   const loaded = await waitFor(tab, (n) => window.__bitmaps.decoded >= n, CORE_AND_FACE);
   const drawn = await waitFor(tab, () => window.__paintedCount(0) > 3000);
-  const { bytes, decoded } = await tab.evaluate(() => window.__bitmaps);
+  // Counted as decoded: a strip then keeps only its visible rows, on a canvas. The core sheets and
+  // the face sheet come to 46.0 MB at half size, four times that as stored.
+  const { decodedBytes, decoded } = await tab.evaluate(() => window.__bitmaps);
   const coreAtHalf = 16 * 24 * 180 * 220 * 4 * 0.6;
-  check(loaded && drawn && bytes > coreAtHalf && bytes <= 48 * 1024 * 1024 + 5.8e6,
-    'stage: with a decoder that refuses blobs the sheets still arrive at half size and the fox is drawn', `${decoded} sheets, ${(bytes / 1048576).toFixed(1)} MiB`);
+  check(loaded && drawn && decodedBytes > coreAtHalf && decodedBytes <= 2 * 46.0e6,
+    'stage: with a decoder that refuses blobs the sheets still arrive at half size and the fox is drawn', `${decoded} sheets, ${(decodedBytes / 1048576).toFixed(1)} MiB decoded`);
   await context.close();
 }
 

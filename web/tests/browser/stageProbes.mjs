@@ -5,7 +5,7 @@
 // memory does, by wrapping `createImageBitmap` and `ImageBitmap.close`.
 export function countBitmaps() {
   const original = window.createImageBitmap.bind(window);
-  const state = { decoded: 0, live: 0, bytes: 0, peakBytes: 0 };
+  const state = { decoded: 0, live: 0, bytes: 0, peakBytes: 0, decodedBytes: 0 };
   const counted = new WeakSet();
   window.__bitmaps = state;
   window.createImageBitmap = async (...args) => {
@@ -14,6 +14,7 @@ export function countBitmaps() {
     state.decoded++;
     state.live++;
     state.bytes += bitmap.width * bitmap.height * 4;
+    state.decodedBytes += bitmap.width * bitmap.height * 4;
     state.peakBytes = Math.max(state.peakBytes, state.bytes);
     return bitmap;
   };
