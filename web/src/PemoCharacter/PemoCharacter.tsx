@@ -41,8 +41,6 @@ function useCustomArt(): CustomArtPack | null {
 
 // Sleeps between ticks longer than this instead of waking for every animation frame.
 const SLEEP_OVER_MS = 20;
-// The timer wakes a little early; the animation frame after it comes at most a frame late.
-const WAKE_EARLY_MS = 4;
 
 interface DrawingLoop {
   scene: CharacterScene;
@@ -72,10 +70,14 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
         handle = requestAnimationFrame(loop);
         return;
       }
+      // A sleeping scene's tick runs on the timer itself: most such ticks draw nothing (a still
+      // frame is not drawn again), and one that draws marks the canvas, which brings the page's
+      // next rendering update by itself. An animation frame asked for every tick would make WebKit
+      // run a rendering update, and wake the display's refresh clock in both processes, for nothing.
       timer = setTimeout(() => {
         timer = null;
-        handle = requestAnimationFrame(loop);
-      }, wait - WAKE_EARLY_MS);
+        loop(performance.now());
+      }, wait);
     };
     const wake = () => {
       if (timer === null) return;
