@@ -81,6 +81,20 @@ void HostBase::route_page_call(const PageCall& call, const Responder& respond) {
   if (!command || !command(call, once)) once(std::unexpected(command_not_found_text(call.command)));
 }
 
+void HostBase::count_listener(const std::string& label, const std::string& event, int change) {
+  std::lock_guard lock(listeners_mutex_);
+  auto& counts = listeners_[label];
+  const int held = counts[event] + change;
+  if (held > 0) counts[event] = held;
+  else counts.erase(event);
+}
+
+bool HostBase::page_listens(std::string_view label, std::string_view event) const {
+  std::lock_guard lock(listeners_mutex_);
+  const auto page = listeners_.find(label);
+  return page != listeners_.end() && page->second.find(event) != page->second.end();
+}
+
 // The framework's own commands that the pages use, after the access check.
 void HostBase::framework_command(const PageCall& call, const Responder& respond) {
   const std::string& key = call.command;
@@ -102,6 +116,8 @@ void HostBase::framework_command(const PageCall& call, const Responder& respond)
       respond(std::unexpected(std::string(kInvalidEventName)));
       return;
     }
+    if (key == "plugin:event|listen") count_listener(label, event->get<std::string>(), 1);
+    if (key == "plugin:event|unlisten") count_listener(label, event->get<std::string>(), -1);
     if (key == "plugin:event|emit") {
       // Back-end events carry the back end's word (an agent's status, the optimizer's state); a
       // page that could send them could speak for it in every window.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ class HostBase : public Host {
   void post_to_main(std::function<void()> fn) final;
   [[nodiscard]] bool on_main_thread() const final { return main_queue_.on_main_thread(); }
   void close_main_queue() final { main_queue_.close(); }
+  // Whether a page of window `label` has subscribed to the event (and not let it go again): a
+  // ready page that has not is not sent it, since each delivery wakes its web process for nothing.
+  [[nodiscard]] bool page_listens(std::string_view label, std::string_view event) const;
 
  protected:
   // One call from a page of window `label`, answered through `respond` exactly once.
@@ -73,12 +77,16 @@ class HostBase : public Host {
 
  private:
   void framework_command(const PageCall& call, const Responder& respond);
+  void count_listener(const std::string& label, const std::string& event, int change);
 
   FrameworkCommandCheck check_framework_command_;
   mutable std::mutex handlers_mutex_;
   HostHandlers handlers_;
   mutable MainQueue main_queue_;
   std::atomic<std::int64_t> main_wait_limit_ms_;
+  // Per window label, how many subscriptions its pages hold to each event.
+  mutable std::mutex listeners_mutex_;
+  std::map<std::string, std::map<std::string, int, std::less<>>, std::less<>> listeners_;
 };
 
 }  // namespace pemo::platform

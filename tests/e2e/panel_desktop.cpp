@@ -1294,7 +1294,8 @@ class PanelChecks : public PageChecks {
   }
 
   // A still pet (GTK's animations off: the page's reduced motion) is drawn once and then not
-  // again, and the back end's activity samples, which change nothing she shows, render nothing.
+  // again, her ticks ask for no animation frame (each would make WebKit run a rendering update),
+  // and the back end's activity samples, which change nothing she shows, render nothing.
   void check_still_pet_draws_nothing() {
     (void)on_main([]() -> platform::Result<bool> {
       g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
@@ -1319,8 +1320,10 @@ class PanelChecks : public PageChecks {
                 "return [c.width, c.height, c.clientWidth * r, c.clientHeight * r].join(' ');",
                 "\"180 220 180 220\"");
     if (!from || !to) return report(false, "the still pet's page answers");
-    report(to->draws == from->draws && to->renders == from->renders,
-           "a still pet is not drawn again and the back end's samples render nothing for 2 s", describe(*from, *to));
+    report(to->draws == from->draws && to->renders == from->renders && to->frames == from->frames,
+           "a still pet is not drawn again, asks for no animation frame and the back end's samples render nothing "
+           "for 2 s",
+           describe(*from, *to));
   }
 
   // What a user sees: an agent's report in the pet's bubble with her confetti, and a pat.

@@ -93,6 +93,29 @@ TEST_F(HostSeam, page_calls_are_routed_and_answered_once_with_the_shared_texts) 
   EXPECT_EQ(host_.events()[0].name, kPageBusEvent);
 }
 
+// Each subscription a page holds is counted, so that the host can leave a page out of an event it
+// does not listen to; a refused or malformed one counts for nothing.
+TEST_F(HostSeam, a_page_listens_while_it_holds_a_subscription_to_the_event) {
+  const auto listen = [&](const char* verb, const char* event, const char* window = "pet") {
+    (void)call(host_, std::string("plugin:event|") + verb, std::string(R"({"event":")") + event + R"("})", window);
+  };
+  EXPECT_FALSE(host_.page_listens("pet", "pemo://tick"));
+  listen("listen", "pemo://tick");
+  listen("listen", "pemo://tick");
+  listen("listen", "pemo://tick", "stranger");
+  listen("listen", "bad name");
+  listen("unlisten", "pemo://tick");
+  EXPECT_TRUE(host_.page_listens("pet", "pemo://tick")) << "one of two subscriptions is still held";
+  EXPECT_FALSE(host_.page_listens("optimizer", "pemo://tick"));
+  EXPECT_FALSE(host_.page_listens("stranger", "pemo://tick"));
+  EXPECT_FALSE(host_.page_listens("pet", "bad name"));
+  listen("unlisten", "pemo://tick");
+  listen("unlisten", "pemo://tick");
+  EXPECT_FALSE(host_.page_listens("pet", "pemo://tick"));
+  listen("listen", "pemo://tick");
+  EXPECT_TRUE(host_.page_listens("pet", "pemo://tick")) << "an extra unlisten leaves no debt behind";
+}
+
 TEST_F(HostSeam, emit_posts_to_the_main_thread_and_never_waits) {
   std::thread worker([this] { EXPECT_TRUE(host_.emit("pemo://from-worker", "1")); });
   worker.join();
