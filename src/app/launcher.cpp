@@ -2,7 +2,9 @@
 // its first instruction at once. It takes the stop signals there (blocked, pending until the
 // program's watcher reads them) and becomes the program, libexec/pemo-desk-buddy beside it, with
 // the same arguments: a Ctrl+C or a termination request that comes while the program's many
-// libraries load waits for the program instead of killing it half-made or being lost.
+// libraries load waits for the program instead of killing it half-made or being lost. It also
+// chooses how the pages are drawn on a machine without a GPU, while nothing else runs in the
+// process yet to read the environment it changes.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/software_rendering.hpp"
 #include "platform/stop_signal_mask.hpp"
 #include "shell/startup.hpp"
 
@@ -36,6 +39,7 @@ int main(int /*argc*/, char** argv) {
   const int written =
       std::snprintf(program, sizeof program, "%.*s/libexec/%s", static_cast<int>(slash - path), path, name);
   if (written < 0 || written >= static_cast<int>(sizeof program)) cannot_start(path, ENAMETOOLONG);
+  pemo::platform::gtk::prefer_cpu_rendering_without_gpu();
   ::execv(program, argv);
   cannot_start(program, errno);
 }

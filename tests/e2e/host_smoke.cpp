@@ -22,6 +22,7 @@
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
 #include "platform/linux/gtk_host.hpp"
+#include "platform/linux/software_rendering.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
 
@@ -379,6 +380,7 @@ Args parse_args(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace pemo;
   const e2e::Args args = e2e::parse_args(argc, argv);
+  platform::gtk::prefer_cpu_rendering_without_gpu();  // drawn as the launcher has the program draw
   e2e::Smoke* smoke = nullptr;
   auto options = e2e::program_host_options([&](std::string_view label) {
     if (smoke != nullptr) smoke->page_ready(label);

@@ -5,8 +5,10 @@
 #include <X11/keysym.h>
 #include <gio/gdesktopappinfo.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "platform/linux/gobject_ptr.hpp"
 
 #include "platform/linux/hotkey_parse.hpp"
+#include "platform/linux/software_rendering.hpp"
 #include "platform/linux/url_opener.hpp"
 #include "platform/linux/web_sandbox.hpp"
 #include "platform/linux/webkit_scheme.hpp"
@@ -372,6 +375,37 @@ TEST(UrlOpener, opens_only_web_and_mail_addresses) {
                                      "tel:123\n456"}) {
     EXPECT_FALSE(is_openable_url(url)) << url;
   }
+}
+
+// Without a render node the pages are drawn for the CPU; with one, and where the user chose
+// otherwise, nothing is set.
+TEST(SoftwareRendering, only_a_machine_without_a_render_node_gets_cpu_rendering_and_a_users_choice_stays) {
+  const auto folder = std::filesystem::temp_directory_path() / ("pemo-dri-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  const auto apply = [&] { prefer_cpu_rendering_without_gpu(folder.c_str()); };
+  const auto value = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : "(unset)"); };
+  const auto unset_all = [] {
+    for (const auto& [name, _] : kSoftwareRenderingVariables) ::unsetenv(name);
+  };
+  unset_all();
+  EXPECT_FALSE(has_render_node(folder.c_str())) << "no folder: no GPU";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "card0").put('\n');  // a display controller alone is no render node
+  EXPECT_FALSE(has_render_node(folder.c_str()));
+  apply();
+  for (const auto& [name, wanted] : kSoftwareRenderingVariables) EXPECT_EQ(value(name), wanted) << name;
+
+  unset_all();
+  ::setenv("LP_NUM_THREADS", "8", 1);
+  apply();
+  EXPECT_EQ(value("LP_NUM_THREADS"), "8") << "the user's own choice is kept";
+
+  unset_all();
+  std::ofstream(folder / "renderD128").put('\n');
+  EXPECT_TRUE(has_render_node(folder.c_str()));
+  apply();
+  for (const auto& [name, _] : kSoftwareRenderingVariables) EXPECT_EQ(value(name), "(unset)") << name;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

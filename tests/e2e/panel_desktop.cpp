@@ -71,6 +71,7 @@
 #include "e2e/test_client.hpp"
 #include "magic/cast_texts.hpp"
 #include "platform/linux/gtk_host.hpp"
+#include "platform/linux/software_rendering.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
 #include "platform/x11/atspi_accessibility.hpp"
@@ -1553,6 +1554,7 @@ int main(int argc, char** argv) {
     return e2e::run_url_handler(argv[2], std::span<char* const>(argv + 3, static_cast<std::size_t>(argc - 3)));
   // The desktop runner turns GTK's accessibility bridge off; the program and the form have it on.
   if (args.scenario == "probe" || args.scenario == "magic") unsetenv("NO_AT_BRIDGE");
+  platform::gtk::prefer_cpu_rendering_without_gpu();  // drawn as the launcher has the program draw
   if (auto env = shell::prepare_environment(); !env) {
     std::cerr << "panel_desktop: " << env.error() << "\n";
     return 2;

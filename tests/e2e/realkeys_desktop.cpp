@@ -35,6 +35,7 @@
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/gtk_host.hpp"
 #include "platform/linux/pulse_output.hpp"
+#include "platform/linux/software_rendering.hpp"
 #include "platform/linux/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
 #include "platform/x11/atspi_accessibility.hpp"
@@ -554,6 +555,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string_view(argv[i]) == "--out") out = argv[i + 1];
   }
+  platform::gtk::prefer_cpu_rendering_without_gpu();  // drawn as the launcher has the program draw
   if (auto env = shell::prepare_environment(); !env) {
     std::cerr << "realkeys_desktop: " << env.error() << "\n";
     return 2;
