@@ -211,7 +211,9 @@ class GtkHostImpl final : public GtkHost {
   void emit_to_pages(std::string_view event, const std::string& payload_json) override {
     for (const auto& window : windows_) {
       // A page not yet ready keeps every event until it has subscribed.
-      if (!window->bridge().ready() || page_listens(window->spec().label, event)) window->bridge().emit(event, payload_json);
+      if (!window->bridge().ready() || page_listens(window->spec().label, event)) {
+        window->bridge().emit(event, payload_json);
+      }
     }
   }
 
