@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "core/diagnostics.hpp"
 #include "core/json_parse.hpp"
@@ -22,7 +23,10 @@ constexpr std::size_t kMaxQueuedEvents = 4096;
 // The isolated script world that alone holds the channel to the host.
 constexpr const char* kBridgeWorld = "pemo-bridge";
 constexpr std::string_view kSubframeRefused = "the program's commands answer only the top frame of its own pages";
-constexpr const char* kDeliverBody = "const ipc = window.__PEMO_IPC__; if (ipc) ipc.__deliver(event, payload);";
+// The events of one turn of the main loop as a JSON array of [name, payload text] pairs.
+constexpr const char* kDeliverBody =
+    "const ipc = window.__PEMO_IPC__; if (ipc) for (const [event, payload] of JSON.parse(batch)) "
+    "ipc.__deliver(event, payload);";
 
 // The page's pending promise for one command. It is answered and released on the main thread,
 // even when the command's responder is dropped unanswered on another thread.
@@ -149,6 +153,7 @@ PageBridge::PageBridge(std::string label, WebKitWebContext* context, WebKitWebVi
 
 PageBridge::~PageBridge() {
   if (reload_timer_ != 0) g_source_remove(reload_timer_);
+  if (flush_source_ != 0) g_source_remove(flush_source_);
   g_cancellable_cancel(cancel_.get());
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(content_.get(), this);
@@ -242,16 +247,34 @@ void PageBridge::emit(std::string_view event, std::string_view payload_json) {
   queue_.emplace_back(event, payload_json);
 }
 
+// Events handed over in one turn of the main loop (a pass of the companion loop sends several)
+// reach the page in one call at its end: each call is a round trip to the web process.
 void PageBridge::deliver(std::string_view event, std::string_view payload_json) {
+  outgoing_.emplace_back(core::unicode::to_valid_utf8(event),
+                         core::unicode::to_valid_utf8(payload_json.empty() ? std::string_view("null") : payload_json));
+  if (flush_source_ != 0) return;
+  flush_source_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        auto* bridge = static_cast<PageBridge*>(self);
+        bridge->flush_source_ = 0;
+        bridge->flush_outgoing();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void PageBridge::flush_outgoing() {
+  const auto events = std::exchange(outgoing_, {});
   const char* uri = webkit_web_view_get_uri(view_.get());
-  if (uri == nullptr || !is_pages_url(uri)) return;
-  const std::string name = core::unicode::to_valid_utf8(event);
-  const std::string payload =
-      core::unicode::to_valid_utf8(payload_json.empty() ? std::string_view("null") : payload_json);
+  if (events.empty() || uri == nullptr || !is_pages_url(uri)) return;
+  core::json::Writer batch;
+  batch.begin_array();
+  for (const auto& [name, payload] : events) batch.begin_array().string(name).string(payload).end_array();
+  batch.end_array();
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert_value(&args, "event", g_variant_new_string(name.c_str()));
-  g_variant_dict_insert_value(&args, "payload", g_variant_new_string(payload.c_str()));
+  g_variant_dict_insert_value(&args, "batch", g_variant_new_string(batch.text().c_str()));
   webkit_web_view_call_async_javascript_function(
       view_.get(), kDeliverBody, -1, g_variant_dict_end(&args), nullptr, nullptr, cancel_.get(),
       [](GObject* source, GAsyncResult* result, gpointer) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -59,6 +60,7 @@ class PageBridge {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   void handle_message(std::string_view text, Responder respond);
   void deliver(std::string_view event, std::string_view payload_json);
+  void flush_outgoing();
   void mark_ready();
   void reload_after_crash();
 
@@ -73,6 +75,9 @@ class PageBridge {
   bool overflow_reported_ = false;
   CrashReload crashes_;
   guint reload_timer_ = 0;
+  // Events waiting for the end of this turn of the main loop, and the source that sends them.
+  std::vector<std::pair<std::string, std::string>> outgoing_;
+  guint flush_source_ = 0;
 };
 
 }  // namespace pemo::platform::gtk
