@@ -221,8 +221,12 @@ export class CharacterScene {
   // quiet scene would cost more than drawing it.
   msUntilDue(now: number): number {
     if (this.lastTickMs < 0) return 0;
-    const interval = this.intervalMs(now, this.options.props(), this.options.reducedMotion());
-    return Math.max(0, this.lastTickMs + interval - 1 - now);
+    return Math.max(0, this.lastTickMs + this.tickIntervalMs(now) - 1 - now);
+  }
+
+  // The time between two ticks at the pace the scene keeps now.
+  tickIntervalMs(now: number): number {
+    return this.intervalMs(now, this.options.props(), this.options.reducedMotion());
   }
 
   private intervalMs(now: number, props: PemoCharacterProps, reduced: boolean): number {

@@ -65,8 +65,7 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
     };
     const loop = (now: number) => {
       scene.frame(now);
-      const wait = scene.msUntilDue(now);
-      if (wait <= SLEEP_OVER_MS) {
+      if (scene.tickIntervalMs(now) <= SLEEP_OVER_MS) {
         handle = requestAnimationFrame(loop);
         return;
       }
@@ -74,10 +73,12 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
       // frame is not drawn again), and one that draws marks the canvas, which brings the page's
       // next rendering update by itself. An animation frame asked for every tick would make WebKit
       // run a rendering update, and wake the display's refresh clock in both processes, for nothing.
+      // The pace, not the time left, picks the timer: a timer that ends a hair before its tick is
+      // due (the two clocks round apart) only sets a short timer again.
       timer = setTimeout(() => {
         timer = null;
         loop(performance.now());
-      }, wait);
+      }, Math.ceil(scene.msUntilDue(now)));
     };
     const wake = () => {
       if (timer === null) return;
