@@ -45,10 +45,6 @@ template <class Names>
 
 }  // namespace
 
-std::string_view typing_tone_mode_name(TypingToneMode mode) {
-  return kTypingToneModeNames.at(static_cast<std::size_t>(mode));
-}
-
 std::string_view piano_piece_name(PianoPieceId piece) { return kPianoPieceNames.at(static_cast<std::size_t>(piece)); }
 
 std::optional<InteractionCue> parse_interaction_cue(std::string_view text) {

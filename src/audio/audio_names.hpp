@@ -23,7 +23,6 @@ inline constexpr std::array<std::string_view, 18> kPianoPieceNames = {
 inline std::span<const std::string_view> enum_names(std::type_identity<TypingToneMode>) { return kTypingToneModeNames; }
 inline std::span<const std::string_view> enum_names(std::type_identity<PianoPieceId>) { return kPianoPieceNames; }
 
-[[nodiscard]] std::string_view typing_tone_mode_name(TypingToneMode mode);
 [[nodiscard]] std::string_view piano_piece_name(PianoPieceId piece);
 
 // A named cue, or none. "typing_key_local" makes one local typing key numbered from a

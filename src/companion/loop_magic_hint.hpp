@@ -1,7 +1,6 @@
 // The companion loop's seam to the in-place optimizer: its phase (whether the pet shows the speech
 // bubble, whether the optimizer is at work), withdrawing its hint when the user types, and offering
-// it in a slow pass. RuntimeMagicHint answers from the optimizer's record; IdleMagicHint answers
-// "nothing, phase idle" where no optimizer runs.
+// it in a slow pass. RuntimeMagicHint answers from the optimizer's record.
 #pragma once
 
 #include <cstdint>
@@ -63,19 +62,6 @@ class MagicHint {
   // The statistics of the hint, counted in the background.
   virtual void count_exposure() = 0;
   virtual void count_auto_mute() = 0;
-};
-
-class IdleMagicHint final : public MagicHint {
- public:
-  [[nodiscard]] std::optional<magic::MagicPhase> phase() override { return magic::MagicPhase::idle; }
-  [[nodiscard]] std::optional<MagicOutcome> dismiss_magic_suggestion(Instant, std::string_view, bool) override {
-    return MagicOutcome{};
-  }
-  [[nodiscard]] std::optional<MagicOutcome> evaluate_magic_suggestion(const MagicHintInputs&) override {
-    return MagicOutcome{};
-  }
-  void count_exposure() override {}
-  void count_auto_mute() override {}
 };
 
 // The optimizer's record under its lock; the settings are read and the statistics counted through

@@ -74,18 +74,4 @@ class Accessibility {
   [[nodiscard]] virtual bool can_climb() const = 0;
 };
 
-// A program without accessibility: nothing to connect to.
-class NoAccessibility final : public Accessibility {
- public:
-  bool connect() override { return false; }
-  void disconnect() override {}
-  void wake() override {}
-  void serve_events() override {}
-  [[nodiscard]] std::unique_ptr<AccessibleElement> focused_element() override { return nullptr; }
-  [[nodiscard]] std::unique_ptr<AccessibleElement> element_at_point(std::uint32_t, PhysicalPosition) override {
-    return nullptr;
-  }
-  [[nodiscard]] bool can_climb() const override { return false; }
-};
-
 }  // namespace pemo::platform

@@ -11,8 +11,6 @@ namespace pemo::prefs {
 
 namespace json = core::json;
 
-MagicOptimizeSettings default_magic_optimize_settings() { return {}; }
-
 StoredUserPreferences default_stored_user_preferences(std::string install_client_id) {
   StoredUserPreferences prefs;
   prefs.install_client_id = std::move(install_client_id);

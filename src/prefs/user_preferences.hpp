@@ -99,7 +99,6 @@ struct StoredUserPreferences {
   bool operator==(const StoredUserPreferences&) const = default;
 };
 
-[[nodiscard]] MagicOptimizeSettings default_magic_optimize_settings();
 // The default record carrying the given install client id (see install_client_id.hpp).
 [[nodiscard]] StoredUserPreferences default_stored_user_preferences(std::string install_client_id);
 // The default record with a freshly generated install client id.

@@ -40,8 +40,6 @@ json::Read<OptimizeRequest> read_optimize_request_arg(const json::Value& v) {
   return json::read_value<OptimizeRequest>(v);
 }
 
-void write_candidate_role_item(json::Writer& w, const CandidateRoleItem& item) { json::write_value(w, item); }
-
 void write_optimize_request(json::Writer& w, const OptimizeRequest& q) { json::write_value(w, q); }
 
 }  // namespace pemo::prompt

@@ -40,7 +40,6 @@ struct OptimizeRequest {
 // The value of the argument `request` of `stream_optimize_prompt`.
 [[nodiscard]] core::json::Read<OptimizeRequest> read_optimize_request_arg(const core::json::Value& v);
 
-void write_candidate_role_item(core::json::Writer& w, const CandidateRoleItem& item);
 void write_optimize_request(core::json::Writer& w, const OptimizeRequest& request);
 
 }  // namespace pemo::prompt
