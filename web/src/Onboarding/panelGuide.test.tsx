@@ -5,6 +5,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
 import { PREFERENCES_MIRROR_KEY, UiDictionary } from '../userPreferences';
 
@@ -43,8 +44,7 @@ beforeEach(() => localStorage.clear());
 
 afterEach(() => {
   cleanup();
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
   host = null;
 });
 

@@ -6,6 +6,7 @@ import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react
 import { useEffect, useState } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import {
   assembleCompanionConfig,
   COMPANION_STORAGE_KEYS,
@@ -95,8 +96,7 @@ beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
   host = null;
 });
 

@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installMemoryStorage, removeStorage } from '../testing/memoryStorage';
 import { randomOutsideValues } from '../testing/randomOutsideValues';
-import { seededRandom } from '../testing/seededRandom';
+import { seededRandom } from '../shared/seededRandom';
 import { COMPANION_STORAGE_KEYS, defaultCompanionOverlay, frontendBus, parseCompanionOverlay, UiDictionary } from '../userPreferences';
 import { importPackFile } from './packImport';
 import { exportPackText } from './packManagerRules';

@@ -1,17 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { BURST_KINDS, magicSpark, particleOpacity, spawnBurst, stepParticles, wallKeySpark } from './particles';
-
-// A small seeded generator (mulberry32) so bursts replay exactly.
-function seeded(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom as seeded } from '../shared/seededRandom';
 
 describe('particles', () => {
   it.each([

@@ -2,18 +2,9 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { webpSize } from './webpSize';
+import { seededRandom as seeded } from '../shared/seededRandom';
 
 const art = process.env.PEMO_GENERATED_ART || resolve(__dirname, '../../../build/generated/art');
-
-function seeded(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = Math.imul(a ^ (a >>> 15), a | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 describe('webpSize', () => {
   it('reads the size of our strips and the face sheet', () => {

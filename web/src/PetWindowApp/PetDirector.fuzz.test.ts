@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MOTION_STATES } from '../PemoCharacter';
 import { PetDirector } from './PetDirector';
 import { initialPetView, type PetView } from './petView';
+import { seededRandom } from '../shared/seededRandom';
 
 const ROUNDS = 3000;
 const FIELDS = ['phase', 'vx', 'railSliding', 'dir', 'gx', 'gy', 'zone', 'comboTriggered', 'bubbleText', 'state', 'observedAtMs', 'idleSecs',
@@ -13,14 +14,7 @@ const WORDS = ['', 'started', 'moving', 'landed', 'walking', 'stopped', 'edge_pe
   'casting', 'success_undoable', 'suggest_ready', 'failed_recover', 'thinking', 'waiting', 'done', 'error', 'constructor', '汀禾', '<b>x</b>'];
 
 function generator(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const pick = <T>(items: readonly T[]) => items[Math.floor(next() * items.length)];
   const scalar = (): unknown =>
     pick([() => pick(WORDS), () => pick([0, -1, 1, 0.5, NaN, Infinity, -Infinity, 1e308, Date.now(), Date.now() - 600]), () => pick([true, false, null, undefined])])();

@@ -3,6 +3,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { PemoCharacterProps } from '../PemoCharacter';
 import { installFakeIpc } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import type { ActivityState } from '../userPreferences';
 import { PetWindowApp } from './PetWindowApp';
 
@@ -24,8 +25,7 @@ beforeAll(async () => {
 afterEach(() => {
   cleanup();
   stageRenders.length = 0;
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
 });
 
 const settle = () => act(() => new Promise((done) => setTimeout(done, 0)));

@@ -5,6 +5,7 @@
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import { UiDictionary, writePreferencesMirror } from '../userPreferences';
 import type { GenerationParams } from './generation';
 import { PromptOptimizerPanel, type PromptOptimizerPanelProps } from './index';
@@ -80,8 +81,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
   host = null;
 });
 

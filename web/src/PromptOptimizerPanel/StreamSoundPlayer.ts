@@ -3,6 +3,7 @@
 // end's audio engine plays previews, so here every operation returns at once and no audio context
 // is ever made: the two paths never both sound.
 import { findPianoPiece, isDesktopHost, pianoPieces, type TypingToneMode } from '../userPreferences';
+import { seededRandom } from '../shared/seededRandom';
 
 const PEBBLE_RATIOS = [0.962, 0.984, 1, 1.018, 1.034, 1.05];
 const PEBBLE_SEED = 5349633;
@@ -19,17 +20,6 @@ export interface PebbleEvent {
   rate: number;
   gainScale: number;
   delaySec: number;
-}
-
-export function mulberry32(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 type FilterKind = 'bandpass' | 'highpass' | 'lowpass';
@@ -68,7 +58,7 @@ const BANDS: ReadonlyArray<{ hz: number; scaled: boolean; q: number; weight: num
 ];
 
 function exciter(length: number, rate: number, seed: number): Float64Array {
-  const random = mulberry32(seed);
+  const random = seededRandom(seed);
   const clickLength = Math.max(5, Math.floor((54 * rate) / 100_000));
   const out = new Float64Array(length);
   for (let k = 0; k < length; k += 1) {

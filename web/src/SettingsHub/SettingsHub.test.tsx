@@ -6,6 +6,7 @@ import { act, cleanup, fireEvent, render, within } from '@testing-library/react'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PromptOptimizerPanel, type PromptOptimizerPanelProps } from '../PromptOptimizerPanel';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import { PREFERENCES_MIRROR_KEY, UiDictionary, writePreferencesMirror, type StoredUserPreferences } from '../userPreferences';
 
 const zh = UiDictionary['zh-CN'];
@@ -50,8 +51,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
   host = null;
 });
 

@@ -5,6 +5,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import { useState } from 'react';
 import { downloadAndInstallUpdate, openExternalUpdateUrl, UiDictionary, type Locale, type UpdateInstallResult } from '../userPreferences';
 import { checkMessageText, DISMISSED_UPDATE_KEY, UpdateCard, useUpdateState } from './index';
@@ -112,8 +113,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
   host = null;
 });
 

@@ -18,3 +18,10 @@ export function installFakeHost(options: FakeHostOptions = {}): FakeHost {
   const refuse = options.refuse === undefined ? [] : ([] as string[]).concat(options.refuse);
   return installFakeIpc(target, { ...options, refuse });
 }
+
+// The jsdom page tests install the fake IPC on jsdom's own window; this takes it off again.
+export function removeWindowHost(): void {
+  const target = window as unknown as Record<string, unknown>;
+  delete target.__PEMO_IPC__;
+  delete target.__PEMO_FAKE__;
+}

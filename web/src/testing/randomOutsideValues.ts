@@ -1,17 +1,11 @@
 // Seeded random values of the kinds that arrive from outside a page (storage, other windows, the
 // back end): words the readers look for, odd numbers, nesting, arbitrary UTF-16.
+import { seededRandom } from '../shared/seededRandom';
 
-// A small deterministic generator (mulberry32), so a failure replays.
+// A seeded generator, so a failure replays.
 // `extraWords` adds the member names and values a particular reader looks for.
 export function randomOutsideValues(seed: number, extraWords: readonly string[] = []) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const pick = <T>(items: readonly T[]) => items[Math.floor(next() * items.length)];
   const words = ['', ' ', 'en', 'beta', 'auto_cycle', 'https://x', 'HTTP://y', '#abc', 'done', 'idle', '__proto__', 'constructor',
     'schemaVersion', 'audio', 'magicOptimize', 'onboarding', 'clientProfile', 'modelSettings', 'deepseekApiKey', 'status', 'type',

@@ -4,7 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import { COMPANION_EMOTIONS, WALL_STATES, defaultCompanionProfile } from '../userPreferences';
 import type { CompanionDecision } from './companionTypes';
-import { seededRandom } from '../testing/seededRandom';
+import { seededRandom } from '../shared/seededRandom';
 import { CompanionEngine } from './CompanionEngine';
 import { SampleReceiver } from './SampleReceiver';
 

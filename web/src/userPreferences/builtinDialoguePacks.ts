@@ -1,19 +1,11 @@
 // The seven packs that need no file: three come with a skin while its link is on, four are
 // switched on by the user. The texts live in dialoguePacks.json.
-import type { BilingualText, CompanionEmotion, CompanionScene, LineLength } from './companionProfile';
+import type { BilingualText, CompanionEmotion, CompanionScene, DialogueLine, LineLength } from './companionProfile';
 import packData from './dialoguePacks.json';
 import { PACK_FORMAT, type DialoguePack, type DialogueWhen } from './dialoguePackFormat';
 import type { SkinId } from './skins';
 
-export interface BuiltinPackLine {
-  id: string;
-  scenes: CompanionScene[];
-  emotions: CompanionEmotion[];
-  length: LineLength;
-  text: BilingualText;
-  weight: number;
-  cooldownMs: number;
-  minQuietMs: number;
+export interface BuiltinPackLine extends DialogueLine {
   when?: DialogueWhen;
 }
 

@@ -5,16 +5,10 @@ import { assembleCompanionConfig } from './companionAssembly';
 import { COMPANION_EMOTIONS, COMPANION_SCENES } from './companionProfile';
 import { CompanionProfileError, validateCompanionProfile } from './companionValidator';
 import { PERSONA_PRESET_IDS } from './personaPresets';
+import { seededRandom } from '../shared/seededRandom';
 
 function seeded(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const pick = <T,>(items: readonly T[]): T => items[Math.floor(next() * items.length)];
   const some = <T,>(items: readonly T[], max: number): T[] => Array.from({ length: Math.floor(next() * (max + 1)) }, () => pick(items));
   return { next, pick, some };

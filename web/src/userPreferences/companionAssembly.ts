@@ -145,17 +145,6 @@ function sceneEmotionTable(r: SceneEmotions): SceneEmotionTable {
   return { lists, bits: lists.map(emotionBits) };
 }
 
-interface Candidate {
-  id: string;
-  scenes: CompanionScene[];
-  emotions: CompanionEmotion[];
-  length: LineLength;
-  text: BilingualText;
-  weight: number;
-  cooldownMs: number;
-  minQuietMs: number;
-}
-
 interface Pairs {
   scenes: CompanionScene[];
   emotions: CompanionEmotion[];
@@ -272,7 +261,7 @@ class LineCollector {
    * emotions come from the relaxed resolution: the strict one keeps those unless scenes were
    * dropped here, so it runs only then.
    */
-  add(candidate: Candidate, resolved = false): boolean {
+  add(candidate: DialogueLine, resolved = false): boolean {
     const zh = comparableText(candidate.text['zh-CN']);
     const en = comparableText(candidate.text.en);
     const fresh = this.freshScenes(candidate.scenes, zh, en);
@@ -304,7 +293,7 @@ class LineCollector {
     }
   }
 
-  private record(candidate: Candidate, scenes: CompanionScene[], emotions: CompanionEmotion[]): DialogueLine {
+  private record(candidate: DialogueLine, scenes: CompanionScene[], emotions: CompanionEmotion[]): DialogueLine {
     let quietCap = Infinity;
     for (const scene of scenes) quietCap = Math.min(quietCap, maxQuietForScene(scene, this.thresholds));
     const starFactor = this.starred.has(candidate.id) ? 1.5 : 1;

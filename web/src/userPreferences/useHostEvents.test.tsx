@@ -2,6 +2,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { installFakeIpc } from '../testing/fakeIpc';
+import { removeWindowHost } from '../testing/fakeHost';
 import { useHostEvents } from './useHostEvents';
 
 let ready: (() => Promise<void>) | null = null;
@@ -22,8 +23,7 @@ beforeAll(async () => {
 afterEach(() => {
   cleanup();
   heard.length = 0;
-  delete (window as unknown as Record<string, unknown>).__PEMO_IPC__;
-  delete (window as unknown as Record<string, unknown>).__PEMO_FAKE__;
+  removeWindowHost();
 });
 
 describe('useHostEvents', () => {
