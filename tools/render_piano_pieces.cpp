@@ -22,7 +22,7 @@
 #include "audio/piano_pieces.hpp"
 #include "audio/wav_format.hpp"
 #include "core/clock.hpp"
-#include "platform/sim/wav_file_audio_output.hpp"
+#include "doubles/wav_file_audio_output.hpp"
 
 namespace {
 

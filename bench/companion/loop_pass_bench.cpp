@@ -14,7 +14,7 @@
 #include "companion/companion_activity_shared.hpp"
 #include "companion/companion_loop.hpp"
 #include "companion/scripted_loop_shell.hpp"
-#include "sensing/scripted_focus_probe.hpp"
+#include "doubles/scripted_focus_probe.hpp"
 
 using namespace pemo::companion;
 namespace sensing = pemo::sensing;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sim/sim_process_launcher.hpp"
+#include "doubles/sim_process_launcher.hpp"
 #include "support/minisign_key.hpp"
 #include "support/mock_http_server.hpp"
 #include "support/unique_temp_dir.hpp"

@@ -12,7 +12,7 @@
 #include "audio/sound_commands.hpp"
 #include "audio_test_support.hpp"
 #include "core/atomic_file.hpp"
-#include "platform/sim/wav_file_audio_output.hpp"
+#include "doubles/wav_file_audio_output.hpp"
 
 namespace pemo::audio {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "audio/instrument_bank.hpp"
 #include "audio/score_player.hpp"
-#include "platform/sim/recording_audio_output.hpp"
+#include "doubles/recording_audio_output.hpp"
 
 namespace pemo::audio::testing {
 

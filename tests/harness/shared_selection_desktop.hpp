@@ -1,5 +1,5 @@
 // The harness's simulated clipboard-and-keyboard for the selection capture: the scripted desktop
-// of platform/sim behind one lock, because the capture types its shortcuts on a blocking-pool
+// of src/doubles behind one lock, because the capture types its shortcuts on a blocking-pool
 // thread while the scenario's read-backs run on the main thread.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/sim_selection_desktop.hpp"
+#include "doubles/sim_selection_desktop.hpp"
 
 namespace pemo::harness {
 

@@ -5,7 +5,7 @@
 
 #include "ipc/events.hpp"
 #include "ipc/pet_payloads.hpp"
-#include "platform/sim/sim_host.hpp"
+#include "doubles/sim_host.hpp"
 #include "support/golden_payloads.hpp"
 
 using namespace pemo::ipc;

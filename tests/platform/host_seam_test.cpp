@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/headless_host.hpp"
-#include "platform/sim/sim_host.hpp"
+#include "doubles/sim_host.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace pemo::platform {

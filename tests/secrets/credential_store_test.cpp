@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/sim/sim_secret_store.hpp"
+#include "doubles/sim_secret_store.hpp"
 
 namespace pemo::secrets {
 namespace {

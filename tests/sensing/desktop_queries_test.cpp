@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/sim/sim_desktop.hpp"
+#include "doubles/sim_desktop.hpp"
 
 namespace pemo::sensing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/sim/sim_accessibility.hpp"
+#include "doubles/sim_accessibility.hpp"
 
 using namespace pemo::sensing;
 using namespace std::string_literals;

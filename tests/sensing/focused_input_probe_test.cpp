@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_accessibility.hpp"
-#include "platform/sim/sim_desktop.hpp"
+#include "doubles/sim_accessibility.hpp"
+#include "doubles/sim_desktop.hpp"
 #include "sensing/typing_burst.hpp"
 
 using namespace pemo::sensing;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/sim/sim_desktop.hpp"
+#include "doubles/sim_desktop.hpp"
 
 namespace pemo::sensing {
 namespace {

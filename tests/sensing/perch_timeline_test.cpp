@@ -9,7 +9,7 @@
 #include "sensing/perch_operations.hpp"
 #include "sensing/perch_passes.hpp"
 #include "sensing/probe_scope.hpp"
-#include "sensing/scripted_focus_probe.hpp"
+#include "doubles/scripted_focus_probe.hpp"
 
 using namespace pemo::sensing;
 using namespace pemo::sensing::test;

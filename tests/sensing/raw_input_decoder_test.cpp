@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/sim/sim_desktop.hpp"
+#include "doubles/sim_desktop.hpp"
 
 using namespace pemo::sensing;
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/sim/sim_desktop.hpp"
-#include "platform/sim/sim_selection_desktop.hpp"
+#include "doubles/sim_desktop.hpp"
+#include "doubles/sim_selection_desktop.hpp"
 
 namespace pemo::sensing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/json_record.hpp"
-#include "platform/sim/sim_host.hpp"
+#include "doubles/sim_host.hpp"
 #include "shell/commands/optimize_stream_relay.hpp"
 
 namespace pemo::shell::commands {

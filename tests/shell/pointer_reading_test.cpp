@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/sim/sim_desktop.hpp"
+#include "doubles/sim_desktop.hpp"
 #include "sensing/raw_input_decoder.hpp"
 
 namespace pemo::shell::pointer_reading_test {

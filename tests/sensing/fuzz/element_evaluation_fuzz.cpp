@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sim/sim_accessibility.hpp"
+#include "doubles/sim_accessibility.hpp"
 #include "sensing/element_evaluation.hpp"
 
 namespace {

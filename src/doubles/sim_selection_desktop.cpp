@@ -1,4 +1,4 @@
-#include "platform/sim/sim_selection_desktop.hpp"
+#include "doubles/sim_selection_desktop.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/sim_desktop.hpp"
+#include "doubles/sim_desktop.hpp"
 
 #include <algorithm>
 

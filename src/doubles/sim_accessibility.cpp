@@ -1,4 +1,4 @@
-#include "platform/sim/sim_accessibility.hpp"
+#include "doubles/sim_accessibility.hpp"
 
 #include <algorithm>
 

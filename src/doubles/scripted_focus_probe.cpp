@@ -1,4 +1,4 @@
-#include "sensing/scripted_focus_probe.hpp"
+#include "doubles/scripted_focus_probe.hpp"
 
 #include <algorithm>
 

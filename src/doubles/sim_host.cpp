@@ -1,4 +1,4 @@
-#include "platform/sim/sim_host.hpp"
+#include "doubles/sim_host.hpp"
 
 #include <algorithm>
 #include <system_error>

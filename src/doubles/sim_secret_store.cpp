@@ -1,4 +1,4 @@
-#include "platform/sim/sim_secret_store.hpp"
+#include "doubles/sim_secret_store.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/wav_file_audio_output.hpp"
+#include "doubles/wav_file_audio_output.hpp"
 
 #include <vector>
 

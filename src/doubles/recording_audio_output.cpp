@@ -1,4 +1,4 @@
-#include "platform/sim/recording_audio_output.hpp"
+#include "doubles/recording_audio_output.hpp"
 
 #include <algorithm>
 #include <atomic>

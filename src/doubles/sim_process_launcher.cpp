@@ -1,4 +1,4 @@
-#include "platform/sim/sim_process_launcher.hpp"
+#include "doubles/sim_process_launcher.hpp"
 
 namespace pemo::platform::sim {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/sim/recording_audio_output.hpp"
+#include "doubles/recording_audio_output.hpp"
 
 namespace pemo::platform::sim {
 
