@@ -119,10 +119,12 @@ function(pemo_subsystem_tests name)
   endif()
 endfunction()
 
-# pemo_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program placed at build/bench/<name>.
+# pemo_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program placed at build/bench/<name>,
+# held to the program's warnings.
 function(pemo_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${PEMO_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pemo_test_doubles benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)

@@ -68,7 +68,7 @@ void BM_RestingBelowThreshold(benchmark::State& state) {
     if (outcome.change != SuggestionChange::unchanged) state.SkipWithError("the box should stay unchanged");
     benchmark::DoNotOptimize(outcome);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * box.target.text->size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(box.target.text->size()));
 }
 BENCHMARK(BM_RestingBelowThreshold)->Arg(0)->Arg(1)->ArgNames({"chinese"})->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "core/json_parse.hpp"
 #include "process_status.hpp"
@@ -29,7 +30,9 @@ void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 int main() {
   pemo::test::MockHttpServer model;
   model.push(pemo::test::crumb_reply(kCrumbs));
-  pemo::test::BootedApplication app(pemo::test::BootOptions{.companion_loop = false});
+  pemo::test::BootOptions options;
+  options.companion_loop = false;
+  pemo::test::BootedApplication app(std::move(options));
   const long rest_kib = pemo::bench::status_kib("VmRSS:");
   reset_peak();
 

@@ -40,6 +40,8 @@ long status_kib(std::string_view field) {
   return -1;
 }
 
+double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
+
 }  // namespace
 
 int main() {
@@ -107,11 +109,12 @@ int main() {
   const long peak_kib = status_kib("VmHWM:");
 
   const double package_mib = static_cast<double>(kPackageBytes) / (1U << 20U);
+  const double package_mb = static_cast<double>(kPackageBytes) / 1e6;
   std::printf("install of a %.0f MB package over loopback TLS: %s in %.2f s, %.1f MB/s, %zu progress events\n",
-              kPackageBytes / 1e6, result.ok ? "staged and started" : result.message.c_str(), seconds,
-              kPackageBytes / 1e6 / seconds, events);
-  std::printf("peak resident %.1f MiB (before %.1f MiB); target <= package + 32 MiB = %.1f MiB\n", peak_kib / 1024.0,
-              before_kib / 1024.0, package_mib + 32.0);
+              package_mb, result.ok ? "staged and started" : result.message.c_str(), seconds, package_mb / seconds,
+              events);
+  std::printf("peak resident %.1f MiB (before %.1f MiB); target <= package + 32 MiB = %.1f MiB\n", mib(peak_kib),
+              mib(before_kib), package_mib + 32.0);
 
   offers.remember(offer);
   std::ofstream("/proc/self/clear_refs") << "5";
@@ -119,7 +122,7 @@ int main() {
   const auto capped = updater::download_and_install_update(offer, env);
   const long endless_peak_kib = status_kib("VmHWM:");
   std::printf("200 MiB without a length: %s; peak resident %.1f MiB (before %.1f MiB, +%.1f MiB); target +16 MiB\n",
-              capped.error_code.value_or("no error").c_str(), endless_peak_kib / 1024.0,
-              endless_before_kib / 1024.0, (endless_peak_kib - endless_before_kib) / 1024.0);
+              capped.error_code.value_or("no error").c_str(), mib(endless_peak_kib), mib(endless_before_kib),
+              mib(endless_peak_kib - endless_before_kib));
   return result.ok && capped.error_code == "ARCHIVE_TOO_LARGE" ? 0 : 1;
 }
