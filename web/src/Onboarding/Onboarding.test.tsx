@@ -6,7 +6,7 @@ import { useEffect, useState } from 'react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
-import { DEFAULT_MODEL_SETTINGS } from '../PromptOptimizerPanel/modelSettings';
+import { DEFAULT_MODEL_SETTINGS } from '../shared/modelSettings';
 import {
   normaliseUserPreferences,
   PREFERENCES_MIRROR_KEY,

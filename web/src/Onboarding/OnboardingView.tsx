@@ -3,14 +3,14 @@
 // at once, so skipping keeps what was already set.
 import { useState } from 'react';
 import { ArrowRight, KeyRound, Music, ShieldCheck, Sparkles } from 'lucide-react';
-import type { ModelSettings } from '../PromptOptimizerPanel/modelSettings';
-import { ConnectionTestLink } from '../SettingsHub/ConnectionTestLink';
-import { currentToneMode, volumePercent, volumeSettings } from '../SettingsHub/hubRules';
-import { ModelSettingsFields } from '../SettingsHub/ModelSettingsFields';
-import { PerchControls } from '../SettingsHub/PerchControls';
-import { SoundSwitches } from '../SettingsHub/SoundSwitches';
-import { ToneModeCards } from '../SettingsHub/ToneModeCards';
-import { VolumeSlider } from '../SettingsHub/VolumeSlider';
+import type { ModelSettings } from '../shared/modelSettings';
+import { ConnectionTestLink } from '../shared/ConnectionTestLink';
+import { currentToneMode, volumePercent, volumeSettings } from '../shared/hubRules';
+import { ModelSettingsFields } from '../shared/ModelSettingsFields';
+import { PerchControls } from '../shared/PerchControls';
+import { SoundSwitches } from '../shared/SoundSwitches';
+import { ToneModeCards } from '../shared/ToneModeCards';
+import { VolumeSlider } from '../shared/VolumeSlider';
 import { isDesktopHost, type AudioSettings, type ConnectionTestResult, type PerchStatus, type TypingToneMode, type UiStrings } from '../userPreferences';
 import { keychainNote, nextStep, ONBOARDING_STEPS, previousStep, railTip, type OnboardingStep } from './onboardingSteps';
 

@@ -2,7 +2,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeWindow } from '../testing/fakeHost';
 import { UiDictionary } from '../userPreferences';
 import { testConnectionInBrowser, testModelConnection } from './connectionTest';
-import { DEFAULT_MODEL_SETTINGS, type ModelSettings } from './modelSettings';
+import { DEFAULT_MODEL_SETTINGS, type ModelSettings } from '../shared/modelSettings';
 
 const custom: ModelSettings = { ...DEFAULT_MODEL_SETTINGS, providerMode: 'custom', customBaseUrl: 'https://api.example.com/v1/', customModelName: 'm-1', customApiKey: 'sk-c' };
 const builtIn: ModelSettings = { ...DEFAULT_MODEL_SETTINGS, deepseekApiKey: 'sk-d' };

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EXPERT_ROLES, findExpertRole } from '../userPreferences';
 import { installFakeHost, removeWindow } from '../testing/fakeHost';
-import { DEFAULT_MODEL_SETTINGS } from './modelSettings';
+import { DEFAULT_MODEL_SETTINGS } from '../shared/modelSettings';
 import { errorDetail, generateInBrowser, generateInHost, type GenerationParams, type TriageResult } from './generation';
 
 const encoder = new TextEncoder();

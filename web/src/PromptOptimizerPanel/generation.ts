@@ -13,7 +13,7 @@ import {
   type TriageMode,
 } from '../userPreferences';
 import { DataLineReader } from './sseReader';
-import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } from './modelSettings';
+import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } from '../shared/modelSettings';
 import { missingTokens, preprocess } from './preprocess';
 import { isGeneratorRole, protocolAppendix, removeLeadingFence, systemPrompt, userMessage } from './promptTemplates';
 import { StreamHeaderParser } from './streamHeaderParser';

@@ -38,15 +38,13 @@ import { testModelConnection } from './connectionTest';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
 import { FrameBatchedText } from './frameBatchedText';
 import { generatePrompt, type TriageResult } from './generation';
-import { adoptHostModelSettings, loadModelSettings, resolveModelSettings, savePreferencesReleasingLegacyRecords, saveModelSettings, type ModelSettings } from './modelSettings';
+import { adoptHostModelSettings, loadModelSettings, resolveModelSettings, savePreferencesReleasingLegacyRecords, saveModelSettings, type ModelSettings } from '../shared/modelSettings';
 import { OutputCard } from './OutputCard';
 import { COPY_CLOSE_DELAY_MS, COPY_MARK_MS, escapeAction, isDepthToggle, isGenerateChord, isTypingCueKey, nextTriageMode, staysOpenAfterCopy } from './panelDecisions';
 import { panelTexts } from './panelTexts';
 import { appendPreservedConstraints } from './preprocess';
 import { RoleBar } from './RoleBar';
 import { effectiveDepth, loadDepthMap, normaliseDepthMap, saveDepthMap, withDepth, type DepthMap, type ThinkingDepth } from './thinkingDepth';
-
-export { streamSoundPlayer, StreamSoundPlayer } from './StreamSoundPlayer';
 
 export type { SettingsTab };
 

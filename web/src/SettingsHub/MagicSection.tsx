@@ -4,7 +4,7 @@ import { Sparkles } from 'lucide-react';
 import { expertRoleLabel, type ExpertRole, type Locale, type StoredUserPreferences, type UiStrings } from '../userPreferences';
 import { SegmentedChoice } from './SegmentedChoice';
 import { ShortcutField } from './ShortcutField';
-import { SwitchRow } from './SwitchRow';
+import { SwitchRow } from '../shared/SwitchRow';
 import type { SettingsHubState } from './useSettingsHub';
 
 export interface MagicSectionProps {

@@ -1,9 +1,9 @@
 // The model connection: provider, key and service, with the connection test.
 import { Cpu } from 'lucide-react';
-import type { ModelSettings } from '../PromptOptimizerPanel/modelSettings';
+import type { ModelSettings } from '../shared/modelSettings';
 import type { ConnectionTestResult, UiStrings } from '../userPreferences';
-import { ConnectionTestLink } from './ConnectionTestLink';
-import { ModelSettingsFields } from './ModelSettingsFields';
+import { ConnectionTestLink } from '../shared/ConnectionTestLink';
+import { ModelSettingsFields } from '../shared/ModelSettingsFields';
 
 export interface ConnectionTestState {
   isTesting: boolean;

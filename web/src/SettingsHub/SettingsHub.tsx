@@ -1,10 +1,10 @@
 // The preferences view of the optimizer panel: tabs, the sections of the chosen tab in their
 // fixed order (the update card first while an update waits), and the footer.
 import type { ReactNode, RefObject } from 'react';
-import type { ModelSettings } from '../PromptOptimizerPanel/modelSettings';
+import type { ModelSettings } from '../shared/modelSettings';
 import { UpdateCard, type UpdateState } from '../UpdateCard';
 import type { ExpertRole, Locale, StoredUserPreferences, UiStrings } from '../userPreferences';
-import type { SettingsTab } from './hubRules';
+import type { SettingsTab } from '../shared/hubRules';
 import { MagicSection } from './MagicSection';
 import { ModelSection, type ConnectionTestState } from './ModelSection';
 import { SettingsFooter } from './SettingsFooter';

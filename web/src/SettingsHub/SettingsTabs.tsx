@@ -1,6 +1,6 @@
 // The hub's tab pills.
 import type { UiStrings } from '../userPreferences';
-import { SETTINGS_TABS, type SettingsTab } from './hubRules';
+import { SETTINGS_TABS, type SettingsTab } from '../shared/hubRules';
 
 const LABELS: Record<SettingsTab, keyof UiStrings> = {
   all: 'settingsTabAll',

@@ -3,12 +3,12 @@
 import type { RefObject } from 'react';
 import { Music } from 'lucide-react';
 import type { Locale, StoredUserPreferences, TypingToneMode, UiStrings } from '../userPreferences';
-import { currentPiece, currentToneMode, playsPieces, volumePercent } from './hubRules';
+import { currentPiece, currentToneMode, playsPieces, volumePercent } from '../shared/hubRules';
 import { Repertoire } from './Repertoire';
-import { SoundSwitches } from './SoundSwitches';
-import { ToneModeCards } from './ToneModeCards';
+import { SoundSwitches } from '../shared/SoundSwitches';
+import { ToneModeCards } from '../shared/ToneModeCards';
 import type { SettingsHubState } from './useSettingsHub';
-import { VolumeSlider } from './VolumeSlider';
+import { VolumeSlider } from '../shared/VolumeSlider';
 
 const HINTS: Record<TypingToneMode, keyof UiStrings> = {
   pebble: 'sfxTonePebbleHint',

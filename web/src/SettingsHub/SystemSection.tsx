@@ -3,9 +3,9 @@
 import { SlidersVertical } from 'lucide-react';
 import type { UpdateState } from '../UpdateCard';
 import type { StoredUserPreferences, UiStrings } from '../userPreferences';
-import { PerchControls } from './PerchControls';
+import { PerchControls } from '../shared/PerchControls';
 import { ShortcutField } from './ShortcutField';
-import { SwitchRow } from './SwitchRow';
+import { SwitchRow } from '../shared/SwitchRow';
 import { UpdaterBlock } from './UpdaterBlock';
 import type { SettingsHubState } from './useSettingsHub';
 

@@ -2,7 +2,7 @@
 // are open, the repertoire's filter, the shortcut and mirror drafts, the perch status, and every
 // action the hub's controls take. Preference changes go through the panel's writer.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { streamSoundPlayer } from '../PromptOptimizerPanel/StreamSoundPlayer';
+import { streamSoundPlayer } from '../shared/StreamSoundPlayer';
 import { keptUpdateMirror } from '../UpdateCard';
 import {
   AUTO_CYCLE_PIECE,
@@ -42,7 +42,7 @@ import {
   readPerchStatus,
   volumeSettings,
   type SettingsTab,
-} from './hubRules';
+} from '../shared/hubRules';
 import { useTimedFlag } from './useTimedFlag';
 
 // What the writer takes from a change; everything else comes from the panel's copy.

@@ -8,7 +8,7 @@ import { createServer, type Server } from 'node:http';
 import { createInterface } from 'node:readline';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { generateInHost, type GenerationParams } from '../../src/PromptOptimizerPanel/generation';
-import { DEFAULT_MODEL_SETTINGS } from '../../src/PromptOptimizerPanel/modelSettings';
+import { DEFAULT_MODEL_SETTINGS } from '../../src/shared/modelSettings';
 import { installFakeHost, removeWindow, type FakeHost } from '../../src/testing/fakeHost';
 import { findExpertRole, listExpertRoles } from '../../src/userPreferences';
 import { stopHarness } from './harnessProcess';

@@ -1,6 +1,6 @@
 // The model connection's fields: the provider, its key (and for a custom service its model and
 // address), and the last connection test's result.
-import type { ModelSettings } from '../PromptOptimizerPanel/modelSettings';
+import type { ModelSettings } from './modelSettings';
 import type { ConnectionTestResult, UiStrings } from '../userPreferences';
 import { TextField as Field } from './TextField';
 

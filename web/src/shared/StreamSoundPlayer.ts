@@ -3,7 +3,7 @@
 // end's audio engine plays previews, so here every operation returns at once and no audio context
 // is ever made: the two paths never both sound.
 import { findPianoPiece, isDesktopHost, pianoPieces, type TypingToneMode } from '../userPreferences';
-import { seededRandom } from '../shared/seededRandom';
+import { seededRandom } from './seededRandom';
 
 const PEBBLE_RATIOS = [0.962, 0.984, 1, 1.018, 1.034, 1.05];
 const PEBBLE_SEED = 5349633;
