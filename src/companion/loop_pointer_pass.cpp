@@ -1,6 +1,7 @@
 #include "companion/loop_pointer_pass.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_probes.hpp"
@@ -30,16 +31,18 @@ void take_action_counters(LoopPass& pass, CompanionLoopContext& ctx) {
   const std::uint32_t injected = ctx.counters.injected_inputs.exchange(0);
   if (physical == 0 && injected == 0) return;
   const bool optimizer_typing = magic_busy(ctx);
+  std::optional<bool> burst;
   ctx.controller.write_or_skip([&](CompanionController& c) {
     if (physical > 0) {
       c.perch.burst_window_start.reset();
       c.perch.burst_count = 0;
       c.perch.burst_until.reset();
-      sensing::injected_burst_active.store(false);
+      burst = false;
     } else if (!optimizer_typing) {
-      (void)sensing::detect_typing_burst(c.perch, injected, pass.tick_now);
+      burst = sensing::detect_typing_burst(c.perch, injected, pass.tick_now);
     }
   });
+  if (burst) ctx.focus_probe.note_injected_burst(*burst);
 }
 
 std::optional<sensing::Point> pet_origin(const LoopPass& pass, CompanionLoopContext& ctx) {

@@ -123,10 +123,13 @@ void AccessibilityWorker::run() {
   accessibility_.disconnect();
 }
 
+void AccessibilityWorker::note_injected_burst(bool running) { injected_burst_.store(running); }
+
 void AccessibilityWorker::serve(AccessibilityRequest& request) {
   if (auto* probe = std::get_if<ProbeFocusRequest>(&request)) {
-    fulfil(*probe->reply,
-           connected_ ? probe_focused_input(accessibility_, desktop_, probe->request) : FocusProbeResult{});
+    fulfil(*probe->reply, connected_
+                              ? probe_focused_input(accessibility_, desktop_, probe->request, injected_burst_.load())
+                              : FocusProbeResult{});
   } else if (auto* write = std::get_if<SetFocusedValueRequest>(&request)) {
     fulfil(*write->reply, connected_ && set_focused_element_value(accessibility_, write->pid, write->text));
   } else if (connected_) {

@@ -5,6 +5,7 @@
 // service every request answers the empty result or false at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -59,6 +60,8 @@ class AccessibilityWorker final : public FocusProbe {
   [[nodiscard]] bool set_focused_value(std::uint32_t pid, std::string_view text, std::uint64_t wait_ms) override;
   // Sends the wake to the worker (starting it) when `pid` is at least 1; the service is told once.
   void wake_accessibility(std::uint32_t pid) override;
+  // Read by the probes the worker runs from then on.
+  void note_injected_burst(bool running) override;
 
   // For tests: threads started so far and requests waiting in the channel.
   [[nodiscard]] int threads_started() const;
@@ -79,9 +82,10 @@ class AccessibilityWorker final : public FocusProbe {
   const platform::Desktop& desktop_;
   Spawn spawn_;
   std::once_flag start_once_;
-  bool running_ = false;     // under mutex_
-  bool connected_ = false;   // the worker's own view, used on its thread only
-  int threads_started_ = 0;  // under mutex_
+  bool running_ = false;                     // under mutex_
+  bool connected_ = false;                   // the worker's own view, used on its thread only
+  int threads_started_ = 0;                  // under mutex_
+  std::atomic<bool> injected_burst_{false};  // set by the companion loop's thread
 
   mutable std::mutex mutex_;
   std::condition_variable not_empty_;

@@ -6,7 +6,6 @@
 
 #include "sensing/desktop_queries.hpp"
 #include "sensing/element_evaluation.hpp"
-#include "sensing/typing_burst.hpp"
 
 namespace pemo::sensing {
 namespace {
@@ -19,8 +18,9 @@ struct ProbeRun {
   platform::Accessibility& accessibility;
   const platform::Desktop& desktop;
   FocusProbeRequest request;
-  std::int32_t pid = 0;   // above 0: only this process
-  PhysicalRect window{};  // the probed window, zero when unknown
+  bool injected_burst = false;  // the pointer is a tool's: left out of the search
+  std::int32_t pid = 0;         // above 0: only this process
+  PhysicalRect window{};        // the probed window, zero when unknown
   std::vector<platform::Monitor> monitors{};
   EvaluationContext context{};
   std::unique_ptr<AccessibleElement> focused{};
@@ -123,7 +123,7 @@ void point_search(ProbeRun& run, PhysicalPosition p, CandidateOrigin origin) {
 }
 
 void source_cursor(ProbeRun& run) {
-  if (injected_burst_active.load()) return;
+  if (run.injected_burst) return;
   const auto pointer = run.desktop.pointer();
   if (!pointer) return;
   const auto& w = run.window;
@@ -207,8 +207,8 @@ FocusProbeResult result_of(ProbeRun& run) {
 }  // namespace
 
 FocusProbeResult probe_focused_input(platform::Accessibility& accessibility, const platform::Desktop& desktop,
-                                     const FocusProbeRequest& request) {
-  ProbeRun run{accessibility, desktop, request};
+                                     const FocusProbeRequest& request, bool injected_burst) {
+  ProbeRun run{accessibility, desktop, request, injected_burst};
   run.pid = static_cast<std::int32_t>(request.pid);
   start_values(run);
   source_focused_element(run);

@@ -10,9 +10,10 @@
 namespace pemo::sensing {
 
 // The request's pid, read as a signed value, restricts every source to that process when above 0;
-// window 0 is the window in front.
+// window 0 is the window in front. During an injected burst the pointer is not searched.
 [[nodiscard]] FocusProbeResult probe_focused_input(platform::Accessibility& accessibility,
-                                                   const platform::Desktop& desktop, const FocusProbeRequest& request);
+                                                   const platform::Desktop& desktop, const FocusProbeRequest& request,
+                                                   bool injected_burst);
 
 // The value write: only into the focused element of `pid` (any process when 0 or less) that is an
 // editable, writable input and not a password field.

@@ -4,8 +4,6 @@
 
 namespace pemo::sensing {
 
-std::atomic<bool> injected_burst_active{false};
-
 namespace {
 
 constexpr Nanos kBurstWindow = 1'200 * kMs;
@@ -26,9 +24,7 @@ bool detect_typing_burst(PerchState& s, std::uint32_t injected, Instant now) {
   }
   s.burst_count = saturating_add(s.burst_count, injected);
   if (s.burst_count >= kBurstPresses) s.burst_until = now + kBurstLength;
-  const bool active = running(s.burst_until, now);
-  injected_burst_active.store(active);
-  return active;
+  return running(s.burst_until, now);
 }
 
 }  // namespace pemo::sensing

@@ -4,7 +4,6 @@
 
 #include "doubles/sim_accessibility.hpp"
 #include "doubles/sim_desktop.hpp"
-#include "sensing/typing_burst.hpp"
 
 using namespace pemo::sensing;
 using pemo::platform::ElementFacts;
@@ -45,14 +44,14 @@ struct ProbeFixture : ::testing::Test {
     window = desktop.open({.pid = kApp, .frame = {100, 100, 800, 600}});
     desktop.bring_to_front(window);
   }
-  void TearDown() override { injected_burst_active.store(false); }
+  bool injected_burst = false;
 
   std::size_t add(ElementFacts f, std::optional<std::string> text = std::nullopt,
                   std::optional<PhysicalRect> caret = std::nullopt) {
     return tree.add(SimElementNode{std::move(f), std::nullopt, std::move(text), caret});
   }
   FocusProbeResult probe(FocusProbeRequest r = {kApp, 0, std::nullopt, false, 0}) {
-    return probe_focused_input(tree, desktop, r);
+    return probe_focused_input(tree, desktop, r, injected_burst);
   }
 };
 
@@ -134,10 +133,10 @@ TEST_F(ProbeFixture, the_pointer_adds_only_focused_inputs_inside_the_window_outs
   };
   for (const auto& c : cases) {
     desktop.set_pointer(c.pointer);
-    injected_burst_active.store(c.burst);
+    injected_burst = c.burst;
     EXPECT_EQ(probe({kApp, 0, std::nullopt, c.want_text, 0}).input_found, c.found) << c.name;
   }
-  injected_burst_active.store(false);
+  injected_burst = false;
   // The window's right edge counts as inside; the point search then finds nothing there.
   desktop.set_pointer(PointerNow{900, 410});
   EXPECT_FALSE(probe().input_found);

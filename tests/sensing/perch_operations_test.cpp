@@ -223,7 +223,6 @@ TEST(TypingBurst, four_injected_presses_within_the_first_ones_window_open_a_burs
   EXPECT_FALSE(detect_typing_burst(s, 1, kT0));
   EXPECT_FALSE(detect_typing_burst(s, 2, kT0 + 500 * kMs));
   EXPECT_TRUE(detect_typing_burst(s, 1, kT0 + 1'100 * kMs));
-  EXPECT_TRUE(injected_burst_active.load());
   EXPECT_EQ(s.burst_until, kT0 + 3'300 * kMs);
   // The window is fixed at its first press: 1.3 s after it a new one starts with a count of 1.
   EXPECT_TRUE(detect_typing_burst(s, 1, kT0 + 1'300 * kMs));
@@ -242,7 +241,6 @@ TEST(TypingBurst, four_injected_presses_within_the_first_ones_window_open_a_burs
   EXPECT_EQ(t.burst_count, 4'294'967'295U);  // saturates
   PerchState quiet;
   EXPECT_FALSE(detect_typing_burst(quiet, 1, kT0));
-  EXPECT_FALSE(injected_burst_active.load());
 }
 
 TEST(PerchStatusView, perched_and_unperched_answers_serialize_in_one_fixed_form) {
