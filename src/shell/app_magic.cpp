@@ -12,7 +12,7 @@
 #include "sensing/desktop_queries.hpp"
 #include "sensing/foreground_memory.hpp"
 #include "sensing/perch_operations.hpp"
-#include "shell/commands/bodies.hpp"
+#include "shell/app_services.hpp"
 #include "shell/undo_key.hpp"
 
 namespace pemo::shell {
@@ -142,7 +142,7 @@ void AppMagicServices::start_cast() {
 
 std::expected<void, std::string> AppMagicServices::optimize(prompt::OptimizeRequest request,
                                                             const prompt::OptimizeStreamSink& sink) {
-  return prompt::optimize_prompt_stream(std::move(request), commands::client_options(app_), sink);
+  return prompt::optimize_prompt_stream(std::move(request), client_options(app_), sink);
 }
 
 void AppMagicServices::play_cue(magic::MagicCue cue) { app_.state.audio_sender.send(audio::PlayCue{{cue_id(cue)}}); }
@@ -150,7 +150,7 @@ void AppMagicServices::play_cue(magic::MagicCue cue) { app_.state.audio_sender.s
 void AppMagicServices::spawn_chime() { audio::send_magic_chime(app_.state.audio_sender); }
 
 void AppMagicServices::bump_stat(prefs::MagicStat stat) {
-  auto ctx = commands::preferences_context(app_);
+  auto ctx = preferences_context(app_);
   prefs::bump_magic_stat(ctx, app_.host.app_data_dir(), stat);
 }
 
@@ -165,13 +165,13 @@ std::expected<prefs::StoredUserPreferences, std::string> AppMagicServices::save_
   auto written = prefs::write_user_preferences(*folder, std::move(*copy), app_.vault, app_.clock);
   if (!written) return written;
   app_.state.prefs_on_disk.store(true);
-  auto ctx = commands::preferences_context(app_);
+  auto ctx = preferences_context(app_);
   prefs::store_preferences(ctx, *written);
   return written;
 }
 
 void AppMagicServices::broadcast_preferences(const prefs::StoredUserPreferences& written) {
-  auto ctx = commands::preferences_context(app_);
+  auto ctx = preferences_context(app_);
   prefs::broadcast_preferences(ctx, written);
 }
 

@@ -7,7 +7,7 @@
 
 #include "companion/companion_loop.hpp"
 #include "sensing/raw_input_decoder.hpp"
-#include "shell/commands/bodies.hpp"
+#include "shell/app_services.hpp"
 #include "shell/loop_shell_ops.hpp"
 
 namespace pemo::shell {
@@ -24,7 +24,7 @@ prefs::MagicOptimizeSettings magic_settings(App& app) {
 // Counted off the loop's thread: the count saves the preferences file.
 void count_magic_stat(App& app, prefs::MagicStat stat) {
   app.runtime.spawn_blocking([&app, stat] {
-    auto ctx = commands::preferences_context(app);
+    auto ctx = preferences_context(app);
     prefs::bump_magic_stat(ctx, app.host.app_data_dir(), stat);
   });
 }

@@ -5,7 +5,7 @@
 
 #include "prefs/preferences_writer.hpp"
 #include "sensing/raw_input_counters.hpp"
-#include "shell/commands/bodies.hpp"
+#include "shell/app_services.hpp"
 #include "shell/panel_placement.hpp"
 #include "shell/panel_visibility.hpp"
 #include "shell/pet_overlay_guard.hpp"
@@ -109,7 +109,7 @@ void LoopShellOps::remember_focus_return_target() { shell::remember_focus_return
 void LoopShellOps::mark_pet_drag_ended(companion::Instant at) { shell::mark_pet_drag_ended(app_.state, at); }
 
 void LoopShellOps::schedule_rim_ratios_save(companion::RimRatios ratios) {
-  auto ctx = commands::preferences_context(app_);
+  auto ctx = preferences_context(app_);
   prefs::schedule_preferences_save(ctx, app_.host.app_data_dir(), prefs::RimRatioMap(ratios.begin(), ratios.end()),
                                    app_.runtime);
 }

@@ -5,6 +5,7 @@
 #include "companion/pet_transitions.hpp"
 #include "prefs/preferences_writer.hpp"
 #include "sensing/perch_status.hpp"
+#include "shell/app_services.hpp"
 #include "shell/commands/bodies.hpp"
 
 namespace pemo::shell::commands {

@@ -5,6 +5,7 @@
 #include "ipc/events.hpp"
 #include "prefs/preference_commands.hpp"
 #include "shell/app_magic.hpp"
+#include "shell/app_services.hpp"
 #include "shell/audio_link.hpp"
 #include "shell/global_shortcuts.hpp"
 
@@ -49,11 +50,6 @@ prefs::SaveEffects save_effects(App& app) {
 }
 
 }  // namespace
-
-prefs::PreferencesContext preferences_context(App& app) {
-  return {app.state.user_preferences, app.state.prefs_on_disk, app.vault, app.clock,
-          [&app](std::string_view name, std::string payload) { ipc::event::emit(app.host, name, payload); }};
-}
 
 void attach_preference_bodies(ipc::Dispatcher& d, App& app) {
   // The sent record is read with the running clock (it fills an install client id the page left out).

@@ -5,6 +5,7 @@
 
 #include "prompt/connection_test.hpp"
 #include "prompt/optimize_stream.hpp"
+#include "shell/app_services.hpp"
 #include "shell/commands/optimize_stream_relay.hpp"
 
 namespace pemo::shell::commands {
@@ -34,12 +35,6 @@ const json::RecordFields<ConnectionTestArgs>& describe(std::type_identity<Connec
 }
 
 }  // namespace
-
-prompt::ChatClientOptions client_options(const App& app) {
-  prompt::ChatClientOptions options{.clock = app.clock};
-  options.stop = app.runtime.stop_token();
-  return options;
-}
 
 void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
   d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Result<ipc::Done> {

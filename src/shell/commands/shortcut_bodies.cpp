@@ -4,6 +4,7 @@
 #include "core/unicode.hpp"
 #include "prefs/preferences_writer.hpp"
 #include "shell/app_magic.hpp"
+#include "shell/app_services.hpp"
 #include "shell/global_shortcuts.hpp"
 #include "shell/tray_menu.hpp"
 

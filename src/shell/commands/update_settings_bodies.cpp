@@ -2,6 +2,7 @@
 #include "shell/commands/bodies.hpp"
 
 #include "core/unicode.hpp"
+#include "shell/app_services.hpp"
 #include "updater/updater_settings.hpp"
 
 namespace pemo::shell::commands {
