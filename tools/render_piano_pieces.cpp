@@ -20,17 +20,17 @@
 #include "audio/audio_output.hpp"
 #include "audio/audio_thread.hpp"
 #include "audio/piano_pieces.hpp"
-#include "audio/wav_format.hpp"
 #include "core/clock.hpp"
 #include "doubles/wav_file_audio_output.hpp"
+#include "platform/wav_format.hpp"
 
 namespace {
 
 using pemo::audio::PianoPieceId;
 
 constexpr std::uint64_t kKeyMs = 180;
-constexpr std::size_t kKeyFrames = pemo::audio::kClipSampleRate * kKeyMs / 1000;
-constexpr std::size_t kTailFrames = pemo::audio::kClipSampleRate / 2;
+constexpr std::size_t kKeyFrames = pemo::platform::kClipSampleRate * kKeyMs / 1000;
+constexpr std::size_t kTailFrames = pemo::platform::kClipSampleRate / 2;
 constexpr std::size_t kCheckedKeys = 24;
 
 // The pitch window of a key: past the attack, before the next key.
@@ -72,7 +72,7 @@ struct Rendered {
 
 // The magnitude of one frequency in a Hann-windowed stretch of samples.
 [[nodiscard]] double magnitude_at(std::span<const std::int16_t> window, double frequency) {
-  const double step = 2.0 * std::numbers::pi * frequency / pemo::audio::kClipSampleRate;
+  const double step = 2.0 * std::numbers::pi * frequency / pemo::platform::kClipSampleRate;
   const double n = static_cast<double>(window.size());
   double re = 0;
   double im = 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/wav_format.hpp"
 #include "clip_designs.hpp"
+#include "platform/wav_format.hpp"
 
 namespace {
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   std::vector<Bytes> wavs;
   for (const ClipDesign& design : designs) {
     const std::vector<std::int16_t> pcm = pemo::assets::sounds::to_pcm16(design.samples);
-    wavs.push_back(pemo::audio::pcm16_wav(pcm, pemo::audio::kClipSampleRate));
+    wavs.push_back(pemo::platform::pcm16_wav(pcm, pemo::platform::kClipSampleRate));
     const std::string bytes(wavs.back().begin(), wavs.back().end());
     if (!write_file(wav_dir / (design.name + ".wav"), bytes)) {
       std::fprintf(stderr, "pemo-sound-gen: cannot write %s\n", design.name.c_str());

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "audio/wav_format.hpp"
 #include "core/diagnostics.hpp"
+#include "platform/wav_format.hpp"
 
 namespace pemo::audio {
 
 namespace {
 
-constexpr platform::PcmFormat kMixFormat{kClipSampleRate, 1};
+constexpr platform::PcmFormat kMixFormat{platform::kClipSampleRate, 1};
 
 }  // namespace
 
@@ -108,7 +108,7 @@ platform::WavBytes AudioOutput::select_bank_clip(Instrument instrument, std::uin
 }
 
 void AudioOutput::play_fallback(const platform::WavBytes& wav) {
-  if (!wav || wav->size() < kWavHeaderBytes) return;
+  if (!wav || wav->size() < platform::kWavHeaderBytes) return;
   device_.play_fallback(wav);
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "audio/wav_format.hpp"
+#include "platform/wav_format.hpp"
 
 namespace pemo::audio {
 
@@ -126,13 +126,13 @@ std::vector<std::uint8_t> pitch_shift_wav(std::span<const std::uint8_t> clip, do
   }
   const std::uint32_t rate = read_u32_le(clip, 24);
   if (rate < kMinSampleRate) return copy;
-  const std::size_t n = (clip.size() - kWavHeaderBytes) / 2;
-  std::vector<float> s = pcm16_frames_to_f32(clip.subspan(kWavHeaderBytes, n * 2), 2);
+  const std::size_t n = (clip.size() - platform::kWavHeaderBytes) / 2;
+  std::vector<float> s = pcm16_frames_to_f32(clip.subspan(platform::kWavHeaderBytes, n * 2), 2);
   if (ratio > 1.02) s = smooth(s);
   if (ratio > 1.18) s = smooth(s);
   std::vector<float> y = resample(s, output_length(n, ratio, rate), ratio);
   shape_edges(y, rate);
-  return pcm16_wav(to_pcm16(y), rate);
+  return platform::pcm16_wav(to_pcm16(y), rate);
 }
 
 }  // namespace pemo::audio

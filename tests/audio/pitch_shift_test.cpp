@@ -7,25 +7,26 @@
 
 #include "audio/embedded_clips.hpp"
 #include "audio/note_banks.hpp"
-#include "audio/wav_format.hpp"
+#include "platform/wav_format.hpp"
 
 namespace pemo::audio {
 namespace {
 
-std::size_t samples_of(const std::vector<std::uint8_t>& clip) { return (clip.size() - kWavHeaderBytes) / 2; }
+std::size_t samples_of(const std::vector<std::uint8_t>& clip) { return (clip.size() - platform::kWavHeaderBytes) / 2; }
 
 std::int16_t sample_at(const std::vector<std::uint8_t>& clip, std::size_t i) {
-  return static_cast<std::int16_t>(clip[kWavHeaderBytes + 2 * i] | (clip[kWavHeaderBytes + 2 * i + 1] << 8));
+  return static_cast<std::int16_t>(clip[platform::kWavHeaderBytes + 2 * i] |
+                                   (clip[platform::kWavHeaderBytes + 2 * i + 1] << 8));
 }
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& clip, std::size_t at) {
   return clip[at] | (clip[at + 1] << 8) | (clip[at + 2] << 16) | (static_cast<std::uint32_t>(clip[at + 3]) << 24);
 }
 
-std::vector<std::uint8_t> clip_of(const std::vector<float>& samples, std::uint32_t rate = kClipSampleRate) {
+std::vector<std::uint8_t> clip_of(const std::vector<float>& samples, std::uint32_t rate = platform::kClipSampleRate) {
   std::vector<std::int16_t> pcm;
   for (const float s : samples) pcm.push_back(static_cast<std::int16_t>(std::lround(s * 32767.0F)));
-  return pcm16_wav(pcm, rate);
+  return platform::pcm16_wav(pcm, rate);
 }
 
 TEST(NoteBanks, built_in_clips_have_the_fixed_sizes) {
@@ -94,7 +95,7 @@ TEST(PitchShift, a_tiny_clip_is_stretched_to_the_minimum_without_reading_past_it
   for (int i = 0; i < 16; ++i) ramp.push_back(0.01F * static_cast<float>(i));
   const auto out = pitch_shift_wav(clip_of(ramp), 2.0);
   ASSERT_EQ(samples_of(out), 64U);
-  EXPECT_EQ(u32_at(out, 24), kClipSampleRate);
+  EXPECT_EQ(u32_at(out, 24), platform::kClipSampleRate);
   EXPECT_EQ(u32_at(out, 4), 2U * 64 + 36);
 }
 

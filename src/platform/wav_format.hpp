@@ -1,5 +1,6 @@
 // The canonical 44-byte header of a 16-bit PCM WAV clip, as every built-in clip carries it.
-// Header-only so the build-time sound generator writes clips with the same code.
+// Header-only so the build-time sound generator writes clips with the same code; in the platform
+// seam because the simulated audio output writes what it is given as such a clip too.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pemo::audio {
+namespace pemo::platform {
 
 inline constexpr std::size_t kWavHeaderBytes = 44;
 inline constexpr std::uint32_t kClipSampleRate = 44'100;
@@ -43,4 +44,4 @@ inline void append_tag(std::vector<std::uint8_t>& out, std::string_view tag) {
   return out;
 }
 
-}  // namespace pemo::audio
+}  // namespace pemo::platform
