@@ -10,18 +10,9 @@
 
 #include "audio/audio_command.hpp"
 #include "audio/audio_settings.hpp"
+#include "audio/sound_choices.hpp"
 
 namespace pemo::audio {
-
-inline constexpr std::array<std::string_view, 4> kTypingToneModeNames = {"pebble", "piano", "music_box", "chord_flow"};
-
-inline constexpr std::array<std::string_view, 18> kPianoPieceNames = {
-    "fur_elise",     "turkish_march",   "minuet_in_g",    "spring_vivaldi",    "la_campanella",      "moonlight",
-    "clair_de_lune", "chopin_nocturne", "gymnopedie_no1", "traumerei",         "canon_in_d",         "swan_lake",
-    "liebestraum",   "greensleeves",    "ode_to_joy",     "hungarian_dance_5", "twinkle_variations", "auto_cycle"};
-
-inline std::span<const std::string_view> enum_names(std::type_identity<TypingToneMode>) { return kTypingToneModeNames; }
-inline std::span<const std::string_view> enum_names(std::type_identity<PianoPieceId>) { return kPianoPieceNames; }
 
 [[nodiscard]] std::string_view piano_piece_name(PianoPieceId piece);
 

@@ -3,7 +3,6 @@
 #include <span>
 #include <utility>
 
-#include "audio/audio_names.hpp"
 #include "core/app_version.hpp"
 #include "prefs/install_client_id.hpp"
 

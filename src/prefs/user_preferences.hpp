@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "audio/audio_names.hpp"
-#include "audio/audio_settings.hpp"
+#include "audio/sound_choices.hpp"
 #include "core/clock.hpp"
 #include "core/json_record.hpp"
 
