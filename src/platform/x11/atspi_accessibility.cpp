@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/diagnostics.hpp"
+#include "platform/linux/gobject_ptr.hpp"
 #include "platform/x11/atspi_element_facts.hpp"
 #include "platform/x11/atspi_replies.hpp"
 #include "sensing/raw_input_counters.hpp"
@@ -34,30 +35,6 @@ constexpr const char* kTextInterface = "org.a11y.atspi.Text";
 constexpr const char* kEditableTextInterface = "org.a11y.atspi.EditableText";
 constexpr const char* kFocusEvent = "object:state-changed:focused";
 constexpr std::uint32_t kScreenCoordinates = 0;
-
-// One owned GObject reference.
-template <typename T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  explicit Ref(T* owned) : p(owned) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  Ref(Ref&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
-  Ref& operator=(Ref&& o) noexcept {
-    if (this != &o) {
-      reset();
-      p = std::exchange(o.p, nullptr);
-    }
-    return *this;
-  }
-  ~Ref() { reset(); }
-  void reset() {
-    if (p) g_object_unref(p);
-    p = nullptr;
-  }
-  explicit operator bool() const { return p != nullptr; }
-};
 
 // One owned GVariant; empty when a call failed or its reply had another shape.
 struct Value {
@@ -94,10 +71,10 @@ struct Error {
 std::optional<std::string> accessibility_bus_address() {
   if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) return std::string(address);
   Error error;
-  Ref<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  gtk::GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!session) return std::nullopt;
   Error call_error;
-  Value reply(g_dbus_connection_call_sync(session.p, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+  Value reply(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
                                           nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
                                           nullptr, &call_error));
   if (!reply) return std::nullopt;
@@ -115,7 +92,7 @@ std::optional<std::string> accessibility_bus_address() {
 // bridge's requests to the worker's thread.
 struct AtspiAccessibility::State {
   GMainContext* context = nullptr;  // where the focus events are delivered: the worker's
-  Ref<GDBusConnection> bus;
+  gtk::GObjectPtr<GDBusConnection> bus;
   guint focus_subscription = 0;
   std::optional<AtspiNode> focused;                 // the last element the service reported focused
   std::map<std::string, std::uint32_t> pids;        // by bus name
@@ -125,7 +102,7 @@ struct AtspiAccessibility::State {
 
   Value call(const AtspiNode& n, const char* interface, const char* method, GVariant* args, const char* reply_type) {
     Error error;
-    return Value(g_dbus_connection_call_sync(bus.p, n.bus.c_str(), n.path.c_str(), interface, method, args,
+    return Value(g_dbus_connection_call_sync(bus.get(), n.bus.c_str(), n.path.c_str(), interface, method, args,
                                              G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                              kCallTimeoutMs, nullptr, &error));
   }
@@ -220,7 +197,7 @@ struct AtspiAccessibility::State {
     std::vector<Answer> answers(calls.size());
     std::size_t i = 0;
     for (const Call& c : calls) {
-      g_dbus_connection_call(bus.p, n.bus.c_str(), n.path.c_str(), c.interface, c.method, c.args,
+      g_dbus_connection_call(bus.get(), n.bus.c_str(), n.path.c_str(), c.interface, c.method, c.args,
                              G_VARIANT_TYPE(c.reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
                              on_answer, &answers[i++]);
     }
@@ -394,14 +371,14 @@ bool AtspiAccessibility::connect() {
   const auto address = accessibility_bus_address();
   if (!address) return false;
   Error error;
-  s.bus = Ref<GDBusConnection>(g_dbus_connection_new_for_address_sync(
+  s.bus = gtk::GObjectPtr<GDBusConnection>(g_dbus_connection_new_for_address_sync(
       address->c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error));
   if (!s.bus) return false;
   s.focus_subscription =
-      g_dbus_connection_signal_subscribe(s.bus.p, nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr,
+      g_dbus_connection_signal_subscribe(s.bus.get(), nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr,
                                          "focused", G_DBUS_SIGNAL_FLAGS_NONE, on_focus_event, &s, nullptr);
   // Applications send their events only once someone has asked the registry for them.
   const Value registered =
@@ -417,11 +394,11 @@ void AtspiAccessibility::disconnect() {
     if (s.focus_subscription != 0) {
       (void)s.call({kRegistryName, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry", "DeregisterEvent",
                    g_variant_new("(s)", kFocusEvent), "()");
-      g_dbus_connection_signal_unsubscribe(s.bus.p, s.focus_subscription);
+      g_dbus_connection_signal_unsubscribe(s.bus.get(), s.focus_subscription);
       s.focus_subscription = 0;
     }
     Error error;
-    g_dbus_connection_close_sync(s.bus.p, nullptr, &error);
+    g_dbus_connection_close_sync(s.bus.get(), nullptr, &error);
     s.bus.reset();
   }
   s.focused.reset();
@@ -439,13 +416,13 @@ void AtspiAccessibility::wake() {
   if (state_->woken) return;
   state_->woken = true;
   Error error;
-  Ref<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  gtk::GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!session) return;
   Error set_error;
-  Value reply(
-      g_dbus_connection_call_sync(session.p, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                                  g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)),
-                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 500, nullptr, &set_error));
+  Value reply(g_dbus_connection_call_sync(
+      session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+      g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 500, nullptr, &set_error));
 }
 
 void AtspiAccessibility::serve_events() {

@@ -18,6 +18,7 @@
 
 #include "platform/x11/x11_input_threads.hpp"
 #include "platform/x11/x11_properties.hpp"
+#include "platform/x11/xcb_reply.hpp"
 #include "sensing/key_filter.hpp"
 
 namespace pemo::platform::x11 {
@@ -30,22 +31,9 @@ constexpr std::uint32_t kIconicState = 3;
 // focus-stealing prevention lets it through.
 constexpr std::uint32_t kSourcePager = 2;
 
-template <class T>
-struct FreeReply {
-  void operator()(T* reply) const { std::free(reply); }  // NOLINT: XCB replies are malloc'ed
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
-
-xcb_atom_t intern(xcb_connection_t* c, std::string_view name) {
-  const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data());
-  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The values of a property reply of format 32 (empty otherwise).
 std::vector<std::uint32_t> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
   if (!reply || reply->format != 32) return {};
   const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4U;
@@ -54,7 +42,7 @@ std::vector<std::uint32_t> values32(xcb_connection_t* c, xcb_get_property_cookie
 
 // The bytes of a property reply of format 8 (empty otherwise).
 std::string bytes8(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-  const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+  const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
   if (!reply || reply->format != 8) return {};
   const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
   return {bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
@@ -133,22 +121,24 @@ std::expected<std::unique_ptr<X11Desktop>, std::string> X11Desktop::connect(cons
   for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
   if (screens.rem == 0) return std::unexpected(std::string("the X server reports no screen"));
   connection->root = screens.data->root;
-  connection->active_window = intern(connection->c, "_NET_ACTIVE_WINDOW");
-  connection->wm_pid = intern(connection->c, "_NET_WM_PID");
-  connection->wm_state = intern(connection->c, "WM_STATE");
-  connection->net_wm_state = intern(connection->c, "_NET_WM_STATE");
-  connection->state_hidden = intern(connection->c, "_NET_WM_STATE_HIDDEN");
-  connection->state_fullscreen = intern(connection->c, "_NET_WM_STATE_FULLSCREEN");
-  connection->state_above = intern(connection->c, "_NET_WM_STATE_ABOVE");
-  connection->frame_extents = intern(connection->c, "_NET_FRAME_EXTENTS");
-  connection->window_type = intern(connection->c, "_NET_WM_WINDOW_TYPE");
-  connection->opacity = intern(connection->c, "_NET_WM_WINDOW_OPACITY");
-  connection->workarea = intern(connection->c, "_NET_WORKAREA");
-  connection->current_desktop = intern(connection->c, "_NET_CURRENT_DESKTOP");
-  connection->types = {
-      intern(connection->c, "_NET_WM_WINDOW_TYPE_DESKTOP"),      intern(connection->c, "_NET_WM_WINDOW_TYPE_DOCK"),
-      intern(connection->c, "_NET_WM_WINDOW_TYPE_UTILITY"),      intern(connection->c, "_NET_WM_WINDOW_TYPE_TOOLTIP"),
-      intern(connection->c, "_NET_WM_WINDOW_TYPE_NOTIFICATION"), intern(connection->c, "_NET_WM_WINDOW_TYPE_NORMAL")};
+  connection->active_window = intern_atom(connection->c, "_NET_ACTIVE_WINDOW");
+  connection->wm_pid = intern_atom(connection->c, "_NET_WM_PID");
+  connection->wm_state = intern_atom(connection->c, "WM_STATE");
+  connection->net_wm_state = intern_atom(connection->c, "_NET_WM_STATE");
+  connection->state_hidden = intern_atom(connection->c, "_NET_WM_STATE_HIDDEN");
+  connection->state_fullscreen = intern_atom(connection->c, "_NET_WM_STATE_FULLSCREEN");
+  connection->state_above = intern_atom(connection->c, "_NET_WM_STATE_ABOVE");
+  connection->frame_extents = intern_atom(connection->c, "_NET_FRAME_EXTENTS");
+  connection->window_type = intern_atom(connection->c, "_NET_WM_WINDOW_TYPE");
+  connection->opacity = intern_atom(connection->c, "_NET_WM_WINDOW_OPACITY");
+  connection->workarea = intern_atom(connection->c, "_NET_WORKAREA");
+  connection->current_desktop = intern_atom(connection->c, "_NET_CURRENT_DESKTOP");
+  connection->types = {intern_atom(connection->c, "_NET_WM_WINDOW_TYPE_DESKTOP"),
+                       intern_atom(connection->c, "_NET_WM_WINDOW_TYPE_DOCK"),
+                       intern_atom(connection->c, "_NET_WM_WINDOW_TYPE_UTILITY"),
+                       intern_atom(connection->c, "_NET_WM_WINDOW_TYPE_TOOLTIP"),
+                       intern_atom(connection->c, "_NET_WM_WINDOW_TYPE_NOTIFICATION"),
+                       intern_atom(connection->c, "_NET_WM_WINDOW_TYPE_NORMAL")};
   connection->has_shape = connection->extension(&xcb_shape_id);
   connection->has_randr = connection->extension(&xcb_randr_id);
   connection->has_res = connection->extension(&xcb_res_id);
@@ -169,11 +159,11 @@ std::optional<DesktopWindow> X11Desktop::foreground_window() const {
   if (!active.empty()) return active.front() == XCB_WINDOW_NONE ? std::nullopt : window(active.front());
   // No EWMH manager: the top-level that holds the input focus.
   auto* c = connection_->c;
-  const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  const XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == connection_->root) return std::nullopt;
   xcb_window_t w = focus->focus;
   for (int hops = 0; hops < 64; ++hops) {
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
     if (!tree) return std::nullopt;
     if (tree->parent == connection_->root || tree->parent == XCB_WINDOW_NONE) break;
     w = tree->parent;
@@ -187,7 +177,7 @@ std::uint32_t X11Desktop::window_pid(std::uint32_t xid) const {
   if (!connection_->has_res) return 0;
   auto* c = connection_->c;
   const xcb_res_client_id_spec_t spec{xid, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-  const Reply<xcb_res_query_client_ids_reply_t> reply(
+  const XcbReply<xcb_res_query_client_ids_reply_t> reply(
       xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
   if (!reply) return 0;
   for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
@@ -203,7 +193,7 @@ std::optional<std::uint32_t> X11Desktop::client_of(std::uint32_t xid, int depth)
   auto* c = connection_->c;
   if (!values32(c, connection_->ask(xid, connection_->wm_state, connection_->wm_state, 2)).empty()) return xid;
   if (depth == 0) return std::nullopt;
-  const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, xid), nullptr));
+  const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, xid), nullptr));
   if (!tree) return std::nullopt;
   const std::span children(xcb_query_tree_children(tree.get()),
                            static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
@@ -217,7 +207,7 @@ std::optional<DesktopWindow> X11Desktop::window(std::uint64_t id) const {
   if (id == 0 || id > 0xFFFFFFFFU) return std::nullopt;
   const auto xid = static_cast<xcb_window_t>(id);
   auto* c = connection_->c;
-  const Reply<xcb_get_window_attributes_reply_t> attributes(
+  const XcbReply<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xid), nullptr));
   if (!attributes) return std::nullopt;  // gone: BadWindow comes back as no reply
   DesktopWindow w;
@@ -250,10 +240,10 @@ std::optional<WindowFacts> X11Desktop::window_facts(std::uint64_t id) const {
   std::optional<xcb_shape_get_rectangles_cookie_t> input_cookie;
   if (k.has_shape) input_cookie = xcb_shape_get_rectangles(c, xid, XCB_SHAPE_SK_INPUT);
 
-  const Reply<xcb_get_window_attributes_reply_t> attributes(
+  const XcbReply<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(c, attributes_cookie, nullptr));
-  const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
-  const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, origin_cookie, nullptr));
+  const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
+  const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, origin_cookie, nullptr));
   const auto extents = values32(c, extents_cookie);
   const auto types = values32(c, type_cookie);
   const auto states = values32(c, state_cookie);
@@ -262,7 +252,7 @@ std::optional<WindowFacts> X11Desktop::window_facts(std::uint64_t id) const {
   const auto class_bytes = bytes8(c, class_cookie);
   bool input_empty = false;
   if (input_cookie) {
-    const Reply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(c, *input_cookie, nullptr));
+    const XcbReply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(c, *input_cookie, nullptr));
     input_empty = input && input->rectangles_len == 0;
   }
   if (!attributes || !geometry || !origin) return std::nullopt;  // gone meanwhile
@@ -286,7 +276,7 @@ std::optional<WindowFacts> X11Desktop::window_facts(std::uint64_t id) const {
 
 std::vector<std::uint64_t> X11Desktop::windows_from_top(std::size_t limit) const {
   auto* c = connection_->c;
-  const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection_->root), nullptr));
+  const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, connection_->root), nullptr));
   if (!tree) return {};
   const std::span children(xcb_query_tree_children(tree.get()),
                            static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
@@ -297,7 +287,7 @@ std::vector<std::uint64_t> X11Desktop::windows_from_top(std::size_t limit) const
   for (const xcb_window_t w : children) cookies.push_back(xcb_get_window_attributes(c, w));
   std::vector<xcb_window_t> shown;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, cookies[i], nullptr));
+    const XcbReply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, cookies[i], nullptr));
     if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
       shown.push_back(children[i]);
   }
@@ -320,7 +310,7 @@ std::vector<Monitor> X11Desktop::monitors() const {
   };
   std::vector<Monitor> out;
   if (k.has_randr) {
-    const Reply<xcb_randr_get_monitors_reply_t> reply(
+    const XcbReply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, k.root, 1), nullptr));
     if (reply) {
       for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
@@ -358,7 +348,7 @@ bool X11Desktop::modifier_held() const {
     const auto* setup = xcb_get_setup(c);
     const auto first = setup->min_keycode;
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
-    const Reply<xcb_get_keyboard_mapping_reply_t> map(
+    const XcbReply<xcb_get_keyboard_mapping_reply_t> map(
         xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr));
     if (!map || map->keysyms_per_keycode == 0) return;
     const std::span keysyms(xcb_get_keyboard_mapping_keysyms(map.get()),
@@ -372,7 +362,7 @@ bool X11Desktop::modifier_held() const {
         k.modifier_keycodes.push_back(static_cast<std::uint8_t>(first + i));
     }
   });
-  const Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+  const XcbReply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
   if (!keys) return false;
   return std::ranges::any_of(k.modifier_keycodes, [&](std::uint8_t code) {
     return (static_cast<unsigned>(keys->keys[code / 8]) >> (code % 8U)) & 1U;
@@ -381,7 +371,7 @@ bool X11Desktop::modifier_held() const {
 
 std::optional<PointerNow> X11Desktop::pointer() const {
   auto* c = connection_->c;
-  const Reply<xcb_query_pointer_reply_t> p(
+  const XcbReply<xcb_query_pointer_reply_t> p(
       xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root), nullptr));
   if (!p) return std::nullopt;
   return PointerNow{p->root_x, p->root_y, (p->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0,
@@ -407,7 +397,7 @@ Status X11Desktop::activate(std::uint64_t id) {
   const auto cookie = xcb_send_event_checked(
       c, 0, connection_->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
       reinterpret_cast<const char*>(&message));  // NOLINT: the protocol's 32-byte event form
-  const Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+  const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
   if (error)
     return std::unexpected("the X server refused the activation (error " + std::to_string(error->error_code) + ")");
   return {};

@@ -1,5 +1,5 @@
-// Small XCB helpers shared by the clipboard's connections: replies freed on scope exit, atoms by
-// name and back.
+// Small XCB helpers shared by every connection of the X11 backend: replies and events freed on
+// scope exit, atoms by name and back.
 #pragma once
 
 #include <xcb/xcb.h>
