@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "companion/pet_frame_notify.hpp"
+#include "companion/pet_payloads.hpp"
 #include "core/clock.hpp"
-#include "ipc/pet_payloads.hpp"
 #include "magic/magic_state_view.hpp"
 #include "sensing/activity_sample.hpp"
 #include "sensing/key_strike_event.hpp"
@@ -50,15 +50,15 @@ inline constexpr std::uint8_t kNoPatZone = 255;
 // after creation and after every take.
 struct PetFrame {
   std::optional<sensing::Point> position;  // logical top-left of the pet window
-  std::optional<ipc::PetGaze> gaze;
+  std::optional<companion::PetGaze> gaze;
   std::optional<magic::MagicStateView> magic_state;
-  std::optional<ipc::ActivityTick> activity_tick;
-  std::optional<ipc::PetDragMotion> drag_motion;
-  std::optional<ipc::CompanionSampleEvent> sample;
+  std::optional<companion::ActivityTick> activity_tick;
+  std::optional<companion::PetDragMotion> drag_motion;
+  std::optional<companion::CompanionSampleEvent> sample;
   std::optional<sensing::KeyStrikeEvent> key_strike;
   std::optional<InterruptReason> interrupt_reason;
   std::optional<DragFollow> drag_follow;
-  std::optional<ipc::PetStroll> stroll;
+  std::optional<companion::PetStroll> stroll;
   bool drag_ended = false;
   bool dizzy = false;
   bool toggle_optimizer = false;
@@ -87,20 +87,21 @@ void update_pet_frame(CompanionActivityShared& shared, Change&& change) {
 void queue_pet_click_through(CompanionActivityShared& shared, bool on);
 void queue_pet_click_through_off(CompanionActivityShared& shared);
 // A given motion replaces the pending one; without one the pending motion stays.
-void queue_pet_move(CompanionActivityShared& shared, double x, double y, std::optional<ipc::PetDragMotion> motion);
+void queue_pet_move(CompanionActivityShared& shared, double x, double y,
+                    std::optional<companion::PetDragMotion> motion);
 void queue_magic_bubble_tap(CompanionActivityShared& shared);
 void queue_optimizer_toggle_from_pet(CompanionActivityShared& shared);
-void queue_pet_stroll(CompanionActivityShared& shared, ipc::PetStroll stroll);
+void queue_pet_stroll(CompanionActivityShared& shared, companion::PetStroll stroll);
 void queue_pet_drag_follow(CompanionActivityShared& shared, DragFollow follow);
 void queue_pet_pat(CompanionActivityShared& shared, std::uint8_t zone);
 void queue_pet_quick_menu(CompanionActivityShared& shared);
 // A given gaze replaces the pending one; a dizzy spell stays pending until applied.
-void queue_pet_gaze(CompanionActivityShared& shared, std::optional<ipc::PetGaze> gaze, bool dizzy);
+void queue_pet_gaze(CompanionActivityShared& shared, std::optional<companion::PetGaze> gaze, bool dizzy);
 void queue_magic_state_view(CompanionActivityShared& shared, magic::MagicStateView view);
 void queue_key_strike(CompanionActivityShared& shared, sensing::KeyStrikeEvent strike, std::uint64_t observed_at_ms);
 // The newest sample wins, but an enabled one keeps a pending target change; a disabled sample
 // without a strike drops a pending strike; an absent tick leaves the pending one.
-void queue_companion_sample(CompanionActivityShared& shared, ipc::CompanionSample sample,
+void queue_companion_sample(CompanionActivityShared& shared, companion::CompanionSample sample,
                             std::optional<sensing::KeyStrikeEvent> strike, std::optional<sensing::ActivitySample> tick,
                             std::uint64_t observed_at_ms);
 // Whatever the page was about to hear of typing is void: the sample, strike and follow go, the

@@ -21,7 +21,7 @@ constexpr std::uint64_t kPauseSpreadS = 22;  // pauses of 46 to 67 s
 
 constexpr Nanos nanos_of_seconds(std::uint64_t s) { return s * 1'000'000'000ULL; }
 
-ipc::PetStroll announce(const char* phase, std::int8_t dir) { return {phase, dir}; }
+companion::PetStroll announce(const char* phase, std::int8_t dir) { return {phase, dir}; }
 
 double step_length(double dt) {
   // A time step that is not a number counts as the shortest, never as a leap to nowhere.

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "companion/loop_time.hpp"
-#include "ipc/pet_payloads.hpp"
+#include "companion/pet_payloads.hpp"
 
 namespace pemo::companion {
 
@@ -32,8 +32,8 @@ struct PetStrollState {
 };
 
 struct StrollStep {
-  std::optional<double> x;               // the window's next x, when it moves
-  std::optional<ipc::PetStroll> stroll;  // the phase to announce, when it changes
+  std::optional<double> x;                     // the window's next x, when it moves
+  std::optional<companion::PetStroll> stroll;  // the phase to announce, when it changes
 };
 
 // dt: seconds since the previous call; x: the window's logical x; min, max: its allowed range.

@@ -151,10 +151,10 @@ void drop(CompanionLoopState& state, const LoopPass& pass, const PetGesture& ges
     if (landing.landed_on_rim) ratios = c.perch.preferred_rim_ratios;
   });
   if (ratios) ctx.shell.schedule_rim_ratios_save(std::move(*ratios));
-  std::optional<ipc::PetDragMotion> motion;
+  std::optional<companion::PetDragMotion> motion;
   if (state.drag_motion_state.active) {
-    motion =
-        ipc::PetDragMotion{"landed", state.drag_motion_state.vx, state.drag_motion_state.vy, landing.landed_on_rim};
+    motion = companion::PetDragMotion{"landed", state.drag_motion_state.vx, state.drag_motion_state.vy,
+                                      landing.landed_on_rim};
     state.drag_motion_state = PetDragTracker{};
     send_interaction_cue(ctx, audio::CueId::pet_land);
   }

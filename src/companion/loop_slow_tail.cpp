@@ -35,14 +35,15 @@ std::uint64_t idle_millis(const LoopPass& pass, const CompanionController& c, bo
                            [&](const sensing::InputSensorState& s) { return s.millis_since_activity(pass.pass_now); });
 }
 
-ipc::CompanionSample next_sample(const LoopPass& pass, CompanionController& c, bool active, std::uint64_t idle_ms) {
+companion::CompanionSample next_sample(const LoopPass& pass, CompanionController& c, bool active,
+                                       std::uint64_t idle_ms) {
   ++c.sample_seq;
   const std::uint64_t elapsed_ms = c.last_sample_at ? elapsed_since(pass.pass_now, *c.last_sample_at) / 1'000'000U : 0;
   c.last_sample_at = pass.pass_now;
   const std::uint32_t taken = std::exchange(c.sample_strikes, 0U);
-  return ipc::CompanionSample{c.sample_seq, active ? taken : 0U,         elapsed_ms,
-                              idle_ms,      c.perch.perched() && active, active && pass.target_changed,
-                              active};
+  return companion::CompanionSample{c.sample_seq, active ? taken : 0U,         elapsed_ms,
+                                    idle_ms,      c.perch.perched() && active, active && pass.target_changed,
+                                    active};
 }
 
 // The strike that travels with the sample: this pass's, or one for strikes counted since the last

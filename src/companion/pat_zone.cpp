@@ -14,10 +14,11 @@ constexpr PatLayout kPerchedPat{18, 64, 112, 179, 136};
 
 }  // namespace
 
-ipc::PatZone classify_pat_zone(double dx, double dy, bool perched) {
+companion::PatZone classify_pat_zone(double dx, double dy, bool perched) {
   const PatLayout& l = perched ? kPerchedPat : kStandingPat;
-  if (l.tail_left <= dx && dx < l.tail_right_excl && l.tail_top <= dy && dy <= l.tail_bottom) return ipc::PatZone::tail;
-  return dy > l.cheek_below ? ipc::PatZone::cheek : ipc::PatZone::head;
+  if (l.tail_left <= dx && dx < l.tail_right_excl && l.tail_top <= dy && dy <= l.tail_bottom)
+    return companion::PatZone::tail;
+  return dy > l.cheek_below ? companion::PatZone::cheek : companion::PatZone::head;
 }
 
 }  // namespace pemo::companion

@@ -10,11 +10,11 @@ std::uint64_t drag_sample_age_ns(std::uint64_t then, std::uint64_t now) { return
 
 }  // namespace
 
-std::optional<ipc::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::uint64_t now_ns, double x, double y,
-                                                        bool rail_sliding) {
+std::optional<companion::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::uint64_t now_ns, double x,
+                                                              double y, bool rail_sliding) {
   if (!t.active) {
     t = PetDragTracker{true, rail_sliding, now_ns, x, y, now_ns, 0.0, 0.0};
-    return ipc::PetDragMotion{"started", 0.0, 0.0, rail_sliding};
+    return companion::PetDragMotion{"started", 0.0, 0.0, rail_sliding};
   }
   const bool rail_changed = rail_sliding != t.last_rail_sliding;
   t.last_rail_sliding = rail_sliding;
@@ -32,11 +32,11 @@ std::optional<ipc::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::
   }
   if (rail_changed) {
     t.last_emitted_ns = now_ns;
-    return ipc::PetDragMotion{rail_sliding ? "moving" : "started", t.vx, t.vy, rail_sliding};
+    return companion::PetDragMotion{rail_sliding ? "moving" : "started", t.vx, t.vy, rail_sliding};
   }
   if (t.last_emitted_ns && drag_sample_age_ns(*t.last_emitted_ns, now_ns) < 20'000'000) return std::nullopt;
   t.last_emitted_ns = now_ns;
-  return ipc::PetDragMotion{"moving", t.vx, t.vy, rail_sliding};
+  return companion::PetDragMotion{"moving", t.vx, t.vy, rail_sliding};
 }
 
 }  // namespace pemo::companion

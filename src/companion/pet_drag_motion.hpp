@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ipc/pet_payloads.hpp"
+#include "companion/pet_payloads.hpp"
 
 namespace pemo::companion {
 
@@ -23,7 +23,7 @@ struct PetDragTracker {
 };
 
 // The motion sample to send for this pass of a drag, or none (at most one per 20 ms).
-[[nodiscard]] std::optional<ipc::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::uint64_t now_ns, double x,
-                                                                      double y, bool rail_sliding);
+[[nodiscard]] std::optional<companion::PetDragMotion> track_pet_drag_motion(PetDragTracker& t, std::uint64_t now_ns,
+                                                                            double x, double y, bool rail_sliding);
 
 }  // namespace pemo::companion

@@ -6,23 +6,24 @@ namespace pemo::companion {
 
 namespace {
 
-ipc::ActivityTick idle_tick(std::uint64_t observed_at_ms) {
-  return ipc::ActivityTick{sensing::ActivitySample{}, observed_at_ms};
+companion::ActivityTick idle_tick(std::uint64_t observed_at_ms) {
+  return companion::ActivityTick{sensing::ActivitySample{}, observed_at_ms};
 }
 
-void merge_companion_sample(PetFrame& frame, ipc::CompanionSample sample, std::optional<sensing::KeyStrikeEvent> strike,
-                            std::optional<sensing::ActivitySample> tick, std::uint64_t observed_at_ms) {
+void merge_companion_sample(PetFrame& frame, companion::CompanionSample sample,
+                            std::optional<sensing::KeyStrikeEvent> strike, std::optional<sensing::ActivitySample> tick,
+                            std::uint64_t observed_at_ms) {
   // A target change must reach the page even when a newer sample overwrites it before the pump ran.
   if (sample.enabled && frame.sample && frame.sample->sample.target_changed) sample.target_changed = true;
   const bool enabled = sample.enabled;
-  frame.sample = ipc::CompanionSampleEvent{sample, observed_at_ms};
+  frame.sample = companion::CompanionSampleEvent{sample, observed_at_ms};
   if (strike) {
     strike->observed_at_ms = observed_at_ms;
     frame.key_strike = *strike;
   } else if (!enabled) {
     frame.key_strike.reset();
   }
-  if (tick) frame.activity_tick = ipc::ActivityTick{*tick, observed_at_ms};
+  if (tick) frame.activity_tick = companion::ActivityTick{*tick, observed_at_ms};
 }
 
 }  // namespace
@@ -39,7 +40,8 @@ void queue_pet_click_through(CompanionActivityShared& shared, bool on) {
 
 void queue_pet_click_through_off(CompanionActivityShared& shared) { queue_pet_click_through(shared, false); }
 
-void queue_pet_move(CompanionActivityShared& shared, double x, double y, std::optional<ipc::PetDragMotion> motion) {
+void queue_pet_move(CompanionActivityShared& shared, double x, double y,
+                    std::optional<companion::PetDragMotion> motion) {
   update_pet_frame(shared, [&](PetFrame& f) {
     f.position = sensing::Point{x, y};
     if (motion) f.drag_motion = std::move(motion);
@@ -54,7 +56,7 @@ void queue_optimizer_toggle_from_pet(CompanionActivityShared& shared) {
   update_pet_frame(shared, [](PetFrame& f) { f.toggle_optimizer = true; });
 }
 
-void queue_pet_stroll(CompanionActivityShared& shared, ipc::PetStroll stroll) {
+void queue_pet_stroll(CompanionActivityShared& shared, companion::PetStroll stroll) {
   update_pet_frame(shared, [&](PetFrame& f) { f.stroll = std::move(stroll); });
 }
 
@@ -70,7 +72,7 @@ void queue_pet_quick_menu(CompanionActivityShared& shared) {
   update_pet_frame(shared, [](PetFrame& f) { f.quick_menu = true; });
 }
 
-void queue_pet_gaze(CompanionActivityShared& shared, std::optional<ipc::PetGaze> gaze, bool dizzy) {
+void queue_pet_gaze(CompanionActivityShared& shared, std::optional<companion::PetGaze> gaze, bool dizzy) {
   update_pet_frame(shared, [&](PetFrame& f) {
     if (gaze) f.gaze = gaze;
     if (dizzy) f.dizzy = true;
@@ -86,7 +88,7 @@ void queue_key_strike(CompanionActivityShared& shared, sensing::KeyStrikeEvent s
   update_pet_frame(shared, [&](PetFrame& f) { f.key_strike = strike; });
 }
 
-void queue_companion_sample(CompanionActivityShared& shared, ipc::CompanionSample sample,
+void queue_companion_sample(CompanionActivityShared& shared, companion::CompanionSample sample,
                             std::optional<sensing::KeyStrikeEvent> strike, std::optional<sensing::ActivitySample> tick,
                             std::uint64_t observed_at_ms) {
   update_pet_frame(shared, [&](PetFrame& f) { merge_companion_sample(f, sample, strike, tick, observed_at_ms); });

@@ -18,7 +18,7 @@ EyePoint eye_point(const GazeInputs& in) {
   return {in.pet_x + sensing::kPetCentreOffset, in.pet_y + (in.perched ? 138.0 : 96.0)};
 }
 
-ipc::PetGaze aim(const GazeInputs& in, double ox, double oy, double distance) {
+companion::PetGaze aim(const GazeInputs& in, double ox, double oy, double distance) {
   // A distance that is not a number (a pointer reading gone wrong) is treated as out of reach:
   // the eyes stay centred rather than sending NaN to the page.
   const bool in_reach = std::isfinite(distance) && distance <= kGazeReach;
@@ -26,7 +26,7 @@ ipc::PetGaze aim(const GazeInputs& in, double ox, double oy, double distance) {
   return {std::clamp(ox / 165.0, -1.0, 1.0), std::clamp(oy / 140.0, -1.0, 1.0)};
 }
 
-bool should_emit(const PetGazeState& s, Instant now, const ipc::PetGaze& g) {
+bool should_emit(const PetGazeState& s, Instant now, const companion::PetGaze& g) {
   const bool recentred = g.gx == 0.0 && g.gy == 0.0 && (std::abs(s.last_gx) > 0.01 || std::abs(s.last_gy) > 0.01);
   const bool moved = std::abs(g.gx - s.last_gx) >= kGazeMinChange || std::abs(g.gy - s.last_gy) >= kGazeMinChange;
   if (!s.last_emit_at) return moved || recentred;
@@ -42,7 +42,7 @@ GazeAndDizzy track_pet_gaze_and_dizzy(PetGazeState& s, Instant now, const GazeIn
   const double distance = std::hypot(ox, oy);
 
   GazeAndDizzy out;
-  const ipc::PetGaze g = aim(in, ox, oy, distance);
+  const companion::PetGaze g = aim(in, ox, oy, distance);
   if (should_emit(s, now, g)) {
     s.last_gx = g.gx;
     s.last_gy = g.gy;

@@ -7,7 +7,7 @@
 
 #include "companion/dizziness.hpp"
 #include "companion/loop_time.hpp"
-#include "ipc/pet_payloads.hpp"
+#include "companion/pet_payloads.hpp"
 
 namespace pemo::companion {
 
@@ -39,7 +39,7 @@ struct GazeInputs {
 };
 
 struct GazeAndDizzy {
-  std::optional<ipc::PetGaze> gaze;  // only when worth sending
+  std::optional<companion::PetGaze> gaze;  // only when worth sending
   bool dizzy = false;
 };
 

@@ -17,7 +17,7 @@ void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
     sample.state = c.perch.perched() ? sensing::ActivityState::peeking : sensing::ActivityState::idle;
   }
   if (!c.activity_shared) return;
-  const ipc::ActivityTick tick{sample, clock.wall_ms()};
+  const companion::ActivityTick tick{sample, clock.wall_ms()};
   update_pet_frame(*c.activity_shared, [&](PetFrame& f) { f.activity_tick = tick; });
 }
 
@@ -74,7 +74,7 @@ void set_companion_active(CompanionController& c, bool on, const core::Clock& cl
   c.last_sample_at = sampled;
   c.sample_strikes = 0;
   if (!c.activity_shared) return;
-  const ipc::CompanionSample off{c.sample_seq, 0, elapsed_ms, 0, false, false, false};
+  const companion::CompanionSample off{c.sample_seq, 0, elapsed_ms, 0, false, false, false};
   queue_companion_sample(*c.activity_shared, off, std::nullopt, std::nullopt, clock.wall_ms());
 }
 

@@ -11,10 +11,10 @@ namespace pemo::companion {
 
 namespace {
 
-constexpr PetGesture gesture(PetGestureCode code) { return {code, ipc::PatZone::head, 0.0, 0.0}; }
+constexpr PetGesture gesture(PetGestureCode code) { return {code, companion::PatZone::head, 0.0, 0.0}; }
 
 PetGesture placed(PetGestureCode code, const PetGestureState& s, const PetPointer& p) {
-  return {code, ipc::PatZone::head, p.x - s.press_dx, p.y - s.press_dy};
+  return {code, companion::PatZone::head, p.x - s.press_dx, p.y - s.press_dy};
 }
 
 PetGesture pat(const PetGestureState& s) {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "companion/loop_time.hpp"
-#include "ipc/pet_payloads.hpp"
+#include "companion/pet_payloads.hpp"
 
 namespace pemo::companion {
 
@@ -49,7 +49,7 @@ enum class PetGestureCode : std::uint8_t {
 
 struct PetGesture {
   PetGestureCode code = PetGestureCode::none;
-  ipc::PatZone zone = ipc::PatZone::head;
+  companion::PatZone zone = companion::PatZone::head;
   double x = 0.0;
   double y = 0.0;
   bool operator==(const PetGesture&) const = default;

@@ -2,9 +2,9 @@
 
 #include "audio/audio_command.hpp"
 #include "companion/companion_personas.hpp"
+#include "companion/pet_payloads.hpp"
 #include "core/diagnostics.hpp"
 #include "ipc/events.hpp"
-#include "ipc/pet_payloads.hpp"
 #include "shell/menu_texts.hpp"
 #include "shell/panel_visibility.hpp"
 #include "shell/tray_menu.hpp"
@@ -47,7 +47,7 @@ bool english_ui(const App& app) { return app.state.english_ui.load(std::memory_o
 
 // After a changed selection: the tray follows, a cue sounds, and the pages hear of the overlay
 // and of the switch (in that order).
-void announce_selection(App& app, const ipc::PersonaSwitchedEvent& event) {
+void announce_selection(App& app, const companion::PersonaSwitchedEvent& event) {
   refresh_tray_menu_texts(app);
   app.state.audio_sender.send(audio::PlayCue{{audio::CueId::bubble_pop, 0, 0, 0}});
   ipc::event::emit_null(app.host, ipc::event::kCompanionOverlayUpdated);

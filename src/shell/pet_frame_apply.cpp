@@ -30,7 +30,7 @@ void apply_pet_position(App& app, const PetFrame& frame) {
 }
 
 void apply_pet_pat(App& app, std::uint8_t zone) {
-  if (zone < ipc::kPatZoneNames.size()) (void)handle_pet_pat(app, static_cast<ipc::PatZone>(zone));
+  if (zone < companion::kPatZoneNames.size()) (void)handle_pet_pat(app, static_cast<companion::PatZone>(zone));
 }
 
 void run_pet_actions(App& app, const PetFrame& frame) {

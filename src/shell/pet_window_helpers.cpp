@@ -16,14 +16,14 @@ std::uint64_t age_ns(std::uint64_t then, std::uint64_t now) { return now > then 
 
 void play(App& app, audio::CueId cue) { app.state.audio_sender.send(audio::PlayCue{{cue, 0, 0, 0}}); }
 
-audio::CueId pat_cue(ipc::PatZone zone, bool combo) {
+audio::CueId pat_cue(companion::PatZone zone, bool combo) {
   if (combo) return audio::CueId::pet_combo;
   switch (zone) {
-    case ipc::PatZone::cheek:
+    case companion::PatZone::cheek:
       return audio::CueId::pet_poke;
-    case ipc::PatZone::tail:
+    case companion::PatZone::tail:
       return audio::CueId::pet_tail;
-    case ipc::PatZone::head:
+    case companion::PatZone::head:
       break;
   }
   return audio::CueId::pet_pat;
@@ -83,7 +83,7 @@ void hand_focus_back(App& app) {
   if (pid) sensing::refocus_remembered_window(app.desktop, app.state.last_external_foreground, *pid);
 }
 
-bool handle_pet_pat(App& app, ipc::PatZone zone) {
+bool handle_pet_pat(App& app, companion::PatZone zone) {
   if (is_pet_click_suppressed(app.state, app.clock.monotonic_ns())) return false;
   if (!try_pass_cooldown(app.state.pat_cooldown, app.clock.monotonic_ns())) return false;
   PatCount counted{1, false};  // what a poisoned history counts
@@ -92,19 +92,19 @@ bool handle_pet_pat(App& app, ipc::PatZone zone) {
   play(app, pat_cue(zone, counted.combo));
   ipc::event::emit(
       app.host, ipc::event::kPetTouchFeedback,
-      core::json::to_json(ipc::PetTouchFeedback{zone, static_cast<std::uint8_t>(counted.count), counted.combo}));
-  if (zone == ipc::PatZone::head && !counted.combo) ipc::event::emit_null(app.host, ipc::event::kPetPatFeedback);
+      core::json::to_json(companion::PetTouchFeedback{zone, static_cast<std::uint8_t>(counted.count), counted.combo}));
+  if (zone == companion::PatZone::head && !counted.combo) ipc::event::emit_null(app.host, ipc::event::kPetPatFeedback);
   if (app.state.optimizer_open.load(std::memory_order_relaxed)) return true;
   app.state.pet_focused.store(false, std::memory_order_relaxed);
   hand_focus_back(app);
   return true;
 }
 
-ipc::PatZone pat_zone_from_text(const std::optional<std::string>& text) {
+companion::PatZone pat_zone_from_text(const std::optional<std::string>& text) {
   const auto trimmed = text ? core::unicode::trim(*text) : std::string_view{};
-  if (trimmed == "tail") return ipc::PatZone::tail;
-  if (trimmed == "cheek") return ipc::PatZone::cheek;
-  return ipc::PatZone::head;
+  if (trimmed == "tail") return companion::PatZone::tail;
+  if (trimmed == "cheek") return companion::PatZone::cheek;
+  return companion::PatZone::head;
 }
 
 std::uint32_t click_through_style(std::uint32_t style, bool on) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "companion/pet_drag_motion.hpp"
+#include "companion/pet_payloads.hpp"
 #include "core/guarded.hpp"
-#include "ipc/pet_payloads.hpp"
 #include "platform/host.hpp"
 #include "shell/app.hpp"
 
@@ -37,9 +37,9 @@ struct PatCount {
 // last combo was less than 8 s ago.
 [[nodiscard]] PatCount record_pet_pat_time(PatHistory& history, std::uint64_t now_ns);
 // A pat on `zone`: a cue, the touch feedback, and the focus handed back while the panel is closed.
-bool handle_pet_pat(App& app, ipc::PatZone zone);
+bool handle_pet_pat(App& app, companion::PatZone zone);
 // " tail " is the tail and "cheek" the cheek; anything else (any other case) is the head.
-[[nodiscard]] ipc::PatZone pat_zone_from_text(const std::optional<std::string>& text);
+[[nodiscard]] companion::PatZone pat_zone_from_text(const std::optional<std::string>& text);
 
 using companion::PetDragTracker;
 using companion::track_pet_drag_motion;

@@ -90,7 +90,7 @@ TEST_F(CompanionSwitchTransition, switching_off_interrupts_and_sends_a_last_disa
   EXPECT_EQ(f.activity_tick->sample, sensing::ActivitySample{});
   EXPECT_FALSE(f.key_strike) << "the off sample carries no strike and drops the pending one";
   ASSERT_TRUE(f.sample);
-  const ipc::CompanionSample& off = f.sample->sample;
+  const companion::CompanionSample& off = f.sample->sample;
   EXPECT_EQ(off.seq, 41U);
   EXPECT_EQ(off.count, 0U);
   EXPECT_EQ(off.elapsed_ms, 0U);

@@ -18,8 +18,8 @@ sensing::KeyStrikeEvent strike_no(std::uint64_t seq) {
   return sensing::KeyStrikeEvent{sensing::Hand::right, seq, 42.5F, sensing::ActivityState::typing, 0};
 }
 
-ipc::CompanionSample sample_of(std::uint64_t seq, bool target_changed, bool enabled) {
-  return ipc::CompanionSample{seq, 3, 224, 0, true, target_changed, enabled};
+companion::CompanionSample sample_of(std::uint64_t seq, bool target_changed, bool enabled) {
+  return companion::CompanionSample{seq, 3, 224, 0, true, target_changed, enabled};
 }
 
 sensing::ActivitySample typing_sample(float kpm) {
@@ -32,15 +32,15 @@ struct PetFrameMerge : ::testing::Test {
 };
 
 TEST_F(PetFrameMerge, the_second_move_wins_and_keeps_the_first_motion_unless_it_brings_one) {
-  queue_pet_move(shared, 10, 20, ipc::PetDragMotion{"started", 1, 2, false});
+  queue_pet_move(shared, 10, 20, companion::PetDragMotion{"started", 1, 2, false});
   queue_pet_move(shared, 30, 40, std::nullopt);
   PetFrame f = take_pet_frame(shared);
   EXPECT_EQ(f.position, (sensing::Point{30, 40}));
   ASSERT_TRUE(f.drag_motion);
   EXPECT_EQ(f.drag_motion->phase, "started");
 
-  queue_pet_move(shared, 10, 20, ipc::PetDragMotion{"started", 1, 2, false});
-  queue_pet_move(shared, 50, 60, ipc::PetDragMotion{"moving", 3, 4, true});
+  queue_pet_move(shared, 10, 20, companion::PetDragMotion{"started", 1, 2, false});
+  queue_pet_move(shared, 50, 60, companion::PetDragMotion{"moving", 3, 4, true});
   f = take_pet_frame(shared);
   EXPECT_EQ(f.position, (sensing::Point{50, 60}));
   ASSERT_TRUE(f.drag_motion);
@@ -65,12 +65,12 @@ TEST_F(PetFrameMerge, taking_the_frame_leaves_it_empty) {
 
 TEST_F(PetFrameMerge, an_interrupt_voids_the_typing_news_and_keeps_everything_else) {
   const sensing::Generation generation = std::make_shared<std::atomic<std::uint64_t>>(7);
-  queue_pet_move(shared, 5, 6, ipc::PetDragMotion{"moving", 1, 1, false});
-  queue_pet_gaze(shared, ipc::PetGaze{0.5, -0.5}, true);
+  queue_pet_move(shared, 5, 6, companion::PetDragMotion{"moving", 1, 1, false});
+  queue_pet_gaze(shared, companion::PetGaze{0.5, -0.5}, true);
   magic::MagicStateView view;
   view.shortcut_label = "Alt+E";
   queue_magic_state_view(shared, view);
-  queue_pet_stroll(shared, ipc::PetStroll{"walking", -1});
+  queue_pet_stroll(shared, companion::PetStroll{"walking", -1});
   queue_pet_drag_follow(shared, DragFollow{generation, 7, 8, 9});
   queue_pet_click_through_off(shared);
   queue_pet_pat(shared, 1);
@@ -175,14 +175,18 @@ TEST_F(PetFrameMerge, a_sample_decides_the_pending_strike_by_its_own_strike_and_
 }
 
 TEST_F(PetFrameMerge, a_sample_replaces_the_tick_only_with_one_of_its_own) {
-  update_pet_frame(shared, [](PetFrame& pending) { pending.activity_tick = ipc::ActivityTick{typing_sample(60), 50}; });
+  update_pet_frame(shared, [](PetFrame& pending) {
+    pending.activity_tick = companion::ActivityTick{typing_sample(60), 50};
+  });
   queue_companion_sample(shared, sample_of(1, false, true), std::nullopt, std::nullopt, 100);
   PetFrame f = take_pet_frame(shared);
   ASSERT_TRUE(f.activity_tick);
   EXPECT_EQ(f.activity_tick->sample.ewma_kpm, 60.0F);
   EXPECT_EQ(f.activity_tick->observed_at_ms, 50U);
 
-  update_pet_frame(shared, [](PetFrame& pending) { pending.activity_tick = ipc::ActivityTick{typing_sample(60), 50}; });
+  update_pet_frame(shared, [](PetFrame& pending) {
+    pending.activity_tick = companion::ActivityTick{typing_sample(60), 50};
+  });
   queue_companion_sample(shared, sample_of(1, false, true), std::nullopt, typing_sample(120), 100);
   f = take_pet_frame(shared);
   ASSERT_TRUE(f.activity_tick);
@@ -201,15 +205,15 @@ TEST_F(PetFrameMerge, a_strike_is_stamped_when_queued) {
 }
 
 TEST_F(PetFrameMerge, a_gaze_without_a_direction_keeps_the_pending_one_and_dizziness_sticks) {
-  queue_pet_gaze(shared, ipc::PetGaze{0.25, 0.75}, true);
+  queue_pet_gaze(shared, companion::PetGaze{0.25, 0.75}, true);
   queue_pet_gaze(shared, std::nullopt, false);
   PetFrame f = take_pet_frame(shared);
   ASSERT_TRUE(f.gaze);
   EXPECT_EQ(f.gaze->gy, 0.75);
   EXPECT_TRUE(f.dizzy);
 
-  queue_pet_gaze(shared, ipc::PetGaze{0.25, 0.75}, false);
-  queue_pet_gaze(shared, ipc::PetGaze{-1, 1}, false);
+  queue_pet_gaze(shared, companion::PetGaze{0.25, 0.75}, false);
+  queue_pet_gaze(shared, companion::PetGaze{-1, 1}, false);
   f = take_pet_frame(shared);
   ASSERT_TRUE(f.gaze);
   EXPECT_EQ(f.gaze->gx, -1);
@@ -327,7 +331,7 @@ TEST_F(PetFrameMerge, every_queue_operation_wakes_the_pump) {
   queue_pet_move(shared, 1, 1, std::nullopt);
   queue_magic_bubble_tap(shared);
   queue_optimizer_toggle_from_pet(shared);
-  queue_pet_stroll(shared, ipc::PetStroll{"stopped", 1});
+  queue_pet_stroll(shared, companion::PetStroll{"stopped", 1});
   queue_pet_drag_follow(shared, DragFollow{});
   queue_pet_pat(shared, 0);
   queue_pet_quick_menu(shared);

@@ -22,12 +22,12 @@ GazeInputs looking_at(double ox, double oy) { return {kEyeX + ox, kEyeY + oy, kG
 struct Gaze : ::testing::Test {
   PetGazeState state;
 
-  std::optional<ipc::PetGaze> at(Nanos t, const GazeInputs& in) {
+  std::optional<companion::PetGaze> at(Nanos t, const GazeInputs& in) {
     return track_pet_gaze_and_dizzy(state, kGazeStart + t, in).gaze;
   }
 };
 
-void expect_gaze(const std::optional<ipc::PetGaze>& g, double gx, double gy) {
+void expect_gaze(const std::optional<companion::PetGaze>& g, double gx, double gy) {
   ASSERT_TRUE(g);
   EXPECT_NEAR(g->gx, gx, 1e-12);
   EXPECT_NEAR(g->gy, gy, 1e-12);
@@ -37,7 +37,7 @@ TEST_F(Gaze, the_eyes_aim_at_the_pointer_within_280_px) {
   struct Case {
     const char* name;
     GazeInputs in;
-    std::optional<ipc::PetGaze> expected;  // the first gaze handed out, if any
+    std::optional<companion::PetGaze> expected;  // the first gaze handed out, if any
   };
   GazeInputs perched{kEyeX + 82.5, kGazePetY + 138.0 - 70.0, kGazePetX, kGazePetY, true, true};
   GazeInputs hidden = looking_at(82.5, 70);
@@ -47,15 +47,15 @@ TEST_F(Gaze, the_eyes_aim_at_the_pointer_within_280_px) {
   GazeInputs busy = looking_at(82.5, 70);
   busy.magic_busy = true;
   const Case cases[] = {
-      {"up and to the right", looking_at(82.5, -70), ipc::PetGaze{0.5, -0.5}},
-      {"perched, the eyes sit lower", perched, ipc::PetGaze{0.5, -0.5}},
-      {"far to the side, clamped", looking_at(-200, 0), ipc::PetGaze{-1.0, 0.0}},
-      {"exactly 280 px away", looking_at(0, 280), ipc::PetGaze{0.0, 1.0}},
+      {"up and to the right", looking_at(82.5, -70), companion::PetGaze{0.5, -0.5}},
+      {"perched, the eyes sit lower", perched, companion::PetGaze{0.5, -0.5}},
+      {"far to the side, clamped", looking_at(-200, 0), companion::PetGaze{-1.0, 0.0}},
+      {"exactly 280 px away", looking_at(0, 280), companion::PetGaze{0.0, 1.0}},
       {"beyond 280 px: centred, nothing new to send", looking_at(0, 280.001), std::nullopt},
       {"a tiny offset is not worth sending", looking_at(5, 4), std::nullopt},
       {"the pet hidden", hidden, std::nullopt},
       {"a press under way", pressing, std::nullopt},
-      {"the in-place optimizer busy does not matter", busy, ipc::PetGaze{0.5, 0.5}},
+      {"the in-place optimizer busy does not matter", busy, companion::PetGaze{0.5, 0.5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

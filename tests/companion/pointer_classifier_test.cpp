@@ -13,7 +13,7 @@ namespace pemo::companion {
 namespace {
 
 using Code = PetGestureCode;
-using ipc::PatZone;
+using companion::PatZone;
 
 constexpr Instant kClassifierStart = 1'000'000'000;
 constexpr double kPetX = 100.0;

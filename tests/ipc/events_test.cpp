@@ -3,12 +3,13 @@
 #include <cmath>
 #include <set>
 
+#include "companion/pet_payloads.hpp"
 #include "ipc/events.hpp"
-#include "ipc/pet_payloads.hpp"
 #include "doubles/sim_host.hpp"
 #include "support/golden_payloads.hpp"
 
 using namespace pemo::ipc;
+using namespace pemo::companion;
 using pemo::test::golden_payload;
 
 TEST(EventCatalogue, twenty_six_distinct_valid_names) {

@@ -95,13 +95,13 @@ std::size_t pump_call_index(const std::vector<std::string>& calls, std::string_v
 
 TEST_F(PetFramePump, the_events_go_out_in_their_fixed_order_whatever_order_they_were_queued_in) {
   companion::queue_companion_interrupt(*shared, InterruptReason::drag, app().clock);
-  companion::queue_companion_sample(*shared, ipc::CompanionSample{1, 2, 224, 0, false, false, true},
+  companion::queue_companion_sample(*shared, companion::CompanionSample{1, 2, 224, 0, false, false, true},
                                     sensing::KeyStrikeEvent{}, std::nullopt, 99);
   companion::queue_pet_drag_ended(*shared);
   companion::queue_magic_state_view(*shared, {});
-  companion::queue_pet_gaze(*shared, ipc::PetGaze{0.5, 0.5}, true);
-  companion::queue_pet_stroll(*shared, ipc::PetStroll{"walking", 1});
-  companion::queue_pet_move(*shared, 300, 200, ipc::PetDragMotion{"moving", 1, 2, false});
+  companion::queue_pet_gaze(*shared, companion::PetGaze{0.5, 0.5}, true);
+  companion::queue_pet_stroll(*shared, companion::PetStroll{"walking", 1});
+  companion::queue_pet_move(*shared, 300, 200, companion::PetDragMotion{"moving", 1, 2, false});
 
   using namespace ipc::event;
   EXPECT_EQ(event_names_since_mark(),
@@ -175,9 +175,9 @@ TEST_F(PetFramePump, a_position_beats_a_follow_and_a_follow_moves_only_in_its_ow
 }
 
 TEST_F(PetFramePump, writes_before_the_main_thread_runs_coalesce_into_one_application) {
-  companion::queue_pet_gaze(*shared, ipc::PetGaze{0.1, 0.1}, false);
-  companion::queue_pet_gaze(*shared, ipc::PetGaze{0.2, 0.2}, false);
-  companion::queue_pet_gaze(*shared, ipc::PetGaze{-0.3, 0.4}, false);
+  companion::queue_pet_gaze(*shared, companion::PetGaze{0.1, 0.1}, false);
+  companion::queue_pet_gaze(*shared, companion::PetGaze{0.2, 0.2}, false);
+  companion::queue_pet_gaze(*shared, companion::PetGaze{-0.3, 0.4}, false);
   EXPECT_EQ(payloads_since_mark(ipc::event::kPetGaze), std::vector<std::string>{R"({"gx":-0.3,"gy":0.4})"});
 }
 
@@ -186,9 +186,9 @@ TEST_F(PetFramePump, a_write_made_while_the_frame_is_applied_goes_out_right_afte
   boot->host.on_emit([&](const platform::sim::EmittedEvent& e) {
     if (queued || e.name != ipc::event::kPetGaze) return;
     queued = true;
-    companion::queue_pet_stroll(*shared, ipc::PetStroll{"stopped", -1});
+    companion::queue_pet_stroll(*shared, companion::PetStroll{"stopped", -1});
   });
-  companion::queue_pet_gaze(*shared, ipc::PetGaze{0.1, 0.1}, false);
+  companion::queue_pet_gaze(*shared, companion::PetGaze{0.1, 0.1}, false);
   EXPECT_EQ(event_names_since_mark(),
             (std::vector<std::string>{std::string(ipc::event::kPetGaze), std::string(ipc::event::kPetStroll)}));
   boot->host.on_emit({});
@@ -196,7 +196,7 @@ TEST_F(PetFramePump, a_write_made_while_the_frame_is_applied_goes_out_right_afte
 
 TEST_F(PetFramePump, failed_emits_are_skipped_and_the_pump_goes_on) {
   boot->host.fail("emit", "no page");
-  companion::queue_pet_gaze(*shared, ipc::PetGaze{0.1, 0.1}, true);
+  companion::queue_pet_gaze(*shared, companion::PetGaze{0.1, 0.1}, true);
   companion::queue_pet_drag_ended(*shared);
   boot->host.run_posted();
   boot->host.fail("emit", "");

@@ -70,7 +70,7 @@ ipc::Result<ipc::Done> done_or(const Placed<void>& r) {
 
 void emit_drag_motion(App& app, std::string phase) {
   ipc::event::emit(app.host, ipc::event::kPetDragMotion,
-                   json::to_json(ipc::PetDragMotion{std::move(phase), 0, 0, false}));
+                   json::to_json(companion::PetDragMotion{std::move(phase), 0, 0, false}));
 }
 
 ipc::Result<ipc::Done> fit_height(App& app, std::uint32_t requested) {

@@ -11,7 +11,7 @@
 #include "core/json_record.hpp"
 #include "sensing/activity_sample.hpp"
 
-namespace pemo::ipc {
+namespace pemo::companion {
 
 struct PetDragMotion {
   std::string phase;  // "started", "moving" or "landed"
@@ -81,4 +81,4 @@ const core::json::RecordFields<PetTouchFeedback>& describe(std::type_identity<Pe
 // Absent choices are written as null: the page tells "unchanged" from a choice by it.
 const core::json::RecordFields<PersonaSwitchedEvent>& describe(std::type_identity<PersonaSwitchedEvent>);
 
-}  // namespace pemo::ipc
+}  // namespace pemo::companion

@@ -1,6 +1,6 @@
-#include "ipc/pet_payloads.hpp"
+#include "companion/pet_payloads.hpp"
 
-namespace pemo::ipc {
+namespace pemo::companion {
 
 namespace json = core::json;
 
@@ -71,4 +71,4 @@ const json::RecordFields<PersonaSwitchedEvent>& describe(std::type_identity<Pers
   return fields;
 }
 
-}  // namespace pemo::ipc
+}  // namespace pemo::companion
