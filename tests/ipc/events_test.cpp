@@ -4,8 +4,8 @@
 #include <set>
 
 #include "companion/pet_payloads.hpp"
-#include "ipc/events.hpp"
 #include "doubles/sim_host.hpp"
+#include "ipc/events.hpp"
 #include "support/golden_payloads.hpp"
 
 using namespace pemo::ipc;
