@@ -1,7 +1,6 @@
 // The prompt optimizer panel: type a rough request, pick a role and a depth, stream an improved
 // prompt, audit it and copy it. Shown as the optimizer window's page and inline on the workbench.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type Ref } from 'react';
-import { ArrowLeft, Music, Pin, Settings, Sparkles, VolumeX, X } from 'lucide-react';
 import {
   buildCustomRole,
   copyPromptToClipboard,
@@ -15,7 +14,6 @@ import {
   loadUserPreferences,
   matchExpertRole,
   normaliseLocale,
-  pianoPieceTitle,
   playInteractionSfx,
   readPreferencesMirror,
   saveCustomRoles,
@@ -40,10 +38,12 @@ import { FrameBatchedText } from './frameBatchedText';
 import { generatePrompt, type TriageResult } from './generation';
 import { adoptHostModelSettings, loadModelSettings, resolveModelSettings, savePreferencesReleasingLegacyRecords, saveModelSettings, type ModelSettings } from '../shared/modelSettings';
 import { OutputCard } from './OutputCard';
+import { PanelHeader } from './PanelHeader';
 import { COPY_CLOSE_DELAY_MS, COPY_MARK_MS, escapeAction, isDepthToggle, isGenerateChord, isTypingCueKey, nextTriageMode, staysOpenAfterCopy } from './panelDecisions';
 import { panelTexts } from './panelTexts';
 import { appendPreservedConstraints } from './preprocess';
 import { RoleBar } from './RoleBar';
+import { ToolbarChips } from './ToolbarChips';
 import { effectiveDepth, loadDepthMap, normaliseDepthMap, saveDepthMap, withDepth, type DepthMap, type ThinkingDepth } from './thinkingDepth';
 
 export type { SettingsTab };
@@ -74,8 +74,6 @@ interface MatchedRole {
 function clientProfile(locale: Locale, settings: ModelSettings, roles: CustomExpertRole[], depthMap: DepthMap, prefs: StoredUserPreferences) {
   return { locale, modelSettings: settings, customPersonas: roles, thinkingDepthMap: depthMap, triageMode: prefs.magicOptimize?.triageMode ?? 'auto' };
 }
-
-const INTERACTIVE = 'button, input, textarea, a, label, select';
 
 export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
   const { pointerSide = 'right', pinned = false, focusSignal = 0 } = props;
@@ -536,62 +534,28 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         ? texts.autoMatchingBadge
         : texts.autoMatchedPrefix + (matchedRole?.title ?? expertRoleTitle(activeRole, locale));
 
-  const audio = prefs.audio;
-  const muted = audio?.enabled === false || audio?.typingSoundEnabled === false;
-  const toneLabel = muted
-    ? own.toneMuted
-    : audio?.typingToneMode === 'piano' || audio?.typingToneMode === 'music_box'
-      ? audio.pianoPiece === 'auto_cycle'
-        ? own.toneAutoCycle
-        : pianoPieceTitle(audio.pianoPiece, locale)
-      : audio?.typingToneMode === 'chord_flow'
-        ? own.toneChord
-        : own.tonePebble;
-  const melodic = !muted && (audio?.typingToneMode === 'piano' || audio?.typingToneMode === 'music_box');
-  const modelTag = modelSettings.providerMode === 'custom' ? modelSettings.customModelName.trim() || texts.modeCustomLabel : 'deepseek-flash';
   const showOutput = output !== '' || generating;
-
-  const onHeaderMouseDown = (event: MouseEvent) => {
-    if (event.button !== 0 || !props.onHeaderDragStart) return;
-    if ((event.target as Element).closest(INTERACTIVE)) return;
-    props.onHeaderDragStart(event);
-  };
 
   const rootStyle = { '--role-accent': activeRole.accentHex, '--role-border': activeRole.accentBorder, '--role-soft-bg': activeRole.accentSoftBg } as React.CSSProperties;
 
   return (
     <div ref={props.panelRef} className={settingsOpen ? 'pemo-glass-panel is-settings-mode' : 'pemo-glass-panel'} style={rootStyle} data-mode={desktop ? 'host' : 'browser'}>
       {pointerSide !== 'none' && <span className={`pemo-panel-pointer is-${pointerSide}`} />}
-      <header className={props.onHeaderDragStart ? 'pemo-header is-draggable' : 'pemo-header'} onMouseDown={onHeaderMouseDown}>
-        {settingsOpen ? (
-          <div className="pemo-title-row">
-            <button type="button" className="pemo-back-pill" onClick={closeSettings}>
-              <ArrowLeft size={12} /> {texts.settingsBackBtn}
-            </button>
-            <h1 className="pemo-title">{texts.settingsHubTitle}</h1>
-            <span className="pemo-version-pill">v{updates.appVersion}</span>
-          </div>
-        ) : (
-          <div className="pemo-title-row">
-            <Sparkles size={16} color={activeRole.accentHex} />
-            <h1 className="pemo-title">{onboarding.onboardingOpen ? texts.onboardingTitle : texts.panelTitle}</h1>
-          </div>
-        )}
-        <div className="pemo-header-actions">
-          <button type="button" className="pemo-lang-btn" title={own.languageTip} onClick={switchLocale}>
-            {texts.langToggleLabel}
-          </button>
-          <button type="button" className="pemo-icon-btn" title={texts.settingsTip} onClick={() => (settingsOpen ? closeSettings() : openSettings('all'))}>
-            <Settings size={14} />
-          </button>
-          <button type="button" title={pinned ? texts.unpinTip : texts.pinTip} className={pinned ? 'pemo-icon-btn is-active' : 'pemo-icon-btn'} onClick={props.onTogglePin}>
-            <Pin size={14} />
-          </button>
-          <button type="button" className="pemo-icon-btn" title={texts.closeTip} onClick={props.onClose}>
-            <X size={14} />
-          </button>
-        </div>
-      </header>
+      <PanelHeader
+        texts={texts}
+        own={own}
+        settingsOpen={settingsOpen}
+        onboardingOpen={onboarding.onboardingOpen}
+        appVersion={updates.appVersion}
+        accentHex={activeRole.accentHex}
+        pinned={pinned}
+        onDragStart={props.onHeaderDragStart}
+        onSwitchLocale={switchLocale}
+        onToggleSettings={() => (settingsOpen ? closeSettings() : openSettings('all'))}
+        onCloseSettings={closeSettings}
+        onTogglePin={props.onTogglePin}
+        onClose={props.onClose}
+      />
 
       {settingsOpen ? (
         <SettingsHub
@@ -708,23 +672,18 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
                   )
                 )}
               </div>
-              <div className="pemo-toolbar-right">
-                <button type="button" className={melodic ? 'pemo-quick-tone-chip is-melodic' : 'pemo-quick-tone-chip'} title={own.toneChipTip} onClick={openSoundSettings}>
-                  {muted ? <VolumeX size={12} /> : <Music size={12} />} {toneLabel}
-                </button>
-                <button type="button" className={`pemo-triage-mode-chip is-${triageMode}`} title={texts.triageChipTip} onClick={cycleTriage}>
-                  {triageMode === 'on' ? texts.triageChipOn : triageMode === 'off' ? texts.triageChipOff : texts.triageChipAuto}
-                </button>
-                <span className="pemo-model-tag">{modelTag}</span>
-                <span className="pemo-depth-switch" role="group" aria-label={own.depthGroupLabel}>
-                  <button type="button" className={depth === 'direct' ? 'pemo-depth-pill is-active' : 'pemo-depth-pill'} title={texts.modeDirectTip} onClick={() => changeDepth('direct')}>
-                    {texts.modeDirectShort}
-                  </button>
-                  <button type="button" className={depth === 'deep' ? 'pemo-depth-pill is-deep is-active' : 'pemo-depth-pill is-deep'} title={texts.modeDeepTip} onClick={() => changeDepth('deep')}>
-                    {texts.modeDeepShort}
-                  </button>
-                </span>
-              </div>
+              <ToolbarChips
+                texts={texts}
+                own={own}
+                locale={locale}
+                audio={prefs.audio}
+                triageMode={triageMode}
+                modelSettings={modelSettings}
+                depth={depth}
+                onOpenSoundSettings={openSoundSettings}
+                onCycleTriage={cycleTriage}
+                onChangeDepth={changeDepth}
+              />
             </div>
           </section>
           {error && <p className="pemo-error-bar">{error}</p>}
