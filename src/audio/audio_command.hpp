@@ -1,9 +1,9 @@
 // The messages on the audio channel: play a cue, apply settings, say whether the companion is on.
 #pragma once
 
-#include <cstdint>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <variant>
 #include <vector>
 

@@ -42,7 +42,8 @@ namespace {
 std::optional<std::string> text_or_problem(FileResult<std::string> read, std::string file,
                                            std::vector<CompanionFileProblem>& problems) {
   if (read) return std::move(*read);
-  if (read.error().kind != FileErrorKind::not_found) problems.push_back({std::move(file), std::move(read.error().text)});
+  if (read.error().kind != FileErrorKind::not_found)
+    problems.push_back({std::move(file), std::move(read.error().text)});
   return std::nullopt;
 }
 

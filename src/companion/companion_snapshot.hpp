@@ -38,8 +38,7 @@ struct CompanionSnapshot {
 };
 
 [[nodiscard]] const core::json::RecordFields<CompanionPackFile>& describe(std::type_identity<CompanionPackFile>);
-[[nodiscard]] const core::json::RecordFields<CompanionFileProblem>& describe(
-    std::type_identity<CompanionFileProblem>);
+[[nodiscard]] const core::json::RecordFields<CompanionFileProblem>& describe(std::type_identity<CompanionFileProblem>);
 [[nodiscard]] const core::json::RecordFields<CompanionSnapshot>& describe(std::type_identity<CompanionSnapshot>);
 
 // The script's text counts as the user's own unless it equals the built-in script once white

@@ -1,8 +1,8 @@
 // Writes a file so that readers only ever see the old or the new whole content: a temporary
 // file in the same folder (created exclusively, 0600, never through a symlink), every byte
 // written, flushed, renamed over the target (or linked in as the target only while there is
-// none), and the folder flushed, each step relative to the folder opened once. On any failure the temporary file is removed and the target is
-// untouched. The one bounded reader of regular files sits beside it.
+// none), and the folder flushed, each step relative to the folder opened once. On any failure the temporary file is
+// removed and the target is untouched. The one bounded reader of regular files sits beside it.
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -175,9 +175,8 @@ class AsioRuntime final : public Runtime {
   // runtime's owner is about to drop.
   void finish_blocking_work() {
     std::unique_lock lock(blocking_mutex_);
-    const bool done = blocking_idle_.wait_for(lock, std::chrono::milliseconds(stop_deadline_ms_), [this] {
-      return blocking_queued_ == 0 && blocking_running_ == 0;
-    });
+    const bool done = blocking_idle_.wait_for(lock, std::chrono::milliseconds(stop_deadline_ms_),
+                                              [this] { return blocking_queued_ == 0 && blocking_running_ == 0; });
     const std::size_t queued = blocking_queued_;
     const std::size_t running = blocking_running_;
     lock.unlock();

@@ -86,7 +86,8 @@ void add_candidates(const json::Value& profile, bool english, std::vector<prompt
   for (const auto& item : *list) {
     const std::string id = trimmed(text_member(item, "id"));
     const std::string name = persona_text(item, "labelZh", "labelEn", "name", english);
-    const std::string system_prompt = persona_text(item, "roleSystemSpecZh", "roleSystemSpecEn", "systemPrompt", english);
+    const std::string system_prompt =
+        persona_text(item, "roleSystemSpecZh", "roleSystemSpecEn", "systemPrompt", english);
     if (id.empty() || name.empty() || system_prompt.empty()) continue;
     std::string title = persona_text(item, "roleTitleZh", "roleTitleEn", "roleTitle", english);
     if (title.empty()) title = name;

@@ -41,9 +41,7 @@ HostBase::HostBase(FrameworkCommandCheck check_framework_command, MainQueue::Wak
       main_queue_(std::move(wake_main_loop)),
       main_wait_limit_ms_(kNoLimit.count()) {}
 
-Status HostBase::call_on_main(const std::function<void()>& fn) {
-  return main_queue_.call(fn, main_wait_limit());
-}
+Status HostBase::call_on_main(const std::function<void()>& fn) { return main_queue_.call(fn, main_wait_limit()); }
 
 void HostBase::post_to_main(std::function<void()> fn) { (void)main_queue_.post(std::move(fn)); }
 
@@ -85,8 +83,10 @@ void HostBase::count_listener(const std::string& label, const std::string& event
   std::lock_guard lock(listeners_mutex_);
   auto& counts = listeners_[label];
   const int held = counts[event] + change;
-  if (held > 0) counts[event] = held;
-  else counts.erase(event);
+  if (held > 0)
+    counts[event] = held;
+  else
+    counts.erase(event);
 }
 
 bool HostBase::page_listens(std::string_view label, std::string_view event) const {

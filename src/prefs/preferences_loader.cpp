@@ -9,8 +9,8 @@
 
 #include "core/atomic_file.hpp"
 #include "core/diagnostics.hpp"
-#include "core/own_folder.hpp"
 #include "core/json_parse.hpp"
+#include "core/own_folder.hpp"
 #include "core/unique_fd.hpp"
 #include "prefs/normalise.hpp"
 #include "prefs/preferences_writer.hpp"
@@ -58,7 +58,8 @@ std::string legacy_backup_bytes(const std::string& raw, json::Value parsed) {
 std::string settings_file_text(const fs::path& folder) { return (folder / kPreferencesFileName).string(); }
 
 // The one line that says where a set-aside settings file, or the copy of it, went.
-void tell_set_aside(const fs::path& folder, std::string_view why, std::string_view where, std::string_view backup_name) {
+void tell_set_aside(const fs::path& folder, std::string_view why, std::string_view where,
+                    std::string_view backup_name) {
   core::diagnostic("Settings", settings_file_text(folder) + " " + std::string(why) + "; " + std::string(where) + " " +
                                    (folder / backup_name).string());
 }

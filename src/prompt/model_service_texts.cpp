@@ -39,7 +39,8 @@ constexpr std::array<Bilingual, 20> kTexts{{
     {"API Key 含有换行或控制字符，请重新粘贴，请求未发送。",
      "the API Key contains a line break or control character; paste it again. Nothing was sent."},
     {"回复文本超出 16 MiB 上限，已停止接收。", "reply text exceeds the 16 MiB limit; the rest was not received."},
-    {"模型回复在结束前中断，已保留收到的内容。", "The reply was cut off before the model finished it; the text received so far is kept."},
+    {"模型回复在结束前中断，已保留收到的内容。",
+     "The reply was cut off before the model finished it; the text received so far is kept."},
 }};
 
 constexpr std::size_t kDetailFallbackScalars = 160;

@@ -165,7 +165,8 @@ std::expected<void, std::string> ReplyRelay::conclude_stream(const OptimizeReque
   emit_optimize_stream_chunk(parser_.finish_stream_text(), run_, sink_);
   // Neither "[DONE]" nor a finish reason: the connection ended before the answer did. What
   // arrived has been handed on whole; the run still fails, so it is not taken for the answer.
-  if (!sse_.answer_finished()) return std::unexpected(std::string(service_text(ServiceText::answer_cut_off, p.english)));
+  if (!sse_.answer_finished())
+    return std::unexpected(std::string(service_text(ServiceText::answer_cut_off, p.english)));
   if (const auto appendix =
           protocol_appendix_for_role(r.thinkingMode, run_.current_role_id, p.user_input, run_.output)) {
     run_.output += *appendix;

@@ -93,16 +93,16 @@ void schedule_optimizer_bounds_save(App& app) {
   const auto copy = bounds_lock.read_or(OptimizerWindowBounds{}, [](const OptimizerWindowBounds& b) { return b; });
   if (!path) return;
   const auto generation = app.state.bounds_generation->fetch_add(1) + 1;
-  app.runtime.call_after_or_at_stop(kBoundsSaveDelayMs, [path = *path, copy, counter = app.state.bounds_generation,
-                                                       generation] {
-    if (counter->load() != generation) return;  // a newer save of the same burst writes instead
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    // Written whole or not at all: a crash or the quit right after a change keeps the old file.
-    if (auto written = core::write_file_atomically(path, optimizer_bounds_file_text(copy)); !written) {
-      core::diagnostic("Bounds", "cannot save the panel bounds: " + written.error());
-    }
-  });
+  app.runtime.call_after_or_at_stop(
+      kBoundsSaveDelayMs, [path = *path, copy, counter = app.state.bounds_generation, generation] {
+        if (counter->load() != generation) return;  // a newer save of the same burst writes instead
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        // Written whole or not at all: a crash or the quit right after a change keeps the old file.
+        if (auto written = core::write_file_atomically(path, optimizer_bounds_file_text(copy)); !written) {
+          core::diagnostic("Bounds", "cannot save the panel bounds: " + written.error());
+        }
+      });
 }
 
 std::uint32_t round_to_u32(double v) {

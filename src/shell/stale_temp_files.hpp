@@ -32,7 +32,6 @@ std::size_t remove_stale_temp_files(const core::OwnFolder& folder, std::uint64_t
 // update staging folder inside `local_data_dir`. A data folder that is a symbolic link is
 // named in one line on standard error (nothing is saved through it).
 void remove_stale_temp_files_at_start(const std::filesystem::path& data_dir,
-                                      const std::optional<std::filesystem::path>& local_data_dir,
-                                      std::uint64_t now_ms);
+                                      const std::optional<std::filesystem::path>& local_data_dir, std::uint64_t now_ms);
 
 }  // namespace pemo::shell

@@ -31,9 +31,7 @@ UpdateInstallResult given_up(const AppUpdateInfo& offer, const InstallEnvironmen
   return failure_result(offer.fallback_browser_url, std::move(failure));
 }
 
-InstallFailure staging_failure(std::string text) {
-  return {std::string(texts::kStagingIoErrorCode), std::move(text)};
-}
+InstallFailure staging_failure(std::string text) { return {std::string(texts::kStagingIoErrorCode), std::move(text)}; }
 
 // One download attempt into a fresh staging file of its own.
 std::expected<PackageFile, InstallFailure> download_once(const std::string& source, net::Client& client,

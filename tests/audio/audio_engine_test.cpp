@@ -118,7 +118,8 @@ TEST(SoundCommands, a_preview_sends_its_steps_as_one_timed_command) {
   const auto sent = std::get<PlayTimedCues>(std::get<AudioCommand>(got));
   ASSERT_EQ(sent.count, 6U);
   for (std::uint8_t step = 0; step < 6; ++step) {
-    EXPECT_EQ(sent.steps[step], (TimedCue{step == 0 ? 0U : 108U, {CueId::tone_preview_step, step, pack_param(0, 2), 0}}));
+    EXPECT_EQ(sent.steps[step],
+              (TimedCue{step == 0 ? 0U : 108U, {CueId::tone_preview_step, step, pack_param(0, 2), 0}}));
   }
 }
 

@@ -98,7 +98,8 @@ TEST(AudioOutput, an_index_wraps_around_its_bank_and_the_piano_falls_back_to_bel
   EXPECT_EQ(listen(pebble_only.device), from_pebble) << "at speed 1.0";
 }
 
-TEST(AudioOutput, without_a_device_sounds_take_the_fallback_opening_is_retried_every_1500_ms_and_the_absence_said_once) {
+TEST(AudioOutput,
+     without_a_device_sounds_take_the_fallback_opening_is_retried_every_1500_ms_and_the_absence_said_once) {
   ::testing::internal::CaptureStderr();
   Rig rig(builtin_banks(), false);
   rig.output->play_voice(Instrument::pebble, 2, 0.5F, 1.0F);

@@ -12,8 +12,8 @@
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_pointer_pass.hpp"
 #include "companion/scripted_loop_shell.hpp"
-#include "doubles/sim_desktop.hpp"
 #include "doubles/scripted_focus_probe.hpp"
+#include "doubles/sim_desktop.hpp"
 
 namespace pemo::companion::loop_test {
 

@@ -175,13 +175,25 @@ TEST(CompanionSnapshot, a_broken_overlay_or_script_falls_back_alone_and_is_liste
   const std::string own_script = R"({"version":1})";
   const std::string too_large(kNotRegularWithinLimit);
   const Case cases[] = {
-      {"a broken overlay beside the user's script", big_overlay, own_script, std::nullopt, true,
+      {"a broken overlay beside the user's script",
+       big_overlay,
+       own_script,
+       std::nullopt,
+       true,
        {{"companion.custom.json", too_large}}},
-      {"an overlay that is not UTF-8", std::string("{\"a\":\"\xFF\"}"), std::nullopt, std::nullopt, false,
+      {"an overlay that is not UTF-8",
+       std::string("{\"a\":\"\xFF\"}"),
+       std::nullopt,
+       std::nullopt,
+       false,
        {{"companion.custom.json", "invalid UTF-8 sequence at byte 6"}}},
       {"a broken script beside an overlay", "{}", big_script, "{}", false, {{"companion.json", too_large}}},
       {"a broken script alone", std::nullopt, big_script, std::nullopt, false, {{"companion.json", too_large}}},
-      {"both broken", big_overlay, big_script, std::nullopt, false,
+      {"both broken",
+       big_overlay,
+       big_script,
+       std::nullopt,
+       false,
        {{"companion.custom.json", too_large}, {"companion.json", too_large}}},
   };
   for (const auto& c : cases) {
@@ -201,8 +213,8 @@ TEST(CompanionSnapshot, a_broken_overlay_or_script_falls_back_alone_and_is_liste
 }
 
 TEST(CompanionSnapshot, its_json_form_has_the_keys_in_order_and_null_for_absent_texts) {
-  CompanionSnapshot snapshot{
-      "v2|missing|missing|", std::nullopt, "x", {{"a.pemopack.json", "{}"}}, "/d", {{"companion.json", "why"}}};
+  CompanionSnapshot snapshot{"v2|missing|missing|",       std::nullopt, "x",
+                             {{"a.pemopack.json", "{}"}}, "/d",         {{"companion.json", "why"}}};
   EXPECT_EQ(pemo::core::json::to_json(snapshot),
             R"({"stamp":"v2|missing|missing|","customOverlay":null,"legacyOverride":"x",)"
             R"("externalPacks":[{"filename":"a.pemopack.json","content":"{}"}],"configDir":"/d",)"

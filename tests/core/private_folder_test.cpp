@@ -108,7 +108,9 @@ TEST_F(PrivateFolderTest, a_link_in_a_folders_place_is_refused_and_its_target_un
   fs::create_directories(root_ / "data");
   fs::create_directory_symlink(outside, root_ / "data" / "packs");
   fs::create_directory_symlink(outside, root_ / "linked");
-  const auto link_text = [](const fs::path& p) { return p.string() + " is a symbolic link: nothing is written through it"; };
+  const auto link_text = [](const fs::path& p) {
+    return p.string() + " is a symbolic link: nothing is written through it";
+  };
 
   const auto opened = OwnFolder::open(root_ / "linked", FolderCreation::create);
   ASSERT_FALSE(opened);

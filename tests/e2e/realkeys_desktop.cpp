@@ -294,8 +294,7 @@ class RealKeysChecks : public PageChecks {
     // a slow start), so the quiet is counted from there: keys within 1.2 s of it leave her to find
     // the box only on a pass that a key happens to share.
     if (!wait_until(
-            "the program senses input, quiet for 1.5 s (its activity ticks)", [&] { return idle_reported(1.5); },
-            30s))
+            "the program senses input, quiet for 1.5 s (its activity ticks)", [&] { return idle_reported(1.5); }, 30s))
       return false;
     if (!type_into_entry(letters, letters, "40 characters at a person's pace")) return false;
     const auto keys = counters.physical_keystrokes.load() - keys_before;

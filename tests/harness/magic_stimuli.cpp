@@ -28,10 +28,10 @@ struct ChatReplyArg {
 
 const json::RecordFields<ChatReplyArg>& describe(std::type_identity<ChatReplyArg>) {
   using R = ChatReplyArg;
-  static const json::RecordFields<R> f{"ChatReply",
-                                       {json::defaulted("pieces", &R::pieces), json::defaulted("held", &R::held),
-                                        json::field("status", &R::status), json::defaulted("body", &R::body),
-                                        json::field("crumbs", &R::crumbs)}};
+  static const json::RecordFields<R> f{
+      "ChatReply",
+      {json::defaulted("pieces", &R::pieces), json::defaulted("held", &R::held), json::field("status", &R::status),
+       json::defaulted("body", &R::body), json::field("crumbs", &R::crumbs)}};
   return f;
 }
 

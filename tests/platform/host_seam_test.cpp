@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/headless_host.hpp"
 #include "doubles/sim_host.hpp"
+#include "platform/headless_host.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace pemo::platform {

@@ -198,7 +198,8 @@ TEST_F(UnreadableSettings, a_read_error_sets_the_file_aside_or_keeps_it_and_refu
 }
 
 TEST_F(UnreadableSettings, a_file_of_mode_000_is_set_aside) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000; the read error is met through the file layer above";
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a file of mode 000; the read error is met through the file layer above";
   put(file(), kText);
   fs::permissions(file(), fs::perms::none);
   expect_kept(read_settings_file);

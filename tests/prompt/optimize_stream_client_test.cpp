@@ -103,7 +103,10 @@ TEST(OptimizeStreamClient, a_stream_is_finished_by_done_or_a_finish_reason_and_o
       {"done", "data: [DONE]\n\n", true},
       {"finish reason", sse_finish("stop"), true},
       {"finish reason on its last line without a line feed", unterminated(sse_finish("length")), true},
-      {"finish reason null", R"(data: {"choices":[{"delta":{},"finish_reason":null}]})" "\n\n", false},
+      {"finish reason null",
+       R"(data: {"choices":[{"delta":{},"finish_reason":null}]})"
+       "\n\n",
+       false},
       {"neither", "", false},
       {"a last line without a line feed", unterminated(sse_data("。")), false},
   };
@@ -120,8 +123,9 @@ TEST(OptimizeStreamClient, a_stream_is_finished_by_done_or_a_finish_reason_and_o
       ASSERT_TRUE(run.result.has_value()) << run.result.error();
       given.push_back(final_event(false));
     } else {
-      EXPECT_EQ(run.result, std::unexpected(std::string(
-                                "The reply was cut off before the model finished it; the text received so far is kept.")));
+      EXPECT_EQ(run.result,
+                std::unexpected(std::string(
+                    "The reply was cut off before the model finished it; the text received so far is kept.")));
     }
     EXPECT_EQ(run.events, given);
   }
@@ -141,22 +145,42 @@ TEST(OptimizeStreamClient, an_error_object_sent_with_status_200_fails_the_run_wi
     std::vector<OptimizeStreamEvent> given;
   };
   const std::vector<Case> cases{
-      {"whole body", ScriptedReply::text(200, "application/json", quota), "en",
-       "API error (200): You exceeded your current quota", {}},
-      {"whole body in Chinese", ScriptedReply::text(200, "application/json", quota), "zh-CN",
-       "接口错误 (200)：You exceeded your current quota", {}},
-      {"whole body beside choices", ScriptedReply::text(200, "application/json",
-                                                        R"({"choices":[{"message":{"content":"x"}}],"error":{}})"),
-       "en", R"(API error (200): {"choices":[{"message":{"content":"x"}}],"error":{}})", {}},
-      {"whole body naming the balance", ScriptedReply::text(200, "application/json", balance), "en",
-       "Insufficient API balance (402). Please top up your account or switch to Custom API.", {}},
-      {"first data line", sse_reply({{"data: " + quota + "\n\n" + sse_data("春"), {}}}), "en",
-       "API error (200): You exceeded your current quota", {}},
-      {"data line mid-answer", sse_reply({{sse_data("春"), kGap}, {"data: " + quota + "\n\n", kGap},
-                                          {sse_data("天") + "data: [DONE]\n\n", kGap}}),
-       "en", "API error (200): You exceeded your current quota", {chunk_event("春")}},
-      {"last data line without a line feed", sse_reply({{sse_data("春") + "data: " + quota, {}}}), "en",
-       "API error (200): You exceeded your current quota", {chunk_event("春")}},
+      {"whole body",
+       ScriptedReply::text(200, "application/json", quota),
+       "en",
+       "API error (200): You exceeded your current quota",
+       {}},
+      {"whole body in Chinese",
+       ScriptedReply::text(200, "application/json", quota),
+       "zh-CN",
+       "接口错误 (200)：You exceeded your current quota",
+       {}},
+      {"whole body beside choices",
+       ScriptedReply::text(200, "application/json", R"({"choices":[{"message":{"content":"x"}}],"error":{}})"),
+       "en",
+       R"(API error (200): {"choices":[{"message":{"content":"x"}}],"error":{}})",
+       {}},
+      {"whole body naming the balance",
+       ScriptedReply::text(200, "application/json", balance),
+       "en",
+       "Insufficient API balance (402). Please top up your account or switch to Custom API.",
+       {}},
+      {"first data line",
+       sse_reply({{"data: " + quota + "\n\n" + sse_data("春"), {}}}),
+       "en",
+       "API error (200): You exceeded your current quota",
+       {}},
+      {"data line mid-answer",
+       sse_reply(
+           {{sse_data("春"), kGap}, {"data: " + quota + "\n\n", kGap}, {sse_data("天") + "data: [DONE]\n\n", kGap}}),
+       "en",
+       "API error (200): You exceeded your current quota",
+       {chunk_event("春")}},
+      {"last data line without a line feed",
+       sse_reply({{sse_data("春") + "data: " + quota, {}}}),
+       "en",
+       "API error (200): You exceeded your current quota",
+       {chunk_event("春")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "doubles/scripted_focus_probe.hpp"
 #include "doubles/sim_accessibility.hpp"
 #include "doubles/sim_desktop.hpp"
 #include "sensing/foreground_target.hpp"
-#include "doubles/scripted_focus_probe.hpp"
 
 using namespace pemo::sensing;
 using pemo::platform::ElementFacts;

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "core/clock.hpp"
+#include "doubles/scripted_focus_probe.hpp"
 #include "perch_fixture.hpp"
 #include "sensing/perch_motion.hpp"
 #include "sensing/perch_operations.hpp"
 #include "sensing/perch_passes.hpp"
 #include "sensing/probe_scope.hpp"
-#include "doubles/scripted_focus_probe.hpp"
 
 using namespace pemo::sensing;
 using namespace pemo::sensing::test;

@@ -13,9 +13,9 @@
 
 #include "companion/agent_bridge_raw_client.hpp"
 #include "core/quit_request.hpp"
-#include "platform/headless_host.hpp"
 #include "doubles/recording_audio_output.hpp"
 #include "doubles/sim_process_launcher.hpp"
+#include "platform/headless_host.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "support/booted_application.hpp"
 #include "support/mock_http_server.hpp"

@@ -70,9 +70,7 @@ TEST(OptimizeStreamRelay, chunks_waiting_for_the_main_thread_join_the_newest_eve
     std::vector<OptimizeStreamEvent> want;
   };
   const std::vector<Case> cases{
-      {"plain chunks while the main thread is busy",
-       {{{chunk("a"), chunk("b"), chunk("c")}}},
-       {chunk("abc")}},
+      {"plain chunks while the main thread is busy", {{{chunk("a"), chunk("b"), chunk("c")}}}, {chunk("abc")}},
       {"chunks after a role and a triage event join them, the final event stands alone",
        {{{with_role("", "poet"), chunk("a"), chunk("b"), with_triage("c"), chunk("d"), final_event()}}},
        {with_role("ab", "poet"), with_triage("cd"), final_event()}},

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/process_launcher.hpp"
 #include "doubles/sim_process_launcher.hpp"
+#include "platform/process_launcher.hpp"
 #include "support/minisign_key.hpp"
 #include "support/mock_http_server.hpp"
 #include "support/unique_temp_dir.hpp"

@@ -71,8 +71,7 @@ std::expected<X11Shortcuts::Grab, std::string> X11Shortcuts::grab(std::string_vi
   GdkDisplay* gdk_display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gdk_display);
   for (const unsigned lock : lock_variants(grab.num_lock)) {
-    XGrabKey(display, keycode, grab.modifiers | lock, static_cast<Window>(window), False, GrabModeAsync,
-             GrabModeAsync);
+    XGrabKey(display, keycode, grab.modifiers | lock, static_cast<Window>(window), False, GrabModeAsync, GrabModeAsync);
   }
   const int error = gdk_x11_display_error_trap_pop(gdk_display);
   if (error != 0) {

@@ -40,8 +40,7 @@ struct OptimizeStreamRelay::Waiting {
   }
 };
 
-OptimizeStreamRelay::OptimizeStreamRelay(platform::Host& host)
-    : host_(host), waiting_(std::make_shared<Waiting>()) {}
+OptimizeStreamRelay::OptimizeStreamRelay(platform::Host& host) : host_(host), waiting_(std::make_shared<Waiting>()) {}
 
 void OptimizeStreamRelay::give(const prompt::OptimizeStreamEvent& event) {
   if (!waiting_->add(event)) return;

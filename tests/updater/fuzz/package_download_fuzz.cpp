@@ -39,15 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kept += piece.size();
     return {};
   };
-  PackageReceiver receiver(kCap, [&](const UpdateProgress& p) {
-    require(p.phase == InstallPhase::downloading);
-    require(p.downloaded_bytes > last_total && p.downloaded_bytes <= kCap);
-    require(!p.percent || *p.percent <= 100);
-    require(!last_percent || !p.percent || *p.percent >= *last_percent);
-    require(p.total_bytes == receiver.declared_length());
-    last_total = p.downloaded_bytes;
-    last_percent = p.percent;
-  }, sink);
+  PackageReceiver receiver(
+      kCap,
+      [&](const UpdateProgress& p) {
+        require(p.phase == InstallPhase::downloading);
+        require(p.downloaded_bytes > last_total && p.downloaded_bytes <= kCap);
+        require(!p.percent || *p.percent <= 100);
+        require(!last_percent || !p.percent || *p.percent >= *last_percent);
+        require(p.total_bytes == receiver.declared_length());
+        last_total = p.downloaded_bytes;
+        last_percent = p.percent;
+      },
+      sink);
   bool going = receiver.start(length_text == "-" ? std::nullopt : std::optional(length_text));
   while (going && !body.empty()) {
     going = receiver.add(body.substr(0, chunk));
