@@ -11,7 +11,8 @@ below it; folders of one layer may use each other, but never in a cycle. A line
 The edges read are C++ includes written from ROOT (`#include "folder/file.hpp"`), relative imports
 of TypeScript and JavaScript files (`from './folder/x'`, `import('../y')`), and the
 `target_link_libraries`, `pemo_subsystem` and `pemo_library` dependencies of the pemo_* libraries
-in ROOT's CMakeLists.txt files. Each file belongs to the longest listed folder holding it.
+in ROOT's CMakeLists.txt files. Each file belongs to the longest listed folder holding it. A script's
+test file (`*.test.*`) is not bound: a test may drive its folder through a page above it.
 """
 import os
 import re
@@ -58,6 +59,10 @@ def owner(relative, layer_of):
     return best
 
 
+def is_script_test(name):
+    return name.endswith(SCRIPT_SUFFIXES) and ".test." in name
+
+
 def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
@@ -68,7 +73,7 @@ def source_edges(root, layer_of, problems):
     for directory, subdirs, files in os.walk(root):
         subdirs[:] = sorted(d for d in subdirs if d not in ("node_modules", "dist"))
         for name in sorted(files):
-            if not name.endswith(CPP_SUFFIXES + SCRIPT_SUFFIXES):
+            if not name.endswith(CPP_SUFFIXES + SCRIPT_SUFFIXES) or is_script_test(name):
                 continue
             path = os.path.join(directory, name)
             relative = os.path.relpath(path, root).replace(os.sep, "/")

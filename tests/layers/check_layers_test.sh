@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layer check refuses the fixture's upward include and link, and its cycle within one layer,
-# each on its own line; and it passes the real tree.
+# each on its own line, and the pages' fixtures' upward import (a test file's aside) and import
+# cycle; and it passes the real trees.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=$here/../../tools/check_layers.py
@@ -17,5 +18,16 @@ for want in \
 done
 grep -q 'feature -> base' <<<"$out" && fail "a downward edge was refused"
 grep -q 'pair_b -> base' <<<"$out" && fail "a downward edge was refused"
+pages() {
+  out=$(python3 "$check" "$here/pages_fixture/$1" "$here/pages_fixture/$1/layers.txt" 2>&1)
+  rc=$?
+  [ "$rc" = 1 ] || fail "the check answered $rc on the pages' $1 fixture, not 1"
+}
+pages upward
+grep -qF 'upward/low/low.ts:2: low -> high (high/high) points up' <<<"$out" || fail "no upward import refused"
+grep -q 'low.test.ts' <<<"$out" && fail "a test file was bound"
+pages cycle
+grep -qF 'cycle/left/index.ts:1: left -> right (right) closes a cycle' <<<"$out" || fail "no cycle refused"
 python3 "$check" "$here/../../src" "$here/../../config/src-layers.txt" || fail "the real tree"
+python3 "$check" "$here/../../web/src" "$here/../../web/src/layers.txt" || fail "the pages' real tree"
 echo "ok"
