@@ -10,12 +10,10 @@ namespace pemo::companion {
 
 namespace {
 
-inline constexpr Nanos kAnchorLife = millis(12'000);
-
-// A perched pet that nothing holds and that nobody typed or pointed at for 12 s goes home.
+// A perched pet that nothing holds and whose anchor has outlived its life goes home.
 bool perch_lapsed(const sensing::PerchState& perch, Instant now) {
-  return perch.perched() && !perch.panel_shown && !perch.magic_active && !sensing::running(perch.keep_until, now) &&
-         (!perch.anchor_at || elapsed_since(now, *perch.anchor_at) >= kAnchorLife);
+  return perch.perched() && !sensing::held(perch, now) &&
+         (!perch.anchor_at || sensing::age(*perch.anchor_at, now) >= sensing::kAnchorLife);
 }
 
 }  // namespace
