@@ -11,6 +11,7 @@
 #include <string>
 
 #include "doubles/sim_process_launcher.hpp"
+#include "process_status.hpp"
 #include "support/minisign_key.hpp"
 #include "support/mock_http_server.hpp"
 #include "support/unique_temp_dir.hpp"
@@ -32,13 +33,7 @@ std::string piece(std::size_t index, std::size_t size) {
 std::size_t pieces() { return (kPackageBytes + kPiece - 1) / kPiece; }
 std::size_t piece_size(std::size_t i) { return std::min(kPiece, kPackageBytes - i * kPiece); }
 
-long status_kib(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
-  }
-  return -1;
-}
+using pemo::bench::status_kib;
 
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
