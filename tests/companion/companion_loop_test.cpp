@@ -428,6 +428,92 @@ TEST_F(CompanionLoop, the_stroll_planner_wakes_at_30_s_idle_but_not_at_90_s) {
   }
 }
 
+// Idle for 30 s with the pointer over a transparent part of her window, she may stroll; each of
+// these alone holds her, so the planner is never even armed.
+TEST_F(CompanionLoop, the_stroll_waits_while_anything_holds_her) {
+  struct Case {
+    const char* holds;
+    std::function<void(CompanionLoop&)> apply;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](CompanionLoop&) {}},
+      {"the pointer 1 px left of her window", [](CompanionLoop& t) { t.point_at(-1, 110); }},
+      {"the pointer parked far away", [](CompanionLoop& t) { t.point_at(-560, -480); }},
+      {"the pointer over her body", [](CompanionLoop& t) { t.point_at(100, 110); }},
+      {"a press on her", [](CompanionLoop& t) { t.point_at(100, 110, true); }},
+      {"a drag of her", [](CompanionLoop& t) { t.controller.lock()->perch.dragging = true; }},
+      {"a perch move under way",
+       [](CompanionLoop& t) {
+         t.controller.lock()->perch.motion_to = sensing::Point{700.0, 500.0};
+       }},
+      {"the user typing", [](CompanionLoop& t) { t.type(3); }},
+      {"the panel open", [](CompanionLoop& t) { t.shell.panel_visible = true; }},
+      {"an in-place offer showing", [](CompanionLoop& t) { t.magic.current = magic::MagicPhase::suggest_ready; }},
+      {"her window hidden", [](CompanionLoop& t) { t.shell.shown = false; }},
+      {"the companion switched off", [](CompanionLoop& t) { t.controller.lock()->companion_enabled = false; }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.holds);
+    state.stroll_state = PetStrollState{};
+    shell.panel_visible = false;
+    shell.shown = true;
+    magic.current = magic::MagicPhase::idle;
+    {
+      auto c = controller.lock();
+      c->companion_enabled = true;
+      c->sensing = true;
+      c->perch.dragging = false;
+      c->perch.motion_to.reset();
+      c->sensor = std::make_shared<sensing::SensorCell>(
+          sensing::InputSensorState::fresh(clock.monotonic_ns() - millis(30'000), clock));
+    }
+    point_at(-1, 110);
+    tick();  // held by the pointer outside her window while the keys are first read
+    point_at(179, 110);
+    k.apply(*this);
+    tick();
+    tick();
+    EXPECT_EQ(state.stroll_state.next_stroll_at.has_value(), std::string_view(k.holds) == "nothing");
+    point_at(-1, 110);
+    tick();  // a press ends before the next case
+    (void)take();
+  }
+}
+
+TEST_F(CompanionLoop, a_walk_moves_her_window_and_stops_when_the_pointer_comes_over_her) {
+  {
+    auto c = controller.lock();
+    c->sensing = true;
+    c->sensor = std::make_shared<sensing::SensorCell>(
+        sensing::InputSensorState::fresh(clock.monotonic_ns() - millis(30'000), clock));
+  }
+  point_at(90, 8);  // above her head: transparent, wherever the walk takes her within 90 px
+  tick();
+  ASSERT_TRUE(state.stroll_state.next_stroll_at.has_value());
+  while (clock.monotonic_ns() < *state.stroll_state.next_stroll_at) tick(1'000);
+  tick();
+  ASSERT_TRUE(state.stroll_state.walking);
+  const PetFrame started = take();
+  ASSERT_TRUE(started.stroll);
+  EXPECT_EQ(started.stroll->phase, "walking");
+  const double from = shell.position->x;
+  ticks_for(400);
+  const double walked = shell.position->x - from;
+  EXPECT_NEAR(std::abs(walked), 42.0 * 0.4, 1.0) << "her window walks 42 px a second";
+  EXPECT_EQ(walked > 0 ? 1 : -1, started.stroll->dir);
+  (void)take();
+
+  point_at(100, 110);  // over her body
+  tick();
+  const PetFrame stopped = take();
+  ASSERT_TRUE(stopped.stroll);
+  EXPECT_EQ(stopped.stroll->phase, "stopped");
+  EXPECT_FALSE(state.stroll_state.walking);
+  const double held = shell.position->x;
+  ticks_for(2'000);
+  EXPECT_EQ(shell.position->x, held) << "she stands still under the pointer";
+}
+
 TEST_F(CompanionLoop, a_failing_pass_is_reported_once_a_minute_and_the_loop_goes_on) {
   shell.on_pointer_read = [] { throw std::runtime_error("pointer gone"); };
   ticks_for(800);
