@@ -2,7 +2,7 @@
 // the pointer resting over a transparent part of her window (the one place where it neither
 // covers her nor lies outside her window), her window walks along its row on its own once the
 // user has been quiet long enough, and not before. Run it through run_desktop.sh:
-//   stroll_desktop --out <folder> --compositor-pid <pid> <program>
+//   stroll_desktop --out <folder> [--compositor-pid <pid>] <program>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "child_process.hpp"
 #include "smoke_checks.hpp"
@@ -163,9 +164,13 @@ int run(const std::filesystem::path& out, const std::string& program) {
 }  // namespace pemo::e2e
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    std::cerr << "usage: stroll_desktop --out <folder> --compositor-pid <pid> <program>\n";
+  std::filesystem::path out;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) == "--out") out = argv[i + 1];
+  }
+  if (out.empty() || argc < 4) {
+    std::cerr << "usage: stroll_desktop --out <folder> [--compositor-pid <pid>] <program>\n";
     return 2;
   }
-  return pemo::e2e::run(argv[2], argv[5]);
+  return pemo::e2e::run(out, argv[argc - 1]);
 }
