@@ -540,172 +540,177 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
 
   return (
     <div ref={props.panelRef} className={settingsOpen ? 'pemo-glass-panel is-settings-mode' : 'pemo-glass-panel'} style={rootStyle} data-mode={desktop ? 'host' : 'browser'}>
+      {/* The pointer and the corner grip stand on the frame, outside the part that scrolls: inside
+          it the pointer would be clipped at the edge it is meant to cross, and would widen what
+          scrolls into a sideways scroll. */}
       {pointerSide !== 'none' && <span className={`pemo-panel-pointer is-${pointerSide}`} />}
-      <PanelHeader
-        texts={texts}
-        own={own}
-        settingsOpen={settingsOpen}
-        onboardingOpen={onboarding.onboardingOpen}
-        appVersion={updates.appVersion}
-        accentHex={activeRole.accentHex}
-        pinned={pinned}
-        onDragStart={props.onHeaderDragStart}
-        onSwitchLocale={switchLocale}
-        onToggleSettings={() => (settingsOpen ? closeSettings() : openSettings('all'))}
-        onCloseSettings={closeSettings}
-        onTogglePin={props.onTogglePin}
-        onClose={props.onClose}
-      />
+      <div className="pemo-panel-scroll">
+        <PanelHeader
+          texts={texts}
+          own={own}
+          settingsOpen={settingsOpen}
+          onboardingOpen={onboarding.onboardingOpen}
+          appVersion={updates.appVersion}
+          accentHex={activeRole.accentHex}
+          pinned={pinned}
+          onDragStart={props.onHeaderDragStart}
+          onSwitchLocale={switchLocale}
+          onToggleSettings={() => (settingsOpen ? closeSettings() : openSettings('all'))}
+          onCloseSettings={closeSettings}
+          onTogglePin={props.onTogglePin}
+          onClose={props.onClose}
+        />
 
-      {settingsOpen ? (
-        <SettingsHub
-          t={texts}
-          locale={locale}
-          desktop={desktop}
-          prefs={prefs}
-          hub={hub}
-          updates={updates}
-          modelSettings={modelSettings}
-          connection={{ isTesting: connTesting, result: connResult, run: runConnectionTest }}
-          roles={allRoles}
-          searchRef={songSearch}
-          petSection={<CompanionSettings t={texts} locale={locale} activeExpert={activeRole.id} />}
-          onModelSettings={updateModelSettings}
-          onWrite={writePreferences}
-          onReopenGuide={() => {
-            closeSettings();
-            onboarding.openGuide();
-          }}
-        />
-      ) : onboarding.onboardingOpen ? (
-        <OnboardingView
-          t={texts}
-          settings={modelSettings}
-          audio={prefs.audio}
-          perchStatus={hub.perchStatus}
-          isTestingConn={connTesting}
-          connTestResult={connResult}
-          panelShortcut={hub.reportedPanelShortcut ?? DEFAULT_PANEL_SHORTCUT}
-          onUpdateModelSettings={updateModelSettings}
-          onTestConnection={runConnectionTest}
-          onUpdateAudio={hub.updateAudio}
-          onSelectToneMode={hub.chooseToneMode}
-          onToggleAutoPerch={hub.togglePerch}
-          onGrantAccessibility={hub.grantAccessibility}
-          onSkip={() => void onboarding.finish('skipped')}
-          onComplete={() => void onboarding.finish('completed')}
-        />
-      ) : (
-        <>
-          {updates.pendingUpdate && (
-            <UpdateCard
-              t={texts}
-              locale={locale}
-              update={updates.pendingUpdate}
-              isInstalling={updates.installing}
-              progress={updates.progress}
-              installResult={updates.installResult}
-              onInstall={() => void updates.install()}
-              onDismissOptional={updates.dismiss}
-              onOpenManualDownload={updates.openManualDownload}
-            />
-          )}
-          <RoleBar
-            texts={texts}
+        {settingsOpen ? (
+          <SettingsHub
+            t={texts}
             locale={locale}
+            desktop={desktop}
+            prefs={prefs}
+            hub={hub}
+            updates={updates}
+            modelSettings={modelSettings}
+            connection={{ isTesting: connTesting, result: connResult, run: runConnectionTest }}
             roles={allRoles}
-            roleChoice={roleChoice}
-            badge={badge}
-            editable={customRoles.some((r) => r.id === roleChoice)}
-            onChoose={chooseRole}
-            onAdd={() => setDrawer({ ...EMPTY_ROLE_DRAFT })}
-            onEdit={editRole}
+            searchRef={songSearch}
+            petSection={<CompanionSettings t={texts} locale={locale} activeExpert={activeRole.id} />}
+            onModelSettings={updateModelSettings}
+            onWrite={writePreferences}
+            onReopenGuide={() => {
+              closeSettings();
+              onboarding.openGuide();
+            }}
           />
-          {drawer && <CustomRoleDrawer texts={texts} draft={drawer} onChange={setDrawer} onSave={saveRole} onDelete={deleteRole} onCancel={() => setDrawer(null)} />}
-          {modelSettings.providerMode === 'deepseek' && !resolved.isComplete && (
-            <label className="pemo-inline-key-bar">
-              <span className="pemo-inline-key-label">{texts.apiKeyBannerDeepseek}</span>
-              <input ref={keyField} className="pemo-text-input" type="password" value={modelSettings.deepseekApiKey} placeholder={texts.apiKeyPlaceholder} onChange={(e) => updateModelSettings({ deepseekApiKey: e.target.value })} />
-            </label>
-          )}
-          {modelSettings.providerMode === 'custom' && !resolved.isComplete && (
-            <button type="button" className="pemo-inline-key-bar is-custom" onClick={() => openSettings('model')}>
-              {texts.missingCustomFieldsHint}
-            </button>
-          )}
-          <section className={showOutput ? 'pemo-input-card' : 'pemo-input-card is-expanded'}>
-            <div className="pemo-input-lines">
-              {/* The hidden copy gives the box its height; the trailing mark keeps a final empty line. */}
-              <div className="pemo-input-measure" aria-hidden="true">
-                {(rawInput || texts.inputPlaceholder) + '\u200b'}
-              </div>
-              <textarea
-                ref={textArea}
-                className="pemo-main-textarea"
-                rows={1}
-                value={rawInput}
-                placeholder={texts.inputPlaceholder}
-                onChange={(e) => {
-                  setRawInput(e.target.value);
-                  setDraft(null);
-                  setError(null);
-                }}
-                onCompositionStart={() => setComposing(true)}
-                onCompositionEnd={() => setComposing(false)}
-                onKeyDown={onInputKey}
-              />
-            </div>
-            <div className="pemo-input-toolbar">
-              <div className="pemo-input-quick-btns">
-                <button type="button" className="pemo-ghost-btn" onClick={() => void paste()}>
-                  {texts.pasteBtn}
-                </button>
-                {rawInput ? (
-                  <button type="button" className="pemo-ghost-btn" onClick={clearButton}>
-                    {texts.clearBtn}
-                  </button>
-                ) : (
-                  draft !== null && (
-                    <button type="button" className="pemo-ghost-btn" data-restore-draft="" onClick={restoreDraft}>
-                      {texts.restoreDraftBtn}
-                    </button>
-                  )
-                )}
-              </div>
-              <ToolbarChips
-                texts={texts}
-                own={own}
+        ) : onboarding.onboardingOpen ? (
+          <OnboardingView
+            t={texts}
+            settings={modelSettings}
+            audio={prefs.audio}
+            perchStatus={hub.perchStatus}
+            isTestingConn={connTesting}
+            connTestResult={connResult}
+            panelShortcut={hub.reportedPanelShortcut ?? DEFAULT_PANEL_SHORTCUT}
+            onUpdateModelSettings={updateModelSettings}
+            onTestConnection={runConnectionTest}
+            onUpdateAudio={hub.updateAudio}
+            onSelectToneMode={hub.chooseToneMode}
+            onToggleAutoPerch={hub.togglePerch}
+            onGrantAccessibility={hub.grantAccessibility}
+            onSkip={() => void onboarding.finish('skipped')}
+            onComplete={() => void onboarding.finish('completed')}
+          />
+        ) : (
+          <>
+            {updates.pendingUpdate && (
+              <UpdateCard
+                t={texts}
                 locale={locale}
-                audio={prefs.audio}
-                triageMode={triageMode}
-                modelSettings={modelSettings}
-                depth={depth}
-                onOpenSoundSettings={openSoundSettings}
-                onCycleTriage={cycleTriage}
-                onChangeDepth={changeDepth}
+                update={updates.pendingUpdate}
+                isInstalling={updates.installing}
+                progress={updates.progress}
+                installResult={updates.installResult}
+                onInstall={() => void updates.install()}
+                onDismissOptional={updates.dismiss}
+                onOpenManualDownload={updates.openManualDownload}
               />
-            </div>
-          </section>
-          {error && <p className="pemo-error-bar">{error}</p>}
-          <button type="button" className="pemo-generate-btn" disabled={generating} onClick={() => void generate()}>
-            {generating ? texts.generatingBtn : texts.generateBtn}
-          </button>
-          {showOutput && (
-            <OutputCard
+            )}
+            <RoleBar
               texts={texts}
-              generatingPlaceholder={own.generatingPlaceholder}
               locale={locale}
-              output={output}
-              generating={generating}
-              copied={copied}
-              triage={triage}
-              missing={missing}
-              onCopy={(event) => void copy(event)}
-              onAppend={append}
+              roles={allRoles}
+              roleChoice={roleChoice}
+              badge={badge}
+              editable={customRoles.some((r) => r.id === roleChoice)}
+              onChoose={chooseRole}
+              onAdd={() => setDrawer({ ...EMPTY_ROLE_DRAFT })}
+              onEdit={editRole}
             />
-          )}
-        </>
-      )}
+            {drawer && <CustomRoleDrawer texts={texts} draft={drawer} onChange={setDrawer} onSave={saveRole} onDelete={deleteRole} onCancel={() => setDrawer(null)} />}
+            {modelSettings.providerMode === 'deepseek' && !resolved.isComplete && (
+              <label className="pemo-inline-key-bar">
+                <span className="pemo-inline-key-label">{texts.apiKeyBannerDeepseek}</span>
+                <input ref={keyField} className="pemo-text-input" type="password" value={modelSettings.deepseekApiKey} placeholder={texts.apiKeyPlaceholder} onChange={(e) => updateModelSettings({ deepseekApiKey: e.target.value })} />
+              </label>
+            )}
+            {modelSettings.providerMode === 'custom' && !resolved.isComplete && (
+              <button type="button" className="pemo-inline-key-bar is-custom" onClick={() => openSettings('model')}>
+                {texts.missingCustomFieldsHint}
+              </button>
+            )}
+            <section className={showOutput ? 'pemo-input-card' : 'pemo-input-card is-expanded'}>
+              <div className="pemo-input-lines">
+                {/* The hidden copy gives the box its height; the trailing mark keeps a final empty line. */}
+                <div className="pemo-input-measure" aria-hidden="true">
+                  {(rawInput || texts.inputPlaceholder) + '\u200b'}
+                </div>
+                <textarea
+                  ref={textArea}
+                  className="pemo-main-textarea"
+                  rows={1}
+                  value={rawInput}
+                  placeholder={texts.inputPlaceholder}
+                  onChange={(e) => {
+                    setRawInput(e.target.value);
+                    setDraft(null);
+                    setError(null);
+                  }}
+                  onCompositionStart={() => setComposing(true)}
+                  onCompositionEnd={() => setComposing(false)}
+                  onKeyDown={onInputKey}
+                />
+              </div>
+              <div className="pemo-input-toolbar">
+                <div className="pemo-input-quick-btns">
+                  <button type="button" className="pemo-ghost-btn" onClick={() => void paste()}>
+                    {texts.pasteBtn}
+                  </button>
+                  {rawInput ? (
+                    <button type="button" className="pemo-ghost-btn" onClick={clearButton}>
+                      {texts.clearBtn}
+                    </button>
+                  ) : (
+                    draft !== null && (
+                      <button type="button" className="pemo-ghost-btn" data-restore-draft="" onClick={restoreDraft}>
+                        {texts.restoreDraftBtn}
+                      </button>
+                    )
+                  )}
+                </div>
+                <ToolbarChips
+                  texts={texts}
+                  own={own}
+                  locale={locale}
+                  audio={prefs.audio}
+                  triageMode={triageMode}
+                  modelSettings={modelSettings}
+                  depth={depth}
+                  onOpenSoundSettings={openSoundSettings}
+                  onCycleTriage={cycleTriage}
+                  onChangeDepth={changeDepth}
+                />
+              </div>
+            </section>
+            {error && <p className="pemo-error-bar">{error}</p>}
+            <button type="button" className="pemo-generate-btn" disabled={generating} onClick={() => void generate()}>
+              {generating ? texts.generatingBtn : texts.generateBtn}
+            </button>
+            {showOutput && (
+              <OutputCard
+                texts={texts}
+                generatingPlaceholder={own.generatingPlaceholder}
+                locale={locale}
+                output={output}
+                generating={generating}
+                copied={copied}
+                triage={triage}
+                missing={missing}
+                onCopy={(event) => void copy(event)}
+                onAppend={append}
+              />
+            )}
+          </>
+        )}
+      </div>
       {props.onResizeCornerPointerDown && <span className="pemo-resize-grip" title={own.resizeTip} onPointerDown={props.onResizeCornerPointerDown} />}
     </div>
   );

@@ -14,6 +14,7 @@ import { checkOptimizerInBrowser } from './optimizerPanel.mjs';
 import { checkOptimizerShell } from './optimizerShellChecks.mjs';
 import { checkPanelLabelsFit } from './panelFitChecks.mjs';
 import { checkPetPage, petPageMode } from './petPageChecks.mjs';
+import { checkNothingScrollsSideways } from './sidewaysChecks.mjs';
 import { ART, launchChromium, startPageServer } from './pageServer.mjs';
 import { checkCharacterStage } from './stageChecks.mjs';
 import { checkWorkbench } from './workbenchChecks.mjs';
@@ -123,6 +124,7 @@ try {
   await checkGuideInBrowser(browser, origin, check);
   await checkLabelsOnOneLine(browser, origin, check, fakeHostScript);
   await checkPanelLabelsFit(browser, origin, check, fakeHostScript);
+  await checkNothingScrollsSideways(browser, origin, check, fakeHostScript);
   await checkGlyphsDrawn(browser, origin, check);
   await checkDevServer(browser, check);
 } finally {
