@@ -321,6 +321,32 @@ describe('key bars', () => {
   });
 });
 
+describe('the connection test', () => {
+  // The back end words the result in the language it was asked in; switching the language after
+  // shows the kept result in the new one, in the settings and in the first-run guide alike.
+  it.each([
+    ['settings', (ui: ReturnType<typeof renderPanel>) => {
+      fireEvent.click(ui.byTitle(zh.settingsTip));
+      ui.click('.pemo-settings-nav-pill[data-tab="model"]');
+    }],
+    ['guide', () => act(async () => host!.deliver('pemo://open-onboarding', null))],
+  ] as const)('its last result follows the language (%s)', async (_view, open) => {
+    installHost({ answers: { test_llm_connection: { resolve: { ok: true, latencyMs: 10, message: '连接正常（10 ms）' } } } });
+    const ui = renderPanel();
+    await settle();
+    await open(ui);
+    ui.click('.pemo-text-link');
+    await settle();
+    const status = () => ui.view.container.querySelector('.pemo-conn-status')?.textContent;
+    expect(status()).toBe('连接正常（10 ms）');
+    fireEvent.click(ui.byTitle(/切换语言/));
+    expect(status()).toBe('Connected (10 ms)');
+    fireEvent.click(ui.byTitle(/切换语言/));
+    expect(status()).toBe('连接正常（10 ms）');
+    expect(host!.calls.filter((c) => c.command === 'test_llm_connection')).toHaveLength(1);
+  });
+});
+
 describe('an oldest stored key in the desktop program', () => {
   it('stays in browser storage while the back end refuses the save, and goes once a save is accepted', async () => {
     localStorage.clear();

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeWindow } from '../testing/fakeHost';
 import { UiDictionary } from '../userPreferences';
-import { testConnectionInBrowser, testModelConnection } from './connectionTest';
+import { connectionResultIn, testConnectionInBrowser, testModelConnection } from './connectionTest';
 import { DEFAULT_MODEL_SETTINGS, type ModelSettings } from '../shared/modelSettings';
 
 const custom: ModelSettings = { ...DEFAULT_MODEL_SETTINGS, providerMode: 'custom', customBaseUrl: 'https://api.example.com/v1/', customModelName: 'm-1', customApiKey: 'sk-c' };
@@ -101,5 +101,23 @@ describe('connection test in the desktop program', () => {
     if (rejection === null) installFakeHost({ refuse: 'test_llm_connection' });
     else installFakeHost({ answers: { test_llm_connection: { reject: rejection } } });
     expect(await testModelConnection(custom, 'en')).toEqual({ ok: false, latencyMs: 0, message });
+  });
+});
+
+describe('a kept result in the language shown now', () => {
+  const zh = UiDictionary['zh-CN'];
+  const en = UiDictionary.en;
+  it.each([
+    ['a success, Chinese to English', { ok: true, latencyMs: 10, message: '连接正常（10 ms）' }, 'en', 'Connected (10 ms)'],
+    ['a success, English to Chinese', { ok: true, latencyMs: 0, message: 'Connected (0 ms)' }, 'zh-CN', '连接正常（0 ms）'],
+    ['a success in its own language', { ok: true, latencyMs: 87, message: '连接正常（87 ms）' }, 'zh-CN', '连接正常（87 ms）'],
+    ['the missing-key hint', { ok: false, latencyMs: 0, message: zh.missingDeepseekKeyHint }, 'en', en.missingDeepseekKeyHint],
+    ['the missing-fields hint', { ok: false, latencyMs: 0, message: en.missingCustomFieldsHint }, 'zh-CN', zh.missingCustomFieldsHint],
+    ['a service\'s own failure, as it came', { ok: false, latencyMs: 0, message: 'HTTP 401: {"error":"bad key"}' }, 'en', 'HTTP 401: {"error":"bad key"}'],
+    ['the back end\'s failure, as it came', { ok: false, latencyMs: 0, message: '连接超时（8s），请检查网络或接口地址。' }, 'en', '连接超时（8s），请检查网络或接口地址。'],
+  ] as const)('%s', (_name, result, locale, message) => {
+    const kept = { ...result };
+    expect(connectionResultIn(kept, locale)).toEqual({ ok: result.ok, latencyMs: result.latencyMs, message });
+    expect(kept).toEqual(result);
   });
 });

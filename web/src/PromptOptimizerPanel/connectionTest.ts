@@ -6,6 +6,22 @@ import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } fro
 const CONNECTION_TIMEOUT_MS = 8000;
 const BODY_PREVIEW_CHARS = 140;
 
+// A success in words, as the back end words it for the language it is told.
+export function connectedMessage(latencyMs: number, locale: Locale): string {
+  return locale === 'en' ? `Connected (${latencyMs} ms)` : `连接正常（${latencyMs} ms）`;
+}
+
+const INCOMPLETE_SETTINGS_HINTS = ['missingCustomFieldsHint', 'missingDeepseekKeyHint'] as const;
+
+// A kept result as the current language shows it (the record itself is left as it came): a
+// success is worded again from its latency, the page's own hints are looked up again; any other
+// failure is the service's, the back end's or the browser's own text and is shown as it came.
+export function connectionResultIn(result: ConnectionTestResult, locale: Locale): ConnectionTestResult {
+  if (result.ok) return { ...result, message: connectedMessage(result.latencyMs, locale) };
+  const hint = INCOMPLETE_SETTINGS_HINTS.find((key) => Object.values(UiDictionary).some((texts) => texts[key] === result.message));
+  return hint ? { ...result, message: UiDictionary[locale][hint] } : result;
+}
+
 export async function testConnectionInHost(settings: ModelSettings, locale: Locale): Promise<ConnectionTestResult> {
   const { apiBaseUrl, apiKey, modelName } = resolveModelSettings(settings);
   try {
@@ -38,8 +54,7 @@ export async function testConnectionInBrowser(
       throw new Error(`HTTP ${response.status}: ${body.slice(0, BODY_PREVIEW_CHARS)}`);
     }
     response.body?.cancel().catch(() => undefined);
-    const message = locale === 'en' ? `Connected (${latencyMs} ms)` : `连接正常（${latencyMs} ms）`;
-    return { ok: true, latencyMs, message };
+    return { ok: true, latencyMs, message: connectedMessage(latencyMs, locale) };
   } finally {
     clearTimeout(timer);
   }

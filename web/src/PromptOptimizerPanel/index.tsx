@@ -32,7 +32,7 @@ import { CompanionSettings } from '../CompanionSettings';
 import { SettingsHub, useSettingsHub, type PreferencesChange, type SettingsTab } from '../SettingsHub';
 import { DEFAULT_PANEL_SHORTCUT, OnboardingView, useOnboarding } from '../Onboarding';
 import { UpdateCard, useUpdateState } from '../UpdateCard';
-import { testModelConnection } from './connectionTest';
+import { connectionResultIn, testModelConnection } from './connectionTest';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT, type CustomRoleDraft } from './CustomRoleDrawer';
 import { FrameBatchedText } from './frameBatchedText';
 import { generatePrompt, type TriageResult } from './generation';
@@ -535,6 +535,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
         : texts.autoMatchedPrefix + (matchedRole?.title ?? expertRoleTitle(activeRole, locale));
 
   const showOutput = output !== '' || generating;
+  const shownConnResult = useMemo(() => connResult && connectionResultIn(connResult, locale), [connResult, locale]);
 
   const rootStyle = { '--role-accent': activeRole.accentHex, '--role-border': activeRole.accentBorder, '--role-soft-bg': activeRole.accentSoftBg } as React.CSSProperties;
 
@@ -570,7 +571,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
             hub={hub}
             updates={updates}
             modelSettings={modelSettings}
-            connection={{ isTesting: connTesting, result: connResult, run: runConnectionTest }}
+            connection={{ isTesting: connTesting, result: shownConnResult, run: runConnectionTest }}
             roles={allRoles}
             searchRef={songSearch}
             petSection={<CompanionSettings t={texts} locale={locale} activeExpert={activeRole.id} />}
@@ -588,7 +589,7 @@ export function PromptOptimizerPanel(props: PromptOptimizerPanelProps) {
             audio={prefs.audio}
             perchStatus={hub.perchStatus}
             isTestingConn={connTesting}
-            connTestResult={connResult}
+            connTestResult={shownConnResult}
             panelShortcut={hub.reportedPanelShortcut ?? DEFAULT_PANEL_SHORTCUT}
             onUpdateModelSettings={updateModelSettings}
             onTestConnection={runConnectionTest}
