@@ -182,6 +182,27 @@ describe('steps', () => {
     expect(shown()).toEqual({ slider: true, switches: 2, active: expect.stringContaining(UiDictionary.en.sfxToneMusicBoxShort) });
   });
 
+  // A new user's volumes are the note's own words (42 % typing, 58 % on the slider); moving the
+  // slider changes the typing volume the note names by the same rule, in both languages.
+  it.each([
+    ['en', 'Crisp Pebble sound (42% focus volume)', [[100, '72% focus volume'], [5, '(4% focus volume)']]],
+    ['zh-CN', '清脆石子音（专注档 42%）', [[100, '专注档 72%'], [55, '专注档 40%']]],
+  ] as const)('the sound step\'s note names the typing volume the slider gives (%s)', async (locale, atStart, moves) => {
+    const ui = renderGuide({ loaded: pending(), locale });
+    await settle();
+    ui.dot(2);
+    const note = () => ui.find('[data-step="2"] .pemo-helper-note')!.textContent;
+    const slider = () => ui.find<HTMLInputElement>('[data-step="2"] input[type="range"]')!;
+    expect(note()).toBe(UiDictionary[locale].onboardingStep2Desc);
+    expect(note()).toContain(atStart);
+    expect(slider().value).toBe('58');
+    for (const [percent, named] of moves) {
+      fireEvent.change(slider(), { target: { value: String(percent) } });
+      expect(slider().value).toBe(String(percent));
+      expect(note()).toContain(named);
+    }
+  });
+
   it.each([
     ['Alt+S', 'Alt + S'],
     ['Ctrl+Alt+P', 'Ctrl + Alt + P'],

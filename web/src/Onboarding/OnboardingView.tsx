@@ -12,7 +12,7 @@ import { SoundSwitches } from '../shared/SoundSwitches';
 import { ToneModeCards } from '../shared/ToneModeCards';
 import { VolumeSlider } from '../shared/VolumeSlider';
 import { isDesktopHost, type AudioSettings, type ConnectionTestResult, type PerchStatus, type TypingToneMode, type UiStrings } from '../userPreferences';
-import { keychainNote, nextStep, ONBOARDING_STEPS, previousStep, railTip, type OnboardingStep } from './onboardingSteps';
+import { keychainNote, nextStep, ONBOARDING_STEPS, previousStep, railTip, soundStepNote, type OnboardingStep } from './onboardingSteps';
 
 export interface OnboardingViewProps {
   t: UiStrings;
@@ -81,7 +81,7 @@ export function OnboardingView(props: OnboardingViewProps) {
             </span>
             {soundOn && <VolumeSlider t={t} percent={volumePercent(audio)} onChange={(percent) => props.onUpdateAudio(volumeSettings(percent))} />}
           </div>
-          <p className="pemo-helper-note">{t.onboardingStep2Desc}</p>
+          <p className="pemo-helper-note">{soundStepNote(t, audio)}</p>
           <SoundSwitches t={t} audio={audio} onUpdateAudio={props.onUpdateAudio} />
           {typingOn && <ToneModeCards t={t} mode={currentToneMode(audio)} onSelect={props.onSelectToneMode} />}
         </section>

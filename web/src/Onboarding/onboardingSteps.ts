@@ -1,5 +1,5 @@
 // The guide's step sequence and the texts that depend on the program around it.
-import type { UiStrings } from '../userPreferences';
+import type { AudioSettings, UiStrings } from '../userPreferences';
 
 export type OnboardingStep = 0 | 1 | 2;
 export const ONBOARDING_STEPS: readonly OnboardingStep[] = [0, 1, 2];
@@ -29,4 +29,12 @@ export function railTip(t: UiStrings, panelShortcut: string): string {
 // keeps it in its own storage.
 export function keychainNote(t: UiStrings, desktop: boolean): string {
   return desktop ? t.onboardingKeychainNote : t.onboardingKeychainNoteBrowser;
+}
+
+// The sound step's note names the typing ("focus") volume, 42 % for a new user; the slider beside
+// it shows the sound volume (58 % for a new user) and sets the typing volume to 72 % of it. The
+// note gives the typing volume the user has now, so the two never tell different stories.
+export function soundStepNote(t: UiStrings, audio: Partial<AudioSettings> | undefined): string {
+  const typing = audio?.typingVolume;
+  return typing === undefined ? t.onboardingStep2Desc : t.onboardingStep2Desc.replace(/\d+%/, `${Math.round(typing * 100)}%`);
 }
