@@ -1,9 +1,10 @@
 # Build step of the character art, run with cmake -P by each build tree:
 #   -DGENERATOR=<pemo_art_gen> -DINPUTS=<file naming the sources, one a line> -DSTORE=<shared folder>
-#   -DLINK=<tree folder> -DSTAMP=<file>
+#   -DLINK=<tree folder> -DSTAMP=<file> -DROOT=<source folder>
 # The generator's output depends only on its sources, so it is kept once per source hash in
 # the shared folder: the normal and the sanitizer trees both link to the same drawing, and
-# only the first tree that meets a new hash draws it.
+# only the first tree that meets a new hash draws it. The hash names each source by its place in
+# the source folder, so checkouts of the same sources in other folders share the drawing too.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS ${INPUTS} SOURCES)
@@ -11,7 +12,8 @@ list(SORT SOURCES)
 set(digest "")
 foreach(source IN LISTS SOURCES)
   file(SHA256 ${source} one)
-  string(APPEND digest "${source} ${one}\n")
+  file(RELATIVE_PATH name ${ROOT} ${source})
+  string(APPEND digest "${name} ${one}\n")
 endforeach()
 string(SHA256 digest "${digest}")
 string(SUBSTRING ${digest} 0 20 key)
