@@ -2,6 +2,7 @@
 
 #include "core/json_parse.hpp"
 #include "prompt/reply_text_decoding.hpp"
+#include "prompt/surrogate_escapes.hpp"
 
 namespace pemo::prompt {
 namespace {
@@ -35,12 +36,17 @@ namespace json = core::json;
 
 SsePayload read_sse_payload(std::string_view payload) {
   SsePayload out;
-  const auto value = json::parse(payload);
+  const auto [value, marked] = parse_marking_lone_surrogates(payload);
   if (!value || !value->is_object()) return out;
   out.error = carries_error(*value);
   const json::Value* choice = first_choice(*value);
   if (choice == nullptr) return out;
-  if (const std::string* content = content_of(*choice, "delta")) out.content = strip_replacement_chars(*content);
+  if (const std::string* content = content_of(*choice, "delta")) {
+    const MarkedString read = read_marked_string(*content, marked);
+    out.content = strip_replacement_chars(read.text);
+    out.opening_low = read.opening_low;
+    out.closing_high = read.closing_high;
+  }
   const auto reason = choice->find("finish_reason");
   out.finished = reason != choice->end() && reason->is_string();
   return out;
@@ -48,12 +54,14 @@ SsePayload read_sse_payload(std::string_view payload) {
 
 WholeReply read_whole_reply(std::string_view body) {
   WholeReply out;
-  const auto value = json::parse(decode_body_text(body));
+  const auto [value, marked] = parse_marking_lone_surrogates(decode_body_text(body));
   if (!value || !value->is_object()) return out;
   out.error = carries_error(*value);
   const json::Value* choice = first_choice(*value);
   if (choice == nullptr) return out;
-  if (const std::string* content = content_of(*choice, "message")) out.content = *content;
+  if (const std::string* content = content_of(*choice, "message")) {
+    out.content = read_marked_string(*content, marked).on_its_own();
+  }
   return out;
 }
 

@@ -1,7 +1,9 @@
 #include "prompt/sse_reader.hpp"
 
+#include <utility>
+
 #include "core/unicode.hpp"
-#include "prompt/reply_content.hpp"
+#include "prompt/surrogate_escapes.hpp"
 
 namespace pemo::prompt {
 
@@ -18,9 +20,21 @@ SseProgress SseReader::handle_line(std::string_view line, const ContentPieceHand
     service_error_ = std::string(payload);
     return SseProgress::service_error;
   }
-  if (!read.content.empty()) on_piece(read.content);
+  hand_on_content(read, on_piece);
   answer_finished_ = answer_finished_ || read.finished;
   return SseProgress::more;
+}
+
+void SseReader::hand_on_content(const SsePayload& read, const ContentPieceHandler& on_piece) {
+  // A line without content stands between no halves: the pending one waits on.
+  if (read.content.empty() && read.opening_low == 0 && read.closing_high == 0) return;
+  // A half that meets no other half becomes U+FFFD, which content never carries: it is dropped.
+  const std::string joined = join_surrogates(std::exchange(pending_high_, read.closing_high), read.opening_low);
+  if (!joined.empty()) {
+    on_piece(joined + read.content);
+  } else if (!read.content.empty()) {
+    on_piece(read.content);
+  }
 }
 
 std::expected<SseProgress, std::string> SseReader::feed(std::string_view chunk, const ContentPieceHandler& on_piece) {

@@ -1,7 +1,8 @@
 // Reads a streamed chat-completions reply (server-sent events) chunk by chunk into content
-// pieces: whole lines only, "data:" lines only, up to "[DONE]"; every other line is skipped. It
-// notes whether the service ended its answer ("[DONE]" or a finish reason), and stops at a data
-// line that carries the service's `error` object.
+// pieces: whole lines only, "data:" lines only, up to "[DONE]"; every other line is skipped. A
+// surrogate pair whose halves end one line's content and open the next one's is joined. It notes
+// whether the service ended its answer ("[DONE]" or a finish reason), and stops at a data line
+// that carries the service's `error` object.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "prompt/reply_content.hpp"
 #include "prompt/reply_text_decoding.hpp"
 
 namespace pemo::prompt {
@@ -38,12 +40,15 @@ class SseReader {
 
  private:
   [[nodiscard]] SseProgress handle_line(std::string_view line, const ContentPieceHandler& on_piece);
+  void hand_on_content(const SsePayload& read, const ContentPieceHandler& on_piece);
 
   Utf8Carry carry_ = new_utf8_carry();
   std::string buffer_;
   bool done_ = false;
   bool answer_finished_ = false;
   std::optional<std::string> service_error_;
+  // The high half of a surrogate pair that closed the last content, waiting for its low half.
+  char16_t pending_high_ = 0;
 };
 
 }  // namespace pemo::prompt

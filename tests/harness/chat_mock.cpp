@@ -6,6 +6,7 @@
 
 #include "core/json_write.hpp"
 #include "support/crumb_reply.hpp"
+#include "support/utf16_cut_reply.hpp"
 
 namespace pemo::harness {
 
@@ -43,10 +44,13 @@ std::string ChatMock::named(std::string line) const { return replaced(std::move(
 
 ChatMock::~ChatMock() { release(); }
 
-void ChatMock::queue_stream(std::vector<std::string> pieces, bool held) {
+void ChatMock::queue_stream(std::vector<std::string> pieces, bool held, std::uint32_t utf16_units) {
   test::ScriptedReply reply;
   reply.headers = {{"Content-Type", "text/event-stream"}};
-  auto body = std::make_shared<std::optional<std::string>>(event_stream(pieces));
+  std::string text;
+  for (const auto& piece : pieces) text += piece;
+  auto body = std::make_shared<std::optional<std::string>>(
+      utf16_units > 0 ? test::utf16_cut_event_stream(text, utf16_units) : event_stream(pieces));
   auto gate = held ? gate_ : nullptr;
   reply.generator = [body, gate]() -> std::optional<std::string> {
     if (gate) {

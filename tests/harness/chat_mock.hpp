@@ -29,8 +29,9 @@ class ChatMock {
   [[nodiscard]] std::string resolved(std::string line) const;
   [[nodiscard]] std::string named(std::string line) const;
   // The next request is answered with `pieces` as streamed deltas, then the end marker; `held`:
-  // only once release() is called (or after a bound, so a scenario never hangs).
-  void queue_stream(std::vector<std::string> pieces, bool held);
+  // only once release() is called (or after a bound, so a scenario never hangs); `utf16_units`
+  // above 0: their text is cut every that many UTF-16 units instead (support/utf16_cut_reply.hpp).
+  void queue_stream(std::vector<std::string> pieces, bool held, std::uint32_t utf16_units);
   // The next request is answered with `count` one-character deltas (support/crumb_reply.hpp).
   void queue_crumbs(std::uint32_t count);
   // The next request is answered with `status` and the JSON `body`.

@@ -1,7 +1,8 @@
-// A reply of the smallest pieces through the whole back end: pemo-harness with its loopback model
-// service streaming one-character deltas, each in a data line of its own. The panel's events must
-// carry the same text in the same order, and the main thread's queue must stay short however many
-// pieces arrive, as the chunks that wait for the main thread are joined.
+// Replies of the smallest pieces through the whole back end: pemo-harness with its loopback model
+// service streaming one-character deltas, each in a data line of its own, or a text cut every few
+// UTF-16 units as a JavaScript server cuts it. The panel's events must carry the same text in the
+// same order, and the main thread's queue must stay short however many pieces arrive, as the
+// chunks that wait for the main thread are joined.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -70,6 +71,21 @@ TEST(CrumbStream, one_character_pieces_reach_the_pages_whole_and_in_order_throug
   ASSERT_TRUE(seen.longest_queue.has_value());
   EXPECT_LE(*seen.longest_queue, kLongestQueue);
   EXPECT_LT(seen.events, kCrumbs) << "every piece had an event of its own";
+}
+
+// Cut every 7 UTF-16 units, each fox's halves fall into two data lines, the first as
+// "abcdef\ud83e", the second as "\udd8aghijkl".
+TEST(CrumbStream, an_emoji_cut_between_two_pieces_reaches_the_pages_whole) {
+  const std::string text = "abcdef🦊ghijkl🦊m";
+  const std::string input = R"({"desktop":{"chat_reply":{"pieces":[")" + text + R"("],"utf16Units":7}}})" + "\n" +
+                            R"({"invoke":"stream_optimize_prompt","args":)" + kRequest + "}\n" + R"({"quit":true})" +
+                            "\n";
+
+  const Relayed seen = read_output(run_harness({"--chat-mock", "--bridge-port", "0"}, "", input));
+
+  EXPECT_EQ(seen.result, "null");
+  EXPECT_TRUE(seen.done) << "no final event";
+  EXPECT_EQ(seen.text, text);
 }
 
 }  // namespace

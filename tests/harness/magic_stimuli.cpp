@@ -24,6 +24,7 @@ struct ChatReplyArg {
   std::optional<std::uint16_t> status;
   std::string body;
   std::optional<std::uint32_t> crumbs;
+  std::uint32_t utf16_units = 0;
 };
 
 const json::RecordFields<ChatReplyArg>& describe(std::type_identity<ChatReplyArg>) {
@@ -31,7 +32,8 @@ const json::RecordFields<ChatReplyArg>& describe(std::type_identity<ChatReplyArg
   static const json::RecordFields<R> f{
       "ChatReply",
       {json::defaulted("pieces", &R::pieces), json::defaulted("held", &R::held), json::field("status", &R::status),
-       json::defaulted("body", &R::body), json::field("crumbs", &R::crumbs)}};
+       json::defaulted("body", &R::body), json::field("crumbs", &R::crumbs),
+       json::defaulted("utf16Units", &R::utf16_units)}};
   return f;
 }
 
@@ -127,7 +129,8 @@ void HarnessSession::register_chat_stimuli() {
     return error_line(name + ": the harness runs without --chat-mock");
   };
   // {"chat_reply":{"pieces":["…"],"held":bool}}: the next request gets these streamed deltas
-  // (held: once `chat_release` comes); {"chat_reply":{"status":N,"body":"…"}}: a failure;
+  // (held: once `chat_release` comes; "utf16Units":N: their text cut every N UTF-16 units instead,
+  // as a JavaScript server sends it); {"chat_reply":{"status":N,"body":"…"}}: a failure;
   // {"chat_reply":{"crumbs":N}}: N one-character deltas, the digits 0 to 9 over and over.
   stimuli_["chat_reply"] = [this, without_mock](const json::Value& v) {
     if (!chat_) return without_mock("chat_reply");
@@ -138,7 +141,7 @@ void HarnessSession::register_chat_stimuli() {
     } else if (arg->crumbs) {
       chat_->queue_crumbs(*arg->crumbs);
     } else {
-      chat_->queue_stream(arg->pieces, arg->held);
+      chat_->queue_stream(arg->pieces, arg->held, arg->utf16_units);
     }
     return desktop_answer("chat_reply", v);
   };

@@ -1,11 +1,13 @@
 // The pure parts of reading a model reply: the UTF-8 carry across network chunks, data lines of a
-// streamed reply, endpoints, request bodies and the wording of error replies.
+// streamed reply (surrogate halves split across them included), endpoints, request bodies and the
+// wording of error replies.
 #include <gtest/gtest.h>
 
 #include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 #include "prompt/chat_client.hpp"
 #include "prompt/model_service_texts.hpp"
+#include "prompt/reply_content.hpp"
 #include "prompt/reply_text_decoding.hpp"
 #include "prompt/sse_reader.hpp"
 
@@ -154,6 +156,92 @@ TEST(SseReader, an_unterminated_last_line_may_finish_the_answer_or_report_an_err
     EXPECT_EQ(reader.answer_finished(), c.finished);
     EXPECT_EQ(reader.service_error().has_value(), c.error);
   }
+}
+
+// One data line whose content is the JSON string body `literal` (escapes as written).
+std::string delta_line(std::string_view literal) {
+  return R"(data: {"choices":[{"delta":{"content":")" + std::string(literal) + "\"}}]}\n";
+}
+
+// A server that cuts its text in UTF-16 units sends an emoji's halves as lone escapes at the ends
+// of two lines' contents: they are joined; a half that meets no other half is dropped as bad
+// UTF-8 is, and never takes its line's text with it.
+TEST(SseReader, surrogate_halves_split_across_lines_are_joined_and_lone_ones_dropped) {
+  const std::string mark = "\xEF\xB7\x90";  // U+FDD0, which the reader uses to mark lone halves
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> cases{
+      {{delta_line(R"(abcdef\ud83e)"), delta_line(R"(\udd8aghijkl)"), delta_line("XYZ")},
+       {"abcdef", "🦊ghijkl", "XYZ"}},
+      {{delta_line(R"(\ud83e)"), delta_line(R"(\uDD8A)")}, {"🦊"}},
+      {{delta_line(R"(\uD83E\udd8a)")}, {"🦊"}},
+      {{delta_line(R"(ab\ud83e)"), delta_line("cd")}, {"ab", "cd"}},
+      {{delta_line(R"(\udd8acd)")}, {"cd"}},
+      {{delta_line(R"(a\ud83eb\udd8ac)")}, {"abc"}},
+      {{delta_line(R"(a\ud83e\ud83e)"), delta_line(R"(\udd8a)")}, {"a", "🦊"}},
+      {{delta_line(R"(a\udd8a)"), delta_line(R"(\udd8ab)")}, {"a", "b"}},
+      // A line without content between the halves; an empty content is none either.
+      {{delta_line(R"(a\ud83e)"), "data: {\"choices\":[{\"delta\":{}}]}\n", delta_line(""), delta_line(R"(\udd8ab)")},
+       {"a", "🦊b"}},
+      // The reader's own mark, sent as text beside a lone half, stays text.
+      {{delta_line(R"(\ufdd0D83E\ud83e)"), delta_line(R"(\udd8a)" + mark + "DD8A")},
+       {mark + "D83E", "🦊" + mark + "DD8A"}},
+      // An escaped backslash before "ud83e" is text, not a half.
+      {{delta_line(R"(\\ud83e)"), delta_line(R"(\\\ud83e)"), delta_line(R"(\udd8a)")}, {R"(\ud83e)", R"(\)", "🦊"}},
+      // A half anywhere else in the line does not keep the content from being read.
+      {{R"(data: {"id":"\udd8a","choices":[{"delta":{"content":"ok"}}]})"
+        "\n"},
+       {"ok"}},
+      // Still no JSON: skipped.
+      {{R"(data: {"choices":[{"delta":{"content":"a\ud83e"}}])"
+        "\n"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SseReader reader;
+    std::vector<std::string> got;
+    const auto on_piece = [&](std::string_view p) { got.emplace_back(p); };
+    for (const auto& line : c.lines) ASSERT_EQ(reader.feed(line, on_piece), SseProgress::more) << line;
+    reader.finish(on_piece);
+    EXPECT_EQ(got, c.pieces) << ::testing::PrintToString(c.lines);
+  }
+}
+
+// A half still waiting when the reply ends meets nothing; the line that says a service failed
+// or finished is read whatever halves it holds.
+TEST(SseReader, a_lone_half_neither_outlives_the_reply_nor_hides_what_its_line_says) {
+  const auto on_piece = [](std::string_view) {};
+  for (const std::string end : {"data: [DONE]\n", ""}) {
+    SseReader reader;
+    std::string got;
+    ASSERT_EQ(reader.feed(delta_line(R"(a\ud83e)") + end, [&](std::string_view p) { got += p; }),
+              end.empty() ? SseProgress::more : SseProgress::done);
+    reader.finish([&](std::string_view p) { got += p; });
+    EXPECT_EQ(got, "a");
+    EXPECT_EQ(reader.answer_finished(), !end.empty());
+  }
+  SseReader failed;
+  EXPECT_EQ(failed.feed(R"(data: {"error":{"message":"quota \ud83e"}})"
+                        "\n",
+                        on_piece),
+            SseProgress::service_error);
+  SseReader finished;
+  ASSERT_EQ(finished.feed(R"(data: {"choices":[{"delta":{"content":"\udd8a"},"finish_reason":"stop"}]})"
+                          "\n",
+                          on_piece),
+            SseProgress::more);
+  EXPECT_TRUE(finished.answer_finished());
+}
+
+TEST(WholeReply, a_lone_surrogate_escape_in_the_answer_becomes_a_replacement_character) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {R"({"choices":[{"message":{"content":"\ud83eab\udd8a"}}]})", kFffd + "ab" + kFffd},
+      {R"({"choices":[{"message":{"content":"a\udd8ab\ud83e\udd8a"}}]})", "a" + kFffd + "b🦊"},
+  };
+  for (const auto& [body, want] : cases) EXPECT_EQ(read_whole_reply(body).content, want) << body;
+  EXPECT_TRUE(read_whole_reply(R"({"error":{"message":"\ud83e"}})").error);
 }
 
 TEST(Endpoint, base_urls_become_chat_endpoints) {

@@ -2,7 +2,8 @@
 // JSON body or an error body (and the chunk size, the language and the header stage's mode).
 // A stream must give the same answer pieces, end and service error however the network cuts it,
 // each piece whole text without U+FFFD; the header stage must hand on whole text and well-formed directives; a whole
-// reply's answer must read the same when streamed; an error body always gives a readable text.
+// reply's answer must read the same when streamed, also cut in UTF-16 units with its surrogate
+// pairs split across lines; an error body always gives a readable text.
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,7 @@
 #include "prompt/reply_text_decoding.hpp"
 #include "prompt/sse_reader.hpp"
 #include "prompt/stream_header_parser.hpp"
+#include "support/utf16_cut_reply.hpp"
 
 namespace {
 
@@ -114,6 +116,15 @@ void check_whole(std::string_view bytes, std::uint8_t selector) {
   const StreamRead streamed = read_stream(as_data_line(*content) + "data: [DONE]\n", 7);
   require(streamed.done);
   require(answer.empty() ? streamed.pieces.empty() : streamed.pieces == std::vector<std::string>{answer});
+  // Cut every few UTF-16 units, as a JavaScript server sends it, with the surrogate pairs that
+  // fall on a cut split between two lines, it reads back whole too.
+  const std::size_t units = 1U + ((selector >> 2U) & 0xFU);
+  const StreamRead cut = read_stream(pemo::test::utf16_cut_event_stream(*content, units), 1U + (selector >> 6U));
+  require(cut.done);
+  std::string joined;
+  for (const auto& piece : cut.pieces) joined += piece;
+  require(joined == answer);
+  check_pieces(cut);
 }
 
 void check_error_body(std::string_view bytes, std::uint8_t selector) {
