@@ -1,6 +1,7 @@
 // The connection test against the mock model service, its argument forms and its result record.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <type_traits>
 
 #include "client_test_support.hpp"
@@ -12,6 +13,7 @@ namespace {
 
 using namespace testing;
 using test::MockHttpServer;
+using test::ReplyEnd;
 using test::ScriptedReply;
 
 ConnectionTestRequest test_request(std::string base, std::string locale = "en") {
@@ -23,7 +25,7 @@ static_assert(!std::is_default_constructible_v<ChatClientOptions>);
 
 TEST(ConnectionTestClient, answer_within_the_first_millisecond_is_connected_in_0_ms) {
   MockHttpServer server;
-  server.push(ScriptedReply::text(200, "application/json", R"({"error":{"message":"quota"}})"));
+  server.push(ScriptedReply::text(200, "application/json", R"({"choices":[{"message":{"content":"p"}}]})"));
   const core::ManualClock clock;
   ChatClientOptions options = fast_options();
   options.clock = clock;
@@ -86,6 +88,65 @@ TEST(ConnectionTestClient, failures_reject_with_their_texts) {
     server.push(c.reply);
     EXPECT_EQ(test_llm_connection(test_request(server.base_url(), c.locale), fast_options()), std::unexpected(c.want));
   }
+}
+
+// Some services fail with status 200 and an `error` object, in a JSON body or in a data line:
+// the test fails as for a failing status. A 2xx reply without that object is connected, an empty
+// one included; one whose body breaks off is not.
+TEST(ConnectionTestClient, a_2xx_reply_is_read_for_the_services_error) {
+  struct Case {
+    ScriptedReply reply;
+    std::string locale;
+    std::optional<std::string> want;  // the rejection; none: connected
+  };
+  const std::string quota = R"({"error":{"message":"You exceeded your current quota"}})";
+  auto broken = ScriptedReply::text(200, "application/json", R"({"choices":[{"mess)");
+  broken.end = ReplyEnd::close;
+  const std::vector<Case> cases{
+      {ScriptedReply::text(200, "application/json", quota), "en", "API error (200): You exceeded your current quota"},
+      {ScriptedReply::text(200, "application/json", quota), "zh", "接口错误 (200)：You exceeded your current quota"},
+      {ScriptedReply::text(200, "text/event-stream", "data: " + quota + "\n\ndata: [DONE]\n\n"), "en",
+       "API error (200): You exceeded your current quota"},
+      {ScriptedReply::text(201, "text/plain",
+                           "\xEF\xBB\xBF"
+                           R"({"error":{"type":"insufficient_balance"}})"),
+       "en", "Insufficient API balance (402). Please top up your account or switch to Custom API."},
+      {ScriptedReply::text(200, "text/event-stream", ": ping\ndata: {\"error\":{\"code\":\"invalid_api_key\"}}"), "en",
+       "Invalid API Key or mismatched Base URL (401)."},
+      {broken, "en", "Connection failed: "},
+      {ScriptedReply::text(200, "application/json", ""), "en", std::nullopt},
+      {ScriptedReply::text(200, "application/json", R"({"error":"flat","choices":[]})"), "en", std::nullopt},
+      {ScriptedReply::text(200, "application/json", R"({"error":null})"), "en", std::nullopt},
+      {ScriptedReply::text(200, "text/event-stream", "data: {\"choices\":[]}\n\ndata: [DONE]\n\n"), "en", std::nullopt},
+      {ScriptedReply::text(200, "text/html", "<p>{\"error\":{}}</p>"), "en", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    MockHttpServer server;
+    server.push(c.reply);
+    const auto result = test_llm_connection(test_request(server.base_url(), c.locale), fast_options());
+    if (!c.want) {
+      EXPECT_TRUE(result.has_value()) << result.error();
+    } else if (c.want->ends_with(": ")) {
+      ASSERT_FALSE(result.has_value()) << *c.want;
+      EXPECT_TRUE(result.error().starts_with(*c.want)) << result.error();
+      EXPECT_GT(result.error().size(), c.want->size());
+    } else {
+      EXPECT_EQ(result, std::unexpected(*c.want));
+    }
+  }
+}
+
+// The body of a 2xx reply falls under the test's whole-exchange bound like everything else.
+TEST(ConnectionTestClient, a_2xx_body_that_never_ends_times_out) {
+  MockHttpServer server;
+  ScriptedReply stalled;
+  stalled.headers = {{"Content-Type", "application/json"}};
+  stalled.body = {{R"({"choices":)", {}}};
+  stalled.end = ReplyEnd::stall;
+  server.push(stalled);
+
+  EXPECT_EQ(test_llm_connection(test_request(server.base_url()), fast_options()),
+            std::unexpected(std::string("Connection timed out (8s).")));
 }
 
 TEST(ConnectionTestClient, blank_key_or_model_rejects_before_anything_is_sent) {
