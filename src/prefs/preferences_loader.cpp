@@ -44,17 +44,6 @@ bool write_backup(const fs::path& folder, std::string_view name, std::string_vie
   return true;
 }
 
-// The legacy backup keeps the old file as it was, except for API keys, which must not outlive
-// the migration in clear text: with keys in the profile it is the parsed file with them blanked.
-std::string legacy_backup_bytes(const std::string& raw, json::Value parsed) {
-  json::Value* profile = nullptr;
-  if (parsed.is_object() && parsed.contains("clientProfile")) profile = &parsed["clientProfile"];
-  if (parsed.is_array() && parsed.size() > 11) profile = &parsed[11];
-  if (profile == nullptr || !secrets::has_any_api_key(extract_profile_api_keys(*profile))) return raw;
-  blank_profile_api_keys(*profile);
-  return json::to_pretty(parsed);
-}
-
 std::string settings_file_text(const fs::path& folder) { return (folder / kPreferencesFileName).string(); }
 
 // The one line that says where a set-aside settings file, or the copy of it, went.
@@ -193,7 +182,7 @@ LoadedPreferences load_user_preferences(const fs::path& folder, const secrets::C
     const fs::path legacy_backup = folder / kLegacyBackupFileName;
     std::error_code ec;
     if (legacy && !fs::exists(fs::symlink_status(legacy_backup, ec))) {
-      (void)write_backup(folder, kLegacyBackupFileName, legacy_backup_bytes(file.bytes, std::move(*parsed)));
+      (void)write_backup(folder, kLegacyBackupFileName, settings_backup_bytes(file.bytes, std::move(*parsed)));
     }
     merge_vault_keys_into_profile(prefs.client_profile, keys);
     if (auto written = write_user_preferences(folder, prefs, vault, clock)) return {std::move(*written), true};

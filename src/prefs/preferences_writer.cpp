@@ -1,5 +1,7 @@
 #include "prefs/preferences_writer.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -7,6 +9,8 @@
 #include <optional>
 
 #include "core/atomic_file.hpp"
+#include "core/diagnostics.hpp"
+#include "core/json_parse.hpp"
 #include "prefs/install_client_id.hpp"
 #include "prefs/normalise.hpp"
 #include "prefs/profile_keys.hpp"
@@ -36,7 +40,58 @@ std::optional<std::string> save_refusal(const std::filesystem::path& folder) {
   return it->second;
 }
 
+core::AtomicWriteOptions write_options(core::WriteMode mode) {
+  core::AtomicWriteOptions options;
+  options.temp_name = [](std::string_view, unsigned) { return preferences_temp_name(next_preferences_sequence()); };
+  options.max_attempts = kMaxTempAttempts;
+  options.mode = mode;
+  return options;
+}
+
+// The schemaVersion of a settings file that a newer release than this one wrote.
+std::optional<std::uint64_t> newer_schema_version(const core::json::Value& parsed) {
+  if (!parsed.is_object()) return std::nullopt;
+  const auto version = parsed.find("schemaVersion");
+  if (version == parsed.end() || !version->is_number_unsigned()) return std::nullopt;
+  const auto number = version->get<std::uint64_t>();
+  return number > kCurrentSchemaVersion ? std::optional(number) : std::nullopt;
+}
+
+// A newer release's file is read only as far as this release understands it, so a save over it
+// would lose the rest: its bytes are kept first under its version's name (never over a copy kept
+// before) and one line says so. Only a copy that cannot be made stops the save.
+std::expected<void, std::string> keep_newer_settings_file(const core::OwnFolder& own) {
+  const std::filesystem::path file = own.path() / kPreferencesFileName;
+  // A missing file, or one this release cannot read at all, is the loader's to answer.
+  const auto bytes = core::read_regular_file_within(file, kMaxPreferencesFileBytes);
+  if (!bytes) return {};
+  auto parsed = core::json::parse(*bytes);
+  const auto version = parsed ? newer_schema_version(*parsed) : std::nullopt;
+  if (!version) return {};
+  const std::string name = newer_settings_backup_name(*version);
+  const std::string kept = (own.path() / name).string();
+  const std::string written_by =
+      file.string() + " was written by a newer version (schemaVersion " + std::to_string(*version) + ")";
+  struct stat existing {};
+  if (::fstatat(own.fd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    core::diagnostic("Settings", written_by + "; the copy kept before as " + kept + " stays as it is");
+    return {};
+  }
+  if (auto copied = core::write_file_atomically(own, name, settings_backup_bytes(*bytes, std::move(*parsed)),
+                                                write_options(core::WriteMode::create_only));
+      !copied) {
+    return std::unexpected(written_by + " and cannot be kept as " + kept + " (" + copied.error() +
+                           "): it is not saved over");
+  }
+  core::diagnostic("Settings", written_by + "; a copy is kept as " + kept);
+  return {};
+}
+
 }  // namespace
+
+std::string newer_settings_backup_name(std::uint64_t version) {
+  return "user_preferences.v" + std::to_string(version) + ".bak";
+}
 
 bool refuse_preferences_saves(const std::filesystem::path& folder, std::string reason) {
   auto& refusals = save_refusals();
@@ -69,10 +124,10 @@ std::expected<StoredUserPreferences, std::string> write_user_preferences(const s
 
   auto own = core::OwnFolder::open(folder, core::FolderCreation::create);
   if (!own) return std::unexpected(std::move(own.error().text));
-  core::AtomicWriteOptions options;
-  options.temp_name = [](std::string_view, unsigned) { return preferences_temp_name(next_preferences_sequence()); };
-  options.max_attempts = kMaxTempAttempts;
-  if (auto written = core::write_file_atomically(*own, kPreferencesFileName, text, options); !written) {
+  if (auto kept = keep_newer_settings_file(*own); !kept) return std::unexpected(std::move(kept.error()));
+  if (auto written =
+          core::write_file_atomically(*own, kPreferencesFileName, text, write_options(core::WriteMode::replace));
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
   merge_vault_keys_into_profile(prefs.client_profile, keys);

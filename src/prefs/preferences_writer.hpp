@@ -1,6 +1,7 @@
 // The one road by which user_preferences.json is written: normalised, the API keys handed to the
 // credential vault and blanked in the file, capped in size, written through a fresh temporary
-// file that is flushed and renamed over the old one. Also the background saves.
+// file that is flushed and renamed over the old one (a newer release's file is kept aside first).
+// Also the background saves.
 #pragma once
 
 #include <expected>
@@ -24,13 +25,18 @@ inline constexpr std::string_view kPreferencesTooLarge = "user_preferences.json 
 // ".pemo-prefs-{pid}-{counter}.tmp"
 [[nodiscard]] std::string preferences_temp_name(std::uint64_t counter);
 
+// "user_preferences.v{version}.bak": where the file of a newer release (its schemaVersion above
+// this one's) is kept before this release first saves over it.
+[[nodiscard]] std::string newer_settings_backup_name(std::uint64_t version);
+
 // Saves into `folder` are refused for the rest of this run with `reason`: its settings file is
 // there but could be neither read nor set aside, so a save would overwrite what it holds. True
 // the first time for that folder.
 bool refuse_preferences_saves(const std::filesystem::path& folder, std::string reason);
 
 // The normalised record with its keys in place, or the failure text (the refusal's, the vault's,
-// the size limit's, or the system's). On failure the old file is untouched.
+// the size limit's, a newer release's file that could not be kept, or the system's). On failure
+// the old file is untouched.
 [[nodiscard]] std::expected<StoredUserPreferences, std::string> write_user_preferences(
     const std::filesystem::path& folder, StoredUserPreferences prefs, const secrets::CredentialStore& vault,
     const core::Clock& clock);

@@ -65,4 +65,13 @@ bool blank_profile_api_keys(json::Value& profile) {
   return any;
 }
 
+std::string settings_backup_bytes(const std::string& raw, core::json::Value parsed) {
+  core::json::Value* profile = nullptr;
+  if (parsed.is_object() && parsed.contains("clientProfile")) profile = &parsed["clientProfile"];
+  if (parsed.is_array() && parsed.size() > 11) profile = &parsed[11];
+  if (profile == nullptr || !secrets::has_any_api_key(extract_profile_api_keys(*profile))) return raw;
+  blank_profile_api_keys(*profile);
+  return core::json::to_pretty(parsed);
+}
+
 }  // namespace pemo::prefs

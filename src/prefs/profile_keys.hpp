@@ -2,6 +2,8 @@
 // file never holds them, the record the pages see always does.
 #pragma once
 
+#include <string>
+
 #include "core/json_write.hpp"
 #include "prefs/model_settings.hpp"
 #include "secrets/credential_store.hpp"
@@ -22,5 +24,10 @@ void merge_vault_keys_into_profile(core::json::Value& profile, const secrets::Ap
 // Replaces each existing key member of `modelSettings` by "" (a missing member is not added).
 // Returns whether any member was there.
 bool blank_profile_api_keys(core::json::Value& profile);
+
+// The bytes of a settings file for a backup: as they are, unless the file's profile (`parsed` is
+// the file read as JSON) holds API keys, which must not outlive their move into the vault in
+// clear text: then the parsed file with them blanked.
+[[nodiscard]] std::string settings_backup_bytes(const std::string& raw, core::json::Value parsed);
 
 }  // namespace pemo::prefs

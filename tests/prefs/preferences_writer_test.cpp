@@ -5,12 +5,14 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "core/json_parse.hpp"
 #include "core/runtime.hpp"
 #include "prefs/install_client_id.hpp"
+#include "prefs/preferences_loader.hpp"
 #include "prefs/prefs_fixture.hpp"
 
 namespace pemo::prefs {
@@ -96,6 +98,127 @@ TEST_F(Writer, size_limit_is_checked_before_any_file_is_created) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), kPreferencesTooLarge);
   EXPECT_FALSE(fs::exists(fresh));
+}
+
+// A file written by a newer release is read only as far as this one understands it: before this
+// release first saves over it, its bytes are kept under its version's name, with one line.
+class NewerFile : public Writer {
+ protected:
+  [[nodiscard]] fs::path kept(std::uint64_t version) const { return dir_ / newer_settings_backup_name(version); }
+  // The save's outcome and what it said on standard error.
+  std::pair<std::expected<StoredUserPreferences, std::string>, std::string> save(StoredUserPreferences p) {
+    ::testing::internal::CaptureStderr();
+    auto written = write(std::move(p));
+    return {std::move(written), ::testing::internal::GetCapturedStderr()};
+  }
+};
+
+TEST_F(NewerFile, its_bytes_survive_the_first_save_and_later_saves_keep_nothing_more) {
+  const std::string newer = R"({"schemaVersion":3,"audio":{"typingVolume":0.3},"newFeature":{"keep":"me"}})";
+  put(file(), newer);
+  const LoadedPreferences loaded = load_user_preferences(dir_, vault_, clock_);
+  EXPECT_TRUE(loaded.exists_on_disk);
+  EXPECT_EQ(loaded.preferences.schema_version, 2U);
+  EXPECT_FLOAT_EQ(loaded.preferences.audio.typing_volume, 0.3F);
+  EXPECT_EQ(slurp(file()), newer);  // loading writes nothing
+
+  const auto [first, said] = save(loaded.preferences);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(slurp(kept(3)), newer);
+  EXPECT_EQ(on_disk()["schemaVersion"], 2);
+  EXPECT_FALSE(on_disk().contains("newFeature"));
+  EXPECT_NE(said.find("written by a newer version (schemaVersion 3); a copy is kept as " + kept(3).string()),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  const auto [second, said_again] = save(loaded.preferences);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(said_again, "");
+  EXPECT_EQ(slurp(kept(3)), newer);
+  EXPECT_EQ(entries(), 2U);
+}
+
+TEST_F(NewerFile, a_copy_kept_before_is_never_replaced_nor_a_link_in_its_name_followed) {
+  put(kept(4), "kept by an earlier save");
+  put(file(), R"({"schemaVersion":4})");
+  auto [written, said] = save(with_profile("null"));
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(slurp(kept(4)), "kept by an earlier save");
+  EXPECT_EQ(on_disk()["schemaVersion"], 2);
+  EXPECT_NE(said.find("the copy kept before as " + kept(4).string() + " stays as it is"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  fs::create_symlink(dir_ / "elsewhere", kept(5));
+  put(file(), R"({"schemaVersion":5})");
+  std::tie(written, said) = save(with_profile("null"));
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+  EXPECT_TRUE(fs::is_symlink(kept(5)));
+}
+
+TEST_F(NewerFile, only_a_file_whose_schema_version_is_above_this_releases_is_kept) {
+  const std::vector<std::string> not_newer{
+      R"({"schemaVersion":2})",
+      R"({"schemaVersion":1})",
+      "{}",
+      R"({"schemaVersion":"3"})",
+      R"({"schemaVersion":-3})",
+      R"({"schemaVersion":3.5})",
+      "[3]",
+      R"({"schemaVersion":3)",
+      R"({"schemaVersion":3} x)",
+      "",
+  };
+  for (const auto& text : not_newer) {
+    put(file(), text);
+    const auto [written, said] = save(with_profile("null"));
+    ASSERT_TRUE(written) << text;
+    EXPECT_EQ(said, "") << text;
+    EXPECT_EQ(entries(), 1U) << text;
+  }
+  put(file(), R"({"schemaVersion":18446744073709551615})");
+  ASSERT_TRUE(save(with_profile("null")).first);
+  EXPECT_EQ(slurp(dir_ / "user_preferences.v18446744073709551615.bak"), R"({"schemaVersion":18446744073709551615})");
+}
+
+// The copy follows the legacy backup's rule: keys the file's profile held in clear text, moved into
+// the vault as it is loaded, are not kept in clear text beside it.
+TEST_F(NewerFile, keys_in_its_profile_are_blanked_in_the_copy) {
+  put(file(), R"({"schemaVersion":3,"newFeature":1,"clientProfile":{"modelSettings":{"customApiKey":"sk-c"}}})");
+  const LoadedPreferences loaded = load_user_preferences(dir_, vault_, clock_);
+  EXPECT_EQ(vault_.load_api_keys(dir_).custom_api_key, "sk-c");
+  const json::Value copy = json::parse(slurp(kept(3))).value();
+  EXPECT_EQ(copy["newFeature"], 1);
+  EXPECT_EQ(copy["clientProfile"]["modelSettings"]["customApiKey"], "");
+  EXPECT_EQ(slurp(file()).find("sk-c"), std::string::npos);
+  EXPECT_EQ(loaded.preferences.client_profile["modelSettings"]["customApiKey"], "sk-c");
+}
+
+// Where the copy cannot be made, the save does not go on: the newer file stays whole.
+TEST_F(NewerFile, a_file_that_cannot_be_kept_is_not_saved_over) {
+  const std::string newer = R"({"schemaVersion":3,"newFeature":{"keep":"me"}})";
+  put(file(), newer);
+  // Files of this process may grow to 8 bytes only: the copy's write fails (as on a full disk).
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit before = limit;
+  limit.rlim_cur = 8;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const auto [written, said] = save(with_profile("null"));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.error().starts_with(file().string() +
+                                          " was written by a newer version (schemaVersion 3) and "
+                                          "cannot be kept as " +
+                                          kept(3).string() + " ("))
+      << written.error();
+  EXPECT_TRUE(written.error().ends_with("): it is not saved over")) << written.error();
+  EXPECT_EQ(slurp(file()), newer);
+  EXPECT_EQ(entries(), 1U);  // no copy, no temporary file
 }
 
 TEST_F(Writer, missing_folders_are_created_and_a_stale_temporary_name_is_skipped) {
