@@ -2,7 +2,8 @@
 // file the rest becomes (the settings file or the credential vault) and whether the other file
 // holds a real record beside it. Whatever the bytes, the load ends in a record that survives its
 // own JSON form; a damaged settings file is copied aside byte for byte and gives defaults; an
-// accepted one reads the same at the next start and keeps no API key in the file; vault keys are
+// accepted one reads the same at the next start and keeps no API key in the file (one of a newer
+// release is kept aside, whole but for its keys, before the first save over it); vault keys are
 // text and a saved copy of them reads back the same.
 
 #include <cstddef>
@@ -69,6 +70,20 @@ void check_file_has_no_keys(const fs::path& file) {
   if (profile != nullptr) require(!pemo::secrets::has_any_api_key(extract_profile_api_keys(*profile)));
 }
 
+// A newer release's file is kept, whole but for its API keys, before the first save over it.
+void check_newer_file_kept(std::string_view bytes, const LoadedPreferences& loaded, const CredentialStore& vault,
+                           const pemo::core::Clock& clock) {
+  auto parsed = json::parse(bytes);
+  if (!parsed || !parsed->is_object()) return;
+  const auto version = parsed->find("schemaVersion");
+  if (version == parsed->end() || !version->is_number_unsigned()) return;
+  if (version->get<std::uint64_t>() <= kCurrentSchemaVersion) return;
+  const fs::path folder = scratch().path("data");
+  const fs::path kept = folder / newer_settings_backup_name(version->get<std::uint64_t>());
+  require(write_user_preferences(folder, loaded.preferences, vault, clock).has_value());
+  require(pemo::test::read_bytes(kept) == settings_backup_bytes(std::string(bytes), std::move(*parsed)));
+}
+
 void check_settings_load(std::string_view bytes, const CredentialStore& vault, const pemo::core::Clock& clock) {
   const fs::path folder = scratch().path("data");
   const LoadedPreferences first = load_user_preferences(folder, vault, clock);
@@ -86,6 +101,7 @@ void check_settings_load(std::string_view bytes, const CredentialStore& vault, c
   // A file without an id gets a fresh one at every start until the next save writes it.
   second.preferences.install_client_id = first.preferences.install_client_id;
   require(second.preferences == first.preferences);
+  check_newer_file_kept(bytes, first, vault, clock);
 }
 
 void check_vault_load(const CredentialStore& vault) {
