@@ -29,6 +29,7 @@ constexpr int kCallTimeoutMs = 800;
 
 constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* kComponentInterface = "org.a11y.atspi.Component";
 constexpr const char* kTextInterface = "org.a11y.atspi.Text";
@@ -107,7 +108,7 @@ struct AtspiAccessibility::State {
                                              kCallTimeoutMs, nullptr, &error));
   }
   Value property(const AtspiNode& n, const char* interface, const char* name) {
-    Value reply = call(n, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
+    Value reply = call(n, kProperties, "Get", g_variant_new("(ss)", interface, name), "(v)");
     if (!reply) return {};
     Value boxed = reply.first();
     return Value(g_variant_get_variant(boxed.v));
@@ -120,7 +121,7 @@ struct AtspiAccessibility::State {
     return g_variant_get_int32(v.v);
   }
   std::optional<gint32> int_property(const AtspiNode& n, const char* interface, const char* name) {
-    Value reply = call(n, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
+    Value reply = call(n, kProperties, "Get", g_variant_new("(ss)", interface, name), "(v)");
     return int_of(reply.first());
   }
   // A short list of children (an application's windows) in one call.
@@ -193,17 +194,26 @@ struct AtspiAccessibility::State {
   }
   // Sends the calls to `n` at once and waits for every answer (or its timeout): the application
   // answers them one after another, but the waits for the round trips overlap.
-  std::vector<Answer> call_all(const AtspiNode& n, std::initializer_list<Call> calls) {
+  std::vector<Answer> call_all(const AtspiNode& n, const std::vector<Call>& calls) {
     std::vector<Answer> answers(calls.size());
-    std::size_t i = 0;
-    for (const Call& c : calls) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const Call& c = calls[i];
       g_dbus_connection_call(bus.get(), n.bus.c_str(), n.path.c_str(), c.interface, c.method, c.args,
                              G_VARIANT_TYPE(c.reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
-                             on_answer, &answers[i++]);
+                             on_answer, &answers[i]);
     }
     // The answers arrive on this thread's context (the worker's), as the focus events do.
     while (!std::ranges::all_of(answers, &Answer::done)) g_main_context_iteration(context, TRUE);
     return answers;
+  }
+  // The interfaces `n` lists: none of the others is ever asked of it.
+  AtspiInterfaces interfaces_of(const AtspiNode& n) {
+    return atspi_interfaces_of(call(n, kAccessibleInterface, "GetInterfaces", nullptr, "(as)").first().v);
+  }
+  // Its box on the screen; to be asked only of an object that lists the component interface.
+  std::optional<PhysicalRect> extents_of(const AtspiNode& n) {
+    return atspi_rect_of(
+        call(n, kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))").first().v);
   }
   // One element as read at once: what its facts need, and its parent (the probe climbs next).
   struct Fetched {
@@ -214,17 +224,14 @@ struct AtspiAccessibility::State {
     bool gone = false;  // it did not answer for its states, or says it is defunct
   };
   Fetched read(const AtspiNode& n) {
-    constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+    // What every object answers, its list of interfaces among it; then what that list offers.
     const auto answers =
         call_all(n, {{kAccessibleInterface, "GetRole", nullptr, "(u)"},
                      {kAccessibleInterface, "GetState", nullptr, "(au)"},
                      {kAccessibleInterface, "GetInterfaces", nullptr, "(as)"},
                      {kAccessibleInterface, "GetAttributes", nullptr, "(a{ss})"},
                      {kProperties, "Get", g_variant_new("(ss)", kAccessibleInterface, "AccessibleId"), "(v)"},
-                     {kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))"},
-                     {kProperties, "Get", g_variant_new("(ss)", kAccessibleInterface, "Parent"), "(v)"},
-                     {kProperties, "Get", g_variant_new("(ss)", kTextInterface, "CharacterCount"), "(v)"},
-                     {kProperties, "Get", g_variant_new("(ss)", kTextInterface, "CaretOffset"), "(v)"}});
+                     {kProperties, "Get", g_variant_new("(ss)", kAccessibleInterface, "Parent"), "(v)"}});
     const auto first = [&](std::size_t i) { return answers[i].reply.first(); };
     AtspiReading r;
     r.role = atspi_role_of(first(0).v).value_or(ATSPI_ROLE_INVALID);
@@ -237,12 +244,32 @@ struct AtspiAccessibility::State {
       const Value id(g_variant_get_variant(boxed.v));
       if (g_variant_is_of_type(id.v, G_VARIANT_TYPE_STRING)) r.accessible_id = g_variant_get_string(id.v, nullptr);
     }
-    r.extents = atspi_rect_of(first(5).v);
-    r.pid = pid_of(n.bus);
     std::optional<AtspiNode> parent;
-    if (const Value boxed = first(6); boxed) parent = atspi_node_of(Value(g_variant_get_variant(boxed.v)).v);
+    if (const Value boxed = first(5); boxed) parent = atspi_node_of(Value(g_variant_get_variant(boxed.v)).v);
+    r.pid = pid_of(n.bus);
     const bool gone = !answers[1].reply || r.states.contains(ATSPI_STATE_DEFUNCT);
-    return {std::move(r), std::move(parent), int_of(first(7)), int_of(first(8)), gone};
+    Fetched fetched{std::move(r), std::move(parent), std::nullopt, std::nullopt, gone};
+    if (!gone) read_offered(n, interfaces, fetched);
+    return fetched;
+  }
+  // Its extents, text length and caret, each asked only of an object that lists its interface.
+  void read_offered(const AtspiNode& n, const AtspiInterfaces& interfaces, Fetched& fetched) {
+    std::vector<Call> calls;
+    if (interfaces.component) {
+      calls.push_back({kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))"});
+    }
+    if (interfaces.text) {
+      calls.push_back({kProperties, "Get", g_variant_new("(ss)", kTextInterface, "CharacterCount"), "(v)"});
+      calls.push_back({kProperties, "Get", g_variant_new("(ss)", kTextInterface, "CaretOffset"), "(v)"});
+    }
+    if (calls.empty()) return;
+    const auto answers = call_all(n, calls);
+    std::size_t next = 0;
+    if (interfaces.component) fetched.reading.extents = atspi_rect_of(answers[next++].reply.first().v);
+    if (interfaces.text) {
+      fetched.character_count = int_of(answers[next].reply.first());
+      fetched.caret_offset = int_of(answers[next + 1].reply.first());
+    }
   }
 
   // The desktop's applications other than this program, at most kApplicationLimit.
@@ -284,7 +311,7 @@ class AtspiElement final : public AccessibleElement {
   }
 
   [[nodiscard]] ElementFacts facts() const override {
-    if (!facts_) take(state_.read(node_));
+    (void)fetched();
     return *facts_;
   }
   [[nodiscard]] std::unique_ptr<AccessibleElement> parent() const override {
@@ -293,9 +320,9 @@ class AtspiElement final : public AccessibleElement {
     if (!up || up->path == kRootPath) return nullptr;
     return std::make_unique<AtspiElement>(state_, std::move(*up));
   }
+  // Its text length and caret are read with its facts, and only when it lists the text interface.
   [[nodiscard]] std::optional<std::string> text(std::size_t limit) const override {
-    const auto count =
-        fetched_ ? fetched_->character_count : state_.int_property(node_, kTextInterface, "CharacterCount");
+    const auto count = fetched().character_count;
     if (!count || *count < 0) return std::nullopt;
     const gint end = static_cast<gint>(std::min<std::size_t>(static_cast<std::size_t>(*count), limit));
     Value reply = state_.call(node_, kTextInterface, "GetText", g_variant_new("(ii)", 0, end), "(s)");
@@ -305,7 +332,7 @@ class AtspiElement final : public AccessibleElement {
     return std::string(got);
   }
   [[nodiscard]] std::optional<PhysicalRect> caret() const override {
-    const auto offset = fetched_ ? fetched_->caret_offset : state_.int_property(node_, kTextInterface, "CaretOffset");
+    const auto offset = fetched().caret_offset;
     if (!offset || *offset < 0) return std::nullopt;
     // At the end of the text there is no character: the one before it stands for the caret.
     const gint at = *offset;
@@ -322,6 +349,7 @@ class AtspiElement final : public AccessibleElement {
     return std::nullopt;
   }
   bool write(std::string_view text) override {
+    if (!fetched().reading.editable_text_interface) return false;
     const std::string owned(text);
     Value reply =
         state_.call(node_, kEditableTextInterface, "SetTextContents", g_variant_new("(s)", owned.c_str()), "(b)");
@@ -335,11 +363,16 @@ class AtspiElement final : public AccessibleElement {
     facts_ = element_facts_of(fetched.reading);
     fetched_ = std::move(fetched);
   }
+  // What was read of it, read now when it has not been yet.
+  const AtspiAccessibility::State::Fetched& fetched() const {
+    if (!fetched_) take(state_.read(node_));
+    return *fetched_;
+  }
 
   AtspiAccessibility::State& state_;
   AtspiNode node_;
   mutable std::optional<ElementFacts> facts_;
-  // Read with the facts (its parent, text length and caret offset), in the same round trip.
+  // Read with the facts (its parent, text length and caret offset).
   mutable std::optional<AtspiAccessibility::State::Fetched> fetched_;
 };
 
@@ -472,22 +505,26 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::element_at_point(std::uin
   if (frames.empty()) s.applications.erase(pid);
   std::optional<AtspiNode> current;
   for (const AtspiNode& frame : frames) {
-    const auto answers =
-        s.call_all(frame, {{kAccessibleInterface, "GetState", nullptr, "(au)"},
-                           {kComponentInterface, "GetExtents", g_variant_new("(u)", kScreenCoordinates), "((iiii))"}});
-    if (atspi_states_of(answers[0].reply.first().v).contains(ATSPI_STATE_SHOWING) &&
-        holds(atspi_rect_of(answers[1].reply.first().v))) {
+    const auto answers = s.call_all(frame, {{kAccessibleInterface, "GetState", nullptr, "(au)"},
+                                            {kAccessibleInterface, "GetInterfaces", nullptr, "(as)"}});
+    if (!atspi_states_of(answers[0].reply.first().v).contains(ATSPI_STATE_SHOWING) ||
+        !atspi_interfaces_of(answers[1].reply.first().v).component) {
+      continue;
+    }
+    if (holds(s.extents_of(frame))) {
       current = frame;
       break;
     }
   }
   if (!current) return nullptr;
+  // Each step down asks an object that lists the component interface, as the frame does.
   for (int level = 0; level < kPointDescentLimit; ++level) {
     auto deeper =
         s.reference(*current, kComponentInterface, "GetAccessibleAtPoint",
                     g_variant_new("(iiu)", static_cast<gint32>(p.x), static_cast<gint32>(p.y), kScreenCoordinates));
     if (!deeper || *deeper == *current) break;
     current = std::move(deeper);
+    if (!s.interfaces_of(*current).component) break;
   }
   return std::make_unique<AtspiElement>(s, std::move(*current));
 }

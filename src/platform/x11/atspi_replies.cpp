@@ -77,8 +77,10 @@ AtspiInterfaces atspi_interfaces_of(GVariant* names) {
   g_variant_iter_init(&it, names);
   const gchar* name = nullptr;
   while (g_variant_iter_next(&it, "&s", &name)) {
-    out.text = out.text || std::string_view(name) == "org.a11y.atspi.Text";
-    out.editable_text = out.editable_text || std::string_view(name) == "org.a11y.atspi.EditableText";
+    const std::string_view n(name);
+    out.component = out.component || n == "org.a11y.atspi.Component";
+    out.text = out.text || n == "org.a11y.atspi.Text";
+    out.editable_text = out.editable_text || n == "org.a11y.atspi.EditableText";
   }
   return out;
 }

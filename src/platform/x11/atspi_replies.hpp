@@ -38,7 +38,10 @@ inline constexpr const char* kAtspiNullPath = "/org/a11y/atspi/null";
 // Attributes (a{ss}).
 [[nodiscard]] std::map<std::string, std::string> atspi_attributes_of(GVariant* pairs);
 
+// The interfaces of the ones the probe asks that an object lists. An application's bridge may
+// answer a call on an interface its object lacks only with a complaint in its own log.
 struct AtspiInterfaces {
+  bool component = false;
   bool text = false;
   bool editable_text = false;
 };

@@ -1,6 +1,7 @@
 // The accessibility probe against a real GTK application on Xvfb with openbox and a session bus:
 // the worker over AT-SPI finds the focused entry where GTK placed it, reads and writes its text,
 // and refuses password fields and read-only views.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -32,14 +34,20 @@ namespace fs = std::filesystem;
 using test::command_output;
 
 // A program the test starts (looked up on the PATH), ended by its process id when the test is
-// done with it.
+// done with it; its standard error goes to `log` when one is named.
 class Program {
  public:
-  explicit Program(std::vector<std::string> argv) {
+  explicit Program(std::vector<std::string> argv, const fs::path& log = {}) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!log.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~Program() {
     if (pid_ == 0) return;
@@ -93,8 +101,8 @@ class AtspiDesktop : public ::testing::Test {
   void TearDown() override { fs::remove(report_); }
 
   // Starts the app with `focus` and waits until its window is in front and has reported.
-  std::unique_ptr<Program> start(const std::string& focus) {
-    auto app = std::make_unique<Program>(std::vector<std::string>{PEMO_A11Y_FORM_APP, focus, report_.string()});
+  std::unique_ptr<Program> start(const std::string& focus, const fs::path& log = {}) {
+    auto app = std::make_unique<Program>(std::vector<std::string>{PEMO_A11Y_FORM_APP, focus, report_.string()}, log);
     EXPECT_TRUE(eventually([&] {
       const auto front = desktop_->foreground_window();
       return front && front->pid == app->pid() && fs::exists(report_) && fs::file_size(report_) > 0;
@@ -168,6 +176,33 @@ TEST_F(AtspiDesktop, the_combo_box_entry_and_the_multi_line_view_are_found_read_
     EXPECT_TRUE(worker.set_focused_value(app->pid(), "written\nback", kWait));
     EXPECT_TRUE(eventually([&] { return probe(worker, app->pid(), true).text == "written\nback"; }));
   }
+}
+
+// GTK's bridge answers a call on an interface the asked element does not list with a critical on
+// its application's standard error, many times a second while the probe follows the focus. Each
+// control of the form focused in turn, probed as the loop probes it (the pointer resting on the
+// menu bar, the entry, the views and the window's empty bottom, with and without a hint) and
+// written: the form says nothing.
+TEST_F(AtspiDesktop, the_form_is_asked_only_what_its_elements_offer) {
+  const fs::path log = report_.string() + ".log";
+  for (const char* focus : {"entry", "password", "view", "readonly", "combo", "menu"}) {
+    SCOPED_TRACE(focus);
+    {
+      const auto app = start(focus, log);
+      sensing::AccessibilityWorker worker(atspi_, *desktop_);
+      const auto [x, y, w, h] = reported_entry();
+      for (const int dy : {-20, h / 2, 3 * h, 6 * h, 400}) {
+        (void)command_output("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + dy));
+        (void)probe(worker, app->pid(), true);
+        (void)worker.request_focus_probe({app->pid(), 0, sensing::Point{x + w / 2.0, y + dy + 0.0}, false, kWait});
+      }
+      (void)worker.set_focused_value(app->pid(), "typed", kWait);
+    }
+    std::ifstream in(log);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.find("CRITICAL"), std::string::npos) << said.substr(0, 600);
+  }
+  fs::remove(log);
 }
 
 TEST_F(AtspiDesktop, an_open_menu_gives_focus_in_popup) {
