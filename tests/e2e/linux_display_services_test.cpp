@@ -1,5 +1,6 @@
 // The Linux backend's parts that need a display: global shortcuts against a real X server (keys
-// come from XTest, as a user's keyboard would send them) and the tray icon's picture.
+// come from XTest, as a user's keyboard would send them), the tray icon's picture and menus opened
+// with no input event at hand.
 // Run inside xvfb-run and dbus-run-session.
 #include <gtest/gtest.h>
 
@@ -233,6 +234,126 @@ TEST_F(TrayOnDisplay, without_a_panel_the_icon_waits_for_an_xembed_tray_whatever
     EXPECT_TRUE(tray.item_bus_name().starts_with("org.kde.StatusNotifierItem-"));
   }
   EXPECT_TRUE(clicks.empty());
+}
+
+// A menu opened the way a page, the companion loop or a tray's D-Bus call opens one: outside any
+// input event, with the pointer resting where XTest put it.
+struct MenuOnDisplay : ::testing::Test {
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr || !gtk_init_check(nullptr, nullptr) || other == nullptr) {
+      GTEST_SKIP() << "no X display";
+    }
+    // GTK's warnings and criticals about the menu are faults here.
+    handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+          static_cast<MenuOnDisplay*>(self)->complaints.emplace_back(message);
+        },
+        this);
+    XTestFakeMotionEvent(other, -1, kPointer.x, kPointer.y, CurrentTime);
+    XSync(other, False);
+    pump_for(50ms);
+    menu = menus.build({entry("first"), entry("second")});
+  }
+  void TearDown() override {
+    if (menu != nullptr) gtk_widget_destroy(menu);
+    pump_for(50ms);
+    if (handler != 0) g_log_remove_handler("Gtk", handler);
+    if (other != nullptr) XCloseDisplay(other);
+  }
+  static MenuItem entry(const std::string& id) {
+    MenuItem item;
+    item.kind = MenuItemKind::item;
+    item.id = id;
+    item.text = id;
+    return item;
+  }
+  [[nodiscard]] bool shown() const { return gtk_widget_get_mapped(menu) != FALSE; }
+  // The menu window's top-left on the screen.
+  [[nodiscard]] GdkPoint origin() const {
+    GdkPoint p{};
+    gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(menu)), &p.x, &p.y);
+    return p;
+  }
+  // Whether another client could take the pointer or the keyboard now (the menu's grab refuses it).
+  [[nodiscard]] bool pointer_free() {
+    const int got = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                 None, None, CurrentTime);
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    return got == GrabSuccess;
+  }
+  [[nodiscard]] bool keyboard_free() {
+    const int got = XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XUngrabKeyboard(other, CurrentTime);
+    XSync(other, False);
+    return got == GrabSuccess;
+  }
+  void tap(KeySym sym) {
+    for (const Bool down : {True, False}) XTestFakeKeyEvent(other, XKeysymToKeycode(other, sym), down, CurrentTime);
+    XSync(other, False);
+  }
+
+  static constexpr GdkPoint kPointer{300, 200};
+  Display* other = XOpenDisplay(nullptr);  // another client on the same display
+  std::vector<std::string> chosen;
+  MenuRegistry menus{[this](std::string_view id) { chosen.emplace_back(id); }};
+  GtkWidget* menu = nullptr;
+  guint handler = 0;
+  std::vector<std::string> complaints;
+  int not_shown = 0;
+};
+
+TEST_F(MenuOnDisplay, with_no_event_it_opens_at_the_pointer_holds_both_grabs_and_its_entry_acts) {
+  open_menu(GTK_MENU(menu), std::nullopt, [this] { ++not_shown; });
+  ASSERT_TRUE(pump_until([&] { return shown(); }));
+  EXPECT_EQ(origin().x, kPointer.x);
+  EXPECT_EQ(origin().y, kPointer.y);
+  EXPECT_FALSE(pointer_free());
+  EXPECT_FALSE(keyboard_free());
+  // The keyboard reaches the menu through its grab: the second entry chosen by the keys.
+  tap(XK_Down);
+  tap(XK_Down);
+  tap(XK_Return);
+  EXPECT_TRUE(pump_until([&] { return !chosen.empty(); }));
+  EXPECT_EQ(chosen, std::vector<std::string>{"second"});
+  EXPECT_TRUE(pump_until([&] { return !shown(); }));
+  EXPECT_TRUE(pointer_free());
+  EXPECT_EQ(not_shown, 0);
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(MenuOnDisplay, at_a_given_point_it_opens_there) {
+  open_menu(GTK_MENU(menu), GdkPoint{120, 80});
+  ASSERT_TRUE(pump_until([&] { return shown(); }));
+  EXPECT_EQ(origin().x, 120);
+  EXPECT_EQ(origin().y, 80);
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+TEST_F(MenuOnDisplay, a_grab_another_client_holds_for_a_moment_delays_the_menu_and_one_it_keeps_gives_it_up) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds held;  // how long the other client keeps the keyboard
+    bool shows;
+  };
+  for (const Case c : {Case{"held for 150 ms", 150ms, true}, Case{"held for 2 s", 2000ms, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    not_shown = 0;
+    open_menu(GTK_MENU(menu), std::nullopt, [this] { ++not_shown; });
+    EXPECT_FALSE(shown());
+    pump_for(c.held);
+    XUngrabKeyboard(other, CurrentTime);
+    XSync(other, False);
+    EXPECT_EQ(pump_until([&] { return shown(); }), c.shows);
+    EXPECT_EQ(not_shown, c.shows ? 0 : 1);
+    if (shown()) gtk_menu_popdown(GTK_MENU(menu));
+    pump_for(100ms);
+  }
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
 }  // namespace

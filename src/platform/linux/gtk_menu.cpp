@@ -1,8 +1,76 @@
 #include "gtk_menu.hpp"
 
+#include <gdk/gdkx.h>
+
+#include "gobject_ptr.hpp"
+
 namespace pemo::platform::gtk {
 namespace {
 constexpr const char* kIdKey = "pemo-menu-id";
+// A refused grab is tried again this often, for half a second.
+constexpr guint kOpenRetryMs = 25;
+constexpr int kOpenTries = 20;
+
+// The event the menu is opened for: the one being handled, else a press of the pointer at the
+// time of the last press this program received. A release soon after that time then keeps the
+// menu open, as it does after the press that opens a menu.
+GdkEvent* trigger_event(GdkDisplay* display, GdkDevice* pointer) {
+  if (GdkEvent* current = gtk_get_current_event()) return current;
+  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  press->button.time = GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_user_time(display) : GDK_CURRENT_TIME;
+  gdk_event_set_device(press, pointer);
+  return press;
+}
+
+// True when the menu is shown: GTK drops it when its grab is refused.
+bool try_open(GtkMenu* menu, std::optional<GdkPoint> at) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(menu));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  GdkScreen* screen = nullptr;
+  GdkPoint point{};
+  gdk_device_get_position(pointer, &screen, &point.x, &point.y);
+  if (at) point = *at;
+  const GdkRectangle rect{point.x, point.y, 1, 1};
+  GdkEvent* trigger = trigger_event(display, pointer);
+  gtk_menu_popup_at_rect(menu, gdk_screen_get_root_window(screen), &rect, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
+  return gtk_widget_get_mapped(GTK_WIDGET(menu)) != FALSE;
+}
+
+// A menu waiting for its grab; it stops waiting when the menu is destroyed meanwhile.
+struct PendingOpen {
+  GObjectPtr<GtkMenu> menu;
+  std::optional<GdkPoint> at;
+  std::function<void()> not_shown;
+  int tries_left = kOpenTries;
+  gulong on_destroy = 0;
+  bool destroyed = false;
+
+  ~PendingOpen() {
+    if (!destroyed) g_signal_handler_disconnect(menu.get(), on_destroy);
+  }
+};
+
+gboolean open_again(gpointer data) {
+  auto& pending = *static_cast<PendingOpen*>(data);
+  if (pending.destroyed || gtk_widget_get_mapped(GTK_WIDGET(pending.menu.get())) != FALSE) return G_SOURCE_REMOVE;
+  if (try_open(pending.menu.get(), pending.at)) return G_SOURCE_REMOVE;
+  if (--pending.tries_left > 0) return G_SOURCE_CONTINUE;
+  if (pending.not_shown) pending.not_shown();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void open_menu(GtkMenu* menu, std::optional<GdkPoint> at, std::function<void()> not_shown) {
+  if (try_open(menu, at)) return;
+  auto* pending = new PendingOpen{retain(menu), at, std::move(not_shown)};
+  pending->on_destroy = g_signal_connect(
+      menu, "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<PendingOpen*>(data)->destroyed = true; }), pending);
+  g_timeout_add_full(G_PRIORITY_DEFAULT, kOpenRetryMs, &open_again, pending,
+                     [](gpointer data) { delete static_cast<PendingOpen*>(data); });
 }
 
 MenuRegistry::~MenuRegistry() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,13 @@ class MenuRegistry {
   std::multimap<std::string, GtkWidget*, std::less<>> items_;
   bool updating_ = false;  // setting a check mark activates the entry; that is not a choice
 };
+
+// Opens `menu` at the pointer, or at `at` (root window coordinates), with the pointer and keyboard
+// grab a menu needs, whether or not an input event is being handled. A menu asked for by a page,
+// by the companion loop or by a tray over D-Bus comes with none, and GTK would then know neither
+// where to open it nor when the press that asked for it happened. GTK gives a menu up when its
+// grab is refused (another client may hold one a moment longer), so the menu is opened again for
+// a short while; `not_shown` runs if it never could be.
+void open_menu(GtkMenu* menu, std::optional<GdkPoint> at = std::nullopt, std::function<void()> not_shown = {});
 
 }  // namespace pemo::platform::gtk

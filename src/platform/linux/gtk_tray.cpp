@@ -59,14 +59,11 @@ void Tray::show_xembed(bool shown) {
 }
 
 void Tray::pop_up_menu() {
-  if (menu_) gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), nullptr);
+  if (menu_) open_menu(GTK_MENU(menu_.get()));
 }
 
 void Tray::pop_up_menu_at(int x, int y) {
-  if (!menu_) return;
-  const GdkRectangle point{x, y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu_.get()), gdk_get_default_root_window(), &point, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  if (menu_) open_menu(GTK_MENU(menu_.get()), GdkPoint{x, y});
 }
 
 // The XEmbed tray's defaults: the menu opens on the release of the left and of the right button,

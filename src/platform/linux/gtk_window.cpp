@@ -4,6 +4,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "gtk_menu.hpp"
 #include "x11_shape.hpp"
 
 namespace pemo::platform::gtk {
@@ -47,6 +48,15 @@ void end_page_press(GtkWidget* view, GdkDevice* pointer, guint32 time) {
   gdk_event_free(release);
 }
 
+// WebKitGTK gives a page's mouse events no modifier for a held Super key, the key the pages call
+// Meta (the Windows key on the desktop they were written for): it is handed on as Meta.
+gboolean super_as_meta(GtkWidget* /*view*/, GdkEventButton* event, gpointer /*unused*/) {
+  auto state = static_cast<GdkModifierType>(event->state);
+  gdk_keymap_add_virtual_modifiers(gdk_keymap_get_for_display(gdk_window_get_display(event->window)), &state);
+  if ((state & GDK_SUPER_MASK) != 0) event->state |= GDK_META_MASK;
+  return FALSE;
+}
+
 }  // namespace
 
 PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView* related, PageBridge::Callbacks bridge,
@@ -60,6 +70,8 @@ PageWindow::PageWindow(WindowSpec spec, WebKitWebContext* context, WebKitWebView
   configure_window();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(bridge_->view()));
   gtk_widget_show(GTK_WIDGET(bridge_->view()));
+  g_signal_connect(bridge_->view(), "button-press-event", G_CALLBACK(&super_as_meta), nullptr);
+  g_signal_connect(bridge_->view(), "button-release-event", G_CALLBACK(&super_as_meta), nullptr);
   g_signal_connect(window_, "composited-changed", G_CALLBACK(&PageWindow::on_composited_changed), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&PageWindow::on_configure), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(&PageWindow::on_focus), this);
@@ -346,7 +358,7 @@ void PageWindow::start_dragging() {
 
 void PageWindow::popup(GtkWidget* menu) {
   gtk_menu_attach_to_widget(GTK_MENU(menu), window_, nullptr);
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  open_menu(GTK_MENU(menu), std::nullopt, [menu] { gtk_widget_destroy(menu); });
 }
 
 PhysicalPosition PageWindow::outer_position() const {
