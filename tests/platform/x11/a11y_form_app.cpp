@@ -2,7 +2,9 @@
 // multi-line and a read-only text view, a combo box with an entry and a menu. argv[1] names the
 // control that gets the focus ("entry", "password", "view", "readonly", "combo", or "menu", which
 // opens the menu a second after the start); argv[2] is a file where the app writes the entry's
-// screen rectangle ("x y width height") once the window is shown.
+// screen rectangle ("x y width height") once the window is shown. argv[3], when given, is a file
+// where the app keeps, once a second, how many times an assistive tool has asked the focused
+// control for its caret (a tool that follows that control asks it).
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -22,7 +24,34 @@ struct Form {
   GtkWidget* menu_item = nullptr;
   const char* focus = "entry";
   const char* report = nullptr;
+  const char* caret_asks = nullptr;
 };
+
+// The caret getter of the focused control's accessible class, wrapped to count its callers.
+gint (*original_get_caret_offset)(AtkText*) = nullptr;
+int caret_asks = 0;
+
+gint counted_get_caret_offset(AtkText* text) {
+  ++caret_asks;
+  return original_get_caret_offset(text);
+}
+
+void count_caret_asks(GtkWidget* control) {
+  AtkObject* accessible = gtk_widget_get_accessible(control);
+  if (!ATK_IS_TEXT(accessible)) return;
+  auto* text = static_cast<AtkTextIface*>(g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), ATK_TYPE_TEXT));
+  original_get_caret_offset = text->get_caret_offset;
+  text->get_caret_offset = counted_get_caret_offset;
+}
+
+gboolean report_caret_asks(gpointer data) {
+  const auto* form = static_cast<Form*>(data);
+  if (FILE* f = std::fopen(form->caret_asks, "w")) {
+    std::fprintf(f, "%d\n", caret_asks);
+    std::fclose(f);
+  }
+  return G_SOURCE_CONTINUE;
+}
 
 gboolean open_menu(gpointer data) {
   auto* form = static_cast<Form*>(data);
@@ -65,6 +94,7 @@ int main(int argc, char** argv) {
   Form form;
   if (argc > 1) form.focus = argv[1];
   form.report = argc > 2 ? argv[2] : "/dev/null";
+  form.caret_asks = argc > 3 ? argv[3] : nullptr;
   form.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(form.window), "a11y form");
   gtk_window_set_default_size(GTK_WINDOW(form.window), 640, 520);
@@ -105,6 +135,10 @@ int main(int argc, char** argv) {
   gtk_widget_grab_focus(focus);
   if (std::strcmp(form.focus, "menu") == 0) g_timeout_add(1000, open_menu, &form);
   g_timeout_add(300, report_entry, &form);
+  if (form.caret_asks != nullptr) {
+    count_caret_asks(focus);
+    g_timeout_add_seconds(1, report_caret_asks, &form);
+  }
   gtk_main();
   return 0;
 }
