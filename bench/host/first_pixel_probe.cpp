@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "support/xtest_keys.hpp"
+#include "window_title.hpp"
 
 namespace {
 
@@ -42,23 +43,6 @@ struct Area {
   int width = 0;
   int height = 0;
 };
-
-std::string title_of(Display* display, Window window) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long rest = 0;
-  unsigned char* data = nullptr;
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False, utf8, &type,
-                         &format, &count, &rest, &data) != Success ||
-      data == nullptr) {
-    return {};
-  }
-  std::string title(reinterpret_cast<const char*>(data), count);
-  XFree(data);
-  return title;
-}
 
 std::optional<Area> area_of(Display* display, Window window) {
   XWindowAttributes attributes{};
