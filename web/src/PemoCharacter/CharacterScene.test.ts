@@ -140,3 +140,76 @@ describe('CharacterScene key strikes', () => {
     character.dispose();
   });
 });
+
+describe('CharacterScene under reduced motion', () => {
+  function stillScene() {
+    const { canvas, draws } = recordingCanvas();
+    const holder: { props: Record<string, unknown> } = { props: { motionState: 'idle', interactive: true } };
+    const character = new CharacterScene(
+      {
+        canvas, props: () => holder.props as never, customArt: null,
+        role: () => ({ id: 'none', accentHex: '#f6c658' }), reducedMotion: () => true, devicePixelRatio: () => 1,
+      },
+      0,
+    );
+    const change = (props: Record<string, unknown>, now: number) => {
+      holder.props = { ...holder.props, ...props };
+      character.applyProps(now);
+    };
+    return { character, draws, change };
+  }
+
+  // The first time from `from` on (ticking every 125 ms) at which the scene has settled.
+  function settlesAt(character: InstanceType<typeof CharacterScene>, from: number, until: number): number | null {
+    for (let t = from; t <= until; t += 125) {
+      character.frame(t);
+      if (character.settled(t)) return t;
+    }
+    return null;
+  }
+
+  it('settles once the idle strip is drawn, not while the still stands in for it, and then draws nothing more', async () => {
+    const { character, draws } = stillScene();
+    await arrive(STILL_KEY, sheet('still', 1));
+    expect(settlesAt(character, 0, 1000)).toBeNull();
+    await arrive(IDLE_KEY, sheet('idle', 24));
+    const at = settlesAt(character, 1125, 2000);
+    expect(at).not.toBeNull();
+    const drawn = draws.length;
+    for (let t = at! + 125; t < at! + 5000; t += 125) character.frame(t);
+    expect(draws.length).toBe(drawn);
+    character.dispose();
+  });
+
+  it.each([
+    ['a bounce, until it has faded', { impulseSeq: 1, impulseStrength: 0.05 }, 250, 5000],
+    ['a reaction cue, for its duration', { reactionCue: { gesture: 'still', serial: 1, durationMs: 1500 } }, 1500, 1800],
+  ])('stays awake for %s', async (_name, props, awakeFor, settledBy) => {
+    const { character, change } = stillScene();
+    await arrive(STILL_KEY, sheet('still', 1));
+    await arrive(IDLE_KEY, sheet('idle', 24));
+    const first = settlesAt(character, 0, 2000)!;
+    const from = first + 125;
+    change(props, from);
+    const again = settlesAt(character, from, from + 10_000);
+    expect(again).not.toBeNull();
+    expect(again! - from).toBeGreaterThanOrEqual(awakeFor);
+    expect(again! - from).toBeLessThanOrEqual(settledBy);
+    character.dispose();
+  });
+
+  it('stays awake through a clip that ends (its sheet still to come), until the idle loop is back', async () => {
+    const { character, change } = stillScene();
+    await arrive(STILL_KEY, sheet('still', 1));
+    await arrive(IDLE_KEY, sheet('idle', 24));
+    const from = settlesAt(character, 0, 2000)! + 125;
+    change({ motionState: 'pat' }, from);
+    expect(character.player.current.clip).toBe('pat_single');
+    const again = settlesAt(character, from, from + 5000);
+    expect(again).not.toBeNull();
+    expect(character.player.current.clip).toBe('idle_loop');
+    // The missing sheet holds the clip for 420 ms before it plays (and ends).
+    expect(again! - from).toBeGreaterThan(420);
+    character.dispose();
+  });
+});

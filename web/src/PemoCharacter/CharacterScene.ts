@@ -84,6 +84,9 @@ export class CharacterScene {
   private lastModeAttr = '';
   private previous: PemoCharacterProps | null = null;
   private followerView: FollowerView | null = null;
+  // The last tick showed the current clip's own sheet with everything it asks for (the face tile
+  // of its expression): no sheet still to come could change that picture.
+  private pictureComplete = false;
 
   constructor(options: SceneOptions, now: number) {
     this.options = options;
@@ -224,6 +227,19 @@ export class CharacterScene {
     return Math.max(0, this.lastTickMs + this.tickIntervalMs(now) - 1 - now);
   }
 
+  // Under reduced motion the scene shows each clip's first frame. Once a tick found nothing moving
+  // (its picture settled, drawn or not) and nothing is timed ahead of it (a clip that ends, a
+  // queued clip, a cue, a bounce, a sheet still to come), no later tick could show anything else
+  // until the props, the preference or the page change: the loop may then sleep until woken.
+  settled(now: number): boolean {
+    if (!this.options.reducedMotion() || this.lastSkipKey === '' || !this.pictureComplete) return false;
+    const props = this.options.props();
+    const clip = this.player.current.clip;
+    const casting = isCastingOrThinking(!!props.magicCasting, clip);
+    const looping = isPerchedLoop(clip) || clip === 'typing_loop' || clipSpecOf(clip).loops;
+    return looping && this.player.queue.length === 0 && !casting && !this.isContinuous(now, props, casting);
+  }
+
   // The time between two ticks at the pace the scene keeps now.
   tickIntervalMs(now: number): number {
     return this.intervalMs(now, this.options.props(), this.options.reducedMotion());
@@ -311,6 +327,7 @@ export class CharacterScene {
     this.setAttributes(drawn?.name ?? clip, mode);
     const expression = casting ? null : props.expression ?? (clip === 'idle_loop' && (drawn?.frame ?? 0) < 18 && (Math.abs(this.gaze.x) > 0.16 || Math.abs(this.gaze.y) > 0.16) ? 'calm' : null);
     const faceSheet = expression && !custom ? this.faces.get(FACE_SHEET_KEY) ?? null : null;
+    this.pictureComplete = (custom ? !!customSheet : !!drawn && drawn.sheet === this.sheetFor(clip, skin)) && (!expression || !!custom || !!faceSheet);
     const gesture = this.gestureOf(now, clip, casting, degraded, drawn !== null);
     const follower = this.follower;
     this.followerView = custom ? null : follower.step({

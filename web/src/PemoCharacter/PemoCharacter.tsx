@@ -12,10 +12,36 @@ const PRESS_MOVE_PX = 5;
 
 // Asked on every tick: the query is made once.
 let reducedMotionQuery: MediaQueryList | null = null;
-function prefersReducedMotion(): boolean {
-  if (typeof matchMedia !== 'function') return false;
+function reducedMotionList(): MediaQueryList | null {
+  if (typeof matchMedia !== 'function') return null;
   reducedMotionQuery ??= matchMedia('(prefers-reduced-motion: reduce)');
-  return reducedMotionQuery.matches;
+  return reducedMotionQuery;
+}
+function prefersReducedMotion(): boolean {
+  return reducedMotionList()?.matches ?? false;
+}
+
+// Calls `changed` when the user's motion preference or the display's pixel ratio changes (the
+// ratio's query names the current ratio, so it is made again after each change).
+function watchDisplay(changed: () => void): () => void {
+  const motion = reducedMotionList();
+  if (!motion) return () => undefined;
+  let ratio: MediaQueryList | null = null;
+  const onRatio = () => {
+    watchRatio();
+    changed();
+  };
+  const watchRatio = () => {
+    ratio?.removeEventListener('change', onRatio);
+    ratio = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    ratio.addEventListener('change', onRatio);
+  };
+  watchRatio();
+  motion.addEventListener('change', changed);
+  return () => {
+    motion.removeEventListener('change', changed);
+    ratio?.removeEventListener('change', onRatio);
+  };
 }
 
 function useCustomArt(): CustomArtPack | null {
@@ -44,7 +70,7 @@ const SLEEP_OVER_MS = 20;
 
 interface DrawingLoop {
   scene: CharacterScene;
-  // Ends a sleep at once (new props may make the scene move).
+  // Ends a sleep at once (new props may make the scene move, or change a still one).
   wake(): void;
 }
 
@@ -58,13 +84,20 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
     );
     let handle = 0;
     let timer: ReturnType<typeof setTimeout> | null = null;
+    let settled = false;
     const stop = () => {
       cancelAnimationFrame(handle);
       if (timer !== null) clearTimeout(timer);
       timer = null;
+      settled = false;
     };
     const loop = (now: number) => {
       scene.frame(now);
+      // A still picture that nothing timed can change: no tick until something wakes the loop.
+      if (scene.settled(now)) {
+        settled = true;
+        return;
+      }
       if (scene.tickIntervalMs(now) <= SLEEP_OVER_MS) {
         handle = requestAnimationFrame(loop);
         return;
@@ -81,7 +114,7 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
       }, Math.ceil(scene.msUntilDue(now)));
     };
     const wake = () => {
-      if (timer === null) return;
+      if (timer === null && !settled) return;
       stop();
       handle = requestAnimationFrame(loop);
     };
@@ -94,7 +127,9 @@ function useDrawingLoop(canvas: HTMLCanvasElement | null, props: () => PemoChara
     };
     onVisibility();
     document.addEventListener('visibilitychange', onVisibility);
+    const unwatchDisplay = watchDisplay(wake);
     return () => {
+      unwatchDisplay();
       document.removeEventListener('visibilitychange', onVisibility);
       stop();
       scene.dispose();
