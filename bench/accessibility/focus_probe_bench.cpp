@@ -13,6 +13,7 @@
 #include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
+#include "sensing/raw_input_decoder.hpp"
 
 using namespace pemo;
 
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "focus_probe: no X display; skipped\n");
     return 0;
   }
-  platform::x11::AtspiAccessibility atspi;
+  platform::RawInputCounters counters;
+  sensing::RawInputDecoder raw_input(counters);
+  platform::x11::AtspiAccessibility atspi(raw_input);
   sensing::AccessibilityWorker worker(atspi, **desktop);
   const sensing::FocusProbeRequest follow{form_pid, 0, std::nullopt, false, 42};
   (void)worker.request_focus_probe({form_pid, 0, std::nullopt, false, 2000});  // starts and connects

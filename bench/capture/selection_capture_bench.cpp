@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   const auto entry_pid = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
   const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
   auto desktop = platform::x11::X11Desktop::connect();
-  auto owner = platform::x11::X11ClipboardOwner::start();
+  platform::RawInputCounters counters;
+  auto owner = platform::x11::X11ClipboardOwner::start(counters);
   if (!desktop || !owner) {
     std::fprintf(stderr, "selection_capture: no X display; skipped\n");
     return 0;

@@ -15,6 +15,7 @@
 #include "companion/companion_loop.hpp"
 #include "companion/scripted_loop_shell.hpp"
 #include "doubles/scripted_focus_probe.hpp"
+#include "sensing/raw_input_decoder.hpp"
 
 using namespace pemo::companion;
 namespace sensing = pemo::sensing;
@@ -62,15 +63,16 @@ struct LoopBench {
   core::ManualClock clock{1'000 * 1'000'000'000ULL};
   core::Guarded<CompanionController> controller;
   std::shared_ptr<CompanionActivityShared> frame = std::make_shared<CompanionActivityShared>();
-  sensing::RawInputCounters counters;
+  platform::RawInputCounters counters;
+  sensing::RawInputDecoder raw_input{counters};
   sensing::PointerPollCell pointer_poll;
   pemo::platform::NoDesktop desktop;
   sensing::NoFocusProbe focus_probe;
   pemo::audio::AudioChannel audio = pemo::audio::make_audio_channel();
   testing_support::ScriptedLoopShell shell;
   testing_support::ScriptedMagicHint magic;
-  CompanionLoopContext ctx{clock,       controller,   *frame, counters, pointer_poll,           desktop,
-                           focus_probe, audio.sender, shell,  magic,    [](std::string_view) {}};
+  CompanionLoopContext ctx{clock,       controller,   *frame, raw_input, pointer_poll,           desktop,
+                           focus_probe, audio.sender, shell,  magic,     [](std::string_view) {}};
   CompanionLoopState state = start_companion_loop_state(clock.monotonic_ns(), clock.wall_ms());
 };
 

@@ -9,6 +9,15 @@
 #include "sensing/window_classification.hpp"
 
 using namespace pemo::sensing;
+using pemo::platform::DesktopChange;
+using pemo::platform::InputOrigin;
+using pemo::platform::KeyCode;
+using pemo::platform::KeyReport;
+using pemo::platform::KeyRole;
+using pemo::platform::KeyTransition;
+using pemo::platform::MouseReport;
+using pemo::platform::RawInputCounters;
+using pemo::platform::RawInputTotals;
 
 namespace {
 
@@ -52,11 +61,11 @@ BENCHMARK(BM_SensorActivityPass);
 
 void BM_DecodeKeyReport(benchmark::State& state) {
   RawInputCounters counters;
-  KeyDecoder decoder(counters);
+  RawInputDecoder decoder(counters);
   std::uint32_t tick = 1;
   for (auto _ : state) {
     tick += 40;
-    decoder.decode({KeyCode::from_virtual_key(0x41 + (tick % 26)), KeyTransition::down, InputOrigin::physical, tick});
+    decoder.key({KeyCode::from_virtual_key(0x41 + (tick % 26)), KeyTransition::down, InputOrigin::physical, tick});
   }
   benchmark::DoNotOptimize(counters.physical_keystrokes.load());
 }

@@ -31,7 +31,7 @@
 #include "platform/linux/alsa_output.hpp"
 #include "platform/linux/pulse_output.hpp"
 #include "platform/x11/x11_input_threads.hpp"
-#include "sensing/raw_input_counters.hpp"
+#include "support/process_raw_input.hpp"
 
 namespace {
 
@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
     std::puts("key_to_sound: skipped, no PulseAudio daemon or no X display here");
     return 0;
   }
-  auto& counters = sensing::process_raw_input_counters();
-  platform::x11::spawn_rawinput_thread_once(counters);
+  auto& raw_input = test::process_raw_input();
+  auto& counters = raw_input.counters();
+  platform::x11::spawn_rawinput_thread_once(raw_input);
   static const core::SystemClock clock;
   auto pulse = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server.address()},
                                                               std::make_shared<platform::alsa::AlsaOutput>("null"));

@@ -18,7 +18,7 @@
 
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/desktop_queries.hpp"
-#include "sensing/raw_input_counters.hpp"
+#include "support/process_raw_input.hpp"
 
 namespace {
 
@@ -60,8 +60,9 @@ long long thread_cpu_ns(const std::string& name) {
 }
 
 void raw_input_figures(pemo::platform::Desktop& desktop) {
-  auto& counters = pemo::sensing::process_raw_input_counters();
-  desktop.start_raw_input();
+  auto& raw_input = pemo::test::process_raw_input();
+  auto& counters = raw_input.counters();
+  desktop.start_raw_input(raw_input);
   for (int i = 0; i < 200 && !counters.raw_input_registered.load(); ++i) std::this_thread::sleep_for(10ms);
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

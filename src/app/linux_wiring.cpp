@@ -21,6 +21,7 @@
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "webapp/access_list.hpp"
@@ -30,6 +31,11 @@
 namespace pemo::app {
 
 namespace {
+
+// The raw-input counters and their decoder live for the rest of the process: the desktop's watcher
+// threads, started once, report into them until they are joined at exit, after main has returned.
+platform::RawInputCounters raw_input_counters;
+sensing::RawInputDecoder raw_input{raw_input_counters};
 
 shell::AppConfiguration desktop_configuration() {
   const auto& assets = webapp::embedded_assets();
@@ -48,6 +54,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
       {
           .host = host,
           .desktop = desktop,
+          .raw_input = raw_input,
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
@@ -86,7 +93,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv, core::QuitReques
   if (quit.requested()) return 0;
   const auto config = webapp::app_configuration();
   // Outlives the host: at exit it hands what it still serves to a clipboard manager.
-  auto clipboard = platform::x11::X11ClipboardOwner::start();
+  auto clipboard = platform::x11::X11ClipboardOwner::start(raw_input_counters);
   if (!clipboard) core::diagnostic("Clipboard", clipboard.error());
   auto host = platform::gtk::make_gtk_host({config.identifier,
                                             config.product_name,
@@ -105,7 +112,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv, core::QuitReques
     if (!desktop) core::diagnostic("Desktop", desktop.error());
     // Other applications' input boxes, asked on the accessibility worker's own thread and bus
     // connection (GTK's bridge keeps the process's shared one for our windows); outlives the loop.
-    platform::x11::AtspiAccessibility accessibility;
+    platform::x11::AtspiAccessibility accessibility(raw_input);
     std::optional<sensing::AccessibilityWorker> focus_probe;
     if (desktop) focus_probe.emplace(accessibility, **desktop);
     // The optimizer's copy of a box the accessibility probe cannot read; shares the clipboard owner.

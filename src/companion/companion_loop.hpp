@@ -107,7 +107,9 @@ struct CompanionLoopContext {
   const core::Clock& clock;
   core::Guarded<CompanionController>& controller;
   CompanionActivityShared& frame;
-  sensing::RawInputCounters& counters;
+  // The raw-input counters and the sink that counts into them, which the desktop's watchers are
+  // started with.
+  platform::RawInputSink& raw_input;
   // Without raw input (no XInput2, or its selection failed) the pointer is polled through this.
   sensing::PointerPollCell& pointer_poll;
   platform::Desktop& desktop;

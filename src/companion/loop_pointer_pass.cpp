@@ -27,8 +27,8 @@ bool press_in_progress(const CompanionLoopState& state) { return state.gesture_s
 // Physical presses end an injected burst; injected ones (a tool typing for the user) may start one,
 // unless the optimizer is the one typing.
 void take_action_counters(LoopPass& pass, CompanionLoopContext& ctx) {
-  const std::uint32_t physical = ctx.counters.physical_actions.exchange(0);
-  const std::uint32_t injected = ctx.counters.injected_inputs.exchange(0);
+  const std::uint32_t physical = ctx.raw_input.counters().physical_actions.exchange(0);
+  const std::uint32_t injected = ctx.raw_input.counters().injected_inputs.exchange(0);
   if (physical == 0 && injected == 0) return;
   const bool optimizer_typing = magic_busy(ctx);
   std::optional<bool> burst;

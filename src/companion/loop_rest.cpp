@@ -43,7 +43,7 @@ std::optional<Instant> stroll_due(const CompanionLoopState& state, const LoopPas
 }
 
 bool counts_unchanged(const LoopRest& rest, CompanionLoopContext& ctx) {
-  const auto& k = ctx.counters;
+  const auto& k = ctx.raw_input.counters();
   return k.raw_input_registered.load() && k.physical_actions.load() == 0 && k.injected_inputs.load() == 0 &&
          k.pointer_reports.load() == rest.pointer_reports && k.key_reports.load() == rest.key_reports &&
          k.physical_keystrokes.load() == rest.keystrokes && k.window_events.load() == rest.window_events &&
@@ -55,7 +55,7 @@ bool counts_unchanged(const LoopRest& rest, CompanionLoopContext& ctx) {
 }  // namespace
 
 LoopRest rest_counts(CompanionLoopContext& ctx) {
-  const auto& k = ctx.counters;
+  const auto& k = ctx.raw_input.counters();
   LoopRest rest;
   rest.shell_changes = ctx.shell.rest().changes;
   rest.pointer_reports = k.pointer_reports.load();

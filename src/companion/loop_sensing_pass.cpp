@@ -17,9 +17,9 @@ bool sensing_free(const LoopPass& pass) { return pass.busy == OverlayBusy::free 
 // The counters are read only while sensing may run; the key poll's time moves on either way.
 void read_input_counters(CompanionLoopState& state, LoopPass& pass, CompanionLoopContext& ctx) {
   if (sensing_free(pass)) {
-    if (pass.key_poll_due) pass.inputs.keys = state.key_poll.read(ctx.counters, ctx.desktop);
+    if (pass.key_poll_due) pass.inputs.keys = state.key_poll.read(ctx.raw_input, ctx.desktop);
     if (pass.slow_pass) {
-      pass.inputs.pointer = sensing::read_pointer_counters(ctx.counters, ctx.pointer_poll, ctx.desktop);
+      pass.inputs.pointer = sensing::read_pointer_counters(ctx.raw_input.counters(), ctx.pointer_poll, ctx.desktop);
     }
     if (pass.odd_pass) pass.inputs.clipboard_seq = ctx.shell.clipboard_sequence();
   }
@@ -93,8 +93,8 @@ void withdraw_hint_on_typing(CompanionLoopState& state, const LoopPass& pass, Co
 }
 
 void note_window_events(CompanionLoopState& state, LoopPass& pass, CompanionLoopContext& ctx) {
-  ctx.desktop.start_window_events();
-  const std::uint64_t seen = ctx.counters.window_events.load();
+  ctx.desktop.start_window_events(ctx.raw_input);
+  const std::uint64_t seen = ctx.raw_input.counters().window_events.load();
   pass.window_moved = seen != state.last_window_events;
   state.last_window_events = seen;
 }
@@ -179,11 +179,12 @@ void aim_window_events(CompanionLoopContext& ctx) {
     fail_if_poisoned(ctx.controller);
     if (c->companion_enabled && c->sensing && c->perch.perched()) tracked = c->last_external_pid;
   }
-  ctx.desktop.start_window_events();
+  ctx.desktop.start_window_events(ctx.raw_input);
   const std::uint32_t pid = tracked.value_or(0);
-  ctx.counters.tracked_pid.store(pid >= 1 && pid <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
-                                     ? static_cast<std::int32_t>(pid)
-                                     : 0);
+  ctx.raw_input.counters().tracked_pid.store(
+      pid >= 1 && pid <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())
+          ? static_cast<std::int32_t>(pid)
+          : 0);
 }
 
 // The probes took long: the overlay may have changed meanwhile.

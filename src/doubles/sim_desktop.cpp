@@ -74,7 +74,7 @@ std::string SimDesktop::process_image(std::uint32_t pid) const {
   return it == images_.end() ? std::string() : it->second;
 }
 
-void SimDesktop::start_raw_input() {
+void SimDesktop::start_raw_input(RawInputSink& /*sink*/) {
   std::function<void()> hook;
   {
     std::lock_guard lock(mutex_);
@@ -90,7 +90,7 @@ void SimDesktop::on_start_raw_input(std::function<void()> hook) {
   raw_input_hook_ = std::move(hook);
 }
 
-void SimDesktop::start_window_events() {
+void SimDesktop::start_window_events(RawInputSink& /*sink*/) {
   std::lock_guard lock(mutex_);
   ++requests_;
   ++starts_.second;

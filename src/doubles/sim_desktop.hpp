@@ -46,8 +46,8 @@ class SimDesktop final : public Desktop {
   [[nodiscard]] std::vector<Monitor> monitors() const override;
   [[nodiscard]] std::string process_image(std::uint32_t pid) const override;
   // The simulated desktop has no input devices: the test's stimuli feed the counters themselves.
-  void start_raw_input() override;
-  void start_window_events() override;
+  void start_raw_input(RawInputSink& sink) override;
+  void start_window_events(RawInputSink& sink) override;
   [[nodiscard]] bool modifier_held() const override;
   [[nodiscard]] std::optional<PointerNow> pointer() const override;
 

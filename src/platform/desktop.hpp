@@ -2,7 +2,7 @@
 // window in front and its process, making a window active again, the facts of a window, the
 // stacking order, the monitors and a process's executable. The rules built on these answers live
 // in the core (sensing/desktop_queries). The X11 backend (x11/) answers it over
-// EWMH; the simulated desktop (sim/) is scripted by tests; NoDesktop answers for a program
+// EWMH; the simulated desktop (doubles/) is scripted by tests; NoDesktop answers for a program
 // without a display.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/raw_input.hpp"
 
 namespace pemo::platform {
 
@@ -72,11 +73,11 @@ class Desktop {
   // The path of the process's executable, else its command name; empty when it cannot be read.
   [[nodiscard]] virtual std::string process_image(std::uint32_t pid) const = 0;
 
-  // Starts counting the raw keyboard and mouse input of the whole desktop into the process-wide
-  // counters (sensing::process_raw_input_counters), once per process: later calls do nothing.
-  virtual void start_raw_input() = 0;
-  // Starts counting focus changes and moves of the tracked process's windows the same way.
-  virtual void start_window_events() = 0;
+  // Starts handing the raw keyboard and mouse input of the whole desktop to `sink`, once per
+  // process: later calls do nothing. The sink and its counters outlive the watcher.
+  virtual void start_raw_input(RawInputSink& sink) = 0;
+  // Starts handing focus changes and moves of the tracked process's windows to `sink` the same way.
+  virtual void start_window_events(RawInputSink& sink) = 0;
   // Ctrl, Alt, AltGr, Meta or Super is down now (Shift is not a modifier here).
   [[nodiscard]] virtual bool modifier_held() const = 0;
   // The pointer now, for the polling fallback; none when it cannot be read.
@@ -94,8 +95,8 @@ class NoDesktop final : public Desktop {
   [[nodiscard]] std::vector<std::uint64_t> windows_from_top(std::size_t) const override { return {}; }
   [[nodiscard]] std::vector<Monitor> monitors() const override { return {}; }
   [[nodiscard]] std::string process_image(std::uint32_t) const override { return {}; }
-  void start_raw_input() override {}
-  void start_window_events() override {}
+  void start_raw_input(RawInputSink&) override {}
+  void start_window_events(RawInputSink&) override {}
   [[nodiscard]] bool modifier_held() const override { return false; }
   [[nodiscard]] std::optional<PointerNow> pointer() const override { return std::nullopt; }
 };

@@ -8,19 +8,20 @@ constexpr std::uint32_t kRepeatWindowMs = 1200;
 
 }  // namespace
 
-void KeyDecoder::decode(const KeyReport& report) {
-  counters_.key_reports.fetch_add(1);
-  if (!report.key.counted_) return;
-  const bool down = report.transition == KeyTransition::down;
-  if (report.origin == InputOrigin::injected) {
-    if (down) counters_.injected_inputs.fetch_add(1);
+void RawInputDecoder::key(const platform::KeyReport& report) {
+  auto& counters = this->counters();
+  counters.key_reports.fetch_add(1);
+  if (!key_counted(report.key)) return;
+  const bool down = report.transition == platform::KeyTransition::down;
+  if (report.origin == platform::InputOrigin::injected) {
+    if (down) counters.injected_inputs.fetch_add(1);
     return;
   }
   bool counts = false;
   {
     auto slots = down_ticks_.lock();
     if (down_ticks_.poisoned()) return;
-    std::uint32_t& slot = (*slots)[report.key.slot_];
+    std::uint32_t& slot = (*slots)[key_slot(report.key)];
     if (!down) {
       slot = 0;
       return;
@@ -30,16 +31,22 @@ void KeyDecoder::decode(const KeyReport& report) {
     counts = previous == 0 || report.tick_ms - previous > kRepeatWindowMs;
   }
   if (counts) {
-    counters_.physical_keystrokes.fetch_add(1);
-    counters_.physical_actions.fetch_add(1);
+    counters.physical_keystrokes.fetch_add(1);
+    counters.physical_actions.fetch_add(1);
   }
 }
 
-void decode_mouse_report(RawInputCounters& counters, const MouseReport& report) {
+void RawInputDecoder::mouse(const platform::MouseReport& report) { decode_mouse_report(counters(), report); }
+
+void RawInputDecoder::desktop_change(platform::DesktopChange kind, std::optional<std::uint32_t> window_pid) {
+  count_window_event(counters(), kind, window_pid);
+}
+
+void decode_mouse_report(platform::RawInputCounters& counters, const platform::MouseReport& report) {
   counters.pointer_reports.fetch_add(1);
   const std::uint16_t f = report.button_flags;
-  if ((f & mouse_flags::kLeftDown) != 0) {
-    if (report.origin == InputOrigin::injected) {
+  if ((f & platform::mouse_flags::kLeftDown) != 0) {
+    if (report.origin == platform::InputOrigin::injected) {
       counters.last_left_press_injected.store(true);
       counters.injected_inputs.fetch_add(1);
       return;
@@ -47,48 +54,26 @@ void decode_mouse_report(RawInputCounters& counters, const MouseReport& report) 
     counters.last_left_press_injected.store(false);
     counters.physical_actions.fetch_add(1);
   }
-  if (report.origin == InputOrigin::injected) return;
-  if ((f & mouse_flags::kCountedMask) != 0) counters.pointer_buttons.fetch_add(1);
+  if (report.origin == platform::InputOrigin::injected) return;
+  if ((f & platform::mouse_flags::kCountedMask) != 0) counters.pointer_buttons.fetch_add(1);
   if (report.dx != 0 || report.dy != 0) counters.pointer_moves.fetch_add(1);
 }
 
-std::uint16_t x11_button_press_flags(std::uint32_t button) {
-  switch (button) {
-    case 1:
-      return mouse_flags::kLeftDown;
-    case 2:
-      return mouse_flags::kMiddleDown;
-    case 3:
-      return mouse_flags::kRightDown;
-    case 4:
-    case 5:
-      return mouse_flags::kWheel;
-    case 6:
-    case 7:
-      return mouse_flags::kHorizontalWheel;
-    case 8:
-      return mouse_flags::kX1Down;
-    case 9:
-      return mouse_flags::kX2Down;
-    default:
-      return 0;
-  }
-}
-
-void count_window_event(RawInputCounters& counters, WindowEventKind kind, std::optional<std::uint32_t> window_pid) {
+void count_window_event(platform::RawInputCounters& counters, platform::DesktopChange kind,
+                        std::optional<std::uint32_t> window_pid) {
   switch (kind) {
-    case WindowEventKind::foreground:
-    case WindowEventKind::focus:
+    case platform::DesktopChange::foreground:
+    case platform::DesktopChange::focus:
       counters.window_events.fetch_add(1);
       return;
-    case WindowEventKind::location_change: {
+    case platform::DesktopChange::location_change: {
       const std::int32_t tracked = counters.tracked_pid.load();
       if (tracked >= 1 && window_pid && *window_pid == static_cast<std::uint32_t>(tracked)) {
         counters.window_events.fetch_add(1);
       }
       return;
     }
-    case WindowEventKind::other:
+    case platform::DesktopChange::other:
       return;
   }
 }
@@ -110,7 +95,7 @@ PointerPollCell& process_pointer_poll() {
   return poll;
 }
 
-PointerCounts read_pointer_counters(const RawInputCounters& counters, PointerPollCell& fallback,
+PointerCounts read_pointer_counters(const platform::RawInputCounters& counters, PointerPollCell& fallback,
                                     const platform::Desktop& desktop) {
   return read_pointer_counters(counters, fallback, [&] {
     const auto now = desktop.pointer().value_or(platform::PointerNow{});

@@ -10,6 +10,7 @@
 #include "platform/desktop.hpp"
 #include "platform/host.hpp"
 #include "platform/process_launcher.hpp"
+#include "platform/raw_input.hpp"
 #include "platform/selection_desktop.hpp"
 #include "secrets/credential_store.hpp"
 #include "sensing/focus_probe.hpp"
@@ -21,6 +22,7 @@ namespace pemo::shell {
 struct App {
   platform::Host& host;
   platform::Desktop& desktop;
+  platform::RawInputSink& raw_input;  // where the desktop's raw input is counted
   core::Runtime& runtime;
   const core::Clock& clock;
   SharedAppState& state;

@@ -42,8 +42,9 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
       build_shared_app_state(clock, audio_ ? audio_->sender() : sender_without_device(std::move(parts.audio_sender)),
                              std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
-  app_ = std::make_unique<App>(App{host_, desktop_, *runtime_, clock, *state_, *vault_, releases_, launcher_,
-                                   focus_probe_, shell::started_by_login(argv), parts.companion_loop, parts.selection});
+  app_ = std::make_unique<App>(App{host_, desktop_, parts.raw_input, *runtime_, clock, *state_, *vault_, releases_,
+                                   launcher_, focus_probe_, shell::started_by_login(argv), parts.companion_loop,
+                                   parts.selection});
 }
 
 Application::~Application() { stop(); }

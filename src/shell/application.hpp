@@ -40,6 +40,9 @@ struct ApplicationParts {
   platform::Host& host;
   // The rest of the desktop (the window in front); null: none (a program without a display).
   platform::Desktop* desktop = nullptr;
+  // Where the desktop's raw input is counted and decoded: made by the composition root, it
+  // outlives every watcher thread reporting into it.
+  platform::RawInputSink& raw_input;
   ConfigurationBuilder build_configuration;
   // Builds the page-call handler once the state exists.
   std::function<platform::CommandHandler(App&)> make_command_handler;

@@ -47,7 +47,7 @@ struct LoopTask {
         ctx{app.clock,
             app.state.companion_controller,
             *frame,
-            sensing::process_raw_input_counters(),
+            app.raw_input,
             sensing::process_pointer_poll(),
             app.desktop,
             app.focus_probe,

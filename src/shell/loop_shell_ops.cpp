@@ -57,14 +57,14 @@ bool LoopShellOps::pet_shown() { return app_.state.pet_shown.load(); }
 bool LoopShellOps::english_texts() { return app_.state.english_ui.load(); }
 
 std::optional<companion::LoopPointer> LoopShellOps::read_pointer_state() {
-  const auto now = pointer_.read(app_.desktop, sensing::process_raw_input_counters(), app_.clock.monotonic_ns());
+  const auto now = pointer_.read(app_.desktop, app_.raw_input.counters(), app_.clock.monotonic_ns());
   if (!now) return std::nullopt;
   const double scale = pointer_scale(app_);
   const bool pressed = now->left || now->right;
   return companion::LoopPointer{static_cast<double>(now->x) / scale,
                                 static_cast<double>(now->y) / scale,
                                 now->left,
-                                now->left && !sensing::process_raw_input_counters().last_left_press_injected.load(),
+                                now->left && !app_.raw_input.counters().last_left_press_injected.load(),
                                 now->right,
                                 pressed && app_.desktop.modifier_held()};
 }
@@ -133,7 +133,7 @@ companion::ShellRest LoopShellOps::rest() {
                                 s.pet_stroll_range.changes() + s.user_preferences.changes() + s.magic_runtime.changes();
   const std::uint64_t flags = (s.optimizer_visible.load() ? 1U : 0U) | (s.optimizer_focused.load() ? 2U : 0U) |
                               (s.pet_shown.load() ? 4U : 0U) | (s.english_ui.load() ? 8U : 0U);
-  return {(changes << 4U) | flags, pointer_.fresh_until(sensing::process_raw_input_counters())};
+  return {(changes << 4U) | flags, pointer_.fresh_until(app_.raw_input.counters())};
 }
 
 sensing::ForegroundCapture LoopShellOps::capture_foreground_app() {
@@ -141,7 +141,7 @@ sensing::ForegroundCapture LoopShellOps::capture_foreground_app() {
 }
 
 std::optional<std::uint64_t> LoopShellOps::clipboard_sequence() {
-  const auto& counters = sensing::process_raw_input_counters();
+  const auto& counters = app_.raw_input.counters();
   if (!counters.clipboard_watched.load()) return std::nullopt;
   return counters.clipboard_changes.load();
 }

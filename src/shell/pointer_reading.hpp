@@ -20,14 +20,14 @@ class PointerReading {
  public:
   // The pointer now (none when it cannot be read), from the desktop or from the last reading.
   [[nodiscard]] std::optional<platform::PointerNow> read(const platform::Desktop& desktop,
-                                                         const sensing::RawInputCounters& counters,
+                                                         const platform::RawInputCounters& counters,
                                                          std::uint64_t now_ns);
   // Until when the last reading stands while no pointer report arrives; none while every pass
   // must ask the desktop (no raw input, a button down, nothing read yet).
-  [[nodiscard]] std::optional<std::uint64_t> fresh_until(const sensing::RawInputCounters& counters) const;
+  [[nodiscard]] std::optional<std::uint64_t> fresh_until(const platform::RawInputCounters& counters) const;
 
  private:
-  [[nodiscard]] bool still_valid(const sensing::RawInputCounters& counters, std::uint64_t reports,
+  [[nodiscard]] bool still_valid(const platform::RawInputCounters& counters, std::uint64_t reports,
                                  std::uint64_t now_ns) const;
 
   std::optional<platform::PointerNow> last_;

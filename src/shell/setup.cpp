@@ -63,8 +63,8 @@ void schedule_onboarding(App& app) {
 
 void setup_app(App& app) {
   // From here on a keystroke reading may start the raw-input watcher itself.
-  sensing::process_raw_input_counters().setup_started.store(true);
-  app.desktop.start_raw_input();
+  app.raw_input.counters().setup_started.store(true);
+  app.desktop.start_raw_input(app.raw_input);
   // A folder that cannot be resolved skips the start-up files, as if none existed; the companion
   // then counts as on everywhere.
   const auto folder = app.host.app_data_dir();

@@ -14,6 +14,7 @@
 #include "companion/scripted_loop_shell.hpp"
 #include "doubles/scripted_focus_probe.hpp"
 #include "doubles/sim_desktop.hpp"
+#include "sensing/raw_input_decoder.hpp"
 
 namespace pemo::companion::loop_test {
 
@@ -78,7 +79,8 @@ class CompanionLoop : public ::testing::Test {
   core::ManualClock clock{1'000 * 1'000'000'000ULL};  // far enough from 0 to date a sensor 90 s back
   core::Guarded<CompanionController> controller;
   std::shared_ptr<CompanionActivityShared> frame = std::make_shared<CompanionActivityShared>();
-  sensing::RawInputCounters counters;
+  platform::RawInputCounters counters;
+  sensing::RawInputDecoder raw_input{counters};
   sensing::PointerPollCell pointer_poll;
   platform::NoDesktop desktop;
   sensing::ScriptedFocusProbe focus_probe{&clock};
@@ -89,7 +91,7 @@ class CompanionLoop : public ::testing::Test {
   CompanionLoopContext ctx{clock,
                            controller,
                            *frame,
-                           counters,
+                           raw_input,
                            pointer_poll,
                            desktop,
                            focus_probe,
@@ -596,7 +598,7 @@ class CompanionLoopAtRest : public CompanionLoop {
   CompanionLoopContext sim_ctx{clock,
                                controller,
                                *frame,
-                               counters,
+                               raw_input,
                                pointer_poll,
                                sim_desktop,
                                focus_probe,

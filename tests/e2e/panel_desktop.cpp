@@ -79,6 +79,7 @@
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "shell/startup.hpp"
@@ -92,6 +93,11 @@ namespace pemo::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+// As in the program, the raw-input counters and their decoder outlive the desktop's watcher
+// threads, which run until the process ends.
+platform::RawInputCounters raw_input_counters;
+sensing::RawInputDecoder raw_input{raw_input_counters};
 
 struct Args {
   std::filesystem::path out = ".";
@@ -1484,7 +1490,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
   checks.take_helpers(std::move(helpers.watcher), std::move(helpers.key_holder));
   checks_ptr = &checks;  // pages load only once the application runs the host's loop
   // As the program composes it: the worker starts with the loop's first probe.
-  platform::x11::AtspiAccessibility accessibility;
+  platform::x11::AtspiAccessibility accessibility(raw_input);
   sensing::AccessibilityWorker worker(accessibility, **desktop);
   RecordedFocusProbe focus_probe(worker);
   checks.watch_focus_probe(&focus_probe);
@@ -1493,7 +1499,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
   std::unique_ptr<platform::x11::X11ClipboardOwner> clipboard;
   std::unique_ptr<platform::x11::X11SelectionDesktop> selection;
   if (args.scenario == "magic") {
-    if (auto owner = platform::x11::X11ClipboardOwner::start()) clipboard = std::move(*owner);
+    if (auto owner = platform::x11::X11ClipboardOwner::start(raw_input_counters)) clipboard = std::move(*owner);
     if (clipboard) {
       if (auto connected = platform::x11::X11SelectionDesktop::connect(*clipboard)) selection = std::move(*connected);
     }
@@ -1503,6 +1509,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
       {
           .host = host,
           .desktop = desktop->get(),
+          .raw_input = raw_input,
           .build_configuration =
               [] {
                 // As the program composes it: its windows, its pages and its default window icon.

@@ -43,7 +43,7 @@
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
-#include "sensing/raw_input_counters.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 #include "shell/commands/command_handler.hpp"
 #include "shell/startup.hpp"
@@ -56,6 +56,11 @@ namespace pemo::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+
+// As in the program, the raw-input counters and their decoder outlive the desktop's watcher
+// threads, which run until the process ends.
+platform::RawInputCounters raw_input_counters;
+sensing::RawInputDecoder raw_input{raw_input_counters};
 
 constexpr const char* kSink = "pemo_test_sink";
 // Where her feet are in her window when she sits on a rim: the entry's top edge is there.
@@ -285,7 +290,7 @@ class RealKeysChecks : public PageChecks {
   }
 
   bool check_typing_perches(const std::string& letters) {
-    auto& counters = sensing::process_raw_input_counters();
+    auto& counters = raw_input_counters;
     const auto keys_before = counters.physical_keystrokes.load();
     const auto samples_before = monitor_.non_silent_samples();
     wait_until("the null sink is silent before the typing", [&] { return monitor_.silent_ms() > 500; });
@@ -302,8 +307,8 @@ class RealKeysChecks : public PageChecks {
            std::to_string(keys) + " physical keys counted");
     if (!wait_until(
             "she perches on the entry's rim", [&] { return pet_on_rim(); }, 20s)) {
-      std::cout << "  " << where() << "; " << keys << " physical keys, "
-                << sensing::process_raw_input_counters().injected_inputs.load() << " injected\n";
+      std::cout << "  " << where() << "; " << keys << " physical keys, " << raw_input_counters.injected_inputs.load()
+                << " injected\n";
       return false;
     }
     wait_until("the pet page reports her perched", [&] { return wall_state() == "\"perched\""; });
@@ -495,7 +500,7 @@ int run(const std::filesystem::path& out, std::span<const std::string_view> argv
   audio::testing::MonitorRecorder monitor(sound.address(), kSink);
   RealKeysChecks* checks_ptr = nullptr;
   // As the program composes itself (src/app/linux_wiring.cpp), with the sound server above.
-  auto clipboard = platform::x11::X11ClipboardOwner::start();
+  auto clipboard = platform::x11::X11ClipboardOwner::start(raw_input_counters);
   auto created = platform::gtk::GtkHost::create(program_host_options([&](std::string_view label) {
     if (checks_ptr != nullptr) checks_ptr->page_ready(label);
   }));
@@ -505,7 +510,7 @@ int run(const std::filesystem::path& out, std::span<const std::string_view> argv
     return 2;
   }
   platform::gtk::GtkHost& host = **created;
-  platform::x11::AtspiAccessibility accessibility;
+  platform::x11::AtspiAccessibility accessibility(raw_input);
   sensing::AccessibilityWorker focus_probe(accessibility, **desktop);
   auto selection = platform::x11::X11SelectionDesktop::connect(**clipboard);
   RealKeysChecks checks(host, out, focus_probe, monitor);
@@ -515,6 +520,7 @@ int run(const std::filesystem::path& out, std::span<const std::string_view> argv
       {
           .host = host,
           .desktop = desktop->get(),
+          .raw_input = raw_input,
           .build_configuration =
               [] {
                 return std::expected<shell::AppConfiguration, std::string>(shell::AppConfiguration{

@@ -58,6 +58,12 @@ shell::AppConfiguration harness_configuration() {
 
 }  // namespace
 
+sensing::RawInputDecoder& HarnessSession::process_raw_input() {
+  static platform::RawInputCounters counters;
+  static sensing::RawInputDecoder decoder(counters);
+  return decoder;
+}
+
 HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out), host_(options_.data_dir) {
   if (options_.chat_mock) chat_ = std::make_unique<ChatMock>();
@@ -83,7 +89,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     runtime_ = runtime.get();
   }
   if (!options_.linux_desktop) start_simulated_desktop();
-  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::x11::AtspiAccessibility>();
+  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::x11::AtspiAccessibility>(decoder_);
   focus_worker_ = std::make_unique<sensing::AccessibilityWorker>(
       desktop_accessibility_ ? *desktop_accessibility_ : static_cast<platform::Accessibility&>(accessibility_),
       desktop());
@@ -96,6 +102,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
       shell::ApplicationParts{
           .host = host_,
           .desktop = &desktop(),
+          .raw_input = decoder_,
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
@@ -128,7 +135,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
   register_loop_stimuli();
   register_magic_stimuli();
   if (options_.linux_desktop) {
-    desktop().start_window_events();
+    desktop().start_window_events(decoder_);
     refuse_desktop_stand_ins();
   }
 }
@@ -383,12 +390,12 @@ void HarnessSession::register_input_stimuli() {
         v.is_object() && v.contains("injected") ? json::read_bool(v["injected"]) : json::Read<bool>(false);
     if (!count || *count > 10'000) return error_line("keys: expected a count from 0 to 10000");
     if (!injected) return error_line("keys: injected: " + injected.error());
-    const auto origin = *injected ? sensing::InputOrigin::injected : sensing::InputOrigin::physical;
+    const auto origin = *injected ? platform::InputOrigin::injected : platform::InputOrigin::physical;
     for (std::uint32_t i = 0; i < *count; ++i) {
       const auto tick = static_cast<std::uint32_t>(clock_.monotonic_ms() + i * 30U);
-      const auto key = sensing::KeyCode::from_virtual_key(0x41);
-      key_decoder_.decode({key, sensing::KeyTransition::down, origin, tick});
-      key_decoder_.decode({key, sensing::KeyTransition::up, origin, tick + 10U});
+      const auto key = platform::KeyCode::from_virtual_key(0x41);
+      decoder_.key({key, platform::KeyTransition::down, origin, tick});
+      decoder_.key({key, platform::KeyTransition::up, origin, tick + 10U});
     }
     return counters_line("keys");
   };
@@ -397,14 +404,14 @@ void HarnessSession::register_input_stimuli() {
       auto count = json::read_u32(v);
       if (!count || *count > 10'000) return error_line(name + ": expected a count from 0 to 10000");
       for (std::uint32_t i = 0; i < *count; ++i) {
-        sensing::decode_mouse_report(raw_input_, {down, dx, 0, sensing::InputOrigin::physical});
-        if (up != 0) sensing::decode_mouse_report(raw_input_, {up, 0, 0, sensing::InputOrigin::physical});
+        sensing::decode_mouse_report(raw_input_, {down, dx, 0, platform::InputOrigin::physical});
+        if (up != 0) sensing::decode_mouse_report(raw_input_, {up, 0, 0, platform::InputOrigin::physical});
       }
       return counters_line(name);
     };
   };
-  mouse("clicks", sensing::mouse_flags::kLeftDown, sensing::mouse_flags::kLeftUp, 0);
-  mouse("wheel", sensing::mouse_flags::kWheel, 0, 0);
+  mouse("clicks", platform::mouse_flags::kLeftDown, platform::mouse_flags::kLeftUp, 0);
+  mouse("wheel", platform::mouse_flags::kWheel, 0, 0);
   mouse("move", 0, 0, 1);
 }
 

@@ -128,10 +128,12 @@ class HarnessSession {
   SharedSelectionDesktop selection_;  // the selection capture's clipboard and keyboard; outlives the application
   std::unique_ptr<shell::Application> application_;
   std::map<std::string, Stimulus, std::less<>> stimuli_;
-  // The process's counters, which the companion loop reads: the typing stimuli feed them as the
-  // raw-input backend would (counts only), or in desktop mode the backend itself does.
-  sensing::RawInputCounters& raw_input_ = sensing::process_raw_input_counters();
-  sensing::KeyDecoder key_decoder_{raw_input_};
+  // The raw-input counters the companion loop reads and their decoder: the typing stimuli feed them
+  // as the raw-input backend would (counts only), or in desktop mode the backend itself does. They
+  // live for the rest of the process, as the backend's watcher threads do.
+  static sensing::RawInputDecoder& process_raw_input();
+  sensing::RawInputDecoder& decoder_ = process_raw_input();
+  platform::RawInputCounters& raw_input_ = decoder_.counters();
 };
 
 }  // namespace pemo::harness

@@ -74,14 +74,14 @@ const json::RecordFields<ProbeReplyArg>& describe(std::type_identity<ProbeReplyA
 
 // What the raw-input backend reports for the pointer going from `before` to `now`: one report
 // with the motion and the button edges.
-sensing::MouseReport pointer_report(const platform::PointerNow& before, const platform::PointerNow& now,
-                                    bool injected) {
-  namespace flags = sensing::mouse_flags;
+platform::MouseReport pointer_report(const platform::PointerNow& before, const platform::PointerNow& now,
+                                     bool injected) {
+  namespace flags = platform::mouse_flags;
   std::uint16_t edges = 0;
   if (now.left != before.left) edges |= now.left ? flags::kLeftDown : flags::kLeftUp;
   if (now.right != before.right) edges |= now.right ? flags::kRightDown : flags::kRightUp;
   return {edges, now.x - before.x, now.y - before.y,
-          injected ? sensing::InputOrigin::injected : sensing::InputOrigin::physical};
+          injected ? platform::InputOrigin::injected : platform::InputOrigin::physical};
 }
 
 std::expected<StandingReply, std::string> standing_reply(const json::Value& v) {
@@ -169,7 +169,7 @@ std::string HarnessSession::set_fullscreen(const json::Value& v) {
   window->frame = platform::sim::SimForeignWindow{}.frame;
   if (window->fullscreen) window->frame = primary_monitor(desktop_.monitors()).geometry;
   desktop_.change(*front, *window);
-  sensing::count_window_event(raw_input_, sensing::WindowEventKind::location_change, window->pid);
+  sensing::count_window_event(raw_input_, platform::DesktopChange::location_change, window->pid);
   return desktop_answer("fullscreen", json::Value{{"fullscreen", window->fullscreen}});
 }
 
@@ -182,7 +182,7 @@ std::string HarnessSession::move_front_window(const json::Value& v) {
   window->frame.x = place->x;
   window->frame.y = place->y;
   desktop_.change(*front, *window);
-  sensing::count_window_event(raw_input_, sensing::WindowEventKind::location_change, window->pid);
+  sensing::count_window_event(raw_input_, platform::DesktopChange::location_change, window->pid);
   return desktop_answer("tracked_window_moved", json::Value{{"windowEvents", raw_input_.window_events.load()}});
 }
 
@@ -196,7 +196,7 @@ void HarnessSession::register_loop_stimuli() {
     focus_probe_.set_reply(std::move(*reply));
     program_probe_->follow_accessibility(false);
     // The accessibility backend counts a focus change as a window event, as the real probe does.
-    sensing::count_window_event(raw_input_, sensing::WindowEventKind::focus, std::nullopt);
+    sensing::count_window_event(raw_input_, platform::DesktopChange::focus, std::nullopt);
     return desktop_answer("probe_reply", json::Value{{"requests", focus_probe_.requests()}});
   };
   stimuli_["probe_requests"] = [this](const json::Value&) {

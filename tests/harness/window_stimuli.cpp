@@ -142,7 +142,7 @@ void HarnessSession::register_window_stimuli() {
     desktop_.set_process_image(front->pid, front->name);
     desktop_.bring_to_front(id);
     // The desktop reports the change of the active window as a window event.
-    sensing::count_window_event(raw_input_, sensing::WindowEventKind::foreground, front->pid);
+    sensing::count_window_event(raw_input_, platform::DesktopChange::foreground, front->pid);
     return desktop_answer("foreground", v);
   };
   stimuli_["fail"] = [this](const json::Value& v) {

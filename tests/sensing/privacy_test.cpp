@@ -10,9 +10,19 @@
 
 #include "core/json_write.hpp"
 #include "sensing/input_sensor.hpp"
+#include "sensing/raw_input_counters.hpp"
 #include "sensing/raw_input_decoder.hpp"
 
 using namespace pemo::sensing;
+using pemo::platform::DesktopChange;
+using pemo::platform::InputOrigin;
+using pemo::platform::KeyCode;
+using pemo::platform::KeyReport;
+using pemo::platform::KeyRole;
+using pemo::platform::KeyTransition;
+using pemo::platform::MouseReport;
+using pemo::platform::RawInputCounters;
+using pemo::platform::RawInputTotals;
 
 namespace {
 
@@ -33,8 +43,8 @@ static_assert(!std::is_convertible_v<KeyCode, std::uint32_t>);
 static_assert(!std::is_constructible_v<std::uint32_t, KeyCode>);
 static_assert(!std::is_constructible_v<std::uint8_t, KeyCode>);
 static_assert(!ReadableSlot<KeyCode> && !ReadableFilter<KeyCode>, "a KeyCode is opaque outside the decoder");
-static_assert(!ReadableKeyTable<KeyDecoder>, "the auto-repeat table never leaves the decoder");
-static_assert(std::is_void_v<decltype(std::declval<KeyDecoder&>().decode(std::declval<const KeyReport&>()))>,
+static_assert(!ReadableKeyTable<RawInputDecoder>, "the auto-repeat table never leaves the decoder");
+static_assert(std::is_void_v<decltype(std::declval<RawInputDecoder&>().key(std::declval<const KeyReport&>()))>,
               "decoding answers nothing");
 
 struct Press {
@@ -55,7 +65,7 @@ struct Transcript {
 
 Transcript replay(const std::vector<Press>& presses, std::uint32_t total_ms) {
   RawInputCounters counters;
-  KeyDecoder decoder(counters);
+  RawInputDecoder decoder(counters);
   Transcript out;
   std::uint64_t seq = 0;
   std::uint64_t last_tick_ms = 0;
@@ -63,10 +73,10 @@ Transcript replay(const std::vector<Press>& presses, std::uint32_t total_ms) {
     const std::uint64_t end = pass * kPassMs;
     for (const auto& p : presses) {
       if (p.down_ms >= end - kPassMs && p.down_ms < end) {
-        decoder.decode({KeyCode::from_virtual_key(p.vk), KeyTransition::down, InputOrigin::physical, p.down_ms});
+        decoder.key({KeyCode::from_virtual_key(p.vk), KeyTransition::down, InputOrigin::physical, p.down_ms});
       }
       if (p.up_ms >= end - kPassMs && p.up_ms < end) {
-        decoder.decode({KeyCode::from_virtual_key(p.vk), KeyTransition::up, InputOrigin::physical, p.up_ms});
+        decoder.key({KeyCode::from_virtual_key(p.vk), KeyTransition::up, InputOrigin::physical, p.up_ms});
       }
     }
     const std::uint64_t now = kStartNs + end * 1'000'000U;

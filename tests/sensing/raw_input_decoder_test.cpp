@@ -1,4 +1,5 @@
 #include "sensing/raw_input_decoder.hpp"
+#include "sensing/raw_input_counters.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,18 @@
 #include "doubles/sim_desktop.hpp"
 
 using namespace pemo::sensing;
+using pemo::platform::classify_x11_keysym;
+using pemo::platform::DesktopChange;
+using pemo::platform::InputOrigin;
+using pemo::platform::KeyCode;
+using pemo::platform::KeyReport;
+using pemo::platform::KeyRole;
+using pemo::platform::KeyTransition;
+using pemo::platform::MouseReport;
+using pemo::platform::RawInputCounters;
+using pemo::platform::RawInputTotals;
+using pemo::platform::x11_button_press_flags;
+namespace mouse_flags = pemo::platform::mouse_flags;
 
 namespace {
 
@@ -27,13 +40,13 @@ constexpr std::uint32_t kVkA = 0x41;
 
 struct Decoding {
   RawInputCounters counters;
-  KeyDecoder keys{counters};
+  RawInputDecoder decoder{counters};
 
   void down(std::uint32_t tick, std::uint32_t vk = kVkA, InputOrigin origin = InputOrigin::physical) {
-    keys.decode({KeyCode::from_virtual_key(vk), KeyTransition::down, origin, tick});
+    decoder.key({KeyCode::from_virtual_key(vk), KeyTransition::down, origin, tick});
   }
   void up(std::uint32_t tick, std::uint32_t vk = kVkA, InputOrigin origin = InputOrigin::physical) {
-    keys.decode({KeyCode::from_virtual_key(vk), KeyTransition::up, origin, tick});
+    decoder.key({KeyCode::from_virtual_key(vk), KeyTransition::up, origin, tick});
   }
 };
 
@@ -114,8 +127,8 @@ TEST(KeyDecoding, x11_keys_count_unless_the_keymap_makes_them_shift_lock_or_chor
   };
   for (const auto& c : cases) {
     RawInputCounters counters;
-    KeyDecoder decoder(counters);
-    decoder.decode({KeyCode::from_x11(c.keycode, c.keysym), KeyTransition::down, InputOrigin::physical, 5});
+    RawInputDecoder decoder(counters);
+    decoder.key({KeyCode::from_x11(c.keycode, c.keysym), KeyTransition::down, InputOrigin::physical, 5});
     EXPECT_EQ(counters.physical_keystrokes.load(), c.counted ? 1U : 0U) << c.keycode;
     EXPECT_EQ(classify_x11_keysym(c.keysym), c.role) << c.keysym;
   }
@@ -135,7 +148,7 @@ TEST(KeyDecoding, injected_keys_count_as_injected_downs_only) {
 
 TEST(KeyDecoding, a_poisoned_key_table_drops_reports) {
   Decoding d;
-  d.keys.poison_for_test();
+  d.decoder.poison_for_test();
   d.down(1'000);
   EXPECT_EQ(d.counters.physical_keystrokes.load(), 0U);
 }
@@ -207,19 +220,19 @@ TEST(WindowEventCounting, focus_and_foreground_anywhere_moves_only_of_the_tracke
   struct Case {
     const char* name;
     std::int32_t tracked;
-    WindowEventKind kind;
+    DesktopChange kind;
     std::optional<std::uint32_t> window_pid;
     std::uint64_t counted;
   };
   const Case cases[] = {
-      {"foreground change", 0, WindowEventKind::foreground, std::nullopt, 1},
-      {"focus change", 0, WindowEventKind::focus, 42, 1},
-      {"move while nothing is tracked", 0, WindowEventKind::location_change, 42, 0},
-      {"move of another process", 7, WindowEventKind::location_change, 42, 0},
-      {"move of the tracked process", 42, WindowEventKind::location_change, 42, 1},
-      {"move of a null window", 42, WindowEventKind::location_change, std::nullopt, 0},
-      {"a negative tracked id", -1, WindowEventKind::location_change, 0xFFFFFFFFU, 0},
-      {"selection and state changes", 42, WindowEventKind::other, 42, 0},
+      {"foreground change", 0, DesktopChange::foreground, std::nullopt, 1},
+      {"focus change", 0, DesktopChange::focus, 42, 1},
+      {"move while nothing is tracked", 0, DesktopChange::location_change, 42, 0},
+      {"move of another process", 7, DesktopChange::location_change, 42, 0},
+      {"move of the tracked process", 42, DesktopChange::location_change, 42, 1},
+      {"move of a null window", 42, DesktopChange::location_change, std::nullopt, 0},
+      {"a negative tracked id", -1, DesktopChange::location_change, 0xFFFFFFFFU, 0},
+      {"selection and state changes", 42, DesktopChange::other, 42, 0},
   };
   for (const auto& c : cases) {
     RawInputCounters counters;
@@ -270,48 +283,49 @@ TEST(KeystrokeCounter, a_reading_is_the_count_and_whether_a_chord_modifier_is_do
 TEST(KeystrokeCounter, from_the_desktop_it_starts_the_watcher_only_once_setup_has_started) {
   RawInputCounters counters;
   counters.physical_keystrokes = 3;
+  RawInputDecoder raw_input(counters);
   pemo::platform::sim::SimDesktop desktop;
   desktop.hold_modifier(true);
-  EXPECT_EQ(read_keystroke_counter(counters, desktop), (KeystrokeReading{3, ModifierReading::held}));
+  EXPECT_EQ(read_keystroke_counter(raw_input, desktop), (KeystrokeReading{3, ModifierReading::held}));
   EXPECT_EQ(desktop.starts().first, 0) << "before setup nothing may start it";
   counters.setup_started = true;
   desktop.hold_modifier(false);
-  EXPECT_EQ(read_keystroke_counter(counters, desktop), (KeystrokeReading{3, ModifierReading::up}));
+  EXPECT_EQ(read_keystroke_counter(raw_input, desktop), (KeystrokeReading{3, ModifierReading::up}));
   EXPECT_EQ(desktop.starts().first, 1);
 }
 
 TEST(KeystrokeCounter, the_poll_asks_for_the_modifiers_again_only_after_a_key_report) {
   struct Case {
     const char* name;
-    std::function<void(RawInputCounters&, KeyDecoder&)> between;
+    std::function<void(RawInputCounters&, RawInputDecoder&)> between;
     bool asks_again;
   };
   const auto key = [](std::uint32_t keysym, KeyTransition t, InputOrigin o) {
     return KeyReport{KeyCode::from_x11(37, keysym), t, o, 0};
   };
   const Case cases[] = {
-      {"nothing happened", [](RawInputCounters&, KeyDecoder&) {}, false},
-      {"a letter typed", [&](auto&, KeyDecoder& d) { d.decode(key(0x61, KeyTransition::down, InputOrigin::physical)); },
-       true},
+      {"nothing happened", [](RawInputCounters&, RawInputDecoder&) {}, false},
+      {"a letter typed",
+       [&](auto&, RawInputDecoder& d) { d.key(key(0x61, KeyTransition::down, InputOrigin::physical)); }, true},
       {"Ctrl released (a modifier counts no keystroke)",
-       [&](auto&, KeyDecoder& d) { d.decode(key(0xffe3, KeyTransition::up, InputOrigin::physical)); }, true},
+       [&](auto&, RawInputDecoder& d) { d.key(key(0xffe3, KeyTransition::up, InputOrigin::physical)); }, true},
       {"an injected key",
-       [&](auto&, KeyDecoder& d) { d.decode(key(0x61, KeyTransition::down, InputOrigin::injected)); }, true},
-      {"raw input not running", [](RawInputCounters& c, KeyDecoder&) { c.raw_input_registered = false; }, true},
+       [&](auto&, RawInputDecoder& d) { d.key(key(0x61, KeyTransition::down, InputOrigin::injected)); }, true},
+      {"raw input not running", [](RawInputCounters& c, RawInputDecoder&) { c.raw_input_registered = false; }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RawInputCounters counters;
     counters.raw_input_registered = true;
-    KeyDecoder decoder(counters);
+    RawInputDecoder decoder(counters);
     pemo::platform::sim::SimDesktop desktop;
     desktop.hold_modifier(true);
     KeystrokePoll poll;
-    ASSERT_EQ(poll.read(counters, desktop).modifier, ModifierReading::held);
+    ASSERT_EQ(poll.read(decoder, desktop).modifier, ModifierReading::held);
     desktop.hold_modifier(false);  // the desktop's state changes; only a question finds out
     c.between(counters, decoder);
-    EXPECT_EQ(poll.read(counters, desktop).modifier, c.asks_again ? ModifierReading::up : ModifierReading::held);
-    EXPECT_EQ(poll.read(counters, desktop).keystrokes, counters.physical_keystrokes.load()) << "counts always fresh";
+    EXPECT_EQ(poll.read(decoder, desktop).modifier, c.asks_again ? ModifierReading::up : ModifierReading::held);
+    EXPECT_EQ(poll.read(decoder, desktop).keystrokes, counters.physical_keystrokes.load()) << "counts always fresh";
   }
 }
 

@@ -117,6 +117,8 @@ TEST(QuitAtEachStage, the_headless_program_ends_with_0_and_stops_whole) {
     core::ManualClock clock;
     core::QuitRequest quit;
     platform::sim::SimDesktop desktop;
+    platform::RawInputCounters raw_input_counters;
+    sensing::RawInputDecoder raw_input(raw_input_counters);
     if (stage == Stage::during_setup) desktop.on_start_raw_input([&quit] { quit.request(); });
     platform::sim::SimProcessLauncher launcher;
     std::promise<std::pair<platform::HeadlessHost*, core::VirtualRuntime*>> started;
@@ -127,6 +129,7 @@ TEST(QuitAtEachStage, the_headless_program_ends_with_0_and_stops_whole) {
       shell::Application application(
           {.host = host,
            .desktop = &desktop,
+           .raw_input = raw_input,
            .build_configuration =
                [&] {
                  if (stage == Stage::before_setup) quit.request();

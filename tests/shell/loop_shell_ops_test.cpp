@@ -5,7 +5,6 @@
 #include <atomic>
 #include <thread>
 
-#include "sensing/raw_input_counters.hpp"
 #include "support/booted_application.hpp"
 
 namespace pemo::shell::loop_ops_test {
@@ -53,7 +52,7 @@ TEST_F(LoopShellOpsFixture, the_pointer_is_read_in_logical_pixels_with_its_butto
   LoopShellOps ops(app());
   app().state.pet_monitor_cache.lock()->scale = 2.0;  // as the overlay guard caches it
   boot.desktop.set_pointer(platform::PointerNow{1000, 600, true, false});
-  auto& counters = sensing::process_raw_input_counters();
+  auto& counters = boot.raw_input_counters;
   const bool injected_before = counters.last_left_press_injected.exchange(true);
   auto p = ops.read_pointer_state();
   ASSERT_TRUE(p);
@@ -90,7 +89,7 @@ TEST_F(LoopShellOpsFixture, the_rest_count_moves_with_changes_and_flags_but_not_
 
 TEST_F(LoopShellOpsFixture, the_clipboard_counter_is_read_only_while_a_watcher_counts_it) {
   LoopShellOps ops(app());
-  auto& counters = sensing::process_raw_input_counters();
+  auto& counters = boot.raw_input_counters;
   const bool watched_before = counters.clipboard_watched.exchange(false);
   EXPECT_FALSE(ops.clipboard_sequence()) << "nothing watches the clipboard";
   counters.clipboard_watched.store(true);

@@ -22,7 +22,7 @@ struct Scene {
   std::optional<platform::PointerNow> read(std::uint64_t at_ms) { return reading.read(desktop, counters, at_ms * kMs); }
 
   platform::sim::SimDesktop desktop;
-  sensing::RawInputCounters counters;
+  platform::RawInputCounters counters;
   PointerReading reading;
 };
 
@@ -58,15 +58,16 @@ TEST_F(PointerReadingFixture, the_desktop_is_asked_again_when_the_pointer_may_ha
   const Case cases[] = {
       {"a physical move",
        [](auto& f) {
-         decode_mouse_report(f.counters, {0, 3, 0, sensing::InputOrigin::physical});
+         sensing::decode_mouse_report(f.counters, {0, 3, 0, platform::InputOrigin::physical});
        }},
       {"an injected move",
        [](auto& f) {
-         decode_mouse_report(f.counters, {0, 3, 0, sensing::InputOrigin::injected});
+         sensing::decode_mouse_report(f.counters, {0, 3, 0, platform::InputOrigin::injected});
        }},
       {"a press without motion",
        [](auto& f) {
-         decode_mouse_report(f.counters, {sensing::mouse_flags::kLeftDown, 0, 0, sensing::InputOrigin::physical});
+         sensing::decode_mouse_report(f.counters,
+                                      {platform::mouse_flags::kLeftDown, 0, 0, platform::InputOrigin::physical});
        }},
       {"raw input not registered", [](auto& f) { f.counters.raw_input_registered.store(false); }},
   };
@@ -86,7 +87,7 @@ TEST_F(PointerReadingFixture, a_held_button_is_read_every_time_so_its_release_is
   move_silently({100, 200, false, false});  // released: no report comes for a release
   EXPECT_FALSE(read(8)->left);
   desktop.set_pointer(platform::PointerNow{100, 200, false, true});
-  decode_mouse_report(counters, {sensing::mouse_flags::kRightDown, 0, 0, sensing::InputOrigin::physical});
+  sensing::decode_mouse_report(counters, {platform::mouse_flags::kRightDown, 0, 0, platform::InputOrigin::physical});
   ASSERT_TRUE(read(16)->right);
   move_silently({100, 200, false, false});
   EXPECT_FALSE(read(24)->right);

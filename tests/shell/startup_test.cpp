@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "sensing/raw_input_counters.hpp"
 #include "shell/startup.hpp"
 #include "support/booted_application.hpp"
 
@@ -66,7 +65,7 @@ TEST(Startup, windows_are_created_pet_first_then_setup_runs_once) {
 
 TEST(Startup, setup_marks_its_start_and_starts_the_raw_input_watcher_once) {
   BootedApplication boot;
-  EXPECT_TRUE(sensing::process_raw_input_counters().setup_started.load());
+  EXPECT_TRUE(boot.raw_input_counters.setup_started.load());
   EXPECT_EQ(boot.desktop.starts(), (std::pair{1, 0}));
 }
 

@@ -39,6 +39,7 @@ BootedApplication::BootedApplication(BootOptions options) {
       shell::ApplicationParts{
           .host = host,
           .desktop = &desktop,
+          .raw_input = raw_input,
           .build_configuration =
               options.build_configuration ? std::move(options.build_configuration) : pet_and_hidden_panel,
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },

@@ -17,6 +17,7 @@
 #include "doubles/sim_desktop.hpp"
 #include "doubles/sim_host.hpp"
 #include "doubles/sim_process_launcher.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "shell/application.hpp"
 #include "support/unique_temp_dir.hpp"
 #include "updater/release_access.hpp"
@@ -64,6 +65,8 @@ class BootedApplication {
   platform::sim::SimHost host{data_dir.path()};
   platform::sim::SimProcessLauncher launcher;
   platform::sim::SimDesktop desktop;
+  platform::RawInputCounters raw_input_counters;  // the simulated desktop starts no watcher on them
+  sensing::RawInputDecoder raw_input{raw_input_counters};
   core::VirtualRuntime* runtime = nullptr;  // owned by the application
   std::unique_ptr<shell::Application> application;
   int exit_code = -1;

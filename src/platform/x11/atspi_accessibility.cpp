@@ -12,7 +12,6 @@
 #include "platform/linux/gobject_ptr.hpp"
 #include "platform/x11/atspi_element_facts.hpp"
 #include "platform/x11/atspi_replies.hpp"
-#include "sensing/raw_input_counters.hpp"
 
 namespace pemo::platform::x11 {
 namespace {
@@ -92,7 +91,8 @@ std::optional<std::string> accessibility_bus_address() {
 // over it from the main thread; asking other applications over it from the worker would hand the
 // bridge's requests to the worker's thread.
 struct AtspiAccessibility::State {
-  GMainContext* context = nullptr;  // where the focus events are delivered: the worker's
+  GMainContext* context = nullptr;    // where the focus events are delivered: the worker's
+  RawInputSink* raw_input = nullptr;  // told of each focus change
   gtk::GObjectPtr<GDBusConnection> bus;
   guint focus_subscription = 0;
   std::optional<AtspiNode> focused;                 // the last element the service reported focused
@@ -384,7 +384,7 @@ void on_focus_event(GDBusConnection* /*bus*/, const gchar* sender, const gchar* 
   AtspiNode source{sender, path};
   if (*gained) {
     state->focused = std::move(source);
-    sensing::process_raw_input_counters().window_events.fetch_add(1);
+    state->raw_input->desktop_change(DesktopChange::focus, std::nullopt);
   } else if (state->focused == source) {
     state->focused.reset();
   }
@@ -392,7 +392,9 @@ void on_focus_event(GDBusConnection* /*bus*/, const gchar* sender, const gchar* 
 
 }  // namespace
 
-AtspiAccessibility::AtspiAccessibility() : state_(std::make_unique<State>()) {}
+AtspiAccessibility::AtspiAccessibility(RawInputSink& raw_input) : state_(std::make_unique<State>()) {
+  state_->raw_input = &raw_input;
+}
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 

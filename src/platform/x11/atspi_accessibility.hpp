@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "platform/accessibility.hpp"
+#include "platform/raw_input.hpp"
 
 namespace pemo::platform::x11 {
 
 class AtspiAccessibility final : public Accessibility {
  public:
-  AtspiAccessibility();
+  // Each focus change is handed to `raw_input` (which outlives this port).
+  explicit AtspiAccessibility(RawInputSink& raw_input);
   ~AtspiAccessibility() override;
   AtspiAccessibility(const AtspiAccessibility&) = delete;
   AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;

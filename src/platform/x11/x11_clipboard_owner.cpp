@@ -14,7 +14,6 @@
 #include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 #include "platform/x11/xcb_reply.hpp"
-#include "sensing/raw_input_counters.hpp"
 
 namespace pemo::platform::x11 {
 namespace {
@@ -64,6 +63,7 @@ struct X11ClipboardOwner::State {
   std::size_t piece = kPieceCap;
   Atoms atoms;
   std::atomic<std::uint64_t> sequence{0};
+  RawInputCounters* counters = nullptr;  // where every change of owner is counted as well
   std::atomic<bool> stopping{false};
   std::mutex mutex;  // guards content, owned_time and the atom cache
   std::optional<ClipboardBackup> content;
@@ -180,7 +180,7 @@ void drop_stalled_transfers(State& s) {
 void on_owner_change(State& s, const xcb_xfixes_selection_notify_event_t& event) {
   if (event.selection != s.atoms.clipboard) return;
   s.sequence.fetch_add(1);
-  sensing::process_raw_input_counters().clipboard_changes.fetch_add(1);
+  s.counters->clipboard_changes.fetch_add(1);
   const std::lock_guard lock(s.mutex);
   if (event.owner == s.window) {
     s.owned_time = event.selection_timestamp;
@@ -278,8 +278,9 @@ void create_window(State& s, const xcb_screen_t& screen) {
 }  // namespace
 
 std::expected<std::unique_ptr<X11ClipboardOwner>, std::string> X11ClipboardOwner::start(
-    const std::string& display_name) {
+    RawInputCounters& counters, const std::string& display_name) {
   auto state = std::make_unique<State>();
+  state->counters = &counters;
   state->c = xcb_connect(display_name.empty() ? nullptr : display_name.c_str(), nullptr);
   if (xcb_connection_has_error(state->c) != 0) return std::unexpected(std::string("cannot open the X display"));
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(state->c)).data;
@@ -294,8 +295,8 @@ std::expected<std::unique_ptr<X11ClipboardOwner>, std::string> X11ClipboardOwner
   std::unique_ptr<X11ClipboardOwner> owner(new X11ClipboardOwner(std::move(state)));
   owner->state_->thread =
       std::thread([raw = owner.get()] { (void)core::run_caught("the clipboard owner", [raw] { raw->run(); }); });
-  // The companion sees a copy in another application through the process's counters.
-  sensing::process_raw_input_counters().clipboard_watched.store(true);
+  // The companion sees a copy in another application through the raw-input counters.
+  counters.clipboard_watched.store(true);
   return owner;
 }
 

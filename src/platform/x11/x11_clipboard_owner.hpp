@@ -16,14 +16,16 @@
 #include <string_view>
 
 #include "platform/clipboard_backup.hpp"
+#include "platform/raw_input.hpp"
 
 namespace pemo::platform::x11 {
 
 class X11ClipboardOwner {
  public:
-  // Connects to `display_name` (empty: $DISPLAY) and starts the thread.
+  // Connects to `display_name` (empty: $DISPLAY) and starts the thread, which counts the changes of
+  // owner in `counters` (they outlive the owner).
   [[nodiscard]] static std::expected<std::unique_ptr<X11ClipboardOwner>, std::string> start(
-      const std::string& display_name = {});
+      RawInputCounters& counters, const std::string& display_name = {});
   ~X11ClipboardOwner();
   X11ClipboardOwner(const X11ClipboardOwner&) = delete;
   X11ClipboardOwner& operator=(const X11ClipboardOwner&) = delete;

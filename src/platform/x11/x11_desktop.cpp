@@ -19,7 +19,6 @@
 #include "platform/x11/x11_input_threads.hpp"
 #include "platform/x11/x11_properties.hpp"
 #include "platform/x11/xcb_reply.hpp"
-#include "sensing/key_filter.hpp"
 
 namespace pemo::platform::x11 {
 
@@ -333,12 +332,10 @@ std::string X11Desktop::process_image(std::uint32_t pid) const {
   return read_first_line(dir + "/comm");
 }
 
-void X11Desktop::start_raw_input() {
-  spawn_rawinput_thread_once(sensing::process_raw_input_counters(), connection_->display_name);
-}
+void X11Desktop::start_raw_input(RawInputSink& sink) { spawn_rawinput_thread_once(sink, connection_->display_name); }
 
-void X11Desktop::start_window_events() {
-  spawn_winevent_thread_once(sensing::process_raw_input_counters(), connection_->display_name);
+void X11Desktop::start_window_events(RawInputSink& sink) {
+  spawn_winevent_thread_once(sink, connection_->display_name);
 }
 
 bool X11Desktop::modifier_held() const {
@@ -356,9 +353,8 @@ bool X11Desktop::modifier_held() const {
     const std::size_t per = map->keysyms_per_keycode;
     for (std::size_t i = 0; i * per < keysyms.size() && first + i < 256; ++i) {
       const auto symbols = keysyms.subspan(i * per, std::min<std::size_t>(per, 2));
-      if (std::ranges::any_of(symbols, [](std::uint32_t s) {
-            return sensing::classify_x11_keysym(s) == sensing::KeyRole::chord_modifier;
-          }))
+      if (std::ranges::any_of(symbols,
+                              [](std::uint32_t s) { return classify_x11_keysym(s) == KeyRole::chord_modifier; }))
         k.modifier_keycodes.push_back(static_cast<std::uint8_t>(first + i));
     }
   });

@@ -34,8 +34,8 @@ class X11Desktop final : public Desktop {
   [[nodiscard]] std::vector<Monitor> monitors() const override;
   [[nodiscard]] std::string process_image(std::uint32_t pid) const override;
   // The watcher threads (x11_input_threads), on this desktop's display.
-  void start_raw_input() override;
-  void start_window_events() override;
+  void start_raw_input(RawInputSink& sink) override;
+  void start_window_events(RawInputSink& sink) override;
   // From the server's key map: XQueryKeymap against the keys whose symbol is a chord modifier.
   [[nodiscard]] bool modifier_held() const override;
   // XQueryPointer on the root.

@@ -22,6 +22,7 @@
 #include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
+#include "sensing/raw_input_decoder.hpp"
 #include "support/command_output.hpp"
 
 extern char** environ;
@@ -121,7 +122,9 @@ class AtspiDesktop : public ::testing::Test {
   static inline pid_t window_manager_ = 0;
   fs::path report_;
   std::unique_ptr<X11Desktop> desktop_;
-  AtspiAccessibility atspi_;
+  RawInputCounters raw_input_counters_;
+  sensing::RawInputDecoder raw_input_{raw_input_counters_};
+  AtspiAccessibility atspi_{raw_input_};
 };
 
 TEST_F(AtspiDesktop, a_worker_started_after_the_focus_moved_finds_the_entry_where_gtk_placed_it) {
@@ -267,7 +270,9 @@ class ChromiumPage : public AtspiDesktop {
   // What a connection of its own finds focused now: said when a probe fails, to tell a focus the
   // worker followed and kept from a page that exposed nothing.
   static std::string fresh_search_finds() {
-    AtspiAccessibility fresh;
+    RawInputCounters counters;
+    sensing::RawInputDecoder raw_input(counters);
+    AtspiAccessibility fresh(raw_input);
     if (!fresh.connect()) return "no accessibility bus";
     std::string found = "nothing focused";
     if (const auto element = fresh.focused_element()) {

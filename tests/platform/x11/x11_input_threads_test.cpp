@@ -16,6 +16,7 @@
 
 #include "platform/x11/test_connection.hpp"
 #include "platform/x11/x11_desktop.hpp"
+#include "support/process_raw_input.hpp"
 
 namespace pemo::platform::x11 {
 namespace {
@@ -88,15 +89,16 @@ struct X11InputThreads : ::testing::Test {
     ASSERT_TRUE(connected) << connected.error();
     desktop = std::move(*connected);
   }
-  sensing::RawInputCounters& counters = sensing::process_raw_input_counters();
+  sensing::RawInputDecoder& raw_input = test::process_raw_input();
+  platform::RawInputCounters& counters = raw_input.counters();
   Injector x;
   std::unique_ptr<X11Desktop> desktop;
 };
 
 TEST_F(X11InputThreads, xtest_input_counts_as_injected_only_and_nothing_is_printed) {
   ::testing::internal::CaptureStderr();
-  desktop->start_raw_input();
-  desktop->start_raw_input();  // once per process
+  desktop->start_raw_input(raw_input);
+  desktop->start_raw_input(raw_input);  // once per process
   // Registered once the device list is read: the XTEST devices are known before the first event.
   ASSERT_TRUE(eventually([&] { return counters.raw_input_registered.load(); }));
   const auto before = counters.totals();
@@ -151,7 +153,7 @@ TEST_F(X11InputThreads, the_pointer_poll_reads_position_and_buttons) {
 TEST_F(X11InputThreads, activations_count_and_only_the_tracked_process_moves_count) {
   const auto tracked = x.open(5151);
   const auto other = x.open(5252);
-  desktop->start_window_events();
+  desktop->start_window_events(raw_input);
   ASSERT_TRUE(eventually([&] { return counters.window_events_selected.load(); }));
   const auto events = [&] { return counters.window_events.load(); };
   const auto start = events();

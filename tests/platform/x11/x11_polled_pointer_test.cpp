@@ -19,6 +19,7 @@
 #include "platform/x11/test_connection.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/raw_input_decoder.hpp"
+#include "support/process_raw_input.hpp"
 
 namespace pemo::platform::x11 {
 namespace {
@@ -92,9 +93,9 @@ TEST(PolledPointer, without_xinput2_moves_and_clicks_are_counted_by_polling) {
   ASSERT_TRUE(cookie) << "xauth could not make an untrusted cookie";
   ASSERT_EQ(setenv("XAUTHORITY", cookie->c_str(), 1), 0);
 
-  auto& counters = sensing::process_raw_input_counters();
+  auto& counters = test::process_raw_input().counters();
   StderrPipe stderr_pipe;
-  (*desktop)->start_raw_input();
+  (*desktop)->start_raw_input(test::process_raw_input());
   // The watcher says so once and keeps running; nothing registers it.
   EXPECT_EQ(stderr_pipe.next_line(10s), "[RawInput] Initial XInput2 selection failed; watchdog will retry\n");
   EXPECT_FALSE(counters.raw_input_registered.load());

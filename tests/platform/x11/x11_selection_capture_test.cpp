@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/raw_input.hpp"
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
-#include "sensing/raw_input_counters.hpp"
 #include "sensing/selection_capture.hpp"
 #include "support/command_output.hpp"
 
@@ -230,7 +230,7 @@ class SelectionCaptureDesktop : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("pemo-capture-" + std::to_string(getpid()));
     fs::create_directories(dir_);
     auto desktop = X11Desktop::connect();
-    auto owner = X11ClipboardOwner::start();
+    auto owner = X11ClipboardOwner::start(counters_);
     ASSERT_TRUE(desktop && owner);
     desktop_ = std::move(*desktop);
     owner_ = std::move(*owner);
@@ -274,6 +274,7 @@ class SelectionCaptureDesktop : public ::testing::Test {
   fs::path dir_;
   std::map<pid_t, fs::path> ready_files_;
   std::unique_ptr<X11Desktop> desktop_;
+  RawInputCounters counters_;  // the owner counts its changes of owner here
   std::unique_ptr<X11ClipboardOwner> owner_;
   std::unique_ptr<X11SelectionDesktop> selection_;
 };
@@ -406,7 +407,7 @@ TEST_F(SelectionCaptureDesktop, the_programs_own_text_is_served_until_another_ow
   EXPECT_EQ(clipboard_as("UTF8_STRING"), "from the program");
   EXPECT_EQ(clipboard_as("text/plain\\;charset=utf-8"), "from the program");
   const auto before = owner_->sequence();
-  auto& counters = pemo::sensing::process_raw_input_counters();
+  auto& counters = counters_;
   const auto changes_before = counters.clipboard_changes.load();
   const auto xclip = earlier_owner("someone else", "UTF8_STRING");
   EXPECT_TRUE(eventually([&] { return owner_->sequence() > before; }));

@@ -1,9 +1,9 @@
-#include "sensing/key_filter.hpp"
+#include "platform/raw_input.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace pemo::sensing {
+namespace pemo::platform {
 
 namespace {
 
@@ -36,6 +36,21 @@ template <std::size_t N>
 
 }  // namespace
 
+RawInputTotals RawInputCounters::totals() const {
+  return {
+      .physical_keystrokes = physical_keystrokes.load(),
+      .physical_actions = physical_actions.load(),
+      .pointer_moves = pointer_moves.load(),
+      .injected_inputs = injected_inputs.load(),
+      .pointer_buttons = pointer_buttons.load(),
+      .raw_input_registered = raw_input_registered.load(),
+      .last_left_press_injected = last_left_press_injected.load(),
+      .window_events = window_events.load(),
+      .tracked_pid = tracked_pid.load(),
+      .setup_started = setup_started.load(),
+  };
+}
+
 KeyRole classify_x11_keysym(std::uint32_t keysym) {
   if (contains(kShiftOrLockKeysyms, keysym)) return KeyRole::shift_or_lock;
   if (contains(kChordModifierKeysyms, keysym)) return KeyRole::chord_modifier;
@@ -53,4 +68,27 @@ KeyCode KeyCode::from_x11(std::uint32_t keycode, std::uint32_t keysym) {
   return {static_cast<std::uint8_t>(keycode & 0xFFU), counted};
 }
 
-}  // namespace pemo::sensing
+std::uint16_t x11_button_press_flags(std::uint32_t button) {
+  switch (button) {
+    case 1:
+      return mouse_flags::kLeftDown;
+    case 2:
+      return mouse_flags::kMiddleDown;
+    case 3:
+      return mouse_flags::kRightDown;
+    case 4:
+    case 5:
+      return mouse_flags::kWheel;
+    case 6:
+    case 7:
+      return mouse_flags::kHorizontalWheel;
+    case 8:
+      return mouse_flags::kX1Down;
+    case 9:
+      return mouse_flags::kX2Down;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace pemo::platform
