@@ -323,6 +323,23 @@ TEST_F(MenuOnDisplay, with_no_event_it_opens_at_the_pointer_holds_both_grabs_and
   EXPECT_TRUE(complaints.empty()) << complaints.front();
 }
 
+// A long press opens the menu while its button is still down; letting it go as the menu appears
+// leaves the menu open, as after the press that opens any menu.
+TEST_F(MenuOnDisplay, the_button_still_held_when_it_opens_is_let_go_and_the_menu_stays) {
+  XTestFakeButtonEvent(other, 3, True, CurrentTime);
+  XSync(other, False);
+  open_menu(GTK_MENU(menu));
+  ASSERT_TRUE(pump_until([&] { return shown(); }));
+  pump_for(100ms);
+  XTestFakeButtonEvent(other, 3, False, CurrentTime);
+  XSync(other, False);
+  pump_for(300ms);
+  EXPECT_TRUE(shown());
+  EXPECT_TRUE(chosen.empty());
+  gtk_menu_popdown(GTK_MENU(menu));
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
 TEST_F(MenuOnDisplay, at_a_given_point_it_opens_there) {
   open_menu(GTK_MENU(menu), GdkPoint{120, 80});
   ASSERT_TRUE(pump_until([&] { return shown(); }));

@@ -4,9 +4,10 @@
 # programs' standard error. Run by run_desktop.sh:
 #   program_desktop.sh --out <folder> --compositor-pid <pid> <check> <program> <form app>
 # Both checks first wait until her probe asks the form's entry.
-# quick_menu: Shift+ and Super+right-clicks on her body open her quick menu at the pointer each
-#   time; its persona, tempo, mute and settings choices, made with the keys (the form keeps the
-#   focus, so only the menu's grab brings them to it), act.
+# quick_menu: Shift+ and Super+right-clicks (the page asks for the menu) and a long right press
+#   (the companion loop does) on her body open her quick menu at the pointer each time; its
+#   persona, tempo, mute and settings choices, made with the keys (the form keeps the focus, so
+#   only the menu's grab brings them to it), act.
 # quiet_probe: 15 s more of her watching the entry: the form says nothing on its standard error.
 # Both: the program writes no GTK warning or critical.
 set -uo pipefail
@@ -111,27 +112,35 @@ quiet_probe)
   fi
   ;;
 quick_menu)
-  # One round: the right button with `modifier` held on her body opens the menu at the pointer;
-  # `keys` choose an entry; the menu closes; `acted` (a command) then holds within 5 s.
+  # One round: `how` (shift or super: a right-click with that key held; long: a long right press)
+  # on her body opens the menu at the pointer; `keys` choose an entry; the menu closes; `acted` (a
+  # command) then holds within 5 s.
   round() {
-    local name=$1 modifier=$2 keys=$3
+    local name=$1 how=$2 keys=$3
     shift 3
     local pet_x pet_y
     read -r _ pet_x pet_y <<<"$(shown_window 180x220)"
     local body_x=$((pet_x + 90)) body_y=$((pet_y + 150))
     xdotool mousemove "$body_x" "$body_y"
     sleep 0.3
-    xdotool keydown "$modifier" click 3 keyup "$modifier"
+    local gesture="a long right press"
+    if [ "$how" = long ]; then
+      # Held past the long press (340 ms) and let go as a person does once the menu appears.
+      xdotool mousedown 3 sleep 0.75 mouseup 3
+    else
+      gesture="$how+right-click"
+      xdotool keydown "$how" click 3 keyup "$how"
+    fi
     if ! within 5 menu_shown; then
-      fail "$modifier+right-click on her body opens her quick menu" "no menu shown"
+      fail "$gesture on her body opens her quick menu" "no menu shown"
       return
     fi
     local x y width height
     read -r x y width height <<<"$(shown_menus | head -1)"
     if at_edge "$x" "$body_x" "$width" && at_edge "$y" "$body_y" "$height"; then
-      pass "$modifier+right-click on her body opens her quick menu at the pointer"
+      pass "$gesture on her body opens her quick menu at the pointer"
     else
-      fail "$modifier+right-click on her body opens her quick menu at the pointer" "${width}x$height at ($x, $y), pointer at ($body_x, $body_y)"
+      fail "$gesture on her body opens her quick menu at the pointer" "${width}x$height at ($x, $y), pointer at ($body_x, $body_y)"
     fi
     xdotool key --delay 150 $keys
     expect_within "the menu closes once $name is chosen" 5 no_menu_shown
@@ -141,6 +150,7 @@ quick_menu)
   round "the second persona" shift "Down Right Down Return" file_holds "$companion" '"activePresetId": *"sharp_reviewer"'
   round "the lively tempo" super "Down Down Right Down Down Return" file_holds "$companion" '"tempoMode": *"lively"'
   round "the one-hour mute" shift "Down Down Right Down Down Down Return" file_holds "$companion" '"muteUntilMs": *[0-9]'
+  round "the first persona" long "Down Right Return" file_holds "$companion" '"activePresetId": *"fox_gentle"'
   round "the companion settings" super "Down Down Down Return" panel_shown
   ;;
 *)

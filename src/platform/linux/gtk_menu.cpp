@@ -11,13 +11,18 @@ constexpr const char* kIdKey = "pemo-menu-id";
 constexpr guint kOpenRetryMs = 25;
 constexpr int kOpenTries = 20;
 
-// The event the menu is opened for: the one being handled, else a press of the pointer at the
-// time of the last press this program received. A release soon after that time then keeps the
-// menu open, as it does after the press that opens a menu.
-GdkEvent* trigger_event(GdkDisplay* display, GdkDevice* pointer) {
+// The event the menu is opened for: the one being handled, else a press of the pointer now. A
+// release within a moment of that time keeps the menu open, as after the press that opens a menu:
+// the button that asked for it may still be held (a long press) and be let go as it appears.
+GdkEvent* trigger_event(GtkMenu* menu, GdkDevice* pointer) {
   if (GdkEvent* current = gtk_get_current_event()) return current;
   GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
-  press->button.time = GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_user_time(display) : GDK_CURRENT_TIME;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(menu));
+  gtk_widget_realize(top);
+  // The X server's clock, read through a property change on the menu's own window.
+  GdkWindow* window = gtk_widget_get_window(top);
+  press->button.time =
+      window != nullptr && GDK_IS_X11_WINDOW(window) ? gdk_x11_get_server_time(window) : GDK_CURRENT_TIME;
   gdk_event_set_device(press, pointer);
   return press;
 }
@@ -31,7 +36,7 @@ bool try_open(GtkMenu* menu, std::optional<GdkPoint> at) {
   gdk_device_get_position(pointer, &screen, &point.x, &point.y);
   if (at) point = *at;
   const GdkRectangle rect{point.x, point.y, 1, 1};
-  GdkEvent* trigger = trigger_event(display, pointer);
+  GdkEvent* trigger = trigger_event(menu, pointer);
   gtk_menu_popup_at_rect(menu, gdk_screen_get_root_window(screen), &rect, GDK_GRAVITY_NORTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, trigger);
   gdk_event_free(trigger);
