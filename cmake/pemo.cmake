@@ -57,6 +57,37 @@ function(pemo_desktop_only)
   endif()
 endfunction()
 
+# Every desktop and real-keys test runs as a fresh user: HOME and the XDG folders of its own, empty at
+# the start and removed after (tests/e2e/fresh_user.sh says why).
+set(PEMO_FRESH_USER ${PROJECT_SOURCE_DIR}/tests/e2e/fresh_user.sh)
+
+# pemo_desktop_test(<name> [VIRTUAL_DESKTOP] [LABEL realkeys] [TIMEOUT <s>] COMMAND <command> [args...]): a
+# test of the desktop tier (label desktop unless LABEL says otherwise, 120 s unless TIMEOUT says
+# otherwise) run through fresh_user.sh; VIRTUAL_DESKTOP runs the command on a display of its own
+# with a session bus of its own (xvfb-run and dbus-run-session). A GoogleTest program whose tests
+# are discovered one by one gets the same by `pemo_desktop_test_program(<target>)`.
+function(pemo_desktop_test name)
+  cmake_parse_arguments(ARG "VIRTUAL_DESKTOP" "LABEL;TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL desktop)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(display "")
+  if(ARG_VIRTUAL_DESKTOP)
+    set(display xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session --)
+  endif()
+  add_test(NAME ${name} COMMAND ${PEMO_FRESH_USER} ${display} ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# pemo_desktop_test_program(<target>): every test gtest_discover_tests finds in it (and the
+# discovery) runs through fresh_user.sh.
+function(pemo_desktop_test_program target)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PEMO_FRESH_USER})
+endfunction()
+
 # pemo_library(<name> SOURCES ... [DEPS ...] [PKG ...]): one subsystem's static library.
 function(pemo_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})
@@ -73,7 +104,8 @@ endfunction()
 option(PEMO_UNIT_TESTS_UNDER_SANITIZERS_ONLY "Leave the unit test programs to the sanitizer tree" OFF)
 
 # pemo_test(<name> SOURCES ... DEPS ... [LABEL <label>]): one GoogleTest program registered with
-# CTest, its tests labelled `unit` unless LABEL says otherwise.
+# CTest, its tests labelled `unit` unless LABEL says otherwise (desktop and realkeys ones run as a
+# fresh user, see pemo_desktop_test).
 # Its test files are compiled together in batches (see pemo_unity): each file alone spends most of
 # its time parsing and instantiating GoogleTest, GoogleMock and the JSON library. A program whose
 # files cannot keep their names apart sets its UNITY_BUILD property OFF.
@@ -92,6 +124,9 @@ function(pemo_test name)
   target_compile_options(${name} PRIVATE ${PEMO_WARNINGS} -Wno-sign-conversion -Wno-conversion -Wno-double-promotion)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pemo_test_doubles GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE PEMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PEMO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(ARG_LABEL MATCHES "^(desktop|realkeys)$")
+    pemo_desktop_test_program(${name})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

@@ -174,6 +174,12 @@ bool watch() {
 }
 }  // namespace bridge_threads
 
+// One of the fresh user's folders (run_desktop.sh runs every scenario as one).
+std::filesystem::path user_folder(const char* variable) {
+  const char* path = std::getenv(variable);
+  return path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
+}
+
 int run_tool(const std::vector<std::string>& argv) {
   std::string line;
   for (const auto& a : argv) line += a + " ";
@@ -961,8 +967,11 @@ class PanelChecks : public PageChecks {
     report(menu_only && !*menu_only, "the item is not only a menu, so the panel activates it on a left click",
            menu_only ? "menu only" : menu_only.error());
     std::size_t pictures = 0;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(args_.out / "xdg"))
-      pictures += f.path().extension() == ".png" ? 1U : 0U;
+    for (const char* folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+      std::error_code missing;
+      for (const auto& f : std::filesystem::recursive_directory_iterator(user_folder(folder), missing))
+        pictures += f.path().extension() == ".png" ? 1U : 0U;
+    }
     report(pictures == 0, "and writes no picture file", std::to_string(pictures) + " found");
 
     const std::vector<std::string> wanted{"✦ 打开 / 收起提示词面板 (Alt+S)",
@@ -995,7 +1004,7 @@ class PanelChecks : public PageChecks {
     press("Escape");
     wait_until("Escape closes it", [] { return !pointer_grabbed_elsewhere(); });
 
-    const auto entry_file = args_.out / "xdg" / "config" / "autostart" / "com.pemo.deskbuddy.desktop";
+    const auto entry_file = user_folder("XDG_CONFIG_HOME") / "autostart" / "com.pemo.deskbuddy.desktop";
     (void)item->click(entry_id(*item, "○ 开机自动启动"));
     if (wait_until("choosing launch at login writes the entry", [&] { return std::filesystem::exists(entry_file); })) {
       GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry_file.c_str());

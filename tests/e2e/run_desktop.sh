@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a desktop test program on a virtual X display with its own D-Bus session and a compositing
-# manager started here (and stopped by its process id): run_desktop.sh <program> <output folder> [args]
+# manager started here (and stopped by its process id), as a fresh user (fresh_user.sh):
+#   run_desktop.sh <program> <output folder> [args]
 set -euo pipefail
+[ -n "${PEMO_FRESH_USER:-}" ] || exec "$(dirname "$(realpath "$0")")/fresh_user.sh" "$0" "$@"
 program=$1; out=$2; shift 2
 rm -rf "$out"; mkdir -p "$out"
 # The pet greets the user at certain local hours a few seconds after she starts; the tests watch
@@ -12,7 +14,6 @@ export TZ="Etc/GMT$( [ "$offset" -eq 0 ] || printf '%+d' "$offset")"
 exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   set -u
   program=$1; out=$2; shift 2
-  export XDG_DATA_HOME=$out/xdg/data XDG_CONFIG_HOME=$out/xdg/config XDG_CACHE_HOME=$out/xdg/cache
   export NO_AT_BRIDGE=1
   xcompmgr -n >"$out/xcompmgr.log" 2>&1 &
   compositor=$!

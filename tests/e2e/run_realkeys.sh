@@ -4,10 +4,11 @@
 # PEMO_OUTER_DISPLAY naming the outer display. Keys and clicks sent with XTest on the outer display
 # go into Xephyr's window and reach the nested server from Xephyr's own keyboard and mouse, as a
 # person's do: only the outer server knows they were injected. Everything is started here, waited
-# for until it answers, and stopped by its process id.
+# for until it answers, and stopped by its process id. It runs as a fresh user (fresh_user.sh).
 #   run_realkeys.sh <output folder> <program> [args]
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
+[ -n "${PEMO_FRESH_USER:-}" ] || exec "$here/fresh_user.sh" "$0" "$@"
 
 pids=()
 stop_all() {
@@ -55,7 +56,6 @@ mkdir -p "$out"
 # The tests run at local noon, as the desktop tier's do (run_desktop.sh says why).
 offset=$(($(date -u +%-H) - 12))
 export TZ="Etc/GMT$([ "$offset" -eq 0 ] || printf '%+d' "$offset")"
-export XDG_DATA_HOME=$out/xdg/data XDG_CONFIG_HOME=$out/xdg/config XDG_CACHE_HOME=$out/xdg/cache
 unset NO_AT_BRIDGE
 
 # Each server writes its display number once it accepts clients.
