@@ -43,7 +43,7 @@ TEST_F(PerchCommands, the_status_shows_the_switch_and_what_the_pet_sits_on) {
 
 TEST_F(PerchCommands, switching_auto_perch_off_releases_every_hold_and_the_perch_and_saves) {
   perch_on_editor();
-  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"show"})").substr(0, 10), R"({"visible")");
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"forceOpen":true})").substr(0, 10), R"({"visible")");
   ASSERT_TRUE(perch().panel_shown);
   ASSERT_TRUE(perch().keep_until.has_value());  // the panel settled the perch
   const auto epoch = state().companion_controller.lock()->probe_epoch->load();
@@ -73,7 +73,7 @@ TEST_F(PerchCommands, a_poisoned_controller_answers_an_untrusted_status_and_the_
 
 TEST_F(PerchCommands, a_save_with_auto_perch_on_keeps_the_perch_its_anchor_and_its_keep) {
   perch_on_editor();
-  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"show"})").substr(0, 10), R"({"visible")");
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"forceOpen":true})").substr(0, 10), R"({"visible")");
   boot.clock.advance_ns(2 * sensing::kSecond);
   const sensing::PerchState before = perch();
   ASSERT_TRUE(before.perched() && before.anchor_at && before.keep_until);
@@ -91,7 +91,7 @@ TEST_F(PerchCommands, a_save_with_auto_perch_on_keeps_the_perch_its_anchor_and_i
 TEST_F(PerchCommands, saving_the_preferences_hands_the_perch_its_switch_and_rim_places) {
   perch_on_editor();
   // The panel holds the perch; a save that switches auto-perch off releases the hold first.
-  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"show"})").substr(0, 10), R"({"visible")");
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"forceOpen":true})").substr(0, 10), R"({"visible")");
   {
     auto c = state().companion_controller.lock();
     sensing::hold_perch_for_magic(c->perch, true, boot.clock.monotonic_ns());
@@ -120,7 +120,7 @@ TEST_F(PerchCommands, a_drag_takes_the_pet_off_its_box_and_the_drop_makes_a_new_
 
 TEST_F(PerchCommands, the_panel_holds_the_perch_until_it_is_dismissed) {
   perch_on_editor();
-  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"show"})").substr(0, 10), R"({"visible")");
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"forceOpen":true})").substr(0, 10), R"({"visible")");
   EXPECT_TRUE(perch().panel_shown);
   EXPECT_EQ(perch().anchor_at, boot.clock.monotonic_ns());
   // Whatever a pass sees now, the perch stays.
@@ -135,7 +135,7 @@ TEST_F(PerchCommands, the_panel_holds_the_perch_until_it_is_dismissed) {
     auto c = state().companion_controller.lock();
     c->perch.target_missing_since = boot.clock.monotonic_ns();
   }
-  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"mode":"hide"})").substr(0, 10), R"({"visible")");
+  ASSERT_EQ(invoke("toggle_optimizer_window", R"({"forceOpen":false})").substr(0, 10), R"({"visible")");
   const sensing::PerchState p = perch();
   EXPECT_FALSE(p.panel_shown);
   EXPECT_TRUE(p.perched());
