@@ -21,8 +21,8 @@
 // panel_desktop --out <folder> --scenario magic      under openbox with GTK's accessibility bridge on:
 //                                                     a cast writes a loopback model's answer into a
 //                                                     GTK form's entry; the undo puts its text back;
-//                                                     Chromium without accessibility is copied by
-//                                                     Ctrl+A/Ctrl+C; an xterm gets no key
+//                                                     a Chromium started before the program is
+//                                                     copied by Ctrl+A/Ctrl+C; an xterm gets no key
 // panel_desktop --out <folder> --scenario window     under openbox, the optimizer window by the mouse:
 //                                                     its south-east grip resizes it (never below its
 //                                                     smallest size), its header moves it, its close
@@ -180,11 +180,35 @@ std::filesystem::path user_folder(const char* variable) {
   return path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
 }
 
+// Debian's Chromium on a page whose textarea has the focus, in a profile of its own in `folder`;
+// with `accessibility` it also has its accessibility switch.
+std::vector<std::string> cast_page_browser(const std::filesystem::path& folder, bool accessibility) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "page.html") << "<!doctype html><title>cast page</title>"
+                                         "<textarea autofocus cols=40 rows=4>chromium text</textarea>";
+  std::vector<std::string> argv = {"chromium",       "--no-sandbox",
+                                   "--no-first-run", "--no-default-browser-check",
+                                   "--disable-gpu",  "--user-data-dir=" + (folder / "profile").string()};
+  if (accessibility) argv.emplace_back("--force-renderer-accessibility");
+  argv.push_back("file://" + (folder / "page.html").string());
+  return argv;
+}
+
 int run_tool(const std::vector<std::string>& argv) {
   std::string line;
   for (const auto& a : argv) line += a + " ";
   return std::system(line.c_str());
 }
+
+// What a scenario has running before the program starts: the shell scenario's panel watcher and a
+// program holding Alt+S (with a browser registered as the https handler in this session's
+// folders); the magic scenario's Chromium, started before the program switched the desktop's
+// accessibility on.
+struct StandIns {
+  std::unique_ptr<Child> watcher;
+  std::unique_ptr<Child> key_holder;
+  std::unique_ptr<Child> early_browser;
+};
 
 class PanelChecks : public PageChecks {
  public:
@@ -219,11 +243,11 @@ class PanelChecks : public PageChecks {
   // The probe the program asks in the probe and magic scenarios.
   void watch_focus_probe(RecordedFocusProbe* probe) { focus_probe_ = probe; }
 
-  // The helpers the shell scenario starts before the program: the panel's watcher, the program
-  // that holds Alt+S (stopped once the refusal is seen).
-  void take_helpers(std::unique_ptr<Child> watcher, std::unique_ptr<Child> key_holder) {
-    watcher_ = std::move(watcher);
-    key_holder_ = std::move(key_holder);
+  // What the scenario started before the program; ended with the checks.
+  void take_helpers(StandIns helpers) {
+    watcher_ = std::move(helpers.watcher);
+    key_holder_ = std::move(helpers.key_holder);
+    early_browser_ = std::move(helpers.early_browser);
   }
   // Whether the program is to end itself (quit from the tray) rather than be ended by the checks.
   [[nodiscard]] bool ends_itself() const { return ends_itself_; }
@@ -751,7 +775,7 @@ class PanelChecks : public PageChecks {
         200, "text/event-stream",
         R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
     const std::string with = "Chromium with its accessibility switch";
-    const Child browser(chromium_argv("chromium", true), args_.out / "chromium.log");
+    const Child browser(cast_page_browser(args_.out / "chromium", true), args_.out / "chromium.log");
     const auto pid = static_cast<std::uint32_t>(browser.pid());
     if (!wait_until(
             with + ": the program's probe reads its textarea", [&] { return probed_text(pid) == "chromium text"; },
@@ -770,25 +794,24 @@ class PanelChecks : public PageChecks {
         20s);
   }
 
-  // Chromium without its accessibility switch still turns its accessibility on once the session's
-  // is on (the probe's wake sets it). Started without its switch and away from the session's
-  // accessibility bus, as an application that offers none, it shows the probe nothing: Alt+E copies
-  // the textarea with Ctrl+A and Ctrl+C, and the user's clipboard is put back. The model answers
-  // nothing, so the cast ends there and the clipboard still holds the user's own copy.
+  // Chromium started before the program switched the desktop's accessibility on (at its start)
+  // shows the probe nothing: Alt+E copies the textarea with Ctrl+A and Ctrl+C, and the user's
+  // clipboard is put back. The model answers nothing, so the cast ends there and the clipboard
+  // still holds the user's own copy.
   void check_magic_without_accessibility(test::MockHttpServer& model) {
     model.push(test::ScriptedReply::text(200, "text/event-stream",
                                          "data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n\ndata: [DONE]\n\n"));
-    const std::string without = "Chromium without accessibility";
+    const std::string without = "Chromium started before the desktop's accessibility was on";
     const std::string own_copy = "kept clipboard text";
     report(run_tool({"sh", "-c", "'printf %s \"" + own_copy + "\" | xclip -selection clipboard'"}) == 0,
            "another program holds the user's own copy on the clipboard");
     wait_until("the clipboard holds the user's own copy", [&] { return clipboard_text() == own_copy; });
-    const Child browser(chromium_argv("chromium-plain", false), args_.out / "chromium-plain.log");
-    const auto pid = static_cast<std::uint32_t>(browser.pid());
+    if (!early_browser_) return;
+    const auto pid = static_cast<std::uint32_t>(early_browser_->pid());
+    report(run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "'cast page'",
+                     "windowactivate"}) == 0,
+           without + ": its window is brought to the front");
     if (!comes_to_front(without, pid)) return;
-    if (!wait_until(
-            without + ": its page is loaded", [] { return active_window_name().starts_with("cast page"); }, 60s))
-      return;
     const auto probed = probed_text(pid);
     report(probed.value_or("").empty(), without + ": the program's probe reads no text there",
            probed.value_or("(none)"));
@@ -831,21 +854,6 @@ class PanelChecks : public PageChecks {
     std::string name = command_output("xdotool getactivewindow getwindowname 2>/dev/null");
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     return name;
-  }
-
-  std::vector<std::string> chromium_argv(const std::string& name, bool accessibility) const {
-    const auto folder = args_.out / name;
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "page.html") << "<!doctype html><title>cast page</title>"
-                                           "<textarea autofocus cols=40 rows=4>chromium text</textarea>";
-    std::vector<std::string> argv;
-    // Without accessibility: no session bus to find the accessibility bus on.
-    if (!accessibility) argv = {"env", "--unset=AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"};
-    argv.insert(argv.end(), {"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
-                             "--disable-gpu", "--user-data-dir=" + (folder / "profile").string()});
-    if (accessibility) argv.emplace_back("--force-renderer-accessibility");
-    argv.push_back("file://" + (folder / "page.html").string());
-    return argv;
   }
 
   // The last question the program's probe was asked about an application: its pid and window.
@@ -1384,6 +1392,7 @@ class PanelChecks : public PageChecks {
   std::mutex mutex_;
   std::unique_ptr<Child> watcher_;
   std::unique_ptr<Child> key_holder_;
+  std::unique_ptr<Child> early_browser_;
   RecordedFocusProbe* focus_probe_ = nullptr;
   bool ends_itself_ = false;
   std::atomic<bool> program_ended_{false};
@@ -1422,13 +1431,6 @@ std::unique_ptr<Child> start_xembed_tray(const Args& args) {
   return nullptr;
 }
 
-// The shell scenario's stand-ins, in place before the program starts: the panel's watcher, a
-// program holding Alt+S, and a browser registered as the https handler in this session's folders.
-struct ShellHelpers {
-  std::unique_ptr<Child> watcher;
-  std::unique_ptr<Child> key_holder;
-};
-
 void register_stand_in_browser(const Args& args) {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
@@ -1454,9 +1456,25 @@ bool wait_for_file(const std::filesystem::path& file, Ready ready) {
   return false;
 }
 
-std::optional<ShellHelpers> start_shell_helpers(const Args& args) {
+// The magic scenario's Chromium, before the program switches the desktop's accessibility on: it
+// is started once its page has loaded.
+std::unique_ptr<Child> start_early_browser(const Args& args) {
+  auto browser =
+      std::make_unique<Child>(cast_page_browser(args.out / "chromium-early", false), args.out / "chromium-early.log");
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (browser->started() && std::chrono::steady_clock::now() < deadline) {
+    if (run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(browser->pid()), "--name",
+                  "'cast page'", ">/dev/null"}) == 0)
+      return browser;
+    std::this_thread::sleep_for(100ms);
+  }
+  std::cerr << "panel_desktop: Chromium did not load its page\n";
+  return nullptr;
+}
+
+std::optional<StandIns> start_shell_stand_ins(const Args& args) {
   register_stand_in_browser(args);
-  ShellHelpers helpers;
+  StandIns helpers;
   helpers.watcher = std::make_unique<Child>(
       std::vector<std::string>{"/proc/self/exe", "--watcher", (args.out / "watcher.txt").string()},
       args.out / "watcher.log");
@@ -1477,7 +1495,7 @@ std::optional<ShellHelpers> start_shell_helpers(const Args& args) {
   return helpers;
 }
 
-int run_application(const Args& args, std::span<const std::string_view> argv, ShellHelpers helpers) {
+int run_application(const Args& args, std::span<const std::string_view> argv, StandIns helpers) {
   PanelChecks* checks_ptr = nullptr;
   auto created = platform::gtk::GtkHost::create(program_host_options([&](std::string_view label) {
     if (checks_ptr != nullptr) checks_ptr->page_ready(label);
@@ -1496,7 +1514,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, Sh
   PanelChecks checks(host, args, [&]() -> std::optional<std::uint16_t> {
     return application_ptr != nullptr ? application_ptr->agent_bridge_port() : std::nullopt;
   });
-  checks.take_helpers(std::move(helpers.watcher), std::move(helpers.key_holder));
+  checks.take_helpers(std::move(helpers));
   checks_ptr = &checks;  // pages load only once the application runs the host's loop
   // As the program composes it: the worker starts with the loop's first probe.
   platform::x11::AtspiAccessibility accessibility(raw_input);
@@ -1579,12 +1597,17 @@ int main(int argc, char** argv) {
   if (e2e::needs_window_manager(args) && !window_manager) return 2;
   const auto tray = e2e::start_xembed_tray(args);
   if (args.scenario == "tray" && !tray) return 2;
-  std::optional<e2e::ShellHelpers> helpers;
+  std::optional<e2e::StandIns> helpers;
   if (args.scenario == "shell") {
-    helpers = e2e::start_shell_helpers(args);
+    helpers = e2e::start_shell_stand_ins(args);
     if (!helpers) return 2;
+  }
+  if (args.scenario == "magic") {
+    helpers.emplace();
+    helpers->early_browser = e2e::start_early_browser(args);
+    if (!helpers->early_browser) return 2;
   }
   std::vector<std::string_view> argv_views(argv, argv + argc);
   argv_views.emplace_back("--autostart");  // as at login: no first-run panel among the checks' own
-  return e2e::run_application(args, argv_views, helpers ? std::move(*helpers) : e2e::ShellHelpers{});
+  return e2e::run_application(args, argv_views, helpers ? std::move(*helpers) : e2e::StandIns{});
 }

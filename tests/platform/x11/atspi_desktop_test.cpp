@@ -2,6 +2,7 @@
 // the worker over AT-SPI finds the focused entry where GTK placed it, reads and writes its text,
 // and refuses password fields and read-only views.
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -73,6 +74,39 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 constexpr std::uint64_t kWait = 3000;  // generous: the desktop tests run beside others
+
+// The desktop's accessibility switch (org.a11y.Status IsEnabled on the session's accessibility
+// service), which the program's wake turns on; none when the service does not answer.
+std::optional<bool> desktop_accessibility_on() {
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (session == nullptr) return std::nullopt;
+  GVariant* reply =
+      g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), G_VARIANT_TYPE("(v)"),
+                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  g_object_unref(session);
+  if (reply == nullptr) return std::nullopt;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  const std::optional<bool> on = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)
+                                     ? std::optional(g_variant_get_boolean(value) != 0)
+                                     : std::nullopt;
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return on;
+}
+
+// Turns the switch off, as on a desktop where it was never on.
+void switch_desktop_accessibility_off() {
+  GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (session == nullptr) return;
+  GVariant* reply =
+      g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                                  g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(FALSE)),
+                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (reply != nullptr) g_variant_unref(reply);
+  g_object_unref(session);
+}
 
 class AtspiDesktop : public ::testing::Test {
  protected:
@@ -295,11 +329,14 @@ class ChromiumPage : public AtspiDesktop {
 };
 
 TEST_F(ChromiumPage, with_renderer_accessibility_its_textarea_is_read_but_not_written) {
-  const auto browser = start_chromium(true);
   sensing::AccessibilityWorker worker(atspi_, *desktop_);
-  // As the loop does when the browser comes to the front: Chromium joins the accessibility bus once
-  // the session says assistive technology is on.
-  worker.wake_accessibility(browser->pid());
+  // As the loop does when the first application comes to the front (whichever it is: the wake
+  // switches the desktop's accessibility on for all): on before the browser starts, so the
+  // browser joins the accessibility bus as it starts.
+  worker.wake_accessibility(static_cast<std::uint32_t>(getpid()));
+  ASSERT_TRUE(eventually([] { return desktop_accessibility_on() == true; }, 10s))
+      << "the wake did not switch the desktop's accessibility on";
+  const auto browser = start_chromium(true);
   sensing::FocusProbeResult r;
   const bool read = eventually([&] { return (r = probe(worker, browser->pid(), true)).text == "chromium text"; }, 30s);
   EXPECT_TRUE(read) << "found " << r.input_found << ", text " << r.text.value_or("(none)") << "; Chromium's pid "
@@ -308,6 +345,19 @@ TEST_F(ChromiumPage, with_renderer_accessibility_its_textarea_is_read_but_not_wr
   EXPECT_FALSE(r.secure_input);
   // Chromium offers no editable text: the write answers false (the caller pastes instead).
   EXPECT_FALSE(worker.set_focused_value(browser->pid(), "typed", kWait));
+}
+
+// A browser that was already running when the desktop's accessibility was first switched on keeps
+// it off until its restart: the probe reads no text there (the in-place optimizer then copies it).
+TEST_F(ChromiumPage, started_before_the_desktops_accessibility_was_on_it_shows_the_probe_no_text) {
+  switch_desktop_accessibility_off();
+  ASSERT_TRUE(eventually([] { return desktop_accessibility_on() == false; }, 10s));
+  const auto browser = start_chromium(false);
+  sensing::AccessibilityWorker worker(atspi_, *desktop_);
+  worker.wake_accessibility(browser->pid());
+  ASSERT_TRUE(eventually([] { return desktop_accessibility_on() == true; }, 10s));
+  const auto r = probe(worker, browser->pid(), true);
+  EXPECT_EQ(r.text.value_or(""), "") << "found " << r.input_found;
 }
 
 }  // namespace
