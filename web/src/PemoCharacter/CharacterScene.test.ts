@@ -198,6 +198,18 @@ describe('CharacterScene under reduced motion', () => {
     character.dispose();
   });
 
+  it('draws a gesture cue once when it starts and once when it ends: its amount is flat meanwhile', async () => {
+    const { character, draws, change } = stillScene();
+    await arrive(STILL_KEY, sheet('still', 1));
+    await arrive(IDLE_KEY, sheet('idle', 24));
+    const from = settlesAt(character, 0, 2000)! + 125;
+    const before = draws.length;
+    change({ reactionCue: { gesture: 'still', serial: 1, durationMs: 1500 } }, from);
+    for (let t = from; t <= from + 2500; t += 125) character.frame(t);
+    expect(draws.length - before).toBe(2);
+    character.dispose();
+  });
+
   it('stays awake through a clip that ends (its sheet still to come), until the idle loop is back', async () => {
     const { character, change } = stillScene();
     await arrive(STILL_KEY, sheet('still', 1));

@@ -335,8 +335,9 @@ export class CharacterScene {
       perched: this.player.perched, mirrorWalk: props.facingDir === -1 && WALK_CLIPS.has(clip), clipName: clip,
       motionState: this.player.state, castingOrThinking: casting, accentHex: this.options.role().accentHex, farewell: !!props.farewell, reducedMotion: reduced,
     });
-    if (this.canSkip(now, props, casting, gesture.amount)) {
-      const key = [skin, drawn?.name ?? 'loading', !!custom, drawn?.frame ?? -1, props.facingDir ?? 1, expression, !!faceSheet, mode, ratio, follower.currentPhase, reduced ? 0 : Math.floor(now / 65)].join('|');
+    // A degraded tick draws a gesture at a flat amount: the same picture while it lasts.
+    if (this.canSkip(now, props, casting, degraded ? 0 : gesture.amount)) {
+      const key = [skin, drawn?.name ?? 'loading', !!custom, drawn?.frame ?? -1, props.facingDir ?? 1, expression, !!faceSheet, mode, ratio, follower.currentPhase, gesture.amount > 0 ? `${gesture.gesture} ${gesture.amount}` : '', reduced ? 0 : Math.floor(now / 65)].join('|');
       if (key === this.lastSkipKey) return;
       this.lastSkipKey = key;
     } else {
