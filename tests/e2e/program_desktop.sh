@@ -146,6 +146,20 @@ quick_menu)
     expect_within "the menu closes once $name is chosen" 5 no_menu_shown
     expect_within "choosing $name acts" 5 "$@"
   }
+  # Her window lets clicks through where the pointer has not yet been seen over her, and the
+  # first moments after her start may pass before it stops: the first menu is waited for (each
+  # try closed with Escape, which also closes the window manager's menu a click through opens).
+  first_menu() {
+    local _ pet_x pet_y
+    read -r _ pet_x pet_y <<<"$(shown_window 180x220)"
+    xdotool mousemove $((pet_x + 90)) $((pet_y + 150)) sleep 0.3 keydown shift click 3 keyup shift
+    within 3 menu_shown
+    local shown=$?
+    xdotool key Escape
+    within 3 no_menu_shown
+    return $shown
+  }
+  expect_within "her quick menu opens once she has started" 40 first_menu
   companion=$data/companion.custom.json
   round "the second persona" shift "Down Right Down Return" file_holds "$companion" '"activePresetId": *"sharp_reviewer"'
   round "the lively tempo" super "Down Down Right Down Down Return" file_holds "$companion" '"tempoMode": *"lively"'
