@@ -1,6 +1,8 @@
 #include "platform/x11/x11_clipboard_owner.hpp"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -74,9 +76,16 @@ struct X11ClipboardOwner::State {
   std::map<std::string, xcb_atom_t> atom_cache;
   std::vector<Transfer> transfers;  // the thread's own
   std::thread thread;
+  // Wakes the thread: to stop, and after another thread's request, whose wait for its reply may
+  // have read the thread's events off the connection into XCB's queue (the socket then stays quiet).
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
   ~State() {
     if (c != nullptr) xcb_disconnect(c);
+    if (wake >= 0) ::close(wake);
+  }
+  void wake_thread() const {
+    if (wake >= 0) (void)::eventfd_write(wake, 1);
   }
   xcb_atom_t atom(const std::string& name) {
     const auto found = atom_cache.find(name);
@@ -208,8 +217,12 @@ bool handle(State& s, const xcb_generic_event_t& event) {
 // Handles what is queued; false once the connection is broken. `saved` turns true when a clipboard
 // manager answered.
 bool drain(State& s, int wait_ms, bool& saved) {
-  pollfd fd{xcb_get_file_descriptor(s.c), POLLIN, 0};
-  ::poll(&fd, 1, wait_ms);
+  pollfd fds[] = {{xcb_get_file_descriptor(s.c), POLLIN, 0}, {s.wake, POLLIN, 0}};
+  ::poll(fds, s.wake >= 0 ? 2 : 1, wait_ms);
+  if ((fds[1].revents & POLLIN) != 0) {
+    eventfd_t count = 0;
+    (void)::eventfd_read(s.wake, &count);
+  }
   while (xcb_generic_event_t* event = xcb_poll_for_event(s.c)) {
     saved = handle(s, *event) || saved;
     std::free(event);  // NOLINT: XCB events are malloc'ed
@@ -304,6 +317,7 @@ X11ClipboardOwner::X11ClipboardOwner(std::unique_ptr<State> state) : state_(std:
 
 X11ClipboardOwner::~X11ClipboardOwner() {
   state_->stopping.store(true);
+  state_->wake_thread();
   if (state_->thread.joinable()) state_->thread.join();
 }
 
@@ -312,7 +326,9 @@ void X11ClipboardOwner::run() {
   auto& s = *state_;
   bool saved = false;
   while (!s.stopping.load()) {
-    if (!drain(s, kPollMs, saved)) return;
+    // Asleep until the server or another thread has something; a transfer under way is checked
+    // for a stall every kPollMs (at rest the thread woke 20 times a second for nothing).
+    if (!drain(s, s.transfers.empty() ? -1 : kPollMs, saved)) return;
     drop_stalled_transfers(s);
   }
   hand_to_manager(s);
@@ -333,7 +349,9 @@ bool X11ClipboardOwner::serve(ClipboardBackup content, std::optional<std::uint64
     s.awaiting_own = true;
     xcb_set_selection_owner(s.c, s.window, s.atoms.clipboard, XCB_CURRENT_TIME);
   }
-  if (owns_clipboard(s)) return true;
+  const bool owned = owns_clipboard(s);
+  s.wake_thread();
+  if (owned) return true;
   const std::lock_guard lock(s.mutex);
   s.awaiting_own = false;
   return false;
