@@ -16,7 +16,7 @@ const CHUNKS: Array<[RegExp, string]> = [
   [/\/src\/userPreferences\//, 'userPreferences'],
   [/\/src\/useCompanion\//, 'useCompanion'],
   [/\/src\/PemoCharacter\//, 'PemoCharacter'],
-  [/\/src\/PromptOptimizerPanel\//, 'PromptOptimizerPanel'],
+  [/\/src\/(PromptOptimizerPanel|OptimizerWindow)\//, 'PromptOptimizerPanel'],
   [/\/src\/CompanionPreview\//, 'CompanionPreview'],
   [/\/src\/host\/(core|ipc|window)\.ts$/, 'core'],
   [/\/src\/host\/event\.ts$/, 'event'],

@@ -6,7 +6,7 @@ import { countPageCallbacks, markBridgeReady } from './userPreferences';
 
 countPageCallbacks();
 
-// The host holds this page's events until the shell's and the panel's registrations have settled;
+// The host holds this page's events until the shell's and the window content's registrations have settled;
 // each reports its own, and the last report signals.
 const SUBSCRIBERS = 2;
 const pendingRegistrations: Array<Promise<void>> = [];

@@ -6,7 +6,7 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
-import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
+import { OptimizerWindow } from '../OptimizerWindow';
 import { PREFERENCES_MIRROR_KEY, UiDictionary } from '../userPreferences';
 
 const zh = UiDictionary['zh-CN'];
@@ -20,7 +20,7 @@ function installHost(options: FakeIpcOptions = {}) {
 const settle = () => act(() => new Promise((done) => setTimeout(done, 0)));
 
 function renderPanel() {
-  const view = render(<PromptOptimizerPanel />);
+  const view = render(<OptimizerWindow />);
   const find = <T extends Element>(selector: string) => view.container.querySelector<T>(selector);
   return {
     view,

@@ -1,8 +1,9 @@
 // The optimizer window's root: the frameless window's grips, its content-following height,
-// dragging by the panel header, pinning and closing, around the prompt optimizer panel. Its
-// life events go to the character window over the page bus.
+// dragging by the panel header, pinning and closing, around the window's content (the prompt
+// panel, settings, first-run guide and update card). The panel's life events go to the character
+// window over the page bus.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
-import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
+import { OptimizerWindow } from '../OptimizerWindow';
 import { frontendBus, isDesktopHost, setPinnedState } from '../userPreferences';
 import { startGripDrag } from './gripDrag';
 import type { GripDirection } from './gripGeometry';
@@ -12,7 +13,7 @@ import { useFitToContent } from './useFitToContent';
 import { useShellEvents } from './useShellEvents';
 
 export interface OptimizerWindowShellProps {
-  // Given each registration of the shell and the panel once it is made; the page signals the
+  // Given each registration of the shell and the window's content once it is made; the page signals the
   // host ready when they have settled.
   onSubscriptionsSettled?: (settled: Promise<void>) => void;
 }
@@ -70,7 +71,7 @@ export function OptimizerWindowShell({ onSubscriptionsSettled }: OptimizerWindow
   return (
     <div className={viewportClass(manualHeight, !desktop)}>
       <ResizeZones onGripDown={onGripDown} />
-      <PromptOptimizerPanel
+      <OptimizerWindow
         panelRef={panelRef}
         pointerSide={pointerSide}
         pinned={pinned}

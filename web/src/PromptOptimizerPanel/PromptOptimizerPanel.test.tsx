@@ -8,7 +8,7 @@ import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../tes
 import { removeWindowHost } from '../testing/fakeHost';
 import { UiDictionary, writePreferencesMirror } from '../userPreferences';
 import type { GenerationParams } from './generation';
-import { PromptOptimizerPanel, type PromptOptimizerPanelProps } from './index';
+import { OptimizerWindow, type OptimizerWindowProps } from '../OptimizerWindow';
 
 interface PendingGeneration {
   params: GenerationParams;
@@ -34,8 +34,8 @@ function installHost(options: FakeIpcOptions = {}) {
   return host;
 }
 
-function renderPanel(props: PromptOptimizerPanelProps = {}) {
-  const view = render(<PromptOptimizerPanel {...props} />);
+function renderPanel(props: OptimizerWindowProps = {}) {
+  const view = render(<OptimizerWindow {...props} />);
   const find = <T extends Element>(selector: string) => view.container.querySelector<T>(selector);
   const ui = {
     view,
@@ -105,7 +105,7 @@ describe('the open step', () => {
       await settle();
       expect(ui.copy().textContent).toBe(zh.copiedBtn);
     }
-    ui.view.rerender(<PromptOptimizerPanel focusSignal={1} />);
+    ui.view.rerender(<OptimizerWindow focusSignal={1} />);
     await settle();
     expect(ui.input().value).toBe(inputAfter);
     expect(ui.restore() !== null).toBe(draftOffered);
@@ -117,12 +117,12 @@ describe('the open step', () => {
 
   it('puts the focus into the text area as the panel opens, before its next frame, but not while the settings are open', async () => {
     const ui = renderPanel({ focusSignal: 0 });
-    ui.view.rerender(<PromptOptimizerPanel focusSignal={1} />);
+    ui.view.rerender(<OptimizerWindow focusSignal={1} />);
     // A page's first frame can come seconds after its window shows: a key typed meanwhile lands.
     expect(document.activeElement).toBe(ui.input());
     ui.input().blur();
     fireEvent.click(ui.byTitle(zh.settingsTip));
-    ui.view.rerender(<PromptOptimizerPanel focusSignal={2} />);
+    ui.view.rerender(<OptimizerWindow focusSignal={2} />);
     await settle();
     await new Promise((done) => setTimeout(done, 40));
     expect(ui.settingsOpen()).toBe(true);

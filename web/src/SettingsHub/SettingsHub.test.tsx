@@ -4,7 +4,7 @@
 // browser leaves out, and the refresh while the hub is open.
 import { act, cleanup, fireEvent, render, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PromptOptimizerPanel, type PromptOptimizerPanelProps } from '../PromptOptimizerPanel';
+import { OptimizerWindow, type OptimizerWindowProps } from '../OptimizerWindow';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
 import { PREFERENCES_MIRROR_KEY, UiDictionary, writePreferencesMirror, type StoredUserPreferences } from '../userPreferences';
@@ -22,8 +22,8 @@ const callsOf = (command: string) => host!.calls.filter((c) => c.command === com
 const savedRecords = () => callsOf('save_user_preferences').map((a) => a.preferences as StoredUserPreferences);
 const mirror = (): StoredUserPreferences => JSON.parse(localStorage.getItem(PREFERENCES_MIRROR_KEY) ?? '{}');
 
-async function openHub(props: PromptOptimizerPanelProps = {}, t = zh) {
-  const view = render(<PromptOptimizerPanel {...props} />);
+async function openHub(props: OptimizerWindowProps = {}, t = zh) {
+  const view = render(<OptimizerWindow {...props} />);
   await settle();
   fireEvent.click(view.getByTitle(t.settingsTip));
   await settle();
@@ -85,7 +85,7 @@ describe('tabs and layout', () => {
 
   it('the tone chip opens the sound tab with the search field focused', async () => {
     writePreferencesMirror({ audio: { typingToneMode: 'piano' } });
-    const view = render(<PromptOptimizerPanel />);
+    const view = render(<OptimizerWindow />);
     await settle();
     fireEvent.click(view.container.querySelector('.pemo-quick-tone-chip')!);
     await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));

@@ -2,7 +2,7 @@
 // character driven by this page's own typing and pointer activity.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { PemoCharacter, type MotionState, type WallPose } from '../PemoCharacter';
-import { PromptOptimizerPanel } from '../PromptOptimizerPanel';
+import { OptimizerWindow } from '../OptimizerWindow';
 import { useCompanion, type CompanionPose } from '../useCompanion';
 import {
   frontendBus,
@@ -92,7 +92,7 @@ export function WorkbenchPage() {
   const peeking = view.motion === 'peeking';
 
   const panel = panelShown ? (
-    <PromptOptimizerPanel
+    <OptimizerWindow
       pointerSide={pointerSide}
       pinned={pinned}
       onTogglePin={() => setPinned((p) => !p)}

@@ -6,7 +6,7 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { PackManager } from '../../src/PackManager';
-import { PromptOptimizerPanel } from '../../src/PromptOptimizerPanel';
+import { OptimizerWindow } from '../../src/OptimizerWindow';
 import { installFakeIpc, type FakeIpcCall } from '../../src/testing/fakeIpc';
 import { assembleCompanionConfig, defaultCompanionOverlay, UiDictionary } from '../../src/userPreferences';
 import { startCommandReplay, type CommandReplay } from './commandReplay';
@@ -49,7 +49,7 @@ async function recordCommands(): Promise<FakeIpcCall[]> {
       download_and_install_update: { resolve: { ok: false, requiresManualDownload: true, fallbackBrowserUrl: OFFER.fallbackBrowserUrl, message: 'x' } },
     },
   });
-  const panel = render(<PromptOptimizerPanel />);
+  const panel = render(<OptimizerWindow />);
   await settle();
   const click = (selector: string) => fireEvent.click(panel.container.querySelector(selector)!);
   click('.pemo-onboarding-skip');

@@ -3,7 +3,7 @@
 import type { MouseEvent } from 'react';
 import { ArrowLeft, Pin, Settings, Sparkles, X } from 'lucide-react';
 import type { UiStrings } from '../userPreferences';
-import type { PanelTexts } from './panelTexts';
+import type { PanelTexts } from '../PromptOptimizerPanel';
 
 const INTERACTIVE = 'button, input, textarea, a, label, select';
 
