@@ -120,7 +120,7 @@ quick_menu)
     shift 3
     local pet_x pet_y
     read -r _ pet_x pet_y <<<"$(shown_window 180x220)"
-    local body_x=$((pet_x + 90)) body_y=$((pet_y + 150))
+    local body_x=$((pet_x + 92)) body_y=$((pet_y + 95))
     xdotool mousemove "$body_x" "$body_y"
     sleep 0.3
     local gesture="a long right press"
@@ -146,13 +146,14 @@ quick_menu)
     expect_within "the menu closes once $name is chosen" 5 no_menu_shown
     expect_within "choosing $name acts" 5 "$@"
   }
-  # Her window lets clicks through where the pointer has not yet been seen over her, and the
-  # first moments after her start may pass before it stops: the first menu is waited for (each
-  # try closed with Escape, which also closes the window manager's menu a click through opens).
+  # Her window lets a click through where she is not drawn, and everywhere in the first moments
+  # after her start: the first menu is waited for (each try closed with Escape, which also closes
+  # the window manager's menu that a click through opens). Each click is on her face, solid in
+  # every pose.
   first_menu() {
     local _ pet_x pet_y
     read -r _ pet_x pet_y <<<"$(shown_window 180x220)"
-    xdotool mousemove $((pet_x + 90)) $((pet_y + 150)) sleep 0.3 keydown shift click 3 keyup shift
+    xdotool mousemove $((pet_x + 92)) $((pet_y + 95)) sleep 0.3 keydown shift click 3 keyup shift
     within 3 menu_shown
     local shown=$?
     xdotool key Escape
