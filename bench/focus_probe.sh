@@ -5,7 +5,7 @@
 set -euo pipefail
 build=${1:-build}
 bench=$build/bench/focus_probe_bench
-app=$build/tests/platform/x11/a11y_form_app
+app=$build/tests/platform/atspi/a11y_form_app
 for needed in "$bench" "$app"; do
   if [ ! -x "$needed" ]; then
     echo "focus_probe: $needed is not built; skipped" >&2

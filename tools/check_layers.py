@@ -132,9 +132,13 @@ def cmake_edges(root, layer_of):
 
 
 def library_folder(target, layer_of):
-    """pemo_platform_x11 belongs to platform/x11 when that folder is listed."""
+    """pemo_platform_x11 belongs to platform/x11 when that folder is listed (pemo_platform_audio_out to
+    platform/audio_out)."""
     if not target.startswith("pemo_"):
         return None
+    named = [f for f in layer_of if "pemo_" + f.replace("/", "_") == target]
+    if named:
+        return max(named, key=len)
     parts = target[len("pemo_"):].split("_")
     for cut in range(len(parts), 0, -1):
         folder = "/".join(parts[:cut])

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/atspi_accessibility.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
 #include "sensing/raw_input_decoder.hpp"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   platform::RawInputCounters counters;
   sensing::RawInputDecoder raw_input(counters);
-  platform::x11::AtspiAccessibility atspi(raw_input);
+  platform::atspi::AtspiAccessibility atspi(raw_input);
   sensing::AccessibilityWorker worker(atspi, **desktop);
   const sensing::FocusProbeRequest follow{form_pid, 0, std::nullopt, false, 42};
   (void)worker.request_focus_probe({form_pid, 0, std::nullopt, false, 2000});  // starts and connects

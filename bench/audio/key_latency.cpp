@@ -18,8 +18,8 @@
 #include "audio/device/sound_server.hpp"
 #include "audio/planner_rng.hpp"
 #include "core/clock.hpp"
-#include "platform/linux/alsa_output.hpp"
-#include "platform/linux/pulse_output.hpp"
+#include "platform/audio_out/alsa_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
 
 namespace {
 
@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   static const core::SystemClock clock;
-  auto pulse = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server.address()},
-                                                              std::make_shared<platform::alsa::AlsaOutput>("null"));
+  auto pulse =
+      std::make_shared<platform::audio_out::PulseOutput>(platform::audio_out::PulseOptions{.server = server.address()},
+                                                         std::make_shared<platform::audio_out::AlsaOutput>("null"));
   const audio::AudioEngine engine =
       audio::start_audio_engine(audio::AudioRuntimeSettings{}, true, std::make_shared<TimedOutput>(pulse), clock);
   const audio::AudioSender& sender = engine.sender();

@@ -10,8 +10,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/linux/software_rendering.hpp"
-#include "platform/linux/web_sandbox.hpp"
+#include "platform/gtk/software_rendering.hpp"
+#include "platform/gtk/web_sandbox.hpp"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "audio/device/monitor_recorder.hpp"
 #include "audio/device/sound_server.hpp"
 #include "core/clock.hpp"
-#include "platform/linux/alsa_output.hpp"
-#include "platform/linux/pulse_output.hpp"
+#include "platform/audio_out/alsa_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
 #include "platform/x11/x11_input_threads.hpp"
 #include "support/process_raw_input.hpp"
 
@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
   auto& counters = raw_input.counters();
   platform::x11::spawn_rawinput_thread_once(raw_input);
   static const core::SystemClock clock;
-  auto pulse = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server.address()},
-                                                              std::make_shared<platform::alsa::AlsaOutput>("null"));
+  auto pulse =
+      std::make_shared<platform::audio_out::PulseOutput>(platform::audio_out::PulseOptions{.server = server.address()},
+                                                         std::make_shared<platform::audio_out::AlsaOutput>("null"));
   const audio::AudioEngine engine = audio::start_audio_engine(audio::AudioRuntimeSettings{}, true, pulse, clock);
   audio::testing::MonitorRecorder monitor(server.address(), "pemo_test_sink");
   if (!monitor.recording() || !wait_for([&] { return counters.raw_input_registered.load(); }, 5s)) {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/software_rendering.hpp"
+#include "platform/gtk/software_rendering.hpp"
 #include "platform/stop_signal_mask.hpp"
 #include "shell/startup.hpp"
 

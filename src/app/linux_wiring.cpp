@@ -8,15 +8,15 @@
 
 #include "core/diagnostics.hpp"
 #include "core/unicode.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
+#include "platform/audio_out/alsa_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
+#include "platform/gtk/gtk_host.hpp"
+#include "platform/gtk/webkit_scheme.hpp"
+#include "platform/gtk/xdg_paths.hpp"
 #include "platform/headless_host.hpp"
-#include "platform/linux/alsa_output.hpp"
-#include "platform/linux/gtk_host.hpp"
-#include "platform/linux/libsecret_store.hpp"
-#include "platform/linux/pulse_output.hpp"
-#include "platform/linux/webkit_scheme.hpp"
-#include "platform/linux/xdg_paths.hpp"
 #include "platform/process_launcher.hpp"
-#include "platform/x11/atspi_accessibility.hpp"
+#include "platform/secret_service/libsecret_store.hpp"
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
@@ -60,8 +60,8 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = nullptr,
           // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
-          .audio_device = std::make_shared<platform::pulse::PulseOutput>(
-              platform::pulse::PulseOptions{}, std::make_shared<platform::alsa::AlsaOutput>()),
+          .audio_device = std::make_shared<platform::audio_out::PulseOutput>(
+              platform::audio_out::PulseOptions{}, std::make_shared<platform::audio_out::AlsaOutput>()),
           .audio_sender = std::nullopt,
           .secrets = secrets,
           .agent_bridge_port = companion::kAgentBridgePort,
@@ -104,7 +104,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv, core::QuitReques
                                             {},
                                             clipboard_writer(clipboard ? clipboard->get() : nullptr),
                                             webapp::embedded_icon_list(webapp::embedded_assets())});
-  platform::gtk::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
+  platform::secret_service::LibsecretStore secrets("io.pemo.DeskBuddy.ApiKey");
   if (quit.requested()) return 0;
   if (host) {
     // The focus hand-back asks the window manager; without that connection it is simply not done.
@@ -112,7 +112,7 @@ int run_on_this_desktop(std::span<const std::string_view> argv, core::QuitReques
     if (!desktop) core::diagnostic("Desktop", desktop.error());
     // Other applications' input boxes, asked on the accessibility worker's own thread and bus
     // connection (GTK's bridge keeps the process's shared one for our windows); outlives the loop.
-    platform::x11::AtspiAccessibility accessibility(raw_input);
+    platform::atspi::AtspiAccessibility accessibility(raw_input);
     std::optional<sensing::AccessibilityWorker> focus_probe;
     if (desktop) focus_probe.emplace(accessibility, **desktop);
     // The optimizer's copy of a box the accessibility probe cannot read; shares the clipboard owner.

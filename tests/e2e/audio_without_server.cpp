@@ -17,8 +17,8 @@
 
 #include "audio/audio_engine.hpp"
 #include "core/clock.hpp"
-#include "platform/linux/alsa_output.hpp"
-#include "platform/linux/pulse_output.hpp"
+#include "platform/audio_out/alsa_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST(AudioWithoutServer, a_minute_of_typing_tones_says_the_missing_device_at_mos
   {
     const CapturedStandardError captured(log);
     const core::SystemClock clock;
-    auto device = std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{},
-                                                                 std::make_shared<platform::alsa::AlsaOutput>());
+    auto device = std::make_shared<platform::audio_out::PulseOutput>(
+        platform::audio_out::PulseOptions{}, std::make_shared<platform::audio_out::AlsaOutput>());
     const audio::AudioRuntimeSettings settings;  // sound and typing tones on
     audio::AudioEngine engine = audio::start_audio_engine(settings, true, device, clock);
     const auto end = std::chrono::steady_clock::now() + kTypingFor;

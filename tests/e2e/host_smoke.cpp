@@ -21,8 +21,8 @@
 
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
-#include "platform/linux/gtk_host.hpp"
-#include "platform/linux/software_rendering.hpp"
+#include "platform/gtk/gtk_host.hpp"
+#include "platform/gtk/software_rendering.hpp"
 #include "webapp/app_config.hpp"
 #include "webapp/embedded_assets.hpp"
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/gtk_icons.hpp"
-#include "platform/linux/gtk_menu.hpp"
-#include "platform/linux/gtk_tray.hpp"
-#include "platform/linux/x11_shortcuts.hpp"
+#include "platform/gtk/gtk_icons.hpp"
+#include "platform/gtk/gtk_menu.hpp"
+#include "platform/gtk/gtk_tray.hpp"
+#include "platform/gtk/x11_shortcuts.hpp"
 
 namespace pemo::platform::gtk {
 namespace {

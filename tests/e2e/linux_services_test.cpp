@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "core/atomic_file.hpp"
-#include "platform/linux/gobject_ptr.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
-#include "platform/linux/hotkey_parse.hpp"
-#include "platform/linux/software_rendering.hpp"
-#include "platform/linux/url_opener.hpp"
-#include "platform/linux/web_sandbox.hpp"
-#include "platform/linux/webkit_scheme.hpp"
-#include "platform/linux/xdg_autostart.hpp"
+#include "platform/gtk/hotkey_parse.hpp"
+#include "platform/gtk/software_rendering.hpp"
+#include "platform/gtk/url_opener.hpp"
+#include "platform/gtk/web_sandbox.hpp"
+#include "platform/gtk/webkit_scheme.hpp"
+#include "platform/gtk/xdg_autostart.hpp"
 
 namespace pemo::platform::gtk {
 namespace {

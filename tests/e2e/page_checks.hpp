@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/gtk_host.hpp"
+#include "platform/gtk/gtk_host.hpp"
 
 namespace pemo::e2e {
 

@@ -70,11 +70,11 @@
 #include "e2e/status_notifier.hpp"
 #include "e2e/test_client.hpp"
 #include "magic/cast_texts.hpp"
-#include "platform/linux/gtk_host.hpp"
-#include "platform/linux/software_rendering.hpp"
-#include "platform/linux/webkit_scheme.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
+#include "platform/gtk/gtk_host.hpp"
+#include "platform/gtk/software_rendering.hpp"
+#include "platform/gtk/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
-#include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
@@ -1517,7 +1517,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, St
   checks.take_helpers(std::move(helpers));
   checks_ptr = &checks;  // pages load only once the application runs the host's loop
   // As the program composes it: the worker starts with the loop's first probe.
-  platform::x11::AtspiAccessibility accessibility(raw_input);
+  platform::atspi::AtspiAccessibility accessibility(raw_input);
   sensing::AccessibilityWorker worker(accessibility, **desktop);
   RecordedFocusProbe focus_probe(worker);
   checks.watch_focus_probe(&focus_probe);

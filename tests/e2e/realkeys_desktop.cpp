@@ -32,13 +32,13 @@
 #include "e2e/child_process.hpp"
 #include "e2e/page_checks.hpp"
 #include "e2e/smoke_checks.hpp"
-#include "platform/linux/alsa_output.hpp"
-#include "platform/linux/gtk_host.hpp"
-#include "platform/linux/pulse_output.hpp"
-#include "platform/linux/software_rendering.hpp"
-#include "platform/linux/webkit_scheme.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
+#include "platform/audio_out/alsa_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
+#include "platform/gtk/gtk_host.hpp"
+#include "platform/gtk/software_rendering.hpp"
+#include "platform/gtk/webkit_scheme.hpp"
 #include "platform/process_launcher.hpp"
-#include "platform/x11/atspi_accessibility.hpp"
 #include "platform/x11/x11_clipboard_owner.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "platform/x11/x11_selection_desktop.hpp"
@@ -510,7 +510,7 @@ int run(const std::filesystem::path& out, std::span<const std::string_view> argv
     return 2;
   }
   platform::gtk::GtkHost& host = **created;
-  platform::x11::AtspiAccessibility accessibility(raw_input);
+  platform::atspi::AtspiAccessibility accessibility(raw_input);
   sensing::AccessibilityWorker focus_probe(accessibility, **desktop);
   auto selection = platform::x11::X11SelectionDesktop::connect(**clipboard);
   RealKeysChecks checks(host, out, focus_probe, monitor);
@@ -528,8 +528,9 @@ int run(const std::filesystem::path& out, std::span<const std::string_view> argv
               },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = nullptr,
-          .audio_device = std::make_shared<platform::pulse::PulseOutput>(
-              platform::pulse::PulseOptions{.server = sound.address()}, std::make_shared<platform::alsa::AlsaOutput>()),
+          .audio_device = std::make_shared<platform::audio_out::PulseOutput>(
+              platform::audio_out::PulseOptions{.server = sound.address()},
+              std::make_shared<platform::audio_out::AlsaOutput>()),
           .audio_sender = std::nullopt,
           .secrets = nullptr,
           .agent_bridge_port = std::nullopt,

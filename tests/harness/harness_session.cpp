@@ -13,7 +13,7 @@
 #include "core/json_parse.hpp"
 #include "core/json_read.hpp"
 #include "core/unicode.hpp"
-#include "platform/x11/atspi_accessibility.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
 #include "sensing/desktop_queries.hpp"
 #include "shell/commands/command_handler.hpp"
 
@@ -89,7 +89,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     runtime_ = runtime.get();
   }
   if (!options_.linux_desktop) start_simulated_desktop();
-  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::x11::AtspiAccessibility>(decoder_);
+  if (options_.linux_desktop) desktop_accessibility_ = std::make_unique<platform::atspi::AtspiAccessibility>(decoder_);
   focus_worker_ = std::make_unique<sensing::AccessibilityWorker>(
       desktop_accessibility_ ? *desktop_accessibility_ : static_cast<platform::Accessibility&>(accessibility_),
       desktop());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The layer check refuses the fixture's upward include and link, and its cycle within one layer,
-# each on its own line, and the pages' fixtures' upward import (a test file's aside) and import
-# cycle; and it passes the real trees.
+# The layer check refuses the fixture's upward include and links (a folder whose name holds an
+# underscore owns its library), and its cycle within one layer, each on its own line, and the pages'
+# fixtures' upward import (a test file's aside) and import cycle; and it passes the real trees.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=$here/../../tools/check_layers.py
@@ -12,6 +12,7 @@ fail() { echo "FAIL: $1"; echo "$out"; exit 1; }
 for want in \
   'src/base/clock.hpp:4: base -> feature (feature/timer.hpp) points up' \
   'src/base/CMakeLists.txt:1: base -> feature (pemo_feature) points up' \
+  'src/base/wall_clock/CMakeLists.txt:1: base/wall_clock -> feature (pemo_feature) points up' \
   'src/pair_a/a.hpp:4: pair_a -> pair_b (pair_b/b.hpp) closes a cycle' \
   'src/pair_b/b.hpp:4: pair_b -> pair_a (pair_a/a.hpp) closes a cycle'; do
   grep -qF "$want" <<<"$out" || fail "no line: $want"

@@ -13,8 +13,8 @@
 
 #include "audio/audio_engine.hpp"
 #include "audio/sound_commands.hpp"
-#include "platform/linux/alsa_output.hpp"
-#include "platform/linux/pulse_output.hpp"
+#include "platform/audio_out/alsa_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
 #include "sound_server.hpp"
 
 namespace pemo::audio {
@@ -80,9 +80,9 @@ class SoundServerTest : public ::testing::Test {
 };
 
 TEST_F(SoundServerTest, a_cue_reaches_the_default_sink_through_pulseaudio) {
-  auto alsa = std::make_shared<platform::alsa::AlsaOutput>("null");
-  auto pulse =
-      std::make_shared<platform::pulse::PulseOutput>(platform::pulse::PulseOptions{.server = server_->address()}, alsa);
+  auto alsa = std::make_shared<platform::audio_out::AlsaOutput>("null");
+  auto pulse = std::make_shared<platform::audio_out::PulseOutput>(
+      platform::audio_out::PulseOptions{.server = server_->address()}, alsa);
   AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
   const AudioSender& sender = engine.sender();
   std::this_thread::sleep_for(2s);  // note banks rendered, stream open and past a null sink's first block
@@ -92,9 +92,9 @@ TEST_F(SoundServerTest, a_cue_reaches_the_default_sink_through_pulseaudio) {
 }
 
 TEST_F(SoundServerTest, without_a_stream_the_cue_takes_the_alsa_fallback) {
-  auto alsa = std::make_shared<platform::alsa::AlsaOutput>("pulse");
-  auto pulse = std::make_shared<platform::pulse::PulseOutput>(
-      platform::pulse::PulseOptions{.server = "unix:" + (server_->folder() / "nobody-here").string()}, alsa);
+  auto alsa = std::make_shared<platform::audio_out::AlsaOutput>("pulse");
+  auto pulse = std::make_shared<platform::audio_out::PulseOutput>(
+      platform::audio_out::PulseOptions{.server = "unix:" + (server_->folder() / "nobody-here").string()}, alsa);
   ::testing::internal::CaptureStderr();
   AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, pulse, clock_);
   const AudioSender& sender = engine.sender();
@@ -110,9 +110,9 @@ TEST_F(SoundServerTest, without_a_stream_the_cue_takes_the_alsa_fallback) {
 }
 
 TEST(NoSoundServer, the_engine_stays_silent_and_responsive) {
-  auto pulse = std::make_shared<platform::pulse::PulseOutput>(
-      platform::pulse::PulseOptions{.server = "unix:/nonexistent/pemo-native"},
-      std::make_shared<platform::alsa::AlsaOutput>("null"));
+  auto pulse = std::make_shared<platform::audio_out::PulseOutput>(
+      platform::audio_out::PulseOptions{.server = "unix:/nonexistent/pemo-native"},
+      std::make_shared<platform::audio_out::AlsaOutput>("null"));
   static const core::SystemClock clock;
   ::testing::internal::CaptureStderr();
   {

@@ -8,7 +8,7 @@
 
 #include "platform/audio_output.hpp"
 
-namespace pemo::platform::alsa {
+namespace pemo::platform::audio_out {
 
 class AlsaOutput final : public AudioOutput {
  public:
@@ -31,4 +31,4 @@ class AlsaOutput final : public AudioOutput {
   std::unique_ptr<ClipPlayer> player_;
 };
 
-}  // namespace pemo::platform::alsa
+}  // namespace pemo::platform::audio_out

@@ -12,7 +12,7 @@
 #include "platform/accessibility.hpp"
 #include "platform/raw_input.hpp"
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 
 class AtspiAccessibility final : public Accessibility {
  public:
@@ -36,4 +36,4 @@ class AtspiAccessibility final : public Accessibility {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

@@ -1,13 +1,13 @@
-#include "platform/x11/atspi_element_facts.hpp"
+#include "platform/atspi/atspi_element_facts.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/x11/atspi_replies.hpp"
+#include "platform/atspi/atspi_replies.hpp"
 
 #include <functional>
 
 using namespace pemo::platform;
-using namespace pemo::platform::x11;
+using namespace pemo::platform::atspi;
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/x11/atspi_element_facts.hpp"
-#include "platform/x11/atspi_replies.hpp"
+#include "platform/atspi/atspi_element_facts.hpp"
+#include "platform/atspi/atspi_replies.hpp"
 
 namespace {
 
-using namespace pemo::platform::x11;
+using namespace pemo::platform::atspi;
 
 void require(bool holds) {
   if (!holds) std::abort();

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/atspi_accessibility.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
 #include "platform/x11/x11_desktop.hpp"
 #include "sensing/accessibility_worker.hpp"
 #include "sensing/raw_input_decoder.hpp"
@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 namespace {
 
 using namespace std::chrono_literals;
@@ -129,7 +129,7 @@ class AtspiDesktop : public ::testing::Test {
   void SetUp() override {
     report_ = fs::temp_directory_path() / ("pemo-a11y-" + std::to_string(getpid()));
     fs::remove(report_);
-    auto desktop = X11Desktop::connect();
+    auto desktop = x11::X11Desktop::connect();
     ASSERT_TRUE(desktop);
     desktop_ = std::move(*desktop);
   }
@@ -155,7 +155,7 @@ class AtspiDesktop : public ::testing::Test {
 
   static inline pid_t window_manager_ = 0;
   fs::path report_;
-  std::unique_ptr<X11Desktop> desktop_;
+  std::unique_ptr<x11::X11Desktop> desktop_;
   RawInputCounters raw_input_counters_;
   sensing::RawInputDecoder raw_input_{raw_input_counters_};
   AtspiAccessibility atspi_{raw_input_};
@@ -361,4 +361,4 @@ TEST_F(ChromiumPage, started_before_the_desktops_accessibility_was_on_it_shows_t
 }
 
 }  // namespace
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

@@ -1,8 +1,8 @@
-#include "platform/x11/atspi_replies.hpp"
+#include "platform/atspi/atspi_replies.hpp"
 
 #include <string_view>
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 
 std::optional<AtspiNode> atspi_node_of(GVariant* reference) {
   if (!reference || !g_variant_is_of_type(reference, G_VARIANT_TYPE("(so)"))) return std::nullopt;
@@ -92,4 +92,4 @@ std::optional<bool> atspi_focus_gained(GVariant* arguments) {
   return detail == 1;
 }
 
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

@@ -1,6 +1,6 @@
-#include "platform/x11/atspi_element_facts.hpp"
+#include "platform/atspi/atspi_element_facts.hpp"
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 namespace {
 
 std::string attribute(const AtspiReading& r, const std::string& name) {
@@ -75,4 +75,4 @@ ElementFacts element_facts_of(const AtspiReading& r) {
   return f;
 }
 
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

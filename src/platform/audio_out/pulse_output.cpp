@@ -1,4 +1,4 @@
-#include "platform/linux/pulse_output.hpp"
+#include "platform/audio_out/pulse_output.hpp"
 
 #include <pulse/pulseaudio.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace pemo::platform::pulse {
+namespace pemo::platform::audio_out {
 
 namespace {
 
@@ -223,4 +223,4 @@ void PulseOutput::play_fallback(WavBytes wav) {
   if (fallback_) fallback_->play_fallback(std::move(wav));
 }
 
-}  // namespace pemo::platform::pulse
+}  // namespace pemo::platform::audio_out

@@ -7,7 +7,7 @@
 
 #include "platform/secret_store.hpp"
 
-namespace pemo::platform::gtk {
+namespace pemo::platform::secret_service {
 
 class LibsecretStore final : public SecretStore {
  public:
@@ -24,4 +24,4 @@ class LibsecretStore final : public SecretStore {
   std::string schema_name_;
 };
 
-}  // namespace pemo::platform::gtk
+}  // namespace pemo::platform::secret_service

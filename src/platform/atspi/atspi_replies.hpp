@@ -14,7 +14,7 @@
 
 #include "platform/host.hpp"
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 
 // An accessible object: its application's bus name and its path.
 struct AtspiNode {
@@ -52,4 +52,4 @@ struct AtspiInterfaces {
 // when the arguments have another shape.
 [[nodiscard]] std::optional<bool> atspi_focus_gained(GVariant* arguments);
 
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

@@ -11,7 +11,7 @@
 
 #include "platform/accessibility.hpp"
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 
 struct AtspiReading {
   AtspiRole role = ATSPI_ROLE_INVALID;
@@ -27,4 +27,4 @@ struct AtspiReading {
 [[nodiscard]] ElementKind element_kind_of(AtspiRole role);
 [[nodiscard]] ElementFacts element_facts_of(const AtspiReading& reading);
 
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

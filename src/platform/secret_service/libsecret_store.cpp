@@ -1,16 +1,16 @@
-#include "platform/linux/libsecret_store.hpp"
+#include "platform/secret_service/libsecret_store.hpp"
 
 #include <libsecret/secret.h>
 #include <memory>
 
-#include "gobject_ptr.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
-namespace pemo::platform::gtk {
+namespace pemo::platform::secret_service {
 
 namespace {
 
-using HashTablePtr = std::unique_ptr<GHashTable, FreeWith<g_hash_table_unref>>;
-using SecretTextPtr = std::unique_ptr<gchar, FreeWith<secret_password_free>>;
+using HashTablePtr = std::unique_ptr<GHashTable, gtk::FreeWith<g_hash_table_unref>>;
+using SecretTextPtr = std::unique_ptr<gchar, gtk::FreeWith<secret_password_free>>;
 
 // A schema naming exactly the attributes of the call, all of them strings.
 SecretSchema schema_for(const std::string& name, const SecretAttributes& attributes) {
@@ -34,7 +34,7 @@ HashTablePtr table_of(const SecretAttributes& attributes) {
 }
 
 std::string reason(GError* raw) {
-  const GErrorPtr error(raw);
+  const gtk::GErrorPtr error(raw);
   return error != nullptr && error->message != nullptr ? error->message : "Secret Service call failed";
 }
 
@@ -74,4 +74,4 @@ std::expected<void, std::string> LibsecretStore::remove(const SecretAttributes& 
   return {};
 }
 
-}  // namespace pemo::platform::gtk
+}  // namespace pemo::platform::secret_service

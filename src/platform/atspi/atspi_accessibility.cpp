@@ -1,4 +1,4 @@
-#include "platform/x11/atspi_accessibility.hpp"
+#include "platform/atspi/atspi_accessibility.hpp"
 
 #include <gio/gio.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "core/diagnostics.hpp"
-#include "platform/linux/gobject_ptr.hpp"
-#include "platform/x11/atspi_element_facts.hpp"
-#include "platform/x11/atspi_replies.hpp"
+#include "platform/atspi/atspi_element_facts.hpp"
+#include "platform/atspi/atspi_replies.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
-namespace pemo::platform::x11 {
+namespace pemo::platform::atspi {
 namespace {
 
 constexpr int kApplicationLimit = 128;
@@ -531,4 +531,4 @@ std::unique_ptr<AccessibleElement> AtspiAccessibility::element_at_point(std::uin
   return std::make_unique<AtspiElement>(s, std::move(*current));
 }
 
-}  // namespace pemo::platform::x11
+}  // namespace pemo::platform::atspi

@@ -1,4 +1,4 @@
-#include "platform/linux/alsa_output.hpp"
+#include "platform/audio_out/alsa_output.hpp"
 
 #include <alsa/asoundlib.h>
 
@@ -13,7 +13,7 @@
 #include "core/run_caught.hpp"
 #include "core/thread_name.hpp"
 
-namespace pemo::platform::alsa {
+namespace pemo::platform::audio_out {
 
 namespace {
 
@@ -190,4 +190,4 @@ void AlsaOutput::play_fallback(WavBytes wav) {
   player_->play(std::move(wav));
 }
 
-}  // namespace pemo::platform::alsa
+}  // namespace pemo::platform::audio_out

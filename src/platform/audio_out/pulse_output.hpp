@@ -9,7 +9,7 @@
 
 #include "platform/audio_output.hpp"
 
-namespace pemo::platform::pulse {
+namespace pemo::platform::audio_out {
 
 struct PulseOptions {
   std::string application = "Pemo Desk Buddy";
@@ -38,4 +38,4 @@ class PulseOutput final : public AudioOutput {
   std::shared_ptr<Connection> connection_;  // shared with its streams
 };
 
-}  // namespace pemo::platform::pulse
+}  // namespace pemo::platform::audio_out
