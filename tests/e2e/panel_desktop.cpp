@@ -31,6 +31,10 @@
 //                                                     through typing and hovering; closed again, its
 //                                                     page does no work and the pet rests; a still
 //                                                     pet is neither drawn nor rendered again
+// panel_desktop --out <folder> --scenario fit        the optimizer window's views (guide, panel,
+//                                                     settings, both languages) fit it: nothing
+//                                                     scrolls sideways, a sideways wheel changes no
+//                                                     pixel; its shadow fades out inside the window
 // panel_desktop --client <report file>               the foreign window used by the openbox checks
 // panel_desktop --watcher | --key-holder <report>    the stand-in panel's watcher; a program holding Alt+S
 // panel_desktop --url-handler <report> <url>...      the stand-in browser
@@ -66,6 +70,7 @@
 #include "e2e/accessibility_client.hpp"
 #include "e2e/child_process.hpp"
 #include "e2e/page_checks.hpp"
+#include "e2e/panel_fit_probes.hpp"
 #include "e2e/smoke_checks.hpp"
 #include "e2e/status_notifier.hpp"
 #include "e2e/test_client.hpp"
@@ -237,6 +242,7 @@ class PanelChecks : public PageChecks {
     if (args_.scenario == "magic") check_magic_in_place();
     if (args_.scenario == "window") check_window_by_mouse();
     if (args_.scenario == "rest") check_hidden_panel_rests();
+    if (args_.scenario == "fit") check_panel_fits_its_window();
     return summary();
   }
 
@@ -1183,6 +1189,129 @@ class PanelChecks : public PageChecks {
     const std::filesystem::path png = args_.out / ("pet-" + name + ".png");
     auto shot = on_main([&] { return capture_root(pet->x - 20, pet->y - 20, pet->width + 40, pet->height + 40, png); });
     report(shot.has_value(), "screenshot " + png.string(), shot ? "" : shot.error());
+  }
+
+  // --- the fit scenario ---
+  // Each view of the optimizer window as a new user meets them: the window takes its content's
+  // height, nothing in it is wider than its box and no horizontal scrollbar shows; a sideways wheel
+  // turn (XTest buttons 7 and 6) over the panel changes none of its pixels. The panel's shadow has
+  // faded out before the window's edge.
+  void check_panel_fits_its_window() {
+    expect_invoke("pet", "toggle_optimizer_window");
+    if (!wait_until("the optimizer window opens", [&] { return panel_shown(); })) return;
+    expect_frames_drawn("the optimizer page draws its opening", "optimizer");
+    // A first run opens the guide.
+    check_view_fits("the guide");
+    check_shadow_fades_inside_window();
+    const std::vector<std::pair<std::string, std::string>> views{
+        {"the panel", "document.querySelector('.pemo-onboarding-skip').click();"},
+        {"the settings", "document.querySelector('.pemo-header-actions > button:nth-last-child(3)').click();"},
+        {"the settings in English", "document.querySelector('.pemo-lang-btn').click();"},
+        {"the panel in English", "document.querySelector('.pemo-back-pill').click();"},
+    };
+    for (const auto& [view, step] : views) {
+      expect_eval(view + " is shown", "optimizer", step + " return true;", "true");
+      check_view_fits(view);
+    }
+  }
+
+  void check_view_fits(const std::string& view) {
+    check_window_takes_content_height(view);
+    expect_eval(view + ": nothing is wider than its box, no horizontal scrollbar", "optimizer", kSidewaysOverflowScript,
+                "[]");
+    const auto middle = screen_point_of(".pemo-glass-panel");
+    if (!middle) return;
+    move_mouse_to(*middle);
+    // No caret blinks and no focus or hover fades between the pictures compared.
+    (void)eval("optimizer", "document.activeElement?.blur(); return true;");
+    const auto before = settled_panel_picture(view);
+    if (!before) return;
+    mouse({"click", "7", "click", "7", "click", "6", "click", "7"});
+    const auto after = settled_panel_picture(view + "-after-wheel");
+    if (!after) return;
+    const int changed = differing_pixels(*before, *after, 0, scrollbar_strips());
+    report(changed == 0, view + ": a sideways wheel over the panel changes none of its pixels",
+           std::to_string(changed) + " pixels changed");
+    expect_eval(view + ": nothing is scrolled sideways", "optimizer", kShiftedSidewaysScript, "[]");
+  }
+
+  // Where the page's overlay scrollbars may show, left out of the pictures' comparison.
+  std::vector<PixelRect> scrollbar_strips() {
+    std::vector<PixelRect> strips;
+    const auto text = eval("optimizer", kScrollbarStripsScript);
+    const auto value = text ? core::json::parse(*text) : std::unexpected(text.error());
+    if (!value || !value->is_array()) return strips;
+    for (const auto& r : *value) {
+      if (r.is_array() && r.size() == 4) {
+        strips.push_back({r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()});
+      }
+    }
+    return strips;
+  }
+
+  std::optional<Screenshot> panel_picture(const std::string& name) {
+    const auto xid = host_.x_window("optimizer");
+    if (!xid) return std::nullopt;
+    auto shot = on_main([&] { return capture_window(*xid, args_.out / ("fit-" + name + ".png")); });
+    if (!shot) return std::nullopt;
+    return *shot;
+  }
+
+  // Pictures taken after the page drew two frames, until three in a row over a second are alike:
+  // transitions (at most 0.16 s), late paints and the fading of WebKit's overlay scrollbars
+  // (shown a moment after the content or the pointer moves) are over.
+  std::optional<Screenshot> settled_panel_picture(const std::string& name) {
+    expect_frames_drawn(name + ": the page draws", "optimizer");
+    std::optional<Screenshot> last;
+    int alike = 0;
+    for (int i = 0; i < 40 && alike < 2; ++i) {
+      std::this_thread::sleep_for(600ms);
+      auto now = panel_picture(name);
+      alike = now && last && differing_pixels(*now, *last, 0) == 0 ? alike + 1 : 0;
+      last = std::move(now);
+    }
+    if (alike < 2) {
+      report(false, name + ": the panel's picture settles");
+      return std::nullopt;
+    }
+    return last;
+  }
+
+  // The page asks for its content's height plus the window's padding, and the window takes it.
+  void check_window_takes_content_height(const std::string& view) {
+    const auto wanted = [&]() -> std::optional<int> {
+      auto text = eval("optimizer",
+                       "return Math.ceil(document.querySelector('.pemo-glass-panel').getBoundingClientRect().height)"
+                       " + 12;");
+      if (!text) return std::nullopt;
+      return std::atoi(text->c_str());
+    };
+    const bool taken = wait_until(view + ": the window takes its content's height", [&] {
+      const auto s = state_of("optimizer");
+      const auto height = wanted();
+      return s && height && s->height == *height && s->width == 412;
+    });
+    if (!taken) std::cout << "  the window is " << describe(state_of("optimizer")) << "\n";
+  }
+
+  // The window's outermost pixels, composited over the desktop, are the desktop's own colour: the
+  // panel's shadow fades to nothing inside the window rather than ending in a darker rectangle.
+  void check_shadow_fades_inside_window() {
+    constexpr int kMargin = 4;
+    const auto s = state_of("optimizer");
+    if (!s) return report(false, "the optimizer window for the shadow check");
+    const auto shot = on_main([&] {
+      return capture_root(s->x - kMargin, s->y - kMargin, s->width + 2 * kMargin, s->height + 2 * kMargin,
+                          args_.out / "fit-shadow.png");
+    });
+    if (!shot) return report(false, "the desktop around the optimizer window is captured", shot.error());
+    const Rgba desktop = shot->at(0, 0);
+    const auto outside = ring_departure(*shot, kMargin - 1, desktop, 1);
+    report(outside.pixels == 0, "around the optimizer window the desktop is one colour",
+           std::to_string(outside.pixels) + " pixels off, by up to " + std::to_string(outside.most));
+    const auto edge = ring_departure(*shot, kMargin, desktop, 1);
+    report(edge.pixels == 0, "the optimizer window's outermost pixels show the desktop: its shadow has faded out",
+           std::to_string(edge.pixels) + " pixels off, by up to " + std::to_string(edge.most) + " of 255");
   }
 
   // --- the rest scenario ---
