@@ -49,7 +49,7 @@ struct Rendered {
 
 [[nodiscard]] std::optional<Rendered> render_piece(PianoPieceId piece, const std::filesystem::path& file) {
   pemo::core::ManualClock clock;
-  pemo::platform::sim::WavFileAudioOutput device(file);
+  pemo::doubles::WavFileAudioOutput device(file);
   pemo::audio::AudioRuntimeSettings settings;
   settings.typing_tone_mode = pemo::audio::TypingToneMode::piano;
   settings.piano_piece = piece;

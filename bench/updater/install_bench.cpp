@@ -83,7 +83,7 @@ int main() {
                                         return std::nullopt;
                                       }};
   const core::SystemClock clock;
-  platform::sim::SimProcessLauncher launcher;
+  pemo::doubles::SimProcessLauncher launcher;
   std::size_t events = 0;
   const updater::InstallEnvironment env{.access = access,
                                         .clock = clock,

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 struct RecordingAudioOutput::StreamSlot {
-  PcmFormat format;
-  PcmRender render;
+  platform::PcmFormat format;
+  platform::PcmRender render;
   std::atomic<bool> alive{true};
   std::atomic<bool> closed{false};
 };
@@ -16,7 +16,7 @@ struct RecordingAudioOutput::State {
   std::optional<std::string> device_id = "sim-default";
   std::vector<std::shared_ptr<StreamSlot>> streams;
   std::vector<std::int16_t> recorded;
-  std::vector<WavBytes> fallback;
+  std::vector<platform::WavBytes> fallback;
   std::size_t opened = 0;
   std::size_t failures = 0;
   std::size_t id_reads = 0;
@@ -24,7 +24,7 @@ struct RecordingAudioOutput::State {
 
 namespace {
 
-class RecordingStream final : public AudioStream {
+class RecordingStream final : public platform::AudioStream {
  public:
   explicit RecordingStream(std::shared_ptr<RecordingAudioOutput::StreamSlot> slot) : slot_(std::move(slot)) {}
   ~RecordingStream() override { slot_->closed = true; }
@@ -92,19 +92,20 @@ std::size_t RecordingAudioOutput::device_id_reads() const {
   return state_->read_or(std::size_t{0}, [](const State& s) { return s.id_reads; });
 }
 
-std::vector<WavBytes> RecordingAudioOutput::fallback_clips() const {
-  return state_->read_or(std::vector<WavBytes>{}, [](const State& s) { return s.fallback; });
+std::vector<platform::WavBytes> RecordingAudioOutput::fallback_clips() const {
+  return state_->read_or(std::vector<platform::WavBytes>{}, [](const State& s) { return s.fallback; });
 }
 
-std::optional<PcmFormat> RecordingAudioOutput::stream_format() const {
-  return state_->read_or(std::optional<PcmFormat>{}, [](const State& s) -> std::optional<PcmFormat> {
-    if (s.streams.empty()) return std::nullopt;
-    return s.streams.back()->format;
-  });
+std::optional<platform::PcmFormat> RecordingAudioOutput::stream_format() const {
+  return state_->read_or(std::optional<platform::PcmFormat>{},
+                         [](const State& s) -> std::optional<platform::PcmFormat> {
+                           if (s.streams.empty()) return std::nullopt;
+                           return s.streams.back()->format;
+                         });
 }
 
-std::expected<std::unique_ptr<AudioStream>, std::string> RecordingAudioOutput::open_default(const PcmFormat& format,
-                                                                                            PcmRender render) {
+std::expected<std::unique_ptr<platform::AudioStream>, std::string> RecordingAudioOutput::open_default(
+    const platform::PcmFormat& format, platform::PcmRender render) {
   auto g = state_->lock();
   if (!g->device_id) {
     ++g->failures;
@@ -124,9 +125,9 @@ std::optional<std::string> RecordingAudioOutput::default_device_id() {
   return g->device_id;
 }
 
-void RecordingAudioOutput::play_fallback(WavBytes wav) {
+void RecordingAudioOutput::play_fallback(platform::WavBytes wav) {
   auto g = state_->lock();
   g->fallback.push_back(std::move(wav));
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

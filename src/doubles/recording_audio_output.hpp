@@ -12,9 +12,9 @@
 #include "core/guarded.hpp"
 #include "platform/audio_output.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
-class RecordingAudioOutput final : public AudioOutput {
+class RecordingAudioOutput final : public platform::AudioOutput {
  public:
   // Starts with a default device named "sim-default".
   RecordingAudioOutput();
@@ -35,13 +35,13 @@ class RecordingAudioOutput final : public AudioOutput {
   [[nodiscard]] std::size_t streams_open() const;
   [[nodiscard]] std::size_t open_failures() const;
   [[nodiscard]] std::size_t device_id_reads() const;
-  [[nodiscard]] std::vector<WavBytes> fallback_clips() const;
-  [[nodiscard]] std::optional<PcmFormat> stream_format() const;
+  [[nodiscard]] std::vector<platform::WavBytes> fallback_clips() const;
+  [[nodiscard]] std::optional<platform::PcmFormat> stream_format() const;
 
-  [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, std::string> open_default(const PcmFormat& format,
-                                                                                      PcmRender render) override;
+  [[nodiscard]] std::expected<std::unique_ptr<platform::AudioStream>, std::string> open_default(
+      const platform::PcmFormat& format, platform::PcmRender render) override;
   [[nodiscard]] std::optional<std::string> default_device_id() override;
-  void play_fallback(WavBytes wav) override;
+  void play_fallback(platform::WavBytes wav) override;
 
   struct StreamSlot;
   struct State;
@@ -50,4 +50,4 @@ class RecordingAudioOutput final : public AudioOutput {
   std::shared_ptr<core::Guarded<State>> state_;
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-namespace pemo::sensing {
+namespace pemo::doubles {
 
-void ScriptedFocusProbe::queue(FocusProbeResult result, Nanos delay) {
+void ScriptedFocusProbe::queue(sensing::FocusProbeResult result, sensing::Nanos delay) {
   const std::lock_guard lock(mutex_);
   replies_.push_back({std::move(result), delay});
 }
 
-std::vector<FocusProbeRequest> ScriptedFocusProbe::requests() const {
+std::vector<sensing::FocusProbeRequest> ScriptedFocusProbe::requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
 }
@@ -29,20 +29,20 @@ std::size_t ScriptedFocusProbe::pending() const {
   return replies_.size();
 }
 
-FocusProbeResult ScriptedFocusProbe::answer(const FocusProbeRequest& request) {
+sensing::FocusProbeResult ScriptedFocusProbe::answer(const sensing::FocusProbeRequest& request) {
   const std::lock_guard lock(mutex_);
   requests_.push_back(request);
   if (replies_.empty()) return {};
   ScriptedReply reply = std::move(replies_.front());
   replies_.pop_front();
-  const Nanos wait = request.wait_ms * kMs;
+  const sensing::Nanos wait = request.wait_ms * sensing::kMs;
   if (clock_ != nullptr) clock_->advance_ns(std::min(reply.delay, wait));
   if (reply.delay > wait) return {};
   return std::move(reply.result);
 }
 
-FocusProbeResult found_box(double left, double top, double right, double bottom, std::uint8_t confidence) {
-  FocusProbeResult r;
+sensing::FocusProbeResult found_box(double left, double top, double right, double bottom, std::uint8_t confidence) {
+  sensing::FocusProbeResult r;
   r.has_rect = true;
   r.left = left;
   r.top = top;
@@ -54,4 +54,4 @@ FocusProbeResult found_box(double left, double top, double right, double bottom,
   return r;
 }
 
-}  // namespace pemo::sensing
+}  // namespace pemo::doubles

@@ -10,20 +10,20 @@
 #include "core/clock.hpp"
 #include "sensing/focus_probe.hpp"
 
-namespace pemo::sensing {
+namespace pemo::doubles {
 
 struct ScriptedReply {
-  FocusProbeResult result;
-  Nanos delay = 0;
+  sensing::FocusProbeResult result;
+  sensing::Nanos delay = 0;
 };
 
-class ScriptedFocusProbe final : public FocusProbe {
+class ScriptedFocusProbe final : public sensing::FocusProbe {
  public:
   // Without a manual clock the delays only decide whether a reply is late.
   explicit ScriptedFocusProbe(core::ManualClock* clock = nullptr) : clock_(clock) {}
 
-  void queue(FocusProbeResult result, Nanos delay = 0);
-  [[nodiscard]] std::vector<FocusProbeRequest> requests() const;
+  void queue(sensing::FocusProbeResult result, sensing::Nanos delay = 0);
+  [[nodiscard]] std::vector<sensing::FocusProbeRequest> requests() const;
   [[nodiscard]] std::size_t pending() const;
   // The processes whose accessibility was woken, in order.
   [[nodiscard]] std::vector<std::uint32_t> woken() const;
@@ -32,17 +32,18 @@ class ScriptedFocusProbe final : public FocusProbe {
  protected:
   // The next reply, or the empty one when the script ran out or the reply came after the wait.
   // The clock moves on by the time the caller waited.
-  [[nodiscard]] FocusProbeResult answer(const FocusProbeRequest& request) override;
+  [[nodiscard]] sensing::FocusProbeResult answer(const sensing::FocusProbeRequest& request) override;
 
  private:
   core::ManualClock* clock_;
   mutable std::mutex mutex_;
   std::deque<ScriptedReply> replies_;
-  std::vector<FocusProbeRequest> requests_;
+  std::vector<sensing::FocusProbeRequest> requests_;
   std::vector<std::uint32_t> woken_;
 };
 
 // A box found with the given confidence, as the probe reports a chosen input box.
-[[nodiscard]] FocusProbeResult found_box(double left, double top, double right, double bottom, std::uint8_t confidence);
+[[nodiscard]] sensing::FocusProbeResult found_box(double left, double top, double right, double bottom,
+                                                  std::uint8_t confidence);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::doubles

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 namespace {
 
-bool rect_holds(const PhysicalRect& r, PhysicalPosition p) {
+bool rect_holds(const platform::PhysicalRect& r, platform::PhysicalPosition p) {
   const std::int64_t right = std::int64_t{r.x} + r.width;
   const std::int64_t bottom = std::int64_t{r.y} + r.height;
   return p.x >= r.x && p.x < right && p.y >= r.y && p.y < bottom;
 }
 
 // A handle reads the tree at every call, so a test's later changes show through it.
-class SimElement final : public AccessibleElement {
+class SimElement final : public platform::AccessibleElement {
  public:
   SimElement(SimAccessibility& tree, std::size_t id) : tree_(tree), id_(id) {}
-  [[nodiscard]] ElementFacts facts() const override { return tree_.node(id_).facts; }
-  [[nodiscard]] std::unique_ptr<AccessibleElement> parent() const override {
+  [[nodiscard]] platform::ElementFacts facts() const override { return tree_.node(id_).facts; }
+  [[nodiscard]] std::unique_ptr<platform::AccessibleElement> parent() const override {
     const auto up = tree_.parent_of(id_);
     if (!up) return nullptr;
     return std::make_unique<SimElement>(tree_, *up);
@@ -26,7 +26,7 @@ class SimElement final : public AccessibleElement {
     if (text && text->size() > limit) text->resize(limit);
     return text;
   }
-  [[nodiscard]] std::optional<PhysicalRect> caret() const override { return tree_.node(id_).caret; }
+  [[nodiscard]] std::optional<platform::PhysicalRect> caret() const override { return tree_.node(id_).caret; }
   bool write(std::string_view text) override { return tree_.write(id_, text); }
 
  private:
@@ -46,18 +46,19 @@ void SimAccessibility::wake() {
   ++wakes_;
 }
 
-std::unique_ptr<AccessibleElement> SimAccessibility::focused_element() {
+std::unique_ptr<platform::AccessibleElement> SimAccessibility::focused_element() {
   const std::lock_guard lock(mutex_);
   if (!available_ || !focused_) return nullptr;
   return std::make_unique<SimElement>(*this, *focused_);
 }
 
-std::unique_ptr<AccessibleElement> SimAccessibility::element_at_point(std::uint32_t pid, PhysicalPosition p) {
+std::unique_ptr<platform::AccessibleElement> SimAccessibility::element_at_point(std::uint32_t pid,
+                                                                                platform::PhysicalPosition p) {
   const std::lock_guard lock(mutex_);
   if (!available_) return nullptr;
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const ElementFacts& f = nodes_[i].facts;
+    const platform::ElementFacts& f = nodes_[i].facts;
     if (nodes_[i].held_by.value_or(f.pid) != pid || !f.rect || !rect_holds(*f.rect, p)) continue;
     if (!best || depth(i) >= depth(*best)) best = i;
   }
@@ -142,4 +143,4 @@ std::size_t SimAccessibility::depth(std::size_t id) const {
   return d;
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -11,13 +11,13 @@
 
 #include "platform/accessibility.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 struct SimElementNode {
-  ElementFacts facts{};
+  platform::ElementFacts facts{};
   std::optional<std::size_t> parent{};  // index of the parent node
   std::optional<std::string> text{};
-  std::optional<PhysicalRect> caret{};
+  std::optional<platform::PhysicalRect> caret{};
   bool refuses_write = false;
   // The application whose tree holds it, when that is not its own process (an embedded part).
   std::optional<std::uint32_t> held_by{};
@@ -29,14 +29,15 @@ struct SimWrite {
   bool operator==(const SimWrite&) const = default;
 };
 
-class SimAccessibility final : public Accessibility {
+class SimAccessibility final : public platform::Accessibility {
  public:
   bool connect() override;
   void disconnect() override {}
   void wake() override;
   void serve_events() override {}
-  [[nodiscard]] std::unique_ptr<AccessibleElement> focused_element() override;
-  [[nodiscard]] std::unique_ptr<AccessibleElement> element_at_point(std::uint32_t pid, PhysicalPosition p) override;
+  [[nodiscard]] std::unique_ptr<platform::AccessibleElement> focused_element() override;
+  [[nodiscard]] std::unique_ptr<platform::AccessibleElement> element_at_point(std::uint32_t pid,
+                                                                              platform::PhysicalPosition p) override;
   [[nodiscard]] bool can_climb() const override;
 
   // --- test controls ---
@@ -67,4 +68,4 @@ class SimAccessibility final : public Accessibility {
   std::vector<SimWrite> writes_;
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
-std::optional<DesktopWindow> SimDesktop::describe(std::uint64_t id) const {
+std::optional<platform::DesktopWindow> SimDesktop::describe(std::uint64_t id) const {
   const auto it = windows_.find(id);
   if (it == windows_.end()) return std::nullopt;
-  return DesktopWindow{id, it->second.pid, it->second.visible, it->second.minimised};
+  return platform::DesktopWindow{id, it->second.pid, it->second.visible, it->second.minimised};
 }
 
 void SimDesktop::raise(std::uint64_t id) {
@@ -17,21 +17,21 @@ void SimDesktop::raise(std::uint64_t id) {
 
 bool SimDesktop::failing(const std::string& operation) const { return failures_.contains(operation); }
 
-std::optional<DesktopWindow> SimDesktop::foreground_window() const {
+std::optional<platform::DesktopWindow> SimDesktop::foreground_window() const {
   std::lock_guard lock(mutex_);
   ++requests_;
   if (failing("foreground_window") || !front_) return std::nullopt;
   return describe(*front_);
 }
 
-std::optional<DesktopWindow> SimDesktop::window(std::uint64_t id) const {
+std::optional<platform::DesktopWindow> SimDesktop::window(std::uint64_t id) const {
   std::lock_guard lock(mutex_);
   ++requests_;
   if (failing("window")) return std::nullopt;
   return describe(id);
 }
 
-Status SimDesktop::activate(std::uint64_t id) {
+platform::Status SimDesktop::activate(std::uint64_t id) {
   std::lock_guard lock(mutex_);
   ++requests_;
   activations_.push_back(id);
@@ -43,14 +43,14 @@ Status SimDesktop::activate(std::uint64_t id) {
   return {};
 }
 
-std::optional<WindowFacts> SimDesktop::window_facts(std::uint64_t id) const {
+std::optional<platform::WindowFacts> SimDesktop::window_facts(std::uint64_t id) const {
   std::lock_guard lock(mutex_);
   ++requests_;
   const auto w = describe(id);
   if (!w) return std::nullopt;
   const SimForeignWindow& s = windows_.at(id);
-  return WindowFacts{*w,        s.frame, s.type,        s.fullscreen,     s.above,
-                     s.layered, s.alpha, s.input_empty, s.takes_no_focus, s.class_name};
+  return platform::WindowFacts{*w,        s.frame, s.type,        s.fullscreen,     s.above,
+                               s.layered, s.alpha, s.input_empty, s.takes_no_focus, s.class_name};
 }
 
 std::vector<std::uint64_t> SimDesktop::windows_from_top(std::size_t limit) const {
@@ -61,7 +61,7 @@ std::vector<std::uint64_t> SimDesktop::windows_from_top(std::size_t limit) const
   return out;
 }
 
-std::vector<Monitor> SimDesktop::monitors() const {
+std::vector<platform::Monitor> SimDesktop::monitors() const {
   std::lock_guard lock(mutex_);
   ++requests_;
   return monitors_;
@@ -74,7 +74,7 @@ std::string SimDesktop::process_image(std::uint32_t pid) const {
   return it == images_.end() ? std::string() : it->second;
 }
 
-void SimDesktop::start_raw_input(RawInputSink& /*sink*/) {
+void SimDesktop::start_raw_input(platform::RawInputSink& /*sink*/) {
   std::function<void()> hook;
   {
     std::lock_guard lock(mutex_);
@@ -90,7 +90,7 @@ void SimDesktop::on_start_raw_input(std::function<void()> hook) {
   raw_input_hook_ = std::move(hook);
 }
 
-void SimDesktop::start_window_events(RawInputSink& /*sink*/) {
+void SimDesktop::start_window_events(platform::RawInputSink& /*sink*/) {
   std::lock_guard lock(mutex_);
   ++requests_;
   ++starts_.second;
@@ -102,7 +102,7 @@ bool SimDesktop::modifier_held() const {
   return modifier_held_;
 }
 
-std::optional<PointerNow> SimDesktop::pointer() const {
+std::optional<platform::PointerNow> SimDesktop::pointer() const {
   std::lock_guard lock(mutex_);
   ++requests_;
   return pointer_;
@@ -113,7 +113,7 @@ void SimDesktop::hold_modifier(bool held) {
   modifier_held_ = held;
 }
 
-void SimDesktop::set_pointer(std::optional<PointerNow> pointer) {
+void SimDesktop::set_pointer(std::optional<platform::PointerNow> pointer) {
   std::lock_guard lock(mutex_);
   pointer_ = pointer;
 }
@@ -128,7 +128,7 @@ std::pair<int, int> SimDesktop::starts() const {
   return starts_;
 }
 
-void SimDesktop::set_monitors(std::vector<Monitor> monitors) {
+void SimDesktop::set_monitors(std::vector<platform::Monitor> monitors) {
   std::lock_guard lock(mutex_);
   monitors_ = std::move(monitors);
 }
@@ -198,4 +198,4 @@ void SimDesktop::fail(const std::string& operation, std::string error) {
   }
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -14,15 +14,15 @@
 
 #include "platform/desktop.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 struct SimForeignWindow {
   std::uint32_t pid = 0;
   std::string name{};  // the application's name, for the test's reading only
   bool visible = true;
   bool minimised = false;
-  PhysicalRect frame{100, 100, 800, 600};
-  WindowType type = WindowType::normal;
+  platform::PhysicalRect frame{100, 100, 800, 600};
+  platform::WindowType type = platform::WindowType::normal;
   bool fullscreen = false;
   bool above = false;
   bool layered = false;
@@ -32,24 +32,24 @@ struct SimForeignWindow {
   std::string class_name{};
 };
 
-class SimDesktop final : public Desktop {
+class SimDesktop final : public platform::Desktop {
  public:
   explicit SimDesktop(std::uint32_t own_pid = 4000) : own_pid_(own_pid) {}
 
   [[nodiscard]] std::uint32_t own_pid() const override { return own_pid_; }
-  [[nodiscard]] std::optional<DesktopWindow> foreground_window() const override;
-  [[nodiscard]] std::optional<DesktopWindow> window(std::uint64_t id) const override;
+  [[nodiscard]] std::optional<platform::DesktopWindow> foreground_window() const override;
+  [[nodiscard]] std::optional<platform::DesktopWindow> window(std::uint64_t id) const override;
   // Makes `id` the active window when it exists, is visible and is not minimised.
-  Status activate(std::uint64_t id) override;
-  [[nodiscard]] std::optional<WindowFacts> window_facts(std::uint64_t id) const override;
+  platform::Status activate(std::uint64_t id) override;
+  [[nodiscard]] std::optional<platform::WindowFacts> window_facts(std::uint64_t id) const override;
   [[nodiscard]] std::vector<std::uint64_t> windows_from_top(std::size_t limit) const override;
-  [[nodiscard]] std::vector<Monitor> monitors() const override;
+  [[nodiscard]] std::vector<platform::Monitor> monitors() const override;
   [[nodiscard]] std::string process_image(std::uint32_t pid) const override;
   // The simulated desktop has no input devices: the test's stimuli feed the counters themselves.
-  void start_raw_input(RawInputSink& sink) override;
-  void start_window_events(RawInputSink& sink) override;
+  void start_raw_input(platform::RawInputSink& sink) override;
+  void start_window_events(platform::RawInputSink& sink) override;
   [[nodiscard]] bool modifier_held() const override;
-  [[nodiscard]] std::optional<PointerNow> pointer() const override;
+  [[nodiscard]] std::optional<platform::PointerNow> pointer() const override;
 
   // --- test controls ---
   // Opens a window on top of the others (under `id` when given: a reused id) and returns its id.
@@ -64,9 +64,9 @@ class SimDesktop final : public Desktop {
   [[nodiscard]] std::optional<SimForeignWindow> foreign(std::uint64_t id) const;
   // Every window id `activate` was asked for, in order, whether or not it took effect.
   [[nodiscard]] std::vector<std::uint64_t> activations() const;
-  void set_monitors(std::vector<Monitor> monitors);
+  void set_monitors(std::vector<platform::Monitor> monitors);
   void hold_modifier(bool held);
-  void set_pointer(std::optional<PointerNow> pointer);
+  void set_pointer(std::optional<platform::PointerNow> pointer);
   // How many calls of the Desktop interface above were made (on a real display, each is a request
   // to the server).
   [[nodiscard]] std::uint64_t requests() const;
@@ -79,7 +79,7 @@ class SimDesktop final : public Desktop {
   void fail(const std::string& operation, std::string error);
 
  private:
-  [[nodiscard]] std::optional<DesktopWindow> describe(std::uint64_t id) const;
+  [[nodiscard]] std::optional<platform::DesktopWindow> describe(std::uint64_t id) const;
   [[nodiscard]] bool failing(const std::string& operation) const;
   void raise(std::uint64_t id);
 
@@ -88,10 +88,10 @@ class SimDesktop final : public Desktop {
   std::uint32_t own_pid_;
   std::map<std::uint64_t, SimForeignWindow> windows_;
   std::vector<std::uint64_t> stacking_;  // bottom first
-  std::vector<Monitor> monitors_;
+  std::vector<platform::Monitor> monitors_;
   std::map<std::uint32_t, std::string> images_;
   bool modifier_held_ = false;
-  std::optional<PointerNow> pointer_;
+  std::optional<platform::PointerNow> pointer_;
   std::pair<int, int> starts_;
   std::optional<std::uint64_t> front_;
   std::uint64_t next_id_ = 0x1200001;
@@ -100,4 +100,4 @@ class SimDesktop final : public Desktop {
   mutable std::uint64_t requests_ = 0;
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

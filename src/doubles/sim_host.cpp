@@ -5,7 +5,7 @@
 
 #include "core/private_folder.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 namespace {
 
@@ -14,15 +14,15 @@ constexpr std::chrono::seconds kTestMainWaitLimit{30};
 
 }  // namespace
 
-SimHost::SimHost(std::filesystem::path data_dir, FrameworkCommandCheck check_framework_command)
-    : HostBase(std::move(check_framework_command)), data_dir_(std::move(data_dir)) {
+SimHost::SimHost(std::filesystem::path data_dir, platform::FrameworkCommandCheck check_framework_command)
+    : platform::HostBase(std::move(check_framework_command)), data_dir_(std::move(data_dir)) {
   set_main_wait_limit(kTestMainWaitLimit);
 }
 
-Status SimHost::check(std::string_view operation, std::string_view argument, Side side) const {
+platform::Status SimHost::check(std::string_view operation, std::string_view argument, Side side) const {
   if (side == Side::main_thread) {
     if (auto answered = main_queue().call([] {}, main_wait_limit()); !answered) {
-      if (answered.error() != kMainThreadSilent) return std::unexpected(answered.error());
+      if (answered.error() != platform::kMainThreadSilent) return std::unexpected(answered.error());
       return std::unexpected("the main thread did not answer: " + std::string(operation));
     }
   }
@@ -34,12 +34,12 @@ Status SimHost::check(std::string_view operation, std::string_view argument, Sid
   return {};
 }
 
-void SimHost::set_assets(AssetResolver resolver) {
+void SimHost::set_assets(platform::AssetResolver resolver) {
   std::lock_guard lock(mutex_);
   assets_ = std::move(resolver);
 }
 
-Result<int> SimHost::run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) {
+platform::Result<int> SimHost::run(const std::vector<platform::WindowSpec>& windows, std::function<void()> on_ready) {
   if (auto s = check("run", "", Side::any_thread); !s) return std::unexpected(s.error());
   for (const auto& spec : windows) {
     if (auto s = check("create_window", spec.label, Side::any_thread); !s) return std::unexpected(s.error());
@@ -66,15 +66,15 @@ void SimHost::run_posted() { main_queue().run_pending(); }
 
 void SimHost::close_windows() { (void)check("close_windows", "", Side::any_thread); }
 
-Result<SimWindow*> SimHost::find(std::string_view label) {
+platform::Result<SimWindow*> SimHost::find(std::string_view label) {
   const auto it = windows_.find(label);
-  if (it == windows_.end()) return std::unexpected(window_not_found_text(label));
+  if (it == windows_.end()) return std::unexpected(platform::window_not_found_text(label));
   return &it->second;
 }
 
-Result<const SimWindow*> SimHost::find(std::string_view label) const {
+platform::Result<const SimWindow*> SimHost::find(std::string_view label) const {
   const auto it = windows_.find(label);
-  if (it == windows_.end()) return std::unexpected(window_not_found_text(label));
+  if (it == windows_.end()) return std::unexpected(platform::window_not_found_text(label));
   return &it->second;
 }
 
@@ -83,7 +83,7 @@ bool SimHost::has_window(std::string_view label) const {
   return windows_.contains(label);
 }
 
-Status SimHost::show(std::string_view label) {
+platform::Status SimHost::show(std::string_view label) {
   if (auto s = check("show", label); !s) return s;
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -92,7 +92,7 @@ Status SimHost::show(std::string_view label) {
   return {};
 }
 
-Status SimHost::hide(std::string_view label) {
+platform::Status SimHost::hide(std::string_view label) {
   if (auto s = check("hide", label); !s) return s;
   bool lost_focus = false;
   {
@@ -103,11 +103,11 @@ Status SimHost::hide(std::string_view label) {
     lost_focus = (*w)->focused;
     (*w)->focused = false;
   }
-  if (lost_focus) deliver({std::string(label), WindowEventKind::unfocused, {}, {}, 1.0});
+  if (lost_focus) deliver({std::string(label), platform::WindowEventKind::unfocused, {}, {}, 1.0});
   return {};
 }
 
-Status SimHost::set_focus(std::string_view label) {
+platform::Status SimHost::set_focus(std::string_view label) {
   if (auto s = check("set_focus", label); !s) return s;
   {
     std::lock_guard lock(mutex_);
@@ -119,7 +119,7 @@ Status SimHost::set_focus(std::string_view label) {
   return {};
 }
 
-Status SimHost::set_position(std::string_view label, PhysicalPosition position) {
+platform::Status SimHost::set_position(std::string_view label, platform::PhysicalPosition position) {
   if (auto s = check("set_position",
                      std::string(label) + " " + std::to_string(position.x) + "," + std::to_string(position.y));
       !s) {
@@ -132,11 +132,11 @@ Status SimHost::set_position(std::string_view label, PhysicalPosition position) 
     if ((*w)->position == position) return {};
     (*w)->position = position;
   }
-  deliver({std::string(label), WindowEventKind::moved, position, {}, 1.0});
+  deliver({std::string(label), platform::WindowEventKind::moved, position, {}, 1.0});
   return {};
 }
 
-Status SimHost::set_size(std::string_view label, PhysicalSize size) {
+platform::Status SimHost::set_size(std::string_view label, platform::PhysicalSize size) {
   if (auto s =
           check("set_size", std::string(label) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
       !s) {
@@ -149,11 +149,11 @@ Status SimHost::set_size(std::string_view label, PhysicalSize size) {
     if ((*w)->size == size) return {};
     (*w)->size = size;
   }
-  deliver({std::string(label), WindowEventKind::resized, {}, size, 1.0});
+  deliver({std::string(label), platform::WindowEventKind::resized, {}, size, 1.0});
   return {};
 }
 
-Status SimHost::set_always_on_top(std::string_view label, bool on_top) {
+platform::Status SimHost::set_always_on_top(std::string_view label, bool on_top) {
   if (auto s = check("set_always_on_top", std::string(label) + (on_top ? " true" : " false")); !s) return s;
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -162,7 +162,7 @@ Status SimHost::set_always_on_top(std::string_view label, bool on_top) {
   return {};
 }
 
-Status SimHost::set_ignore_cursor_events(std::string_view label, bool ignore) {
+platform::Status SimHost::set_ignore_cursor_events(std::string_view label, bool ignore) {
   if (auto s = check("set_ignore_cursor_events", std::string(label) + (ignore ? " true" : " false")); !s) return s;
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -171,7 +171,7 @@ Status SimHost::set_ignore_cursor_events(std::string_view label, bool ignore) {
   return {};
 }
 
-Result<PhysicalPosition> SimHost::outer_position(std::string_view label) const {
+platform::Result<platform::PhysicalPosition> SimHost::outer_position(std::string_view label) const {
   if (auto s = check("outer_position", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -179,7 +179,7 @@ Result<PhysicalPosition> SimHost::outer_position(std::string_view label) const {
   return (*w)->position;
 }
 
-Result<PhysicalSize> SimHost::outer_size(std::string_view label) const {
+platform::Result<platform::PhysicalSize> SimHost::outer_size(std::string_view label) const {
   if (auto s = check("outer_size", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -187,7 +187,7 @@ Result<PhysicalSize> SimHost::outer_size(std::string_view label) const {
   return (*w)->size;
 }
 
-Result<double> SimHost::scale_factor(std::string_view label) const {
+platform::Result<double> SimHost::scale_factor(std::string_view label) const {
   if (auto s = check("scale_factor", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -195,7 +195,7 @@ Result<double> SimHost::scale_factor(std::string_view label) const {
   return (*w)->scale;
 }
 
-Result<bool> SimHost::is_visible(std::string_view label) const {
+platform::Result<bool> SimHost::is_visible(std::string_view label) const {
   if (auto s = check("is_visible", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -203,7 +203,7 @@ Result<bool> SimHost::is_visible(std::string_view label) const {
   return (*w)->visible;
 }
 
-Result<bool> SimHost::is_focused(std::string_view label) const {
+platform::Result<bool> SimHost::is_focused(std::string_view label) const {
   if (auto s = check("is_focused", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -211,7 +211,7 @@ Result<bool> SimHost::is_focused(std::string_view label) const {
   return (*w)->focused;
 }
 
-Status SimHost::popup_menu(std::string_view label, const std::vector<MenuItem>& items) {
+platform::Status SimHost::popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items) {
   if (auto s = check("popup_menu", std::string(label) + " " + std::to_string(items.size())); !s) return s;
   std::lock_guard lock(mutex_);
   if (auto w = find(label); !w) return std::unexpected(w.error());
@@ -220,7 +220,8 @@ Status SimHost::popup_menu(std::string_view label, const std::vector<MenuItem>& 
 }
 
 template <class F>
-Status SimHost::change(std::string_view operation, std::string_view label, std::string_view argument, F apply) {
+platform::Status SimHost::change(std::string_view operation, std::string_view label, std::string_view argument,
+                                 F apply) {
   if (auto s = check(operation, std::string(label) + " " + std::string(argument)); !s) return s;
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -229,11 +230,11 @@ Status SimHost::change(std::string_view operation, std::string_view label, std::
   return {};
 }
 
-Status SimHost::unminimise(std::string_view label) {
+platform::Status SimHost::unminimise(std::string_view label) {
   return change("unminimise", label, "", [](SimWindow& w) { w.minimised = false; });
 }
 
-Result<bool> SimHost::is_minimised(std::string_view label) const {
+platform::Result<bool> SimHost::is_minimised(std::string_view label) const {
   if (auto s = check("is_minimised", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -241,19 +242,19 @@ Result<bool> SimHost::is_minimised(std::string_view label) const {
   return (*w)->minimised;
 }
 
-Status SimHost::set_focusable(std::string_view label, bool focusable) {
+platform::Status SimHost::set_focusable(std::string_view label, bool focusable) {
   return change("set_focusable", label, focusable ? "true" : "false", [&](SimWindow& w) { w.focusable = focusable; });
 }
 
-Status SimHost::set_resizable(std::string_view label, bool resizable) {
+platform::Status SimHost::set_resizable(std::string_view label, bool resizable) {
   return change("set_resizable", label, resizable ? "true" : "false", [&](SimWindow& w) { w.resizable = resizable; });
 }
 
-Status SimHost::set_on_all_workspaces(std::string_view label, bool all) {
+platform::Status SimHost::set_on_all_workspaces(std::string_view label, bool all) {
   return change("set_on_all_workspaces", label, all ? "true" : "false", [&](SimWindow& w) { w.all_workspaces = all; });
 }
 
-Result<std::uint32_t> SimHost::extended_style(std::string_view label) const {
+platform::Result<std::uint32_t> SimHost::extended_style(std::string_view label) const {
   if (auto s = check("extended_style", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -261,14 +262,14 @@ Result<std::uint32_t> SimHost::extended_style(std::string_view label) const {
   return (*w)->extended_style;
 }
 
-Status SimHost::set_extended_style(std::string_view label, std::uint32_t style) {
+platform::Status SimHost::set_extended_style(std::string_view label, std::uint32_t style) {
   return change("set_extended_style", label, std::to_string(style), [&](SimWindow& w) {
     w.extended_style = style;
-    w.ignore_cursor = (style & window_style::kTransparent) != 0;
+    w.ignore_cursor = (style & platform::window_style::kTransparent) != 0;
   });
 }
 
-Result<std::vector<Monitor>> SimHost::monitors() const {
+platform::Result<std::vector<platform::Monitor>> SimHost::monitors() const {
   if (auto s = check("monitors", ""); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   return monitors_;
@@ -282,8 +283,8 @@ std::int64_t overlap(std::int64_t a, std::int64_t a_len, std::int64_t b, std::in
 
 }  // namespace
 
-std::optional<Monitor> SimHost::monitor_holding(const SimWindow& w) const {
-  std::optional<Monitor> best;
+std::optional<platform::Monitor> SimHost::monitor_holding(const SimWindow& w) const {
+  std::optional<platform::Monitor> best;
   std::int64_t best_area = 0;
   for (const auto& m : monitors_) {
     const auto area = overlap(w.position.x, w.size.width, m.geometry.x, m.geometry.width) *
@@ -296,7 +297,7 @@ std::optional<Monitor> SimHost::monitor_holding(const SimWindow& w) const {
   return best;
 }
 
-Result<std::optional<Monitor>> SimHost::monitor_of(std::string_view label) const {
+platform::Result<std::optional<platform::Monitor>> SimHost::monitor_of(std::string_view label) const {
   if (auto s = check("monitor_of", label); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -304,7 +305,7 @@ Result<std::optional<Monitor>> SimHost::monitor_of(std::string_view label) const
   return monitor_holding(**w);
 }
 
-void SimHost::set_monitors(std::vector<Monitor> monitors) {
+void SimHost::set_monitors(std::vector<platform::Monitor> monitors) {
   std::lock_guard lock(mutex_);
   monitors_ = std::move(monitors);
   for (auto& [label, w] : windows_) {
@@ -312,12 +313,12 @@ void SimHost::set_monitors(std::vector<Monitor> monitors) {
   }
 }
 
-Status SimHost::emit_drawn(std::string_view event, std::function<std::string()> draw) {
+platform::Status SimHost::emit_drawn(std::string_view event, std::function<std::string()> draw) {
   if (auto s = check("emit", event, Side::any_thread); !s) return s;
-  return HostBase::emit_drawn(event, std::move(draw));
+  return platform::HostBase::emit_drawn(event, std::move(draw));
 }
 
-Status SimHost::start_dragging(std::string_view label) {
+platform::Status SimHost::start_dragging(std::string_view label) {
   if (auto s = check("start_dragging", label); !s) return s;
   std::lock_guard lock(mutex_);
   auto w = find(label);
@@ -336,7 +337,7 @@ void SimHost::emit_to_pages(std::string_view event, const std::string& payload_j
   if (sink) sink(e);
 }
 
-Status SimHost::set_tray(const TrayIcon& icon) {
+platform::Status SimHost::set_tray(const platform::TrayIcon& icon) {
   if (auto s = check("set_tray", ""); !s) return s;
   std::lock_guard lock(mutex_);
   tray_ = icon;
@@ -345,7 +346,7 @@ Status SimHost::set_tray(const TrayIcon& icon) {
 
 namespace {
 
-MenuItem* find_item(std::vector<MenuItem>& items, std::string_view id) {
+platform::MenuItem* find_item(std::vector<platform::MenuItem>& items, std::string_view id) {
   for (auto& item : items) {
     if (item.id == id) return &item;
     if (auto* inner = find_item(item.children, id)) return inner;
@@ -355,7 +356,7 @@ MenuItem* find_item(std::vector<MenuItem>& items, std::string_view id) {
 
 }  // namespace
 
-Status SimHost::set_menu_text(std::string_view id, std::string_view text) {
+platform::Status SimHost::set_menu_text(std::string_view id, std::string_view text) {
   if (auto s = check("set_menu_text", std::string(id) + " " + std::string(text)); !s) return s;
   std::lock_guard lock(mutex_);
   if (!tray_) return std::unexpected(std::string("menu item not found: ") + std::string(id));
@@ -365,7 +366,7 @@ Status SimHost::set_menu_text(std::string_view id, std::string_view text) {
   return {};
 }
 
-Status SimHost::set_menu_checked(std::string_view id, bool checked) {
+platform::Status SimHost::set_menu_checked(std::string_view id, bool checked) {
   if (auto s = check("set_menu_checked", std::string(id) + (checked ? " true" : " false")); !s) return s;
   std::lock_guard lock(mutex_);
   if (!tray_) return std::unexpected(std::string("menu item not found: ") + std::string(id));
@@ -375,75 +376,75 @@ Status SimHost::set_menu_checked(std::string_view id, bool checked) {
   return {};
 }
 
-Status SimHost::register_shortcut(std::string_view shortcut) {
+platform::Status SimHost::register_shortcut(std::string_view shortcut) {
   if (auto s = check("register_shortcut", shortcut); !s) return s;
   std::lock_guard lock(mutex_);
   shortcuts_.insert(std::string(shortcut));
   return {};
 }
 
-Status SimHost::unregister_all_shortcuts() {
+platform::Status SimHost::unregister_all_shortcuts() {
   if (auto s = check("unregister_all_shortcuts", ""); !s) return s;
   std::lock_guard lock(mutex_);
   shortcuts_.clear();
   return {};
 }
 
-Status SimHost::register_window_shortcut(std::string_view shortcut, std::uint64_t window) {
+platform::Status SimHost::register_window_shortcut(std::string_view shortcut, std::uint64_t window) {
   if (auto s = check("register_window_shortcut", std::string(shortcut) + " " + std::to_string(window)); !s) return s;
   std::lock_guard lock(mutex_);
   window_shortcut_.emplace(std::string(shortcut), window);
   return {};
 }
 
-Status SimHost::unregister_window_shortcut() {
+platform::Status SimHost::unregister_window_shortcut() {
   if (auto s = check("unregister_window_shortcut", ""); !s) return s;
   std::lock_guard lock(mutex_);
   window_shortcut_.reset();
   return {};
 }
 
-Result<bool> SimHost::autostart_enabled() const {
+platform::Result<bool> SimHost::autostart_enabled() const {
   if (auto s = check("autostart_enabled", "", Side::any_thread); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   return autostart_;
 }
 
-Status SimHost::set_autostart(bool enabled) {
+platform::Status SimHost::set_autostart(bool enabled) {
   if (auto s = check("set_autostart", enabled ? "true" : "false", Side::any_thread); !s) return s;
   std::lock_guard lock(mutex_);
   autostart_ = enabled;
   return {};
 }
 
-Status SimHost::write_clipboard(std::string_view text) {
+platform::Status SimHost::write_clipboard(std::string_view text) {
   if (auto s = check("write_clipboard", ""); !s) return s;
   std::lock_guard lock(mutex_);
   clipboard_ = text;
   return {};
 }
 
-Result<std::string> SimHost::read_clipboard() const {
+platform::Result<std::string> SimHost::read_clipboard() const {
   if (auto s = check("read_clipboard", ""); !s) return std::unexpected(s.error());
   std::lock_guard lock(mutex_);
   return clipboard_;
 }
 
-Status SimHost::open_url(std::string_view url) {
+platform::Status SimHost::open_url(std::string_view url) {
   if (auto s = check("open_url", url, Side::any_thread); !s) return s;
   std::lock_guard lock(mutex_);
   urls_.emplace_back(url);
   return {};
 }
 
-Result<std::filesystem::path> SimHost::app_data_dir() const {
+platform::Result<std::filesystem::path> SimHost::app_data_dir() const {
   if (auto s = check("app_data_dir", "", Side::any_thread); !s) return std::unexpected(s.error());
   if (auto made = core::create_private_folders(data_dir_); !made) return std::unexpected(made.error());
   return data_dir_;
 }
 
 // One folder for both, as on the Linux desktop, where XDG keeps no roaming and local split.
-Result<std::filesystem::path> SimHost::local_data_dir() const {
+platform::Result<std::filesystem::path> SimHost::local_data_dir() const {
   if (auto s = check("local_data_dir", "", Side::any_thread); !s) return std::unexpected(s.error());
   if (auto made = core::create_private_folders(data_dir_); !made) return std::unexpected(made.error());
   return data_dir_;
@@ -494,12 +495,12 @@ std::vector<std::string> SimHost::opened_urls() const {
   return urls_;
 }
 
-std::optional<TrayIcon> SimHost::tray() const {
+std::optional<platform::TrayIcon> SimHost::tray() const {
   std::lock_guard lock(mutex_);
   return tray_;
 }
 
-std::optional<std::vector<MenuItem>> SimHost::last_popup_menu() const {
+std::optional<std::vector<platform::MenuItem>> SimHost::last_popup_menu() const {
   std::lock_guard lock(mutex_);
   return popup_;
 }
@@ -509,9 +510,11 @@ std::optional<int> SimHost::exit_code() const {
   return exit_code_;
 }
 
-void SimHost::page_call(const PageCall& call, const Responder& respond) { route_page_call(call, respond); }
+void SimHost::page_call(const platform::PageCall& call, const platform::Responder& respond) {
+  route_page_call(call, respond);
+}
 
-void SimHost::press_shortcut(std::string_view shortcut, ShortcutState state) {
+void SimHost::press_shortcut(std::string_view shortcut, platform::ShortcutState state) {
   if (const auto on_shortcut = handlers().shortcut) on_shortcut(shortcut, state);
 }
 
@@ -519,28 +522,28 @@ void SimHost::choose_menu(std::string_view id) {
   if (const auto on_menu = handlers().menu) on_menu(id);
 }
 
-void SimHost::click_tray(TrayClick click) {
+void SimHost::click_tray(platform::TrayClick click) {
   if (const auto on_tray = handlers().tray) on_tray(click);
 }
 
-void SimHost::user_moves(std::string_view label, PhysicalPosition position) {
+void SimHost::user_moves(std::string_view label, platform::PhysicalPosition position) {
   {
     std::lock_guard lock(mutex_);
     auto w = find(label);
     if (!w) return;
     (*w)->position = position;
   }
-  deliver({std::string(label), WindowEventKind::moved, position, {}, 1.0});
+  deliver({std::string(label), platform::WindowEventKind::moved, position, {}, 1.0});
 }
 
-void SimHost::user_resizes(std::string_view label, PhysicalSize size) {
+void SimHost::user_resizes(std::string_view label, platform::PhysicalSize size) {
   {
     std::lock_guard lock(mutex_);
     auto w = find(label);
     if (!w) return;
     (*w)->size = size;
   }
-  deliver({std::string(label), WindowEventKind::resized, {}, size, 1.0});
+  deliver({std::string(label), platform::WindowEventKind::resized, {}, size, 1.0});
 }
 
 void SimHost::user_minimises(std::string_view label, bool minimised) {
@@ -564,8 +567,12 @@ void SimHost::user_focuses(std::string_view label, bool focused) {
     }
     (*w)->focused = focused;
   }
-  for (const auto& other : lost) deliver({other, WindowEventKind::unfocused, {}, {}, 1.0});
-  deliver({std::string(label), focused ? WindowEventKind::focused : WindowEventKind::unfocused, {}, {}, 1.0});
+  for (const auto& other : lost) deliver({other, platform::WindowEventKind::unfocused, {}, {}, 1.0});
+  deliver({std::string(label),
+           focused ? platform::WindowEventKind::focused : platform::WindowEventKind::unfocused,
+           {},
+           {},
+           1.0});
 }
 
 void SimHost::set_scale(std::string_view label, double scale) {
@@ -575,11 +582,11 @@ void SimHost::set_scale(std::string_view label, double scale) {
     if (!w) return;
     (*w)->scale = scale;
   }
-  deliver({std::string(label), WindowEventKind::scale_changed, {}, {}, scale});
+  deliver({std::string(label), platform::WindowEventKind::scale_changed, {}, {}, scale});
 }
 
-void SimHost::deliver(const WindowEvent& event) {
+void SimHost::deliver(const platform::WindowEvent& event) {
   if (const auto on_event = handlers().window_event) on_event(event);
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

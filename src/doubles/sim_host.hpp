@@ -20,10 +20,10 @@
 
 #include "platform/host_base.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 struct SimWindow {
-  WindowSpec spec;
+  platform::WindowSpec spec;
   bool visible = false;
   bool focused = false;
   bool always_on_top = true;
@@ -33,8 +33,8 @@ struct SimWindow {
   bool resizable = true;
   bool all_workspaces = false;
   std::uint32_t extended_style = 0;
-  PhysicalPosition position;
-  PhysicalSize size;
+  platform::PhysicalPosition position;
+  platform::PhysicalSize size;
   double scale = 1.0;
 };
 
@@ -43,63 +43,64 @@ struct EmittedEvent {
   std::string payload;
 };
 
-class SimHost final : public HostBase {
+class SimHost final : public platform::HostBase {
  public:
-  explicit SimHost(std::filesystem::path data_dir, FrameworkCommandCheck check_framework_command = {});
+  explicit SimHost(std::filesystem::path data_dir, platform::FrameworkCommandCheck check_framework_command = {});
 
-  void set_assets(AssetResolver resolver) override;
-  [[nodiscard]] Result<int> run(const std::vector<WindowSpec>& windows, std::function<void()> on_ready) override;
+  void set_assets(platform::AssetResolver resolver) override;
+  [[nodiscard]] platform::Result<int> run(const std::vector<platform::WindowSpec>& windows,
+                                          std::function<void()> on_ready) override;
   void exit(int code) override;
 
   // Records "close_windows"; the windows stay readable for the test's checks.
   void close_windows() override;
 
   [[nodiscard]] bool has_window(std::string_view label) const override;
-  Status show(std::string_view label) override;
-  Status hide(std::string_view label) override;
-  Status set_focus(std::string_view label) override;
-  Status set_position(std::string_view label, PhysicalPosition position) override;
-  Status set_size(std::string_view label, PhysicalSize size) override;
-  Status set_always_on_top(std::string_view label, bool on_top) override;
-  Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
-  [[nodiscard]] Result<PhysicalPosition> outer_position(std::string_view label) const override;
-  [[nodiscard]] Result<PhysicalSize> outer_size(std::string_view label) const override;
-  [[nodiscard]] Result<double> scale_factor(std::string_view label) const override;
-  [[nodiscard]] Result<bool> is_visible(std::string_view label) const override;
-  [[nodiscard]] Result<bool> is_focused(std::string_view label) const override;
-  Status popup_menu(std::string_view label, const std::vector<MenuItem>& items) override;
-  Status unminimise(std::string_view label) override;
-  [[nodiscard]] Result<bool> is_minimised(std::string_view label) const override;
-  Status set_focusable(std::string_view label, bool focusable) override;
-  Status set_resizable(std::string_view label, bool resizable) override;
-  Status set_on_all_workspaces(std::string_view label, bool all) override;
-  [[nodiscard]] Result<std::uint32_t> extended_style(std::string_view label) const override;
-  Status set_extended_style(std::string_view label, std::uint32_t style) override;
-  [[nodiscard]] Result<std::vector<Monitor>> monitors() const override;
+  platform::Status show(std::string_view label) override;
+  platform::Status hide(std::string_view label) override;
+  platform::Status set_focus(std::string_view label) override;
+  platform::Status set_position(std::string_view label, platform::PhysicalPosition position) override;
+  platform::Status set_size(std::string_view label, platform::PhysicalSize size) override;
+  platform::Status set_always_on_top(std::string_view label, bool on_top) override;
+  platform::Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
+  [[nodiscard]] platform::Result<platform::PhysicalPosition> outer_position(std::string_view label) const override;
+  [[nodiscard]] platform::Result<platform::PhysicalSize> outer_size(std::string_view label) const override;
+  [[nodiscard]] platform::Result<double> scale_factor(std::string_view label) const override;
+  [[nodiscard]] platform::Result<bool> is_visible(std::string_view label) const override;
+  [[nodiscard]] platform::Result<bool> is_focused(std::string_view label) const override;
+  platform::Status popup_menu(std::string_view label, const std::vector<platform::MenuItem>& items) override;
+  platform::Status unminimise(std::string_view label) override;
+  [[nodiscard]] platform::Result<bool> is_minimised(std::string_view label) const override;
+  platform::Status set_focusable(std::string_view label, bool focusable) override;
+  platform::Status set_resizable(std::string_view label, bool resizable) override;
+  platform::Status set_on_all_workspaces(std::string_view label, bool all) override;
+  [[nodiscard]] platform::Result<std::uint32_t> extended_style(std::string_view label) const override;
+  platform::Status set_extended_style(std::string_view label, std::uint32_t style) override;
+  [[nodiscard]] platform::Result<std::vector<platform::Monitor>> monitors() const override;
   // The monitor the window overlaps most (the first of equals).
-  [[nodiscard]] Result<std::optional<Monitor>> monitor_of(std::string_view label) const override;
+  [[nodiscard]] platform::Result<std::optional<platform::Monitor>> monitor_of(std::string_view label) const override;
 
   // Checked (and failed on request) now; delivered to the pages when the queue is pumped.
-  Status emit_drawn(std::string_view event, std::function<std::string()> draw) override;
+  platform::Status emit_drawn(std::string_view event, std::function<std::string()> draw) override;
 
-  Status set_tray(const TrayIcon& icon) override;
-  Status set_menu_text(std::string_view id, std::string_view text) override;
-  Status set_menu_checked(std::string_view id, bool checked) override;
+  platform::Status set_tray(const platform::TrayIcon& icon) override;
+  platform::Status set_menu_text(std::string_view id, std::string_view text) override;
+  platform::Status set_menu_checked(std::string_view id, bool checked) override;
 
-  Status register_shortcut(std::string_view shortcut) override;
-  Status unregister_all_shortcuts() override;
-  Status register_window_shortcut(std::string_view shortcut, std::uint64_t window) override;
-  Status unregister_window_shortcut() override;
+  platform::Status register_shortcut(std::string_view shortcut) override;
+  platform::Status unregister_all_shortcuts() override;
+  platform::Status register_window_shortcut(std::string_view shortcut, std::uint64_t window) override;
+  platform::Status unregister_window_shortcut() override;
 
-  [[nodiscard]] Result<bool> autostart_enabled() const override;
-  Status set_autostart(bool enabled) override;
+  [[nodiscard]] platform::Result<bool> autostart_enabled() const override;
+  platform::Status set_autostart(bool enabled) override;
 
-  Status write_clipboard(std::string_view text) override;
-  [[nodiscard]] Result<std::string> read_clipboard() const override;
-  Status open_url(std::string_view url) override;
+  platform::Status write_clipboard(std::string_view text) override;
+  [[nodiscard]] platform::Result<std::string> read_clipboard() const override;
+  platform::Status open_url(std::string_view url) override;
 
-  [[nodiscard]] Result<std::filesystem::path> app_data_dir() const override;
-  [[nodiscard]] Result<std::filesystem::path> local_data_dir() const override;
+  [[nodiscard]] platform::Result<std::filesystem::path> app_data_dir() const override;
+  [[nodiscard]] platform::Result<std::filesystem::path> local_data_dir() const override;
 
   // --- test controls ---
   // The named operation ("show", "emit", "register_shortcut", "app_data_dir", …) fails with `error`
@@ -115,15 +116,15 @@ class SimHost final : public HostBase {
   // The shortcut held for one window, with that window.
   [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> window_shortcut() const;
   [[nodiscard]] std::vector<std::string> opened_urls() const;
-  [[nodiscard]] std::optional<TrayIcon> tray() const;
+  [[nodiscard]] std::optional<platform::TrayIcon> tray() const;
   // The entries of the last menu popped up on a window.
-  [[nodiscard]] std::optional<std::vector<MenuItem>> last_popup_menu() const;
+  [[nodiscard]] std::optional<std::vector<platform::MenuItem>> last_popup_menu() const;
   [[nodiscard]] std::optional<int> exit_code() const;
   // Pumps the main-thread queue: runs what was posted (and what that posts) on the calling thread.
   void run_posted();
   // How long another thread's wait on the main thread may last before it is given up (and
   // counted); the default is long enough for any pump a test makes.
-  using HostBase::set_main_wait_limit;
+  using platform::HostBase::set_main_wait_limit;
   // Waits of other threads on the main thread that no pump answered within the limit.
   [[nodiscard]] std::size_t unanswered_main_waits() const { return main_queue().unanswered_waits(); }
   // Threads waiting on the main thread right now.
@@ -131,41 +132,41 @@ class SimHost final : public HostBase {
   // The most closures the main-thread queue has held at once.
   [[nodiscard]] std::size_t main_queue_longest() const { return main_queue().longest(); }
   // Delivers a page call as the bridge would; the answer is passed to `respond`.
-  void page_call(const PageCall& call, const Responder& respond);
+  void page_call(const platform::PageCall& call, const platform::Responder& respond);
   // Raises the shortcut, menu or tray handlers as the desktop would.
-  void press_shortcut(std::string_view shortcut, ShortcutState state);
+  void press_shortcut(std::string_view shortcut, platform::ShortcutState state);
   void choose_menu(std::string_view id);
-  void click_tray(TrayClick click);
+  void click_tray(platform::TrayClick click);
   // A user-made window change (drag, focus change), delivered as window events.
-  void user_moves(std::string_view label, PhysicalPosition position);
-  void user_resizes(std::string_view label, PhysicalSize size);
+  void user_moves(std::string_view label, platform::PhysicalPosition position);
+  void user_resizes(std::string_view label, platform::PhysicalSize size);
   void user_minimises(std::string_view label, bool minimised);
   // Replaces the monitors (default: one primary 1920x1080, work area 1920x1032, scale 1); each
   // window takes the scale of the monitor that holds it.
-  void set_monitors(std::vector<Monitor> monitors);
+  void set_monitors(std::vector<platform::Monitor> monitors);
   void user_focuses(std::string_view label, bool focused);
   void set_scale(std::string_view label, double scale);
 
  private:
   enum class Side : std::uint8_t { main_thread, any_thread };
   void emit_to_pages(std::string_view event, const std::string& payload_json) override;
-  Status start_dragging(std::string_view label) override;
+  platform::Status start_dragging(std::string_view label) override;
   // Records the call and answers its failure, if one was asked for; a main-thread operation made
   // from another thread first waits for the pump.
-  Status check(std::string_view operation, std::string_view argument, Side side = Side::main_thread) const;
-  void deliver(const WindowEvent& event);
-  Result<SimWindow*> find(std::string_view label);
-  Result<const SimWindow*> find(std::string_view label) const;
+  platform::Status check(std::string_view operation, std::string_view argument, Side side = Side::main_thread) const;
+  void deliver(const platform::WindowEvent& event);
+  platform::Result<SimWindow*> find(std::string_view label);
+  platform::Result<const SimWindow*> find(std::string_view label) const;
   // Changes one window field under the lock after recording the call.
   template <class F>
-  Status change(std::string_view operation, std::string_view label, std::string_view argument, F apply);
-  [[nodiscard]] std::optional<Monitor> monitor_holding(const SimWindow& w) const;
+  platform::Status change(std::string_view operation, std::string_view label, std::string_view argument, F apply);
+  [[nodiscard]] std::optional<platform::Monitor> monitor_holding(const SimWindow& w) const;
 
   mutable std::recursive_mutex mutex_;
   std::filesystem::path data_dir_;
-  AssetResolver assets_;
+  platform::AssetResolver assets_;
   std::map<std::string, SimWindow, std::less<>> windows_;
-  std::vector<Monitor> monitors_{Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1032}, 1.0, true}};
+  std::vector<platform::Monitor> monitors_{platform::Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1032}, 1.0, true}};
   std::vector<std::string> window_order_;
   mutable std::vector<std::string> calls_;
   std::vector<EmittedEvent> events_;
@@ -174,11 +175,11 @@ class SimHost final : public HostBase {
   std::set<std::string> shortcuts_;
   std::optional<std::pair<std::string, std::uint64_t>> window_shortcut_;
   std::vector<std::string> urls_;
-  std::optional<TrayIcon> tray_;
-  std::optional<std::vector<MenuItem>> popup_;
+  std::optional<platform::TrayIcon> tray_;
+  std::optional<std::vector<platform::MenuItem>> popup_;
   std::string clipboard_;
   bool autostart_ = false;
   std::optional<int> exit_code_;
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

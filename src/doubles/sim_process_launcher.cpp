@@ -1,6 +1,6 @@
 #include "doubles/sim_process_launcher.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 std::expected<void, std::string> SimProcessLauncher::launch_detached(const std::filesystem::path& program,
                                                                      const std::vector<std::string>& args) {
@@ -31,4 +31,4 @@ std::vector<Launch> SimProcessLauncher::launches() const {
   return launches_;
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -8,7 +8,7 @@
 
 #include "platform/process_launcher.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 struct Launch {
   std::filesystem::path program;
@@ -16,7 +16,7 @@ struct Launch {
   bool operator==(const Launch&) const = default;
 };
 
-class SimProcessLauncher final : public ProcessLauncher {
+class SimProcessLauncher final : public platform::ProcessLauncher {
  public:
   std::expected<void, std::string> launch_detached(const std::filesystem::path& program,
                                                    const std::vector<std::string>& args) override;
@@ -34,4 +34,4 @@ class SimProcessLauncher final : public ProcessLauncher {
   std::vector<Launch> launches_;
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

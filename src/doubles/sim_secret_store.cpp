@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
 namespace {
 
 constexpr std::string_view kUnreachable = "The name org.freedesktop.secrets was not provided by any .service files";
 
-SecretAttributes sorted(SecretAttributes attributes) {
+platform::SecretAttributes sorted(platform::SecretAttributes attributes) {
   std::sort(attributes.begin(), attributes.end());
   return attributes;
 }
 
 }  // namespace
 
-std::expected<void, std::string> SimSecretStore::store(const SecretAttributes& attributes, std::string_view,
+std::expected<void, std::string> SimSecretStore::store(const platform::SecretAttributes& attributes, std::string_view,
                                                        std::string_view secret) {
   if (!reachable_.load()) return std::unexpected(std::string(kUnreachable));
   if (refuse_store_.load()) return std::unexpected(std::string("Cannot create an item in a locked collection"));
@@ -24,7 +24,8 @@ std::expected<void, std::string> SimSecretStore::store(const SecretAttributes& a
   return {};
 }
 
-std::expected<std::optional<std::string>, std::string> SimSecretStore::lookup(const SecretAttributes& attributes) {
+std::expected<std::optional<std::string>, std::string> SimSecretStore::lookup(
+    const platform::SecretAttributes& attributes) {
   if (!reachable_.load()) return std::unexpected(std::string(kUnreachable));
   const std::lock_guard lock(mutex_);
   const auto it = secrets_.find(sorted(attributes));
@@ -32,7 +33,7 @@ std::expected<std::optional<std::string>, std::string> SimSecretStore::lookup(co
   return std::optional<std::string>{it->second};
 }
 
-std::expected<void, std::string> SimSecretStore::remove(const SecretAttributes& attributes) {
+std::expected<void, std::string> SimSecretStore::remove(const platform::SecretAttributes& attributes) {
   if (!reachable_.load()) return std::unexpected(std::string(kUnreachable));
   const std::lock_guard lock(mutex_);
   secrets_.erase(sorted(attributes));
@@ -44,4 +45,4 @@ std::size_t SimSecretStore::size() const {
   return secrets_.size();
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -8,15 +8,15 @@
 
 #include "platform/secret_store.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
-class SimSecretStore final : public SecretStore {
+class SimSecretStore final : public platform::SecretStore {
  public:
-  [[nodiscard]] std::expected<void, std::string> store(const SecretAttributes& attributes, std::string_view label,
-                                                       std::string_view secret) override;
+  [[nodiscard]] std::expected<void, std::string> store(const platform::SecretAttributes& attributes,
+                                                       std::string_view label, std::string_view secret) override;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string> lookup(
-      const SecretAttributes& attributes) override;
-  [[nodiscard]] std::expected<void, std::string> remove(const SecretAttributes& attributes) override;
+      const platform::SecretAttributes& attributes) override;
+  [[nodiscard]] std::expected<void, std::string> remove(const platform::SecretAttributes& attributes) override;
 
   // While unreachable every call fails with the text a missing service gives.
   void set_reachable(bool reachable) { reachable_.store(reachable); }
@@ -26,9 +26,9 @@ class SimSecretStore final : public SecretStore {
 
  private:
   mutable std::mutex mutex_;
-  std::map<SecretAttributes, std::string> secrets_;
+  std::map<platform::SecretAttributes, std::string> secrets_;
   std::atomic<bool> reachable_{true};
   std::atomic<bool> refuse_store_{false};
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
-ClipboardBackup text_content(std::string utf8) {
-  return {ClipboardEntry{"UTF8_STRING", "UTF8_STRING", 8, std::move(utf8)}};
+platform::ClipboardBackup text_content(std::string utf8) {
+  return {platform::ClipboardEntry{"UTF8_STRING", "UTF8_STRING", 8, std::move(utf8)}};
 }
 
 bool SimSelectionDesktop::modifier_down() { return modifier_latched_ || now_ms_ < modifier_until_ms_; }
@@ -23,14 +23,15 @@ std::uint64_t SimSelectionDesktop::clipboard_sequence() {
   return seen;
 }
 
-std::expected<ClipboardBackup, BackupFailure> SimSelectionDesktop::backup_clipboard(std::uint64_t cap) {
+std::expected<platform::ClipboardBackup, platform::BackupFailure> SimSelectionDesktop::backup_clipboard(
+    std::uint64_t cap) {
   ++backups_;
   if (backup_failure_) return std::unexpected(*backup_failure_);
-  BackupBudget budget(cap);
-  ClipboardBackup copy;
+  platform::BackupBudget budget(cap);
+  platform::ClipboardBackup copy;
   for (const auto& entry : content_) {
-    if (!is_backed_up_target(entry.target)) continue;
-    if (!budget.add(entry.bytes.size())) return std::unexpected(BackupFailure::too_large);
+    if (!platform::is_backed_up_target(entry.target)) continue;
+    if (!budget.add(entry.bytes.size())) return std::unexpected(platform::BackupFailure::too_large);
     copy.push_back(entry);
   }
   return copy;
@@ -47,12 +48,12 @@ bool SimSelectionDesktop::send_ctrl_chord(char letter) {
 std::optional<std::string> SimSelectionDesktop::read_clipboard_text() {
   apply_pending_copy();
   for (const auto& entry : content_) {
-    if (entry.target == "UTF8_STRING") return clipboard_text(entry.bytes);
+    if (entry.target == "UTF8_STRING") return platform::clipboard_text(entry.bytes);
   }
   return std::nullopt;
 }
 
-bool SimSelectionDesktop::restore_clipboard(ClipboardBackup backup, std::uint64_t sequence) {
+bool SimSelectionDesktop::restore_clipboard(platform::ClipboardBackup backup, std::uint64_t sequence) {
   apply_pending_copy();
   if (sequence_ != sequence) return false;
   ++restores_;
@@ -65,7 +66,7 @@ void SimSelectionDesktop::sleep_ms(std::uint32_t ms) {
   if (on_sleep_) on_sleep_(now_ms_);
 }
 
-void SimSelectionDesktop::set_content(ClipboardBackup content) {
+void SimSelectionDesktop::set_content(platform::ClipboardBackup content) {
   content_ = std::move(content);
   ++sequence_;
 }
@@ -81,4 +82,4 @@ void SimSelectionDesktop::apply_pending_copy() {
   set_content(text_content(*copy_answer_));
 }
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -12,23 +12,24 @@
 
 #include "platform/selection_desktop.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
-class SimSelectionDesktop final : public SelectionDesktop {
+class SimSelectionDesktop final : public platform::SelectionDesktop {
  public:
   [[nodiscard]] bool modifier_down() override;
   void release_modifiers() override;
   [[nodiscard]] std::uint64_t clipboard_sequence() override;
-  [[nodiscard]] std::expected<ClipboardBackup, BackupFailure> backup_clipboard(std::uint64_t cap) override;
+  [[nodiscard]] std::expected<platform::ClipboardBackup, platform::BackupFailure> backup_clipboard(
+      std::uint64_t cap) override;
   [[nodiscard]] bool send_ctrl_chord(char letter) override;
   [[nodiscard]] std::optional<std::string> read_clipboard_text() override;
-  bool restore_clipboard(ClipboardBackup backup, std::uint64_t sequence) override;
+  bool restore_clipboard(platform::ClipboardBackup backup, std::uint64_t sequence) override;
   void sleep_ms(std::uint32_t ms) override;
 
   // --- test controls ---
   // Another program puts `content` on the clipboard.
-  void set_content(ClipboardBackup content);
-  [[nodiscard]] const ClipboardBackup& content() const { return content_; }
+  void set_content(platform::ClipboardBackup content);
+  [[nodiscard]] const platform::ClipboardBackup& content() const { return content_; }
   // The user holds a modifier until the clock reads `until_ms` (it stays held through key-ups a
   // physical keyboard still reports).
   void hold_modifier_until(std::uint64_t until_ms) { modifier_until_ms_ = until_ms; }
@@ -37,7 +38,7 @@ class SimSelectionDesktop final : public SelectionDesktop {
   // The application's answer to Ctrl+C: its selection as UTF-8 bytes `delay_ms` later; none: it
   // ignores the shortcut.
   void set_copy_answer(std::optional<std::string> utf8, std::uint32_t delay_ms = 10);
-  void fail_backup(std::optional<BackupFailure> failure) { backup_failure_ = failure; }
+  void fail_backup(std::optional<platform::BackupFailure> failure) { backup_failure_ = failure; }
   void fail_chords(bool fail) { fail_chords_ = fail; }
   // Runs before each shortcut is typed (a test switches the focus there).
   void on_chord(std::function<void(char)> hook) { on_chord_ = std::move(hook); }
@@ -55,7 +56,7 @@ class SimSelectionDesktop final : public SelectionDesktop {
  private:
   void apply_pending_copy();
 
-  ClipboardBackup content_;
+  platform::ClipboardBackup content_;
   std::uint64_t sequence_ = 1;
   std::uint64_t now_ms_ = 0;
   std::uint64_t modifier_until_ms_ = 0;
@@ -63,7 +64,7 @@ class SimSelectionDesktop final : public SelectionDesktop {
   std::optional<std::string> copy_answer_;
   std::uint32_t copy_delay_ms_ = 10;
   std::optional<std::uint64_t> copy_due_ms_;
-  std::optional<BackupFailure> backup_failure_;
+  std::optional<platform::BackupFailure> backup_failure_;
   bool fail_chords_ = false;
   std::function<void(char)> on_chord_;
   std::function<void(int)> on_sequence_read_;
@@ -76,6 +77,6 @@ class SimSelectionDesktop final : public SelectionDesktop {
 };
 
 // A clipboard holding UTF-8 text only, as a text editor puts it there.
-[[nodiscard]] ClipboardBackup text_content(std::string utf8);
+[[nodiscard]] platform::ClipboardBackup text_content(std::string utf8);
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

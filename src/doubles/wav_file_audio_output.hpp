@@ -8,9 +8,9 @@
 
 #include "doubles/recording_audio_output.hpp"
 
-namespace pemo::platform::sim {
+namespace pemo::doubles {
 
-class WavFileAudioOutput final : public AudioOutput {
+class WavFileAudioOutput final : public platform::AudioOutput {
  public:
   explicit WavFileAudioOutput(std::filesystem::path target) : target_(std::move(target)) {}
 
@@ -20,16 +20,16 @@ class WavFileAudioOutput final : public AudioOutput {
   // Writes everything pulled so far as one 16-bit PCM WAV file (atomically).
   [[nodiscard]] std::expected<void, std::string> save() const;
 
-  [[nodiscard]] std::expected<std::unique_ptr<AudioStream>, std::string> open_default(const PcmFormat& format,
-                                                                                      PcmRender render) override {
+  [[nodiscard]] std::expected<std::unique_ptr<platform::AudioStream>, std::string> open_default(
+      const platform::PcmFormat& format, platform::PcmRender render) override {
     return device_.open_default(format, std::move(render));
   }
   [[nodiscard]] std::optional<std::string> default_device_id() override { return device_.default_device_id(); }
-  void play_fallback(WavBytes wav) override { device_.play_fallback(std::move(wav)); }
+  void play_fallback(platform::WavBytes wav) override { device_.play_fallback(std::move(wav)); }
 
  private:
   std::filesystem::path target_;
   RecordingAudioOutput device_;
 };
 
-}  // namespace pemo::platform::sim
+}  // namespace pemo::doubles

@@ -18,7 +18,7 @@ namespace pemo::audio {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::sim::RecordingAudioOutput;
+using pemo::doubles::RecordingAudioOutput;
 
 const core::SystemClock& process_clock() {
   static const core::SystemClock clock;
@@ -183,7 +183,7 @@ std::size_t threads_of_this_process() {
 }
 
 TEST(AudioEngine, owns_every_thread_it_starts) {
-  auto device = std::make_shared<platform::sim::RecordingAudioOutput>();
+  auto device = std::make_shared<pemo::doubles::RecordingAudioOutput>();
   const std::size_t before = threads_of_this_process();
   {
     AudioEngine engine = start_audio_engine(AudioRuntimeSettings{}, true, device, process_clock());
@@ -198,7 +198,7 @@ TEST(AudioEngine, owns_every_thread_it_starts) {
 
 TEST(WavFileAudioOutput, saves_what_the_stream_played_as_a_wav_file) {
   const auto path = std::filesystem::path(PEMO_BINARY_DIR) / "tests" / "audio" / "typing_session.wav";
-  platform::sim::WavFileAudioOutput sink(path);
+  pemo::doubles::WavFileAudioOutput sink(path);
   core::ManualClock clock;
   AudioOutput output(sink, clock, testing::builtin_banks());
   output.play_voice(Instrument::piano, 60 - 36, 0.8F, 1.0F);

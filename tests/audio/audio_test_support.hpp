@@ -50,7 +50,7 @@ inline std::size_t sounding_span(const std::vector<std::int16_t>& frames) {
 }
 
 // Half a second of what the open stream plays.
-inline std::vector<std::int16_t> listen(platform::sim::RecordingAudioOutput& device, std::size_t frames = 22'050) {
+inline std::vector<std::int16_t> listen(pemo::doubles::RecordingAudioOutput& device, std::size_t frames = 22'050) {
   return device.render(frames);
 }
 

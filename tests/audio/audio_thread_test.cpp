@@ -9,7 +9,7 @@
 namespace pemo::audio {
 namespace {
 
-using platform::sim::RecordingAudioOutput;
+using pemo::doubles::RecordingAudioOutput;
 using testing::builtin_banks;
 using testing::listen;
 using testing::peak;

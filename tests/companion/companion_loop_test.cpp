@@ -84,7 +84,7 @@ class CompanionLoop : public ::testing::Test {
   sensing::RawInputDecoder raw_input{counters};
   sensing::PointerPollCell pointer_poll;
   platform::NoDesktop desktop;
-  sensing::ScriptedFocusProbe focus_probe{&clock};
+  pemo::doubles::ScriptedFocusProbe focus_probe{&clock};
   audio::AudioChannel audio_channel = audio::make_audio_channel();
   ScriptedLoopShell shell;
   ScriptedMagicHint magic;
@@ -185,7 +185,7 @@ TEST_F(CompanionLoop, a_late_or_stale_foreground_probe_is_discarded) {
     SCOPED_TRACE(k.name);
     run_to_slow_pass();
     shell.during_capture = [&] { k.during(*this); };
-    focus_probe.queue(sensing::found_box(200, 300, 900, 340, 90));
+    focus_probe.queue(pemo::doubles::found_box(200, 300, 900, 340, 90));
     const auto asked = focus_probe.requests().size();
     run_to_slow_pass();
     shell.during_capture = nullptr;
@@ -346,7 +346,7 @@ TEST_F(CompanionLoop, while_perched_typing_follows_at_most_every_32_ms_and_stops
     c->perch.position = sensing::Point{300, 120};
     c->perch.keep_until = clock.monotonic_ns() + millis(60'000);
   }
-  for (int i = 0; i < 200; ++i) focus_probe.queue(sensing::found_box(200, 300, 900, 340, 90));
+  for (int i = 0; i < 200; ++i) focus_probe.queue(pemo::doubles::found_box(200, 300, 900, 340, 90));
   tick();
   std::vector<Instant> follows;
   std::vector<Nanos> budgets;
@@ -595,7 +595,7 @@ class CompanionLoopAtRest : public CompanionLoop {
   }
 
   int pointer_reads = 0;
-  platform::sim::SimDesktop sim_desktop;
+  pemo::doubles::SimDesktop sim_desktop;
   CompanionLoopContext sim_ctx{clock,
                                controller,
                                *frame,

@@ -67,11 +67,11 @@ sensing::RawInputDecoder& HarnessSession::process_raw_input() {
 HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out), host_(options_.data_dir) {
   if (options_.chat_mock) chat_ = std::make_unique<ChatMock>();
-  host_.on_emit([this](const platform::sim::EmittedEvent& e) {
+  host_.on_emit([this](const pemo::doubles::EmittedEvent& e) {
     print("{\"event\":" + json::Writer().string(e.name).take() + ",\"payload\":" + e.payload + "}");
   });
   // Printed from the main queue, as events are, so a launch keeps its place among them.
-  launcher_.on_launch([this](const platform::sim::Launch& launch) {
+  launcher_.on_launch([this](const pemo::doubles::Launch& launch) {
     json::Writer w;
     w.begin_object().key("launch").begin_object().key("path").string(launch.program.string()).key("args");
     w.begin_array();
@@ -107,7 +107,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
               [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = std::move(runtime),
-          .audio_device = std::make_shared<platform::sim::RecordingAudioOutput>(),
+          .audio_device = std::make_shared<pemo::doubles::RecordingAudioOutput>(),
           .audio_sender = std::nullopt,
           .secrets = &secrets_,
           .agent_bridge_port = options_.bridge_port,

@@ -110,17 +110,17 @@ class HarnessSession {
   std::ostream& out_;
   std::mutex out_mutex_;
   core::ManualClock clock_;
-  platform::sim::SimHost host_;
-  platform::sim::SimDesktop desktop_;
-  platform::sim::SimSecretStore secrets_;
-  platform::sim::SimProcessLauncher launcher_;
+  pemo::doubles::SimHost host_;
+  pemo::doubles::SimDesktop desktop_;
+  pemo::doubles::SimSecretStore secrets_;
+  pemo::doubles::SimProcessLauncher launcher_;
   bool exit_printed_ = false;
   std::unique_ptr<platform::x11::X11Desktop> x11_desktop_;  // desktop mode only
   core::VirtualRuntime* runtime_ = nullptr;                 // owned by the application; none in desktop mode
   StandingFocusProbe focus_probe_;                          // the companion loop's probe; outlives the application
   // The focused elements the stimuli set up; in desktop mode AT-SPI answers instead. The worker
   // ends before what it reads and after the application that asks it.
-  platform::sim::SimAccessibility accessibility_;
+  pemo::doubles::SimAccessibility accessibility_;
   std::unique_ptr<platform::Accessibility> desktop_accessibility_;
   std::unique_ptr<sensing::AccessibilityWorker> focus_worker_;
   std::unique_ptr<ScenarioFocusProbe> program_probe_;  // what the program's focus probe is

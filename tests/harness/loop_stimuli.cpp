@@ -166,7 +166,7 @@ std::string HarnessSession::set_fullscreen(const json::Value& v) {
   auto window = front ? desktop_.foreign(*front) : std::nullopt;
   if (!window) return error_line("fullscreen: no window is in front");
   window->fullscreen = v.get<bool>();
-  window->frame = platform::sim::SimForeignWindow{}.frame;
+  window->frame = pemo::doubles::SimForeignWindow{}.frame;
   if (window->fullscreen) window->frame = primary_monitor(desktop_.monitors()).geometry;
   desktop_.change(*front, *window);
   sensing::count_window_event(raw_input_, platform::DesktopChange::location_change, window->pid);

@@ -62,7 +62,7 @@ void SharedSelectionDesktop::set_copy_answer(std::optional<std::string> text) {
 
 void SharedSelectionDesktop::set_clipboard_text(std::string text) {
   std::lock_guard lock(mutex_);
-  sim_.set_content(platform::sim::text_content(std::move(text)));
+  sim_.set_content(pemo::doubles::text_content(std::move(text)));
 }
 
 std::pair<std::optional<std::string>, int> SharedSelectionDesktop::clipboard_and_restores() {

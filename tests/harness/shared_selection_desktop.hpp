@@ -36,7 +36,7 @@ class SharedSelectionDesktop final : public platform::SelectionDesktop {
 
  private:
   mutable std::mutex mutex_;
-  platform::sim::SimSelectionDesktop sim_;
+  pemo::doubles::SimSelectionDesktop sim_;
 };
 
 }  // namespace pemo::harness

@@ -132,7 +132,7 @@ void HarnessSession::register_window_stimuli() {
       if (front->name.empty()) front->name = "pemo-desk-buddy";
     }
     if (front->pid == 0 || front->name.empty()) return error_line("foreground: expected pid and name, or own");
-    const platform::sim::SimForeignWindow window{front->pid, front->name, front->visible, front->minimised};
+    const pemo::doubles::SimForeignWindow window{front->pid, front->name, front->visible, front->minimised};
     auto id = desktop_.find(front->pid, front->name);
     if (id) {
       desktop_.change(*id, window);

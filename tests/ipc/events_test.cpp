@@ -54,7 +54,7 @@ TEST(EventPayloads, golden_forms) {
 }
 
 TEST(EventEmit, bare_payloads_and_failures_are_ignored) {
-  pemo::platform::sim::SimHost host("/tmp/pemo-events-test");
+  pemo::doubles::SimHost host("/tmp/pemo-events-test");
   event::emit_null(host, event::kPetFarewell);
   event::emit_bool(host, event::kCompanionEnabledChanged, true);
   event::emit_text(host, event::kCompanionInterrupt, "drag");

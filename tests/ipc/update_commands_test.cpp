@@ -139,7 +139,7 @@ TEST(InstallCommand, the_offer_of_a_check_is_downloaded_verified_started_and_the
   EXPECT_EQ(progress[progress.size() - 2],
             R"({"phase":"verifying","downloadedBytes":50000,"totalBytes":50000,"percent":100})");
   EXPECT_EQ(progress.back(), R"({"phase":"done","downloadedBytes":0,"totalBytes":null,"percent":100})");
-  EXPECT_EQ(app.launcher.launches(), (std::vector<platform::sim::Launch>{{staged, {"/S"}}}));
+  EXPECT_EQ(app.launcher.launches(), (std::vector<pemo::doubles::Launch>{{staged, {"/S"}}}));
 
   app.runtime->advance_ms(649);
   EXPECT_EQ(app.host.exit_code(), std::nullopt);

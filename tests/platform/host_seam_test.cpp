@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-PageAnswer call(sim::SimHost& host, std::string command, std::string args, std::string window = "pet") {
+PageAnswer call(pemo::doubles::SimHost& host, std::string command, std::string args, std::string window = "pet") {
   std::optional<PageAnswer> answer;
   int answers = 0;
   host.page_call({std::move(command), std::move(args), std::move(window)}, [&](PageAnswer a) {
@@ -50,12 +50,12 @@ class HostSeam : public ::testing::Test {
   }
 
   test::UniqueTempDir dir_{"pemo-host-seam"};
-  sim::SimHost host_{dir_.path(), [](std::string_view key, std::string_view label) -> Status {
-                       if (key == "plugin:menu|popup" || label == "stranger") {
-                         return std::unexpected("Command " + std::string(key) + " not allowed by ACL");
-                       }
-                       return {};
-                     }};
+  pemo::doubles::SimHost host_{dir_.path(), [](std::string_view key, std::string_view label) -> Status {
+                                 if (key == "plugin:menu|popup" || label == "stranger") {
+                                   return std::unexpected("Command " + std::string(key) + " not allowed by ACL");
+                                 }
+                                 return {};
+                               }};
 };
 
 TEST_F(HostSeam, page_calls_are_routed_and_answered_once_with_the_shared_texts) {

@@ -169,7 +169,7 @@ TEST_F(VaultFolder, concurrent_saves_leave_one_whole_vault) {
 }
 
 TEST_F(VaultFolder, the_secret_service_holds_the_keys_when_it_answers) {
-  platform::sim::SimSecretStore secrets;
+  pemo::doubles::SimSecretStore secrets;
   const CredentialStore store(&secrets);
   ASSERT_TRUE(store.save_api_keys(dir_, {"sk-deep", " sk-custom "}));
   EXPECT_FALSE(fs::exists(vault()));
@@ -183,7 +183,7 @@ TEST_F(VaultFolder, the_secret_service_holds_the_keys_when_it_answers) {
 }
 
 TEST_F(VaultFolder, without_a_service_the_masked_file_is_the_store_and_moves_in_once_it_answers) {
-  platform::sim::SimSecretStore secrets;
+  pemo::doubles::SimSecretStore secrets;
   const CredentialStore store(&secrets);
   ASSERT_TRUE(store.save_api_keys(dir_, {"old", "old-custom"}));
 
@@ -200,7 +200,7 @@ TEST_F(VaultFolder, without_a_service_the_masked_file_is_the_store_and_moves_in_
 }
 
 TEST_F(VaultFolder, a_service_that_refuses_writes_falls_back_to_the_file) {
-  platform::sim::SimSecretStore secrets;
+  pemo::doubles::SimSecretStore secrets;
   secrets.set_refuse_store(true);
   const CredentialStore store(&secrets);
   ASSERT_TRUE(store.save_api_keys(dir_, {"sk-deep", ""}));

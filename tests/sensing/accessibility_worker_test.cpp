@@ -14,11 +14,11 @@
 #include "sensing/foreground_target.hpp"
 
 using namespace pemo::sensing;
+using pemo::doubles::SimAccessibility;
+using pemo::doubles::SimDesktop;
+using pemo::doubles::SimElementNode;
 using pemo::platform::ElementFacts;
 using pemo::platform::ElementKind;
-using pemo::platform::sim::SimAccessibility;
-using pemo::platform::sim::SimDesktop;
-using pemo::platform::sim::SimElementNode;
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST_F(WorkerFixture, without_a_service_or_a_thread_every_request_answers_at_onc
 }
 
 TEST(ForegroundTarget, a_terminal_is_not_probed_and_others_are_probed_for_their_text) {
-  ScriptedFocusProbe probe;
+  pemo::doubles::ScriptedFocusProbe probe;
   EXPECT_EQ(probe_foreground_target(probe, std::nullopt), ForegroundTarget{});
   ForegroundAppSnapshot snapshot;
   snapshot.process_name = "gnome-terminal-server";
@@ -175,7 +175,7 @@ TEST(ForegroundTarget, a_terminal_is_not_probed_and_others_are_probed_for_their_
   EXPECT_TRUE(probe.requests().empty());
 
   snapshot.process_name = "gedit";
-  FocusProbeResult reply = found_box(0, 0, 100, 30, 80);
+  FocusProbeResult reply = pemo::doubles::found_box(0, 0, 100, 30, 80);
   reply.text = "draft";
   probe.queue(reply);
   const auto target = probe_foreground_target(probe, snapshot);

@@ -12,12 +12,12 @@
 namespace pemo::sensing {
 namespace {
 
+using pemo::doubles::SimDesktop;
+using pemo::doubles::SimForeignWindow;
 using platform::Monitor;
 using platform::PhysicalPosition;
 using platform::PhysicalRect;
 using platform::WindowType;
-using platform::sim::SimDesktop;
-using platform::sim::SimForeignWindow;
 
 constexpr std::uint32_t kOwnPid = 4000;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -8,11 +8,11 @@
 
 using namespace pemo::sensing;
 using namespace std::string_literals;
+using pemo::doubles::SimAccessibility;
+using pemo::doubles::SimElementNode;
 using pemo::platform::ElementFacts;
 using pemo::platform::ElementKind;
 using pemo::platform::PhysicalRect;
-using pemo::platform::sim::SimAccessibility;
-using pemo::platform::sim::SimElementNode;
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include "doubles/sim_desktop.hpp"
 
 using namespace pemo::sensing;
+using pemo::doubles::SimAccessibility;
+using pemo::doubles::SimDesktop;
+using pemo::doubles::SimElementNode;
+using pemo::doubles::SimForeignWindow;
 using pemo::platform::ElementFacts;
 using pemo::platform::ElementKind;
 using pemo::platform::PhysicalRect;
 using pemo::platform::PointerNow;
-using pemo::platform::sim::SimAccessibility;
-using pemo::platform::sim::SimDesktop;
-using pemo::platform::sim::SimElementNode;
-using pemo::platform::sim::SimForeignWindow;
 
 namespace {
 

@@ -9,8 +9,8 @@
 namespace pemo::sensing {
 namespace {
 
-using platform::sim::SimDesktop;
-using platform::sim::SimForeignWindow;
+using pemo::doubles::SimDesktop;
+using pemo::doubles::SimForeignWindow;
 
 constexpr std::uint32_t kOwnPid = 4000;
 constexpr std::uint32_t kEditorPid = 4242;

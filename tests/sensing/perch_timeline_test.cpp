@@ -20,7 +20,7 @@ namespace {
 class PerchTimeline : public ::testing::Test {
  protected:
   ManualClock clock{kT0};
-  ScriptedFocusProbe probe{&clock};
+  pemo::doubles::ScriptedFocusProbe probe{&clock};
   PerchState s = resting();
   ForegroundAppSnapshot app{"editor", 0x5005, 0.0, 0.0, 1200.0, 800.0, 0.0, 4242, kWindow};
 
@@ -31,7 +31,7 @@ class PerchTimeline : public ::testing::Test {
   void acquire(AcquireTrigger t) { acquire_perch_target(env(), s, &app, now(), t); }
   void follow(bool typed = false, bool moved = false) { refresh_perch_target(env(), s, &app, now(), typed, moved); }
   void box_seen(double top, std::uint8_t confidence = 90, Nanos delay = 0) {
-    probe.queue(found_box(100.0, top, 500.0, top + 40.0, confidence), delay);
+    probe.queue(pemo::doubles::found_box(100.0, top, 500.0, top + 40.0, confidence), delay);
   }
   // Runs the move to its end in 8 ms ticks; answers the number of ticks.
   int glide() {
@@ -279,10 +279,10 @@ TEST_F(PerchTimeline, without_a_foreground_window_the_pass_only_stamps_its_time)
 }
 
 TEST_F(PerchTimeline, a_box_that_is_not_finite_never_reaches_the_perch) {
-  probe.queue(found_box(100.0, std::numeric_limits<double>::quiet_NaN(), 500.0, 540.0, 90));
+  probe.queue(pemo::doubles::found_box(100.0, std::numeric_limits<double>::quiet_NaN(), 500.0, 540.0, 90));
   acquire({.typed = true});
   EXPECT_FALSE(s.perched());
-  probe.queue(found_box(-std::numeric_limits<double>::infinity(), 500.0, 500.0, 540.0, 90));
+  probe.queue(pemo::doubles::found_box(-std::numeric_limits<double>::infinity(), 500.0, 500.0, 540.0, 90));
   wait_ms(1);
   acquire({.typed = true});
   EXPECT_FALSE(s.perched());

@@ -284,7 +284,7 @@ TEST(KeystrokeCounter, from_the_desktop_it_starts_the_watcher_only_once_setup_ha
   RawInputCounters counters;
   counters.physical_keystrokes = 3;
   RawInputDecoder raw_input(counters);
-  pemo::platform::sim::SimDesktop desktop;
+  pemo::doubles::SimDesktop desktop;
   desktop.hold_modifier(true);
   EXPECT_EQ(read_keystroke_counter(raw_input, desktop), (KeystrokeReading{3, ModifierReading::held}));
   EXPECT_EQ(desktop.starts().first, 0) << "before setup nothing may start it";
@@ -318,7 +318,7 @@ TEST(KeystrokeCounter, the_poll_asks_for_the_modifiers_again_only_after_a_key_re
     RawInputCounters counters;
     counters.raw_input_registered = true;
     RawInputDecoder decoder(counters);
-    pemo::platform::sim::SimDesktop desktop;
+    pemo::doubles::SimDesktop desktop;
     desktop.hold_modifier(true);
     KeystrokePoll poll;
     ASSERT_EQ(poll.read(decoder, desktop).modifier, ModifierReading::held);
@@ -332,7 +332,7 @@ TEST(KeystrokeCounter, the_poll_asks_for_the_modifiers_again_only_after_a_key_re
 TEST(PointerPolling, the_fallback_polls_the_desktop_pointer_and_an_unreadable_one_is_the_origin) {
   RawInputCounters counters;
   PointerPollCell fallback;
-  pemo::platform::sim::SimDesktop desktop;
+  pemo::doubles::SimDesktop desktop;
   desktop.set_pointer(pemo::platform::PointerNow{10, 10, false, false});
   EXPECT_EQ(read_pointer_counters(counters, fallback, desktop), (PointerCounts{0, 0}));
   desktop.set_pointer(pemo::platform::PointerNow{10, 10, true, false});

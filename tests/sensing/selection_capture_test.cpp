@@ -10,13 +10,13 @@
 namespace pemo::sensing {
 namespace {
 
+using pemo::doubles::SimDesktop;
+using pemo::doubles::SimForeignWindow;
+using pemo::doubles::SimSelectionDesktop;
+using pemo::doubles::text_content;
 using platform::BackupFailure;
 using platform::ClipboardBackup;
 using platform::ClipboardEntry;
-using platform::sim::SimDesktop;
-using platform::sim::SimForeignWindow;
-using platform::sim::SimSelectionDesktop;
-using platform::sim::text_content;
 
 constexpr std::uint32_t kEditorPid = 4242;
 

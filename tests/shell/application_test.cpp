@@ -56,7 +56,7 @@ TEST(ApplicationStop, a_stream_in_flight_is_cancelled_and_the_application_stops)
 }
 
 TEST(ApplicationStop, a_cue_being_played_ends_with_the_audio_thread) {
-  auto device = std::make_shared<platform::sim::RecordingAudioOutput>();
+  auto device = std::make_shared<pemo::doubles::RecordingAudioOutput>();
   test::BootOptions options;
   options.audio_device = device;
   test::BootedApplication boot(std::move(options));
@@ -116,11 +116,11 @@ TEST(QuitAtEachStage, the_headless_program_ends_with_0_and_stops_whole) {
     test::UniqueTempDir dir{"pemo-quit"};
     core::ManualClock clock;
     core::QuitRequest quit;
-    platform::sim::SimDesktop desktop;
+    pemo::doubles::SimDesktop desktop;
     platform::RawInputCounters raw_input_counters;
     sensing::RawInputDecoder raw_input(raw_input_counters);
     if (stage == Stage::during_setup) desktop.on_start_raw_input([&quit] { quit.request(); });
-    platform::sim::SimProcessLauncher launcher;
+    pemo::doubles::SimProcessLauncher launcher;
     std::promise<std::pair<platform::HeadlessHost*, core::VirtualRuntime*>> started;
     auto main_thread = std::async(std::launch::async, [&]() -> HeadlessRun {
       platform::HeadlessHost host(dir.path());
@@ -178,7 +178,7 @@ TEST(QuitAtEachStage, the_simulated_program_ends_with_0_and_stops_whole) {
       };
     }
     if (stage == Stage::during_setup) {
-      options.arrange_desktop = [&quit](platform::sim::SimDesktop& d) {
+      options.arrange_desktop = [&quit](pemo::doubles::SimDesktop& d) {
         d.on_start_raw_input([&quit] { quit.request(); });
       };
     }

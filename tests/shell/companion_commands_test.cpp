@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> event_names(const platform::sim::SimHost& host) {
+std::vector<std::string> event_names(const pemo::doubles::SimHost& host) {
   std::vector<std::string> names;
   for (const auto& e : host.events()) names.push_back(e.name + " " + e.payload);
   return names;

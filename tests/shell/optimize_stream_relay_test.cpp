@@ -49,7 +49,7 @@ struct Step {
   bool pump_after = false;
 };
 
-std::vector<std::string> delivered(const platform::sim::SimHost& host) {
+std::vector<std::string> delivered(const pemo::doubles::SimHost& host) {
   std::vector<std::string> payloads;
   for (const auto& e : host.events()) {
     if (e.name == "pemo://optimize-stream") payloads.push_back(e.payload);
@@ -83,7 +83,7 @@ TEST(OptimizeStreamRelay, chunks_waiting_for_the_main_thread_join_the_newest_eve
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::sim::SimHost host("/tmp/pemo-relay-test");
+    pemo::doubles::SimHost host("/tmp/pemo-relay-test");
     OptimizeStreamRelay relay(host);
     for (const auto& step : c.steps) {
       for (const auto& event : step.given) relay.give(event);
@@ -95,7 +95,7 @@ TEST(OptimizeStreamRelay, chunks_waiting_for_the_main_thread_join_the_newest_eve
 }
 
 TEST(OptimizeStreamRelay, pieces_given_while_the_main_thread_is_busy_wait_as_one_event_beside_the_final_one) {
-  platform::sim::SimHost host("/tmp/pemo-relay-test");
+  pemo::doubles::SimHost host("/tmp/pemo-relay-test");
   OptimizeStreamRelay relay(host);
   std::string want;
   for (int i = 0; i < 200'000; ++i) {
@@ -112,7 +112,7 @@ TEST(OptimizeStreamRelay, pieces_given_while_the_main_thread_is_busy_wait_as_one
 // An event whose emit fails is dropped, as a failed emit's event is; the ones after it still
 // reach the pages as they were given.
 TEST(OptimizeStreamRelay, an_event_that_cannot_be_emitted_is_dropped_and_the_rest_keep_their_order) {
-  platform::sim::SimHost host("/tmp/pemo-relay-test");
+  pemo::doubles::SimHost host("/tmp/pemo-relay-test");
   OptimizeStreamRelay relay(host);
   host.fail("emit", "no page");
   relay.give(chunk("lost"));

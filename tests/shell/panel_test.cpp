@@ -19,9 +19,9 @@
 namespace pemo::shell {
 namespace {
 
+using pemo::doubles::EmittedEvent;
 using platform::PhysicalPosition;
 using platform::PhysicalSize;
-using platform::sim::EmittedEvent;
 
 std::expected<AppConfiguration, std::string> pet_and_panel() {
   platform::WindowSpec pet;

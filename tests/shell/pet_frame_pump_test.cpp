@@ -183,7 +183,7 @@ TEST_F(PetFramePump, writes_before_the_main_thread_runs_coalesce_into_one_applic
 
 TEST_F(PetFramePump, a_write_made_while_the_frame_is_applied_goes_out_right_after_without_another_wake) {
   bool queued = false;
-  boot->host.on_emit([&](const platform::sim::EmittedEvent& e) {
+  boot->host.on_emit([&](const pemo::doubles::EmittedEvent& e) {
     if (queued || e.name != ipc::event::kPetGaze) return;
     queued = true;
     companion::queue_pet_stroll(*shared, companion::PetStroll{"stopped", -1});
@@ -206,8 +206,8 @@ TEST_F(PetFramePump, failed_emits_are_skipped_and_the_pump_goes_on) {
 }
 
 // A foreign window that asks for full screen and covers the monitor.
-platform::sim::SimForeignWindow full_screen_player() {
-  platform::sim::SimForeignWindow w;
+pemo::doubles::SimForeignWindow full_screen_player() {
+  pemo::doubles::SimForeignWindow w;
   w.pid = 777;
   w.name = "player";
   w.frame = {0, 0, 1920, 1080};
@@ -257,7 +257,7 @@ TEST_F(PetFramePump, the_guard_answers_busy_for_the_panel_or_an_own_window_in_fr
   EXPECT_FALSE(state().optimizer_visible.load());
   EXPECT_TRUE(state().pet_shown.load());
 
-  platform::sim::SimForeignWindow own;
+  pemo::doubles::SimForeignWindow own;
   own.pid = boot->desktop.own_pid();
   own.name = "settings";
   const auto own_window = boot->desktop.open(own);

@@ -21,7 +21,7 @@ struct Scene {
   void move_silently(platform::PointerNow to) { desktop.set_pointer(to); }
   std::optional<platform::PointerNow> read(std::uint64_t at_ms) { return reading.read(desktop, counters, at_ms * kMs); }
 
-  platform::sim::SimDesktop desktop;
+  pemo::doubles::SimDesktop desktop;
   platform::RawInputCounters counters;
   PointerReading reading;
 };

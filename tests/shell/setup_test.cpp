@@ -14,7 +14,7 @@ namespace {
 
 void put_file(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::vector<std::string> onboarding_events(const platform::sim::SimHost& host) {
+std::vector<std::string> onboarding_events(const pemo::doubles::SimHost& host) {
   std::vector<std::string> out;
   for (const auto& e : host.events()) {
     if (e.name == "pemo://open-onboarding" || e.name == "pemo://optimizer-opened") out.push_back(e.name);
@@ -46,7 +46,7 @@ TEST(Setup, the_pet_is_a_tool_window_that_takes_no_focus_before_anything_focuses
 
 TEST(Setup, no_first_run_panel_when_started_by_the_login_or_once_the_onboarding_is_done) {
   const auto with_status = [](std::string status) {
-    return [status](platform::sim::SimHost& host) {
+    return [status](pemo::doubles::SimHost& host) {
       put_file(host.app_data_dir().value() / "user_preferences.json",
                R"({"schemaVersion":2,"onboarding":{"status":")" + status +
                    R"(","completedVersion":"2.1.7","updatedAtMs":5}})");
@@ -67,7 +67,7 @@ TEST(Setup, no_first_run_panel_when_started_by_the_login_or_once_the_onboarding_
 
 TEST(Setup, the_audio_thread_hears_the_companion_switch_then_the_sanitised_volumes) {
   test::BootOptions options;
-  options.arrange = [](platform::sim::SimHost& host) {
+  options.arrange = [](pemo::doubles::SimHost& host) {
     put_file(host.app_data_dir().value() / "user_preferences.json",
              R"({"schemaVersion":2,"audio":{"typingVolume":3.5,"interactionVolume":-2}})");
   };
@@ -84,7 +84,7 @@ TEST(Setup, the_audio_thread_hears_the_companion_switch_then_the_sanitised_volum
 TEST(Setup, without_a_data_folder_the_controller_the_audio_thread_and_the_tray_all_count_the_companion_on) {
   test::BootOptions options;
   options.argv = {"pemo", "--autostart"};
-  options.arrange = [](platform::sim::SimHost& host) { host.fail("app_data_dir", "no folder"); };
+  options.arrange = [](pemo::doubles::SimHost& host) { host.fail("app_data_dir", "no folder"); };
   test::BootedApplication boot(std::move(options));
   EXPECT_TRUE(boot.application->state().companion_controller.lock()->companion_enabled);
   EXPECT_EQ(boot.audio_commands().front(), audio::AudioCommand{audio::SetCompanionActive{true}});
@@ -96,7 +96,7 @@ TEST(SetupDeathTest, a_tray_that_cannot_be_built_ends_the_program_with_101_and_t
   EXPECT_EXIT(
       {
         test::BootOptions options;
-        options.arrange = [](platform::sim::SimHost& host) { host.fail("set_tray", "no status notifier"); };
+        options.arrange = [](pemo::doubles::SimHost& host) { host.fail("set_tray", "no status notifier"); };
         test::BootedApplication boot(std::move(options));
       },
       ::testing::ExitedWithCode(101), "^启动 PemoDeskBuddy 时发生错误: no status notifier\n$");

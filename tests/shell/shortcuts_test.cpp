@@ -28,7 +28,7 @@ std::string status_json(std::string_view shortcut, bool registered, std::optiona
   return w.end_object().take();
 }
 
-std::vector<std::string> shortcut_calls(const platform::sim::SimHost& host, std::size_t from = 0) {
+std::vector<std::string> shortcut_calls(const pemo::doubles::SimHost& host, std::size_t from = 0) {
   std::vector<std::string> out;
   const auto calls = host.calls();
   for (std::size_t i = from; i < calls.size(); ++i) {
@@ -42,7 +42,7 @@ std::string file_text(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::size_t events_named(const platform::sim::SimHost& host, std::string_view name) {
+std::size_t events_named(const pemo::doubles::SimHost& host, std::string_view name) {
   std::size_t n = 0;
   for (const auto& e : host.events()) n += e.name == name ? 1 : 0;
   return n;
@@ -69,7 +69,7 @@ TEST_F(Shortcuts, start_up_registers_the_panel_and_in_place_shortcuts_after_clea
 TEST(ShortcutStartup, a_taken_panel_shortcut_is_tried_once_more_and_its_text_stays_for_the_settings_page) {
   test::BootOptions o;
   o.argv = {"pemo", "--autostart"};
-  o.arrange = [](platform::sim::SimHost& host) { host.fail("register_shortcut", "BadAccess"); };
+  o.arrange = [](pemo::doubles::SimHost& host) { host.fail("register_shortcut", "BadAccess"); };
   test::BootedApplication boot(std::move(o));
   const auto calls = shortcut_calls(boot.host);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "register_shortcut Alt+S"), 2);

@@ -65,7 +65,7 @@ TEST(StaleTempFiles, the_start_up_removes_stale_files_of_ours_in_every_folder_an
                               "user_preferences.json.tmp"};
   const fs::path subfolders[] = {".", "packs", "pemo_updater_staging"};
   test::BootOptions options;
-  options.arrange = [&](platform::sim::SimHost& host) {
+  options.arrange = [&](pemo::doubles::SimHost& host) {
     for (const auto& sub : subfolders) {
       const fs::path dir = *host.app_data_dir() / sub;
       fs::create_directories(dir);
@@ -92,7 +92,7 @@ TEST(StaleTempFiles, the_start_up_removes_stale_files_of_ours_in_every_folder_an
 TEST(DataFolder, a_new_data_folder_is_the_users_alone_and_an_existing_one_keeps_its_mode) {
   test::UniqueTempDir root;
   const fs::path fresh = root.path() / "new" / "com.pemo.deskbuddy";
-  platform::sim::SimHost fresh_host(fresh);
+  pemo::doubles::SimHost fresh_host(fresh);
   ASSERT_TRUE(fresh_host.app_data_dir());
   struct stat st {};
   ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
@@ -101,7 +101,7 @@ TEST(DataFolder, a_new_data_folder_is_the_users_alone_and_an_existing_one_keeps_
   const fs::path existing = root.path() / "existing";
   fs::create_directory(existing);
   fs::permissions(existing, fs::perms(0755), fs::perm_options::replace);
-  platform::sim::SimHost existing_host(existing);
+  pemo::doubles::SimHost existing_host(existing);
   ASSERT_TRUE(existing_host.app_data_dir());
   ASSERT_EQ(::stat(existing.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755U);

@@ -46,7 +46,7 @@ bool is_fifo_itself(const fs::path& path) {
 TEST(StartupDataFiles, fifos_in_place_of_the_settings_file_and_the_vault_do_not_hold_up_the_start) {
   fs::path dir;
   test::BootOptions options;
-  options.arrange = [&dir](platform::sim::SimHost& host) {
+  options.arrange = [&dir](pemo::doubles::SimHost& host) {
     dir = *host.app_data_dir();
     ASSERT_EQ(::mkfifo((dir / prefs::kPreferencesFileName).c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((dir / secrets::kVaultFileName).c_str(), 0600), 0);

@@ -74,7 +74,7 @@ TEST(Startup, shared_state_holds_every_start_value) {
   options.argv = {"pemo", "--autostart"};
   // Without a data folder and without windows the setup step stores no bounds path and docks no
   // pet, so every part shows its start value (what setup changes is tested with the panel).
-  options.arrange = [](platform::sim::SimHost& host) { host.fail("app_data_dir", "no folder"); };
+  options.arrange = [](pemo::doubles::SimHost& host) { host.fail("app_data_dir", "no folder"); };
   options.build_configuration = [] {
     return std::expected<shell::AppConfiguration, std::string>(
         shell::AppConfiguration{{}, [](std::string_view) { return std::nullopt; }});
@@ -144,7 +144,7 @@ TEST(Startup, a_poisoned_part_gives_each_use_its_fallback) {
 
 namespace {
 
-void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::ConfigurationBuilder build) {
+void run_with(std::function<void(pemo::doubles::SimHost&)> arrange, shell::ConfigurationBuilder build) {
   int code = -1;
   {
     test::BootOptions options;
@@ -159,16 +159,16 @@ void run_with(std::function<void(platform::sim::SimHost&)> arrange, shell::Confi
 std::expected<shell::AppConfiguration, std::string> empty_configuration() { return shell::AppConfiguration{}; }
 
 void host_cannot_start() {
-  run_with([](platform::sim::SimHost& h) { h.fail("run", "event loop could not start"); }, empty_configuration);
+  run_with([](pemo::doubles::SimHost& h) { h.fail("run", "event loop could not start"); }, empty_configuration);
 }
 
 void configuration_fails() {
-  run_with([](platform::sim::SimHost&) {},
+  run_with([](pemo::doubles::SimHost&) {},
            [] { return std::expected<shell::AppConfiguration, std::string>(std::unexpected("asset table damaged")); });
 }
 
 void starts_cleanly() {
-  run_with([](platform::sim::SimHost&) {}, empty_configuration);
+  run_with([](pemo::doubles::SimHost&) {}, empty_configuration);
 }
 
 }  // namespace

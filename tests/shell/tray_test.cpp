@@ -31,7 +31,7 @@ void describe_menu(const std::vector<MenuItem>& items, std::vector<std::string>&
   }
 }
 
-std::vector<std::string> tray_lines(const platform::sim::SimHost& host) {
+std::vector<std::string> tray_lines(const pemo::doubles::SimHost& host) {
   std::vector<std::string> out;
   describe_menu(host.tray()->menu, out);
   return out;
@@ -163,7 +163,7 @@ TEST(TrayBuild, shows_the_default_window_icon_of_the_configuration_or_none) {
 
 TEST(TrayBuild, reads_the_companion_switch_the_launch_entry_and_an_expired_mute_from_disk) {
   test::BootOptions o = at_login();
-  o.arrange = [](platform::sim::SimHost& host) {
+  o.arrange = [](pemo::doubles::SimHost& host) {
     write_file(host.app_data_dir().value() / "companion-enabled.json", "false");
     write_file(host.app_data_dir().value() / "companion.custom.json",
                R"({"activePresetId":"lazy_nightowl","tempoMode":"silent","muteUntilMs":1})");

@@ -31,8 +31,8 @@ struct BootOptions {
   // The windows and assets; the default is the pet shown and the panel hidden, with no assets.
   shell::ConfigurationBuilder build_configuration;
   // Done to the host before the application runs (a failure to arrange, say).
-  std::function<void(platform::sim::SimHost&)> arrange;
-  std::function<void(platform::sim::SimDesktop&)> arrange_desktop;
+  std::function<void(pemo::doubles::SimHost&)> arrange;
+  std::function<void(pemo::doubles::SimDesktop&)> arrange_desktop;
   // A quit asked for from outside (Ctrl+C) during the start; null: none comes.
   core::QuitRequest* quit = nullptr;
   // An audio thread playing into this device; none: the audio commands are recorded instead.
@@ -62,9 +62,9 @@ class BootedApplication {
 
   UniqueTempDir data_dir{"pemo-app"};
   core::ManualClock clock;
-  platform::sim::SimHost host{data_dir.path()};
-  platform::sim::SimProcessLauncher launcher;
-  platform::sim::SimDesktop desktop;
+  pemo::doubles::SimHost host{data_dir.path()};
+  pemo::doubles::SimProcessLauncher launcher;
+  pemo::doubles::SimDesktop desktop;
   platform::RawInputCounters raw_input_counters;  // the simulated desktop starts no watcher on them
   sensing::RawInputDecoder raw_input{raw_input_counters};
   core::VirtualRuntime* runtime = nullptr;  // owned by the application

@@ -58,7 +58,7 @@ class Install : public ::testing::Test {
   test::UniqueTempDir data{"pemo-install"};
   core::ManualClock clock{1'000'000'000U, kWallMs};
   OfferLedger offers;
-  platform::sim::SimProcessLauncher launcher;
+  pemo::doubles::SimProcessLauncher launcher;
   platform::ProcessLauncher* launcher_in_use = &launcher;
   std::vector<UpdateProgress> events;
   int exits = 0;
@@ -156,7 +156,7 @@ TEST_F(Install, a_verified_package_is_staged_privately_started_with_S_and_the_pr
   EXPECT_EQ(on_disk, bytes);
   EXPECT_EQ(mode_of(staged.parent_path()), 0700U);
   EXPECT_EQ(mode_of(staged), 0700U);
-  EXPECT_EQ(launcher.launches(), (std::vector<platform::sim::Launch>{{staged, {"/S"}}}));
+  EXPECT_EQ(launcher.launches(), (std::vector<pemo::doubles::Launch>{{staged, {"/S"}}}));
   EXPECT_EQ(exits, 1);
 }
 

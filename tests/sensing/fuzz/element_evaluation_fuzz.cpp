@@ -14,11 +14,11 @@
 
 namespace {
 
+using pemo::doubles::SimAccessibility;
+using pemo::doubles::SimElementNode;
 using pemo::platform::ElementFacts;
 using pemo::platform::ElementKind;
 using pemo::platform::PhysicalRect;
-using pemo::platform::sim::SimAccessibility;
-using pemo::platform::sim::SimElementNode;
 
 void require(bool holds) {
   if (!holds) std::abort();
