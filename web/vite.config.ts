@@ -13,7 +13,11 @@ const generatedArt = process.env.PEMO_GENERATED_ART || resolve(__dirname, '../bu
 const CHUNKS: Array<[RegExp, string]> = [
   [/\/node_modules\//, 'userPreferences'],
   [/vite\/preload-helper|commonjsHelpers/, 'userPreferences'],
-  [/\/src\/userPreferences\//, 'userPreferences'],
+  // The shared module: the preferences record, the host bridge and its commands, the page bus, both
+  // languages, the catalogues, the companion data and the one style sheet; the framework's own
+  // modules apart.
+  [/\/src\/(userPreferences|bus|i18n|catalogues|companionData)\/|\/src\/pages\.css$/, 'userPreferences'],
+  [/\/src\/host\/(?!(core|ipc|window|event|frame|commandVocabulary)\.ts$)/, 'userPreferences'],
   [/\/src\/useCompanion\//, 'useCompanion'],
   [/\/src\/PemoCharacter\//, 'PemoCharacter'],
   [/\/src\/(PromptOptimizerPanel|OptimizerWindow)\//, 'PromptOptimizerPanel'],

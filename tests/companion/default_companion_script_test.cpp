@@ -105,7 +105,7 @@ constexpr std::array<LengthClass, 3> kLengthClasses{{{4, 6, 10, 23}, {9, 12, 31,
 }  // namespace
 
 TEST(DefaultCompanionScript, is_the_pages_file_byte_for_byte) {
-  const auto file = pemo::test::file_bytes(kSourceDir / "web/src/userPreferences/defaultCompanionProfile.json");
+  const auto file = pemo::test::file_bytes(kSourceDir / "web/src/companionData/defaultCompanionProfile.json");
   EXPECT_EQ(default_companion_script(), file);
 }
 
@@ -252,7 +252,7 @@ TEST(DefaultCompanionScript, the_quoted_lines_and_the_catchphrase) {
 // each greeting being that persona's catchphrase (the default script's for fox_gentle).
 TEST(DefaultCompanionScript, the_persona_table_matches_the_pages_presets) {
   const auto presets =
-      Ordered::parse(pemo::test::file_bytes(kSourceDir / "web/src/userPreferences/personaPresets.json"));
+      Ordered::parse(pemo::test::file_bytes(kSourceDir / "web/src/companionData/personaPresets.json"));
   ASSERT_EQ(presets.size(), pemo::companion::kPersonaPresets.size());
   const auto s = script();
   for (std::size_t i = 0; i < presets.size(); ++i) {

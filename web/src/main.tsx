@@ -2,6 +2,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { WorkbenchPage } from './WorkbenchPage';
+import './pages.css';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -2,7 +2,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { OptimizerWindowShell } from './OptimizerWindowShell';
-import { countPageCallbacks, markBridgeReady } from './userPreferences';
+import { countPageCallbacks, markBridgeReady } from './host';
+import './pages.css';
 
 countPageCallbacks();
 

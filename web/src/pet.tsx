@@ -2,7 +2,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { PetWindowApp } from './PetWindowApp';
-import { countPageCallbacks } from './userPreferences';
+import { countPageCallbacks } from './host';
+import './pages.css';
 
 countPageCallbacks();
 

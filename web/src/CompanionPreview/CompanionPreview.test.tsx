@@ -2,7 +2,9 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { PemoCharacterProps } from '../PemoCharacter';
-import { defaultCompanionProfile, UiDictionary, type CompanionProfile, type Locale } from '../userPreferences';
+import { defaultCompanionProfile, type CompanionProfile } from '../companionData';
+import { UiDictionary } from '../i18n';
+import { type Locale } from '../host';
 import { CompanionPreview } from './CompanionPreview';
 
 // The character itself is the renderer's business; here only what it is asked to play counts.

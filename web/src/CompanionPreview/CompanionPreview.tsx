@@ -4,7 +4,9 @@
 import { ChevronRight, RotateCcw } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { PemoCharacter } from '../PemoCharacter';
-import { COMPANION_SCENES, type CompanionProfile, type CompanionScene, type Locale, type UiStrings } from '../userPreferences';
+import { COMPANION_SCENES, type CompanionProfile, type CompanionScene } from '../companionData';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import { entriesOf, nextAfter, performanceOf, pick } from './scenePerformance';
 
 export interface CompanionPreviewProps {

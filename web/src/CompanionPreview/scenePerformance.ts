@@ -1,7 +1,13 @@
 // What the scene preview plays: the lines of a scene with the reactions that can speak each, and
 // how one reaction is performed (off the wall, or perched in the target state's wall loop).
 import type { GestureCue, MotionState, WallPose } from '../PemoCharacter';
-import type { CompanionProfile, CompanionScene, DialogueLine, ReactionRule, WallState } from '../userPreferences';
+import type {
+  CompanionProfile,
+  CompanionScene,
+  DialogueLine,
+  ReactionRule,
+  WallState,
+} from '../companionData';
 
 export interface SceneEntry {
   line: DialogueLine;

@@ -1,6 +1,6 @@
 // One line of the assembled script, spoken by the persona in effect, with "another one".
 import { RefreshCw } from 'lucide-react';
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export function AuditionStrip({ t, speaker, line, onSample }: { t: UiStrings; speaker: string; line: string; onSample(): void }) {
   return (

@@ -9,13 +9,12 @@ import { removeWindowHost } from '../testing/fakeHost';
 import {
   COMPANION_STORAGE_KEYS,
   defaultCompanionOverlay,
-  frontendBus,
   getPersonaPreset,
-  UiDictionary,
   type CompanionOverlay,
   type CompanionProfile,
-  type FrontendBusMessage,
-} from '../userPreferences';
+} from '../companionData';
+import { frontendBus, type FrontendBusMessage } from '../bus';
+import { UiDictionary } from '../i18n';
 import { CompanionSettings } from './CompanionSettings';
 
 const previewProfiles = vi.hoisted(() => [] as CompanionProfile[]);
@@ -238,7 +237,7 @@ describe('in the desktop program', () => {
     // A fresh module: no bundle has been loaded in this page yet.
     vi.resetModules();
     const fresh = await import('./CompanionSettings');
-    const dictionary = (await import('../userPreferences')).UiDictionary.en;
+    const dictionary = (await import('../i18n')).UiDictionary.en;
     installHost({ answers: { get_companion_enabled: { resolve: true }, read_companion_snapshot: { reject: 'broken' } } });
     const first = render(<fresh.CompanionSettings t={dictionary} locale="en" activeExpert="software_architect" />);
     expect(await within(first.container).findByText(en.companionBundledFallback)).toBeTruthy();

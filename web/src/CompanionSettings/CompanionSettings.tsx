@@ -7,18 +7,16 @@ import { FolderOpen, Sparkles } from 'lucide-react';
 import { overlayCapNotices, PackManager } from '../PackManager';
 import {
   defaultCompanionOverlay,
-  frontendBus,
   getPersonaPreset,
-  rejectionText,
   saveCompanionOverlay,
-  usePetSkin,
   type CompanionOverlay,
-  type Locale,
   type PersonaSliders,
-  type SkinId,
   type TempoMode,
-  type UiStrings,
-} from '../userPreferences';
+} from '../companionData';
+import { frontendBus } from '../bus';
+import { rejectionText, type Locale } from '../host';
+import { usePetSkin, type SkinId } from '../catalogues';
+import { type UiStrings } from '../i18n';
 import { AuditionStrip } from './AuditionStrip';
 import {
   activePackCount,

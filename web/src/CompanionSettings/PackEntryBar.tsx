@@ -1,5 +1,5 @@
 // The way into the tone pack and pinned line manager, with what is switched on.
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export function PackEntryBar({ t, activePacks, pinnedLines, onOpen }: { t: UiStrings; activePacks: number; pinnedLines: number; onOpen(): void }) {
   return (

@@ -1,6 +1,8 @@
 // The six built-in personas and the user's own, with the fine-tuning toggle.
 import { SlidersVertical, Trash2 } from 'lucide-react';
-import { personaPresets, type CompanionOverlay, type Locale, type UiStrings } from '../userPreferences';
+import { personaPresets, type CompanionOverlay } from '../companionData';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 
 export const CUSTOM_PRESET_ACCENT = '#EC4899';
 

@@ -1,7 +1,9 @@
 // The scene rehearsal behind a disclosure; its module loads only when it is first opened.
 import { lazy, Suspense, useId, useState } from 'react';
 import { ChevronDown } from 'lucide-react';
-import type { CompanionProfile, Locale, UiStrings } from '../userPreferences';
+import type { CompanionProfile } from '../companionData';
+import type { Locale } from '../host';
+import type { UiStrings } from '../i18n';
 
 const CompanionPreview = lazy(() => import('../CompanionPreview'));
 

@@ -1,6 +1,8 @@
 // The character's skin, the tone link for the Guochao skins, and the pairing offer after a switch.
 import { Link2 } from 'lucide-react';
-import { skinOptions, type Locale, type SkinId, type UiStrings } from '../userPreferences';
+import { skinOptions, type SkinId } from '../catalogues';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 
 export interface SkinPickerProps {
   t: UiStrings;

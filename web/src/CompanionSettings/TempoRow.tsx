@@ -1,6 +1,7 @@
 // How often the character speaks, and a one-hour mute of its bubbles.
 import { BellOff } from 'lucide-react';
-import { TEMPO_MODES, type CompanionOverlay, type TempoMode, type UiStrings } from '../userPreferences';
+import { TEMPO_MODES, type CompanionOverlay, type TempoMode } from '../companionData';
+import { type UiStrings } from '../i18n';
 
 export interface TempoRowProps {
   t: UiStrings;

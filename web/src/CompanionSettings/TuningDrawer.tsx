@@ -2,7 +2,9 @@
 // saving the result as a preset of one's own.
 import { useState } from 'react';
 import { RotateCcw } from 'lucide-react';
-import type { Locale, PersonaSliders, UiStrings } from '../userPreferences';
+import type { Locale } from '../host';
+import type { PersonaSliders } from '../companionData';
+import type { UiStrings } from '../i18n';
 import { BipolarSlider } from './BipolarSlider';
 
 const SLIDERS: ReadonlyArray<[keyof PersonaSliders, 'sharpness' | 'liveliness' | 'verbosity']> = [

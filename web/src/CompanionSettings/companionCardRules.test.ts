@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { assembleCompanionConfig, defaultCompanionOverlay, getPersonaPreset, UiDictionary, type CompanionOverlay, type CustomPreset } from '../userPreferences';
+import {
+  assembleCompanionConfig,
+  defaultCompanionOverlay,
+  getPersonaPreset,
+  type CompanionOverlay,
+  type CustomPreset,
+} from '../companionData';
+import { UiDictionary } from '../i18n';
 import { activePackCount, commitCatchphrase, currentSliders, saveCustomPreset, sliderValue } from './companionCardRules';
 
 const bundleWith = (overlay: Partial<CompanionOverlay>) =>

@@ -10,12 +10,12 @@ import {
   type CompanionBundle,
   type CompanionOverlay,
   type CustomPreset,
-  type Locale,
   type PersonaPreset,
   type PersonaSliders,
-  type SkinId,
-  type UiStrings,
-} from '../userPreferences';
+} from '../companionData';
+import { type Locale } from '../host';
+import { type SkinId } from '../catalogues';
+import { type UiStrings } from '../i18n';
 
 export const GUOCHAO_SKINS: readonly SkinId[] = ['qingci', 'jinli', 'shanhai'];
 export const PAIRED_PRESET_ID = 'guochao_keeper';

@@ -3,18 +3,17 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   assembleCompanionConfig,
-  companionConfigPath,
   getCompanionBundleOrDefault,
   getCompanionEnabled,
   getLastCompanionBundle,
-  isDesktopHost,
   loadCompanionConfig,
   readBrowserCompanionEnabled,
   setCompanionEnabled,
   subscribeCompanionEnabled,
-  subscribeHostEvents,
   type CompanionBundle,
-} from '../userPreferences';
+} from '../companionData';
+import { companionConfigPath } from '../host/commands';
+import { isDesktopHost, subscribeHostEvents } from '../host';
 
 export type BundleError = 'last-valid' | 'built-in' | null;
 

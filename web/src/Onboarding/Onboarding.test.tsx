@@ -10,12 +10,11 @@ import { DEFAULT_MODEL_SETTINGS } from '../shared/modelSettings';
 import {
   normaliseUserPreferences,
   PREFERENCES_MIRROR_KEY,
-  UiDictionary,
   type AudioSettings,
-  type Locale,
-  type PerchStatus,
   type StoredUserPreferences,
 } from '../userPreferences';
+import { UiDictionary } from '../i18n';
+import { type Locale, type PerchStatus } from '../host';
 import { OnboardingView, spacedShortcut, useOnboarding } from './index';
 
 const PERCH: PerchStatus = { autoPerchEnabled: true, accessibilityTrusted: false, currentlyPerched: false, targetApp: null, targetSource: null };

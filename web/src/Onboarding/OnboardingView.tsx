@@ -11,7 +11,9 @@ import { PerchControls } from '../shared/PerchControls';
 import { SoundSwitches } from '../shared/SoundSwitches';
 import { ToneModeCards } from '../shared/ToneModeCards';
 import { VolumeSlider } from '../shared/VolumeSlider';
-import { isDesktopHost, type AudioSettings, type ConnectionTestResult, type PerchStatus, type TypingToneMode, type UiStrings } from '../userPreferences';
+import { isDesktopHost, type ConnectionTestResult, type PerchStatus, type TypingToneMode } from '../host';
+import { type AudioSettings } from '../userPreferences';
+import { type UiStrings } from '../i18n';
 import { keychainNote, nextStep, ONBOARDING_STEPS, previousStep, railTip, soundStepNote, type OnboardingStep } from './onboardingSteps';
 
 export interface OnboardingViewProps {

@@ -1,5 +1,6 @@
 // The guide's step sequence and the texts that depend on the program around it.
-import type { AudioSettings, UiStrings } from '../userPreferences';
+import type { AudioSettings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export type OnboardingStep = 0 | 1 | 2;
 export const ONBOARDING_STEPS: readonly OnboardingStep[] = [0, 1, 2];

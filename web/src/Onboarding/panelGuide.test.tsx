@@ -7,7 +7,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
 import { OptimizerWindow } from '../OptimizerWindow';
-import { PREFERENCES_MIRROR_KEY, UiDictionary } from '../userPreferences';
+import { PREFERENCES_MIRROR_KEY } from '../userPreferences';
+import { UiDictionary } from '../i18n';
 
 const zh = UiDictionary['zh-CN'];
 

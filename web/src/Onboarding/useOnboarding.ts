@@ -8,12 +8,12 @@ import {
   hasApiKey,
   setOnboardingStatus,
   shouldShowOnboarding,
-  useHostEvents,
   type ClientProfile,
   type OnboardingState,
   type OnboardingStatus,
   type StoredUserPreferences,
 } from '../userPreferences';
+import { useHostEvents } from '../host';
 
 export interface OnboardingOptions {
   // The panel's copy of the preferences, as it is when the guide ends.

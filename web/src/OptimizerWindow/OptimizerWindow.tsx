@@ -2,7 +2,8 @@
 // the update card above it while an update waits, the settings hub, the first-run guide), all on
 // the window's one state (useOptimizerWindow). The window's frame and the workbench mount it.
 import type { CSSProperties } from 'react';
-import { listExpertRoles, UiDictionary } from '../userPreferences';
+import { listExpertRoles } from '../catalogues';
+import { UiDictionary } from '../i18n';
 import { CompanionSettings } from '../CompanionSettings';
 import { DEFAULT_PANEL_SHORTCUT, OnboardingView } from '../Onboarding';
 import { SettingsHub } from '../SettingsHub';

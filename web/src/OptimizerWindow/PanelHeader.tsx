@@ -2,7 +2,7 @@
 // the language, settings, pin and close buttons. Pressing anywhere else on it drags the window.
 import type { MouseEvent } from 'react';
 import { ArrowLeft, Pin, Settings, Sparkles, X } from 'lucide-react';
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import type { PanelTexts } from '../PromptOptimizerPanel';
 
 const INTERACTIVE = 'button, input, textarea, a, label, select';

@@ -2,7 +2,7 @@
 // with the settings and language as they are when it starts; its result is shown in the language
 // shown now.
 import { useCallback, useMemo, useState } from 'react';
-import type { ConnectionTestResult, Locale } from '../userPreferences';
+import type { ConnectionTestResult, Locale } from '../host';
 import type { ConnectionTestState } from '../SettingsHub';
 import { connectionResultIn, testModelConnection, type KeptValues } from '../PromptOptimizerPanel';
 

@@ -2,7 +2,7 @@
 // depths, preferences), the panel's working state, the settings hub, the first-run guide, the
 // update state and the connection test, wired to each other and to the window's events.
 import { useCallback, useRef, type MouseEvent, type PointerEvent } from 'react';
-import { isDesktopHost } from '../userPreferences';
+import { isDesktopHost } from '../host';
 import type { ModelSettings } from '../shared/modelSettings';
 import { useOnboarding } from '../Onboarding';
 import { useSettingsHub } from '../SettingsHub';

@@ -1,7 +1,11 @@
 // The optimizer window's effects on the world around it: the back end's events and the page bus,
 // the language of the native menus, each opening of the window and the window-wide keys.
 import { useEffect, useRef, type RefObject } from 'react';
-import { decideAutoClear, frontendBus, normaliseLocale, setAppLocale, subscribeHostEvents, type ClientProfile, type Locale, type StoredUserPreferences } from '../userPreferences';
+import { decideAutoClear, type ClientProfile, type StoredUserPreferences } from '../userPreferences';
+import { frontendBus } from '../bus';
+import { normaliseLocale } from '../i18n';
+import { setAppLocale } from '../host/commands';
+import { subscribeHostEvents, type Locale } from '../host';
 import { escapeAction, isDepthToggle, type ThinkingDepth } from '../PromptOptimizerPanel';
 
 export interface WindowEventHandlers {

@@ -5,7 +5,8 @@ import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
-import { BUS_CHANNEL, UiDictionary } from '../userPreferences';
+import { BUS_CHANNEL } from '../bus';
+import { UiDictionary } from '../i18n';
 import { OptimizerWindowShell } from './OptimizerWindowShell';
 
 const zh = UiDictionary['zh-CN'];

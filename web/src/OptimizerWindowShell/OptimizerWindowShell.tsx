@@ -4,7 +4,9 @@
 // window over the page bus.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
 import { OptimizerWindow } from '../OptimizerWindow';
-import { frontendBus, isDesktopHost, setPinnedState } from '../userPreferences';
+import { frontendBus } from '../bus';
+import { isDesktopHost } from '../host';
+import { setPinnedState } from '../host/commands';
 import { startGripDrag } from './gripDrag';
 import type { GripDirection } from './gripGeometry';
 import { ResizeZones } from './ResizeZones';

@@ -1,7 +1,8 @@
 // The optimizer window's services as the shell uses them: the framework's current window and the
 // back end's window commands. Outside the desktop program there is no window and each does nothing.
 import { getCurrentWindow } from '../host/window';
-import { dismissOptimizerAndRestoreFocus, isDesktopHost, resizeOptimizerFromGrip } from '../userPreferences';
+import { dismissOptimizerAndRestoreFocus, resizeOptimizerFromGrip } from '../host/commands';
+import { isDesktopHost } from '../host';
 import type { GripWindow } from './gripDrag';
 
 export const shellGripWindow: GripWindow = {

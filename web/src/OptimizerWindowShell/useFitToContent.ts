@@ -1,7 +1,8 @@
 // The window's height follows the panel's content until the user sizes it by hand. Each opening
 // (focusSignal) starts afresh, so it sends at least one height; the back end clamps it.
 import { useLayoutEffect, type RefObject } from 'react';
-import { fitOptimizerHeight, isDesktopHost } from '../userPreferences';
+import { fitOptimizerHeight } from '../host/commands';
+import { isDesktopHost } from '../host';
 
 function verticalPadding(element: Element): number {
   const style = getComputedStyle(element);

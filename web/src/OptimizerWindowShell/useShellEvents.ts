@@ -1,7 +1,7 @@
 // The back end's events for the optimizer window: where the pointer arrow goes, each opening, and
 // whether the user has sized the height by hand.
 import { useEffect, useRef, useState } from 'react';
-import { isDesktopHost, subscribeHostEvents, type PointerSide, type PopupPlacement } from '../userPreferences';
+import { isDesktopHost, subscribeHostEvents, type PointerSide, type PopupPlacement } from '../host';
 
 export function pointerSideOf(placement: Partial<PopupPlacement> | null | undefined): PointerSide {
   const side = placement?.pointerSide;

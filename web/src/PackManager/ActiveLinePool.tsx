@@ -3,7 +3,9 @@
 // every match.
 import { useMemo } from 'react';
 import { Eye, EyeOff, Star, Trash2, X } from 'lucide-react';
-import { TIMING_GROUPS, type DialogueLine, type Locale, type UiStrings } from '../userPreferences';
+import { TIMING_GROUPS, type DialogueLine } from '../companionData';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import { filterPool, POOL_ROWS, type PoolGroup } from './packManagerRules';
 
 export interface ActiveLinePoolProps {

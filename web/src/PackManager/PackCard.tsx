@@ -1,6 +1,7 @@
 // One dialogue pack as a toggle card: its name, a count of its lines and its description.
 import type { ReactNode } from 'react';
-import type { DialoguePack, Locale } from '../userPreferences';
+import type { DialoguePack } from '../companionData';
+import type { Locale } from '../host';
 
 export interface PackCardProps {
   locale: Locale;

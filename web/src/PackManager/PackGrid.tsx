@@ -1,7 +1,9 @@
 // The dialogue packs the user can switch on: the built-in ones, then the imported ones, which can
 // also be removed.
 import { Trash2 } from 'lucide-react';
-import { builtinDialoguePacks, type DialoguePack, type Locale, type UiStrings } from '../userPreferences';
+import { builtinDialoguePacks, type DialoguePack } from '../companionData';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import { PackCard } from './PackCard';
 
 export interface PackGridProps {

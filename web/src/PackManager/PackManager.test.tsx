@@ -12,12 +12,12 @@ import {
   COMPANION_STORAGE_KEYS,
   defaultCompanionOverlay,
   loadCompanionConfig,
-  UiDictionary,
   type CompanionBundle,
   type CompanionOverlay,
-  type Locale,
   type PinnedLine,
-} from '../userPreferences';
+} from '../companionData';
+import { UiDictionary } from '../i18n';
+import { type Locale } from '../host';
 import { PackManager } from './index';
 
 const en = UiDictionary.en;

@@ -6,15 +6,14 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { ArrowLeft, Download, RotateCcw, TriangleAlert, Upload, X } from 'lucide-react';
 import {
   deleteCompanionPack,
-  rejectionText,
   resetCompanionOverlay,
   saveCompanionOverlay,
   type CompanionBundle,
   type CompanionOverlay,
   type DialoguePack,
-  type Locale,
-  type UiStrings,
-} from '../userPreferences';
+} from '../companionData';
+import { rejectionText, type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import { ActiveLinePool } from './ActiveLinePool';
 import { importPackFile, type PackFeedback } from './packImport';
 import { PackGrid } from './PackGrid';

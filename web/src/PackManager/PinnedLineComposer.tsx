@@ -6,11 +6,11 @@ import {
   PINNED_LINE_FREQUENCIES,
   TIMING_GROUPS,
   type CompanionEmotion,
-  type Locale,
   type PinnedLineFrequency,
   type TimingGroup,
-  type UiStrings,
-} from '../userPreferences';
+} from '../companionData';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import { lineCounter, pinnedLineLimit, type PinnedLineChoice } from './packManagerRules';
 
 export interface PinnedLineComposerProps {

@@ -4,7 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installMemoryStorage, removeStorage } from '../testing/memoryStorage';
 import { randomOutsideValues } from '../testing/randomOutsideValues';
 import { seededRandom } from '../shared/seededRandom';
-import { COMPANION_STORAGE_KEYS, defaultCompanionOverlay, frontendBus, parseCompanionOverlay, UiDictionary } from '../userPreferences';
+import { COMPANION_STORAGE_KEYS, defaultCompanionOverlay, parseCompanionOverlay } from '../companionData';
+import { frontendBus } from '../bus';
+import { UiDictionary } from '../i18n';
 import { importPackFile } from './packImport';
 import { exportPackText } from './packManagerRules';
 

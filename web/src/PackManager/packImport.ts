@@ -4,12 +4,11 @@ import {
   checkPackFileSize,
   importCompanionPack,
   parseCompanionPack,
-  rejectionText,
   saveCompanionOverlay,
   type CompanionOverlay,
-  type Locale,
-  type UiStrings,
-} from '../userPreferences';
+} from '../companionData';
+import { rejectionText, type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import { importedPackText, invalidPackText, packFileName, withPackActive } from './packManagerRules';
 
 // What the import needs of a picked file (a browser `File`).

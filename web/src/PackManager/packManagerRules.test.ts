@@ -4,11 +4,11 @@ import {
   OVERLAY_SOURCE,
   parseCompanionOverlay,
   parseCompanionPack,
-  UiDictionary,
   type CompanionOverlay,
   type DialogueLine,
   type PinnedLine,
-} from '../userPreferences';
+} from '../companionData';
+import { UiDictionary } from '../i18n';
 import {
   buildExportPack,
   checkPinnedLineText,

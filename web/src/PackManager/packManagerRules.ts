@@ -14,13 +14,13 @@ import {
   type CompanionOverlay,
   type DialogueLine,
   type DialoguePack,
-  type Locale,
   type PinnedLine,
   type PinnedLineFrequency,
   type QuarantineEntry,
   type TimingGroup,
-  type UiStrings,
-} from '../userPreferences';
+} from '../companionData';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 
 export const EXPORT_FILE_NAME = 'my_pemo_lines.pemopack.json';
 export const EXPORT_PACK_ID = 'pack.my_pemo_lines';

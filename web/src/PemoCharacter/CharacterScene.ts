@@ -19,7 +19,7 @@ import {
 } from './particles';
 import { SpriteAtlasCache } from './SpriteAtlasCache';
 import { frameShown } from '../host/frame';
-import { pageActivity } from '../userPreferences';
+import { pageActivity } from '../host';
 import { closeSheet, loadSpriteSheet, type SpriteSheet } from './sheetLoader';
 import { decodeScaleFor, expectedSheetBytes, frameBytesAt, SpriteMemoryBudget } from './spriteMemory';
 

@@ -2,7 +2,9 @@
 // bubble and hit-box outline, and the click path. Props that change every frame reach the running
 // loop through a reference instead of restarting it.
 import { useEffect, useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent } from 'react';
-import { DEFAULT_SKIN, findExpertRole, frontendBus, FALLBACK_ROLE_ID, pageActivity } from '../userPreferences';
+import { DEFAULT_SKIN, findExpertRole, FALLBACK_ROLE_ID } from '../catalogues';
+import { frontendBus } from '../bus';
+import { pageActivity } from '../host';
 import { CharacterScene } from './CharacterScene';
 import type { PemoCharacterProps } from './characterProps';
 import { latestOnly, loadCustomArtPack, type CustomArtPack } from './customArtPack';

@@ -1,5 +1,5 @@
 // What a page tells the character renderer.
-import type { SkinId } from '../userPreferences';
+import type { SkinId } from '../catalogues';
 import type { Gesture } from './FramePainter';
 import type { KeyStrike, WallPose } from './MotionPlayer';
 import type { MotionState } from './motionCatalogue';

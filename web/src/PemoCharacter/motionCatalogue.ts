@@ -1,7 +1,7 @@
 // The character's repertoire as data: the motion states a page can ask for, the clips drawn from
 // the sprite strips, which clips a state plays when it is entered, held and left, and when the
 // sprite cache fetches each strip.
-import { spriteSheetPath, type SkinId } from '../userPreferences';
+import { spriteSheetPath, type SkinId } from '../catalogues';
 
 export const MOTION_STATES = [
   'idle', 'typing', 'peeking', 'dancing', 'cooldown', 'browsing', 'fidget', 'sleepy',

@@ -16,19 +16,9 @@ import {
 } from '../PemoCharacter';
 import {
   agentStatusBubbleText,
-  getMagicState,
-  normaliseLocale,
-  playInteractionSfx,
-  popupPetQuickMenu,
-  toggleOptimizerWindowFromPet,
-  triggerMagicOptimizeNow,
-  triggerPetPatInteraction,
-  undoLastMagicOptimization,
-  UiDictionary,
   type ActivityState,
   type ActivityTick,
   type AgentStatusPayload,
-  type FrontendBusMessage,
   type HostEventHandlers,
   type KeyStrikeEvent,
   type MagicStateView,
@@ -37,8 +27,18 @@ import {
   type PetGaze,
   type PetStroll,
   type PetTouchFeedback,
-  type UiStrings,
-} from '../userPreferences';
+} from '../host';
+import {
+  getMagicState,
+  playInteractionSfx,
+  popupPetQuickMenu,
+  toggleOptimizerWindowFromPet,
+  triggerMagicOptimizeNow,
+  triggerPetPatInteraction,
+  undoLastMagicOptimization,
+} from '../host/commands';
+import { normaliseLocale, UiDictionary, type UiStrings } from '../i18n';
+import { type FrontendBusMessage } from '../bus';
 import { greetingAt } from './greetings';
 import { countPat, noPats, type PatCount } from './localPats';
 import type { PetView } from './petView';

@@ -4,7 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { PemoCharacterProps } from '../PemoCharacter';
 import { installFakeIpc } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
-import type { ActivityState } from '../userPreferences';
+import type { ActivityState } from '../host';
 import { PetWindowApp } from './PetWindowApp';
 
 // Each render of the stage, with what it was asked to show; the drawing is the renderer's business.

@@ -2,7 +2,10 @@
 // events, the page bus, the companion engine and the user's clicks.
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { PemoCharacter, spatialModeOf, type SpatialMode } from '../PemoCharacter';
-import { frontendBus, isDesktopHost, loadLocale, markBridgeReady, subscribeHostEvents, usePetSkin } from '../userPreferences';
+import { frontendBus } from '../bus';
+import { isDesktopHost, markBridgeReady, subscribeHostEvents } from '../host';
+import { loadLocale } from '../i18n';
+import { usePetSkin } from '../catalogues';
 import { isFreshObservation, useCompanion } from '../useCompanion';
 import { PetDirector } from './PetDirector';
 import { derivePetView, initialPetView, type PetView } from './petView';

@@ -1,7 +1,7 @@
 // The time-of-day greetings: which slot the local hour is in, and the key that lets each slot
 // greet once per calendar day.
 import { greetingSlot, type GreetingSlot, type MotionState } from '../PemoCharacter';
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export interface Greeting {
   key: string;

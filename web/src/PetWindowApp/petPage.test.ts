@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { greetingAt } from './greetings';
 import { countPat, noPats, type PatCount } from './localPats';
 import { derivePetView, initialPetView, type CompanionShown } from './petView';
-import type { MagicStateView } from '../userPreferences';
+import type { MagicStateView } from '../host';
 
 describe('plain-browser pat counting', () => {
   const run = (times: number[]) => {

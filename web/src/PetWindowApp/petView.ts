@@ -2,7 +2,7 @@
 // for the renderer. Kept apart from the director so the derivation can be read on its own.
 import type { GestureCue, MotionState, WallPose } from '../PemoCharacter';
 import type { BurstKind } from '../PemoCharacter';
-import type { KeyStrikeEvent, Locale, MagicStateView } from '../userPreferences';
+import type { KeyStrikeEvent, Locale, MagicStateView } from '../host';
 
 export interface PetView {
   locale: Locale;

@@ -1,5 +1,6 @@
 // The drawer that creates or edits a custom expert role.
-import { CUSTOM_ROLE_PALETTE, type UiStrings } from '../userPreferences';
+import { CUSTOM_ROLE_PALETTE } from '../catalogues';
+import { type UiStrings } from '../i18n';
 
 export interface CustomRoleDraft {
   editingId: string | null;

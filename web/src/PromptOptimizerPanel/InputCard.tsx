@@ -3,7 +3,7 @@
 import { panelTexts } from './panelTexts';
 import { ToolbarChips } from './ToolbarChips';
 import type { PromptPanelModel } from './usePromptPanel';
-import { UiDictionary } from '../userPreferences';
+import { UiDictionary } from '../i18n';
 
 export function InputCard({ panel, expanded }: { panel: PromptPanelModel; expanded: boolean }) {
   const { kept, session, input, roles } = panel;

@@ -1,6 +1,6 @@
 // The bars shown above the input while the model settings are incomplete: the DeepSeek key typed in
 // place, or a button to the custom model's settings.
-import { UiDictionary } from '../userPreferences';
+import { UiDictionary } from '../i18n';
 import { resolveModelSettings } from '../shared/modelSettings';
 import type { PromptPanelModel } from './usePromptPanel';
 

@@ -1,7 +1,8 @@
 // The streamed result: copy button, triage summary, must-keep audit with Append, and the text.
 import { TriangleAlert } from 'lucide-react';
 import type { MouseEvent } from 'react';
-import type { Locale, UiStrings } from '../userPreferences';
+import type { Locale } from '../host';
+import type { UiStrings } from '../i18n';
 import type { TriageResult } from './generation';
 import { outputSegments } from './outputSegments';
 

@@ -6,7 +6,8 @@ import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
-import { UiDictionary, writePreferencesMirror } from '../userPreferences';
+import { UiDictionary } from '../i18n';
+import { writePreferencesMirror } from '../userPreferences';
 import type { GenerationParams } from './generation';
 import { OptimizerWindow, type OptimizerWindowProps } from '../OptimizerWindow';
 

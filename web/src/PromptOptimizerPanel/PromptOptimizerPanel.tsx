@@ -2,7 +2,9 @@
 // prompt, audit it and copy it. The optimizer window shows it as its main view; its state is the
 // window's (usePromptPanel), so it survives the settings and the first-run guide.
 import { useMemo } from 'react';
-import { expertRoleTitle, listExpertRoles, UiDictionary, type ExpertRole, type Locale, type UiStrings } from '../userPreferences';
+import { expertRoleTitle, listExpertRoles, type ExpertRole } from '../catalogues';
+import { UiDictionary, type UiStrings } from '../i18n';
+import { type Locale } from '../host';
 import { CustomRoleDrawer, EMPTY_ROLE_DRAFT } from './CustomRoleDrawer';
 import { InputCard } from './InputCard';
 import { KeyBars } from './KeyBars';

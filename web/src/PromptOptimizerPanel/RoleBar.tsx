@@ -1,6 +1,8 @@
 // The expert-role bar: automatic matching, one pill per role, and the pill that adds a role.
 import { Pencil, Plus } from 'lucide-react';
-import { expertRoleLabel, type ExpertRole, type Locale, type UiStrings } from '../userPreferences';
+import { expertRoleLabel, type ExpertRole } from '../catalogues';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 
 export interface RoleBarProps {
   texts: UiStrings;

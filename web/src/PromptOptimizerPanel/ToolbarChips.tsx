@@ -1,7 +1,10 @@
 // The input card's right-hand chips: the typing tone (opens the sound settings), the triage mode,
 // the model in use and the thinking depth.
 import { Music, VolumeX } from 'lucide-react';
-import { pianoPieceTitle, type AudioSettings, type Locale, type TriageMode, type UiStrings } from '../userPreferences';
+import { pianoPieceTitle } from '../catalogues';
+import { type AudioSettings } from '../userPreferences';
+import { type Locale, type TriageMode } from '../host';
+import { type UiStrings } from '../i18n';
 import type { ModelSettings } from '../shared/modelSettings';
 import type { PanelTexts } from './panelTexts';
 import type { ThinkingDepth } from './thinkingDepth';

@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeWindow } from '../testing/fakeHost';
-import { UiDictionary } from '../userPreferences';
+import { UiDictionary } from '../i18n';
 import { connectionResultIn, testConnectionInBrowser, testModelConnection } from './connectionTest';
 import { DEFAULT_MODEL_SETTINGS, type ModelSettings } from '../shared/modelSettings';
 

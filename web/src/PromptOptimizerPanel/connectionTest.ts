@@ -1,6 +1,7 @@
 // The model settings' connection test: the back end's command inside the desktop program, a
 // tiny request of the page's own in a plain browser.
-import { invokeCommand, isDesktopHost, rejectionText, UiDictionary, type ConnectionTestResult, type Locale } from '../userPreferences';
+import { invokeCommand, isDesktopHost, rejectionText, type ConnectionTestResult, type Locale } from '../host';
+import { UiDictionary } from '../i18n';
 import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } from '../shared/modelSettings';
 
 const CONNECTION_TIMEOUT_MS = 8000;

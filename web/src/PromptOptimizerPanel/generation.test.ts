@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { EXPERT_ROLES, findExpertRole } from '../userPreferences';
+import { EXPERT_ROLES, findExpertRole } from '../catalogues';
 import { installFakeHost, removeWindow } from '../testing/fakeHost';
 import { DEFAULT_MODEL_SETTINGS } from '../shared/modelSettings';
 import { errorDetail, generateInBrowser, generateInHost, type GenerationParams, type TriageResult } from './generation';

@@ -1,17 +1,15 @@
 // The generation request in both modes. Inside the desktop program the back end does the work
 // and streams events; in a plain browser the page preprocesses, builds the prompts, calls the
 // model service itself and reads the directives off the stream.
+import { expertRoleSpec, expertRoleTitle, type ExpertRole } from '../catalogues';
 import {
-  expertRoleSpec,
-  expertRoleTitle,
   isDesktopHost,
-  streamOptimizePrompt,
   type CandidateRoleItem,
-  type ExpertRole,
   type Locale,
   type OptimizeRequest,
   type TriageMode,
-} from '../userPreferences';
+} from '../host';
+import { streamOptimizePrompt } from '../host/commands';
 import { DataLineReader } from './sseReader';
 import { chatCompletionsEndpoint, resolveModelSettings, type ModelSettings } from '../shared/modelSettings';
 import { missingTokens, preprocess } from './preprocess';

@@ -1,5 +1,5 @@
 // The panel's small decisions, kept apart from the component so each reads as a table.
-import type { TriageMode } from '../userPreferences';
+import type { TriageMode } from '../host';
 
 export type EscapeAction = 'closeSettings' | 'closeDrawer' | 'closePanel' | 'none';
 

@@ -1,5 +1,5 @@
 // The panel's few quoted texts that the shared dictionary does not carry.
-import type { Locale } from '../userPreferences';
+import type { Locale } from '../host';
 
 const TEXTS = {
   'zh-CN': {

@@ -11,7 +11,7 @@ import {
   kStackTraceMarkers,
   kStyleMarkers,
 } from 'virtual:prompt-texts';
-import type { TriageMode } from '../userPreferences';
+import type { TriageMode } from '../host';
 
 export type ExemptReason = 'oversized' | 'proofread_or_translate' | 'style_mimicry' | 'code_or_regex_heavy' | 'short_clear';
 

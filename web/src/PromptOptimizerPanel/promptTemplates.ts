@@ -14,7 +14,7 @@ import {
   SYSTEM_PROMPT_VIDEO_DEEP,
   SYSTEM_PROMPT_VIDEO_DIRECT,
 } from 'virtual:prompt-texts';
-import type { CandidateRoleItem } from '../userPreferences';
+import type { CandidateRoleItem } from '../host';
 
 export const PROTOCOL_HEADING_ZH = '# 推进与决策协议';
 export const PROTOCOL_HEADING_EN = '# Execution & Alignment Protocol';

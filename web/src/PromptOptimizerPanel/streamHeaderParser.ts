@@ -2,7 +2,7 @@
 // role mode, "@triage:" when triage is on) off the stream, and passes the rest on as the body.
 // The header ends at the first other line, or early when the text clearly is no directive:
 // 8 characters not starting with "@", or 220 characters without a line break.
-import { FALLBACK_ROLE_ID } from '../userPreferences';
+import { FALLBACK_ROLE_ID } from '../catalogues';
 import { codePointLength } from './preprocess';
 
 export interface RoleDirective {

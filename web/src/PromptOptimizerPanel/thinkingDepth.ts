@@ -1,7 +1,7 @@
 // Thinking depth per expert role. Five roles default to "direct"; every other role (custom roles
 // too) defaults to "deep" and shares one stored choice under the key "rigor", so switching depth
 // on one analytic role switches it for all of them.
-import { hasBrowserStorage, readStoredJson, writeStoredText } from '../userPreferences';
+import { hasBrowserStorage, readStoredJson, writeStoredText } from '../host';
 
 export type ThinkingDepth = 'direct' | 'deep';
 export type DepthMap = Record<string, ThinkingDepth>;

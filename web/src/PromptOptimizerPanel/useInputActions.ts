@@ -1,7 +1,7 @@
 // What the panel's input card does: typing (with its cue and the generate chord), pasting, clearing,
 // restoring the saved draft and cycling the triage mode.
 import type { KeyboardEvent, RefObject } from 'react';
-import { playInteractionSfx } from '../userPreferences';
+import { playInteractionSfx } from '../host/commands';
 import { isGenerateChord, isTypingCueKey, nextTriageMode } from './panelDecisions';
 import type { OptimizerPreferences } from './useOptimizerPreferences';
 import type { PromptSession } from './usePromptSession';

@@ -3,19 +3,16 @@
 // storage; the record is saved with a client profile that carries the other four, so the back end
 // always holds the window's whole profile.
 import { useCallback, useMemo, useRef, useState } from 'react';
+import { frontendBus } from '../bus';
+import { loadCustomRoles, saveCustomRoles, type CustomExpertRole } from '../catalogues';
+import { loadLocale, saveLocale } from '../i18n';
 import {
-  frontendBus,
-  loadCustomRoles,
-  loadLocale,
   loadUserPreferences,
   readPreferencesMirror,
-  saveCustomRoles,
-  saveLocale,
   type ClientProfile,
-  type CustomExpertRole,
-  type Locale,
   type StoredUserPreferences,
 } from '../userPreferences';
+import { type Locale } from '../host';
 import {
   adoptHostModelSettings,
   loadModelSettings,

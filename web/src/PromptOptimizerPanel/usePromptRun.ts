@@ -2,7 +2,9 @@
 // improved prompt (shown once a frame), copies it and may close the window after, and appends the
 // must-keep tokens the model dropped.
 import { useCallback, useEffect, useRef, type MouseEvent, type RefObject } from 'react';
-import { copyPromptToClipboard, expertRoleTitle, findExpertRole, listExpertRoles, playInteractionSfx, UiDictionary } from '../userPreferences';
+import { copyPromptToClipboard, playInteractionSfx } from '../host/commands';
+import { expertRoleTitle, findExpertRole, listExpertRoles } from '../catalogues';
+import { UiDictionary } from '../i18n';
 import { resolveModelSettings } from '../shared/modelSettings';
 import type { SettingsTab } from '../shared/hubRules';
 import { FrameBatchedText } from './frameBatchedText';

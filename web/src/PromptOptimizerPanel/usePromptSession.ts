@@ -2,7 +2,9 @@
 // streamed result with its audit, the error line and the role drawer. It lives with the window, so
 // a request survives a visit to the settings or the first-run guide.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { findExpertRole, frontendBus, matchExpertRole, type CustomExpertRole, type ExpertRole, type TriageMode } from '../userPreferences';
+import { findExpertRole, matchExpertRole, type CustomExpertRole, type ExpertRole } from '../catalogues';
+import { frontendBus } from '../bus';
+import { type TriageMode } from '../host';
 import type { CustomRoleDraft } from './CustomRoleDrawer';
 import type { TriageResult } from './generation';
 import { effectiveDepth, type ThinkingDepth } from './thinkingDepth';

@@ -2,7 +2,8 @@
 // deleting custom roles in the drawer (the other windows hear of it), and the thinking depth kept
 // per role.
 import { useCallback } from 'react';
-import { buildCustomRole, frontendBus } from '../userPreferences';
+import { buildCustomRole } from '../catalogues';
+import { frontendBus } from '../bus';
 import { withDepth, type ThinkingDepth } from './thinkingDepth';
 import type { OptimizerPreferences } from './useOptimizerPreferences';
 import type { PromptSession } from './usePromptSession';

@@ -1,7 +1,10 @@
 // The in-place optimizer: the idle suggestion, consent, waiting time, depth, draft triage, the
 // default role, its shortcut and the local statistics.
 import { Sparkles } from 'lucide-react';
-import { expertRoleLabel, type ExpertRole, type Locale, type StoredUserPreferences, type UiStrings } from '../userPreferences';
+import { expertRoleLabel, type ExpertRole } from '../catalogues';
+import { type Locale } from '../host';
+import { type StoredUserPreferences } from '../userPreferences';
+import { type UiStrings } from '../i18n';
 import { SegmentedChoice } from './SegmentedChoice';
 import { ShortcutField } from './ShortcutField';
 import { SwitchRow } from '../shared/SwitchRow';

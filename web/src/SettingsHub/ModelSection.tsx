@@ -1,7 +1,8 @@
 // The model connection: provider, key and service, with the connection test.
 import { Cpu } from 'lucide-react';
 import type { ModelSettings } from '../shared/modelSettings';
-import type { ConnectionTestResult, UiStrings } from '../userPreferences';
+import type { ConnectionTestResult } from '../host';
+import type { UiStrings } from '../i18n';
 import { ConnectionTestLink } from '../shared/ConnectionTestLink';
 import { ModelSettingsFields } from '../shared/ModelSettingsFields';
 

@@ -1,7 +1,15 @@
 // The piano repertoire: what plays now, search, categories and the list of pieces.
 import { useRef, type KeyboardEvent, type RefObject } from 'react';
 import { Check, Play, Search, Shuffle } from 'lucide-react';
-import { AUTO_CYCLE_PIECE, findPianoPiece, pianoPieces, pianoPieceTitle, searchPianoPieces, type Locale, type UiStrings } from '../userPreferences';
+import {
+  AUTO_CYCLE_PIECE,
+  findPianoPiece,
+  pianoPieces,
+  pianoPieceTitle,
+  searchPianoPieces,
+} from '../catalogues';
+import { type Locale } from '../host';
+import { type UiStrings } from '../i18n';
 import type { SongCategory } from './useSettingsHub';
 
 const CATEGORIES: ReadonlyArray<[SongCategory, string, keyof UiStrings]> = [

@@ -1,6 +1,7 @@
 // Below the hub on every tab: who we are, which version and channel, and the update link.
 import { footerUpdateLinkText, type UpdateState } from '../UpdateCard';
-import type { ReleaseChannel, UiStrings } from '../userPreferences';
+import type { ReleaseChannel } from '../host';
+import type { UiStrings } from '../i18n';
 
 export interface SettingsFooterProps {
   t: UiStrings;

@@ -7,7 +7,12 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { OptimizerWindow, type OptimizerWindowProps } from '../OptimizerWindow';
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
-import { PREFERENCES_MIRROR_KEY, UiDictionary, writePreferencesMirror, type StoredUserPreferences } from '../userPreferences';
+import {
+  PREFERENCES_MIRROR_KEY,
+  writePreferencesMirror,
+  type StoredUserPreferences,
+} from '../userPreferences';
+import { UiDictionary } from '../i18n';
 
 const zh = UiDictionary['zh-CN'];
 const en = UiDictionary.en;

@@ -3,7 +3,10 @@
 import type { ReactNode, RefObject } from 'react';
 import type { ModelSettings } from '../shared/modelSettings';
 import { UpdateCard, type UpdateState } from '../UpdateCard';
-import type { ExpertRole, Locale, StoredUserPreferences, UiStrings } from '../userPreferences';
+import type { ExpertRole } from '../catalogues';
+import type { Locale } from '../host';
+import type { StoredUserPreferences } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import type { SettingsTab } from '../shared/hubRules';
 import { MagicSection } from './MagicSection';
 import { ModelSection, type ConnectionTestState } from './ModelSection';

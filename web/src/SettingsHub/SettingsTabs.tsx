@@ -1,5 +1,5 @@
 // The hub's tab pills.
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import { SETTINGS_TABS, type SettingsTab } from '../shared/hubRules';
 
 const LABELS: Record<SettingsTab, keyof UiStrings> = {

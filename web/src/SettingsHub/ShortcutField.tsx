@@ -1,5 +1,5 @@
 // A shortcut's edit field with its apply button, which reads "Saved" for a moment after success.
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export interface ShortcutFieldProps {
   t: UiStrings;

@@ -2,7 +2,9 @@
 // mode's hint, and the piano repertoire for the melodic modes.
 import type { RefObject } from 'react';
 import { Music } from 'lucide-react';
-import type { Locale, StoredUserPreferences, TypingToneMode, UiStrings } from '../userPreferences';
+import type { Locale, TypingToneMode } from '../host';
+import type { StoredUserPreferences } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import { currentPiece, currentToneMode, playsPieces, volumePercent } from '../shared/hubRules';
 import { Repertoire } from './Repertoire';
 import { SoundSwitches } from '../shared/SoundSwitches';

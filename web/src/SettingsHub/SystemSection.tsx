@@ -2,7 +2,8 @@
 // the panel's global shortcut (desktop only), the first-run guide and updates.
 import { SlidersVertical } from 'lucide-react';
 import type { UpdateState } from '../UpdateCard';
-import type { StoredUserPreferences, UiStrings } from '../userPreferences';
+import type { StoredUserPreferences } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import { PerchControls } from '../shared/PerchControls';
 import { ShortcutField } from './ShortcutField';
 import { SwitchRow } from '../shared/SwitchRow';

@@ -1,7 +1,8 @@
 // Updates: the current version, the manual check, the release channel, the update mirror, and
 // the last check's outcome.
 import { checkMessageText, type UpdateState } from '../UpdateCard';
-import type { StoredUserPreferences, UiStrings } from '../userPreferences';
+import type { StoredUserPreferences } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import { SegmentedChoice } from './SegmentedChoice';
 import type { SettingsHubState } from './useSettingsHub';
 

@@ -4,30 +4,33 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { streamSoundPlayer } from '../shared/StreamSoundPlayer';
 import { keptUpdateMirror } from '../UpdateCard';
+import { AUTO_CYCLE_PIECE, type PianoCategory } from '../catalogues';
 import {
-  AUTO_CYCLE_PIECE,
   buildAgentHookText,
+  rejectionText,
+  type Locale,
+  type PerchStatus,
+  type ReleaseChannel,
+  type TypingToneMode,
+} from '../host';
+import {
   copyPromptToClipboard,
   getGlobalShortcutStatus,
   getMagicShortcutStatus,
   getPerchSettings,
-  pollUserPreferences,
   previewTypingToneMode,
-  rejectionText,
   requestAccessibilityPermission,
   setAutoPerchEnabled,
   setReleaseChannel,
   triggerAgentStatusDemo,
   updateGlobalShortcut,
   updateMagicShortcut,
+} from '../host/commands';
+import {
+  pollUserPreferences,
   type AudioSettings,
-  type Locale,
   type MagicOptimizeSettings,
-  type PerchStatus,
-  type PianoCategory,
-  type ReleaseChannel,
   type StoredUserPreferences,
-  type TypingToneMode,
 } from '../userPreferences';
 import {
   answeredShortcut,

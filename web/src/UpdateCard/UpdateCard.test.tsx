@@ -7,7 +7,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { installFakeIpc, type FakeIpcControl, type FakeIpcOptions } from '../testing/fakeIpc';
 import { removeWindowHost } from '../testing/fakeHost';
 import { useState } from 'react';
-import { downloadAndInstallUpdate, openExternalUpdateUrl, UiDictionary, type Locale, type UpdateInstallResult } from '../userPreferences';
+import { downloadAndInstallUpdate, openExternalUpdateUrl } from '../host/commands';
+import { UiDictionary } from '../i18n';
+import { type Locale, type UpdateInstallResult } from '../host';
 import { checkMessageText, DISMISSED_UPDATE_KEY, UpdateCard, useUpdateState } from './index';
 
 const en = UiDictionary.en;

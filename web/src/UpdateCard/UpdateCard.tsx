@@ -2,7 +2,8 @@
 // release page when the program cannot replace itself. A mandatory update cannot be put off.
 import { useId } from 'react';
 import { CircleArrowDown, ExternalLink, ShieldAlert, X } from 'lucide-react';
-import type { AppUpdateInfo, Locale, UiStrings, UpdateInstallResult, UpdateProgress } from '../userPreferences';
+import type { AppUpdateInfo, Locale, UpdateInstallResult, UpdateProgress } from '../host';
+import type { UiStrings } from '../i18n';
 import { updateBarWidth, updateProgressText } from './updateFunctions';
 
 export interface UpdateCardProps {

@@ -2,7 +2,7 @@
 // throws, what they keep is safe to show, and a failed check never reads as "up to date".
 import { describe, expect, it } from 'vitest';
 import { randomOutsideValues } from '../testing/randomOutsideValues';
-import { UiDictionary } from '../userPreferences';
+import { UiDictionary } from '../i18n';
 import {
   checkMessageText,
   manualCheckOutcome,

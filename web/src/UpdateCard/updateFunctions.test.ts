@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installMemoryStorage, removeStorage } from '../testing/memoryStorage';
-import { normaliseAppVersion, UiDictionary, type UpdateProgress } from '../userPreferences';
+import { normaliseAppVersion } from '../host/commands';
+import { UiDictionary } from '../i18n';
+import { type UpdateProgress } from '../host';
 import {
   checkMessageText,
   DISMISSED_UPDATE_KEY,

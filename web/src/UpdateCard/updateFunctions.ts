@@ -5,12 +5,12 @@ import {
   readStoredText,
   writeStoredText,
   type AppUpdateInfo,
-  type UiStrings,
   type UpdateCheckResult,
   type UpdateInstallResult,
   type UpdatePhase,
   type UpdateProgress,
-} from '../userPreferences';
+} from '../host';
+import { type UiStrings } from '../i18n';
 
 export const DISMISSED_UPDATE_KEY = 'pemo_dismissed_update_ver_v1';
 

@@ -6,15 +6,17 @@ import {
   checkAppUpdate,
   downloadAndInstallUpdate,
   getAppUpdateConfig,
-  isDesktopHost,
   normaliseAppVersion,
   openExternalUpdateUrl,
   PAGE_APP_VERSION,
+} from '../host/commands';
+import {
+  isDesktopHost,
   useHostEvents,
   type AppUpdateInfo,
   type UpdateInstallResult,
   type UpdateProgress,
-} from '../userPreferences';
+} from '../host';
 import {
   dismissUpdateVersion,
   isUpdateDismissed,

@@ -1,6 +1,6 @@
 // Turns the page's own key, IME and pointer events into activity samples, the same records the
 // back end sends the desktop pet, so the companion engine can run in a plain browser.
-import type { CompanionSample } from '../userPreferences';
+import type { CompanionSample } from '../host';
 
 // One flush window never reports more keys than a fast typist makes in it.
 const MAX_KEYS_PER_FLUSH = 12;

@@ -1,5 +1,6 @@
 // One chip per character skin; a click stores and announces the choice, so an open pet page follows.
-import { skinOptions, type Locale, type SkinId } from '../userPreferences';
+import { skinOptions, type SkinId } from '../catalogues';
+import { type Locale } from '../host';
 import { skinChipStyle, skinRowStyle, swatchStyle } from './workbenchLook';
 
 export interface SkinChipsProps {

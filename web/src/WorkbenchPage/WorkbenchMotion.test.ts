@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CompanionSample } from '../userPreferences';
+import type { CompanionSample } from '../host';
 import { WorkbenchMotion, type WorkbenchView } from './WorkbenchMotion';
 
 const FLUSH_MS = 225;

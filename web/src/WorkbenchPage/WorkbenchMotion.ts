@@ -2,7 +2,7 @@
 // typing, dancing, cooling down, browsing and dozing; buttons, touches and the panel hold a state
 // for a while. The companion engine gets every sample after it, perched only while peeking.
 import { peekIdleTimeoutMs, type BurstKind, type KeyStrike, type MotionState } from '../PemoCharacter';
-import type { CompanionSample } from '../userPreferences';
+import type { CompanionSample } from '../host';
 import { burstOf, buttonHoldMs } from './manualHolds';
 
 // Keys after a longer pause start a new run.

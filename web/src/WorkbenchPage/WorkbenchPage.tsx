@@ -4,15 +4,10 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { PemoCharacter, type MotionState, type WallPose } from '../PemoCharacter';
 import { OptimizerWindow } from '../OptimizerWindow';
 import { useCompanion, type CompanionPose } from '../useCompanion';
-import {
-  frontendBus,
-  listExpertRoles,
-  loadLocale,
-  normaliseLocale,
-  UiDictionary,
-  usePetSkin,
-  type Locale,
-} from '../userPreferences';
+import { frontendBus } from '../bus';
+import { listExpertRoles, usePetSkin } from '../catalogues';
+import { loadLocale, normaliseLocale, UiDictionary } from '../i18n';
+import { type Locale } from '../host';
 import { SkinChips } from './SkinChips';
 import { useWorkbenchSampler } from './useWorkbenchSampler';
 import { WorkbenchMotion, type CompanionFeed, type WorkbenchView } from './WorkbenchMotion';

@@ -2,7 +2,7 @@
 // the touch-zone switch.
 import { ArrowLeftRight, Eye, Sparkles } from 'lucide-react';
 import type { MotionState } from '../PemoCharacter';
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import { TOOLBAR_MOTIONS } from './manualHolds';
 import { buttonRowStyle, motionButtonStyle, statePillStyle, switchButtonStyle, titleGroupStyle, titleStyle, toolbarStyle } from './workbenchLook';
 

@@ -1,7 +1,8 @@
 // Feeds the page's own keyboard, IME and pointer activity to a KeySampler and flushes it every
 // 225 ms while the page may be sampled: visible, focused, not in a password field, companion on.
 import { useEffect, useRef, useState } from 'react';
-import { readBrowserCompanionEnabled, subscribeCompanionEnabled, type CompanionSample } from '../userPreferences';
+import { readBrowserCompanionEnabled, subscribeCompanionEnabled } from '../companionData';
+import { type CompanionSample } from '../host';
 import { KeySampler } from './KeySampler';
 
 const FLUSH_INTERVAL_MS = 225;

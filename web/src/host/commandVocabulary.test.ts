@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { HostEventName } from '../userPreferences/hostEvents';
+import type { HostEventName } from './hostEvents';
 import { COMMANDS, EVENTS, type CommandArgKey, type EventName } from './commandVocabulary';
 
 // Compile-time: every event the pages' typed event map listens to is one the back end broadcasts.

@@ -1,6 +1,6 @@
 // The link that tests the model connection, in the model card's head.
 import { Activity } from 'lucide-react';
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export interface ConnectionTestLinkProps {
   t: UiStrings;

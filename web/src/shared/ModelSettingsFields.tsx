@@ -1,7 +1,8 @@
 // The model connection's fields: the provider, its key (and for a custom service its model and
 // address), and the last connection test's result.
 import type { ModelSettings } from './modelSettings';
-import type { ConnectionTestResult, UiStrings } from '../userPreferences';
+import type { ConnectionTestResult } from '../host';
+import type { UiStrings } from '../i18n';
 import { TextField as Field } from './TextField';
 
 export const BUILTIN_MODEL_ID = 'deepseek-flash';

@@ -1,5 +1,6 @@
 // Perching on other applications' input boxes: the switch, and the accessibility grant or its badge.
-import type { PerchStatus, UiStrings } from '../userPreferences';
+import type { PerchStatus } from '../host';
+import type { UiStrings } from '../i18n';
 import { SwitchRow } from './SwitchRow';
 
 export interface PerchControlsProps {

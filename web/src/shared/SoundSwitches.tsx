@@ -1,5 +1,6 @@
 // The master sound switch and, while sound is on, the typing accompaniment switch.
-import type { AudioSettings, UiStrings } from '../userPreferences';
+import type { AudioSettings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 import { SwitchRow } from './SwitchRow';
 
 export interface SoundSwitchesProps {

@@ -158,7 +158,7 @@ describe('previews with a fake audio context', () => {
     const p = player();
     await p.unlockAndWarmup();
     const context = FakeContext.made[0];
-    const { pianoPieces } = await import('../userPreferences');
+    const { pianoPieces } = await import('../catalogues');
     const low = pianoPieces.find((piece) => piece.previewMidi.some((n) => n < 60));
     const piece = low ?? pianoPieces[0];
     await p.previewToneMode('music_box', 0.58, piece.id);

@@ -2,7 +2,8 @@
 // typing sounds and short piano, music-box and chord phrases. Inside the desktop program the back
 // end's audio engine plays previews, so here every operation returns at once and no audio context
 // is ever made: the two paths never both sound.
-import { findPianoPiece, isDesktopHost, pianoPieces, type TypingToneMode } from '../userPreferences';
+import { findPianoPiece, pianoPieces } from '../catalogues';
+import { isDesktopHost, type TypingToneMode } from '../host';
 import { seededRandom } from './seededRandom';
 
 const PEBBLE_RATIOS = [0.962, 0.984, 1, 1.018, 1.034, 1.05];

@@ -1,5 +1,6 @@
 // The four typing sounds, chosen (and previewed) with one press.
-import type { TypingToneMode, UiStrings } from '../userPreferences';
+import type { TypingToneMode } from '../host';
+import type { UiStrings } from '../i18n';
 
 type TextKey = keyof UiStrings & `sfxTone${string}`;
 const CARDS: ReadonlyArray<{ mode: TypingToneMode; emoji: string; title: TextKey; sub: TextKey }> = [

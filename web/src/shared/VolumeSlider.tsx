@@ -1,5 +1,5 @@
 // The sound volume in the card head: 5..100 % in steps of 5.
-import type { UiStrings } from '../userPreferences';
+import type { UiStrings } from '../i18n';
 
 export interface VolumeSliderProps {
   t: UiStrings;

@@ -1,6 +1,8 @@
 // The settings' small rules: how the volume slider maps onto the two volumes, what a piece choice
 // does to the tone mode, and how the back end's perch answer is read.
-import { AUTO_CYCLE_PIECE, type AudioSettings, type PerchStatus, type TypingToneMode } from '../userPreferences';
+import { AUTO_CYCLE_PIECE } from '../catalogues';
+import { type AudioSettings } from '../userPreferences';
+import { type PerchStatus, type TypingToneMode } from '../host';
 
 export type SettingsTab = 'all' | 'sound' | 'model' | 'pet' | 'system';
 export const SETTINGS_TABS: readonly SettingsTab[] = ['all', 'sound', 'model', 'pet', 'system'];

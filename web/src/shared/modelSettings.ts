@@ -1,7 +1,15 @@
 // Which chat-completions service the page calls and with which key: the stored record, its
 // migration from the two older records, the resolved address, model and key, and the endpoint.
 import { kBuiltinProviderBaseUrl, kDefaultModel } from 'virtual:prompt-texts';
-import { hasBrowserStorage, isDesktopHost, readStoredJson, readStoredText, removeStoredText, saveUserPreferencesWithOutcome, writeStoredText } from '../userPreferences';
+import {
+  hasBrowserStorage,
+  isDesktopHost,
+  readStoredJson,
+  readStoredText,
+  removeStoredText,
+  writeStoredText,
+} from '../host';
+import { saveUserPreferencesWithOutcome } from '../userPreferences';
 
 export interface ModelSettings {
   providerMode: 'deepseek' | 'custom';

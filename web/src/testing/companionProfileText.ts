@@ -3,7 +3,7 @@
 // Two-space indent, CR LF after every line; persona and thresholds one key per line; a wall loop
 // per line; a rule over four lines and a dialogue line over three, between lines of its braces.
 
-import type { CompanionProfile } from '../userPreferences/companionProfile';
+import type { CompanionProfile } from '../companionData/companionProfile';
 
 const EOL = '\r\n';
 

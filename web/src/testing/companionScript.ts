@@ -4,13 +4,13 @@ import {
   WALL_STATES,
   defaultCompanionProfile,
   type CompanionProfile,
-  type CompanionSample,
   type CompanionScene,
   type CompanionThresholds,
   type CompanionEmotion,
   type DialogueLine,
   type ReactionRule,
-} from '../userPreferences';
+} from '../companionData';
+import { type CompanionSample } from '../host';
 
 export function rule(id: string, scene: CompanionScene, patch: Partial<ReactionRule> = {}): ReactionRule {
   return {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { SampleFeed } from '../testing/companionScript';
-import { defaultCompanionProfile, type CompanionSample } from '../userPreferences';
+import { defaultCompanionProfile } from '../companionData';
+import { type CompanionSample } from '../host';
 import { ActivityTracker } from './ActivityTracker';
 
 const thresholds = defaultCompanionProfile.thresholds;

@@ -1,6 +1,7 @@
 // Turns activity samples into frames: keys per second from ten 100 ms bins, typing runs, quiet
 // time and the length of the desktop session. Samples out of order or malformed change nothing.
-import type { CompanionSample, CompanionThresholds } from '../userPreferences';
+import type { CompanionSample } from '../host';
+import type { CompanionThresholds } from '../companionData';
 import type { ActivityFrame } from './companionTypes';
 
 const BIN_COUNT = 10;

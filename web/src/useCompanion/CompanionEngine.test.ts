@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { line, randomSequence, rule, SampleFeed, script, type ScriptParts } from '../testing/companionScript';
-import type { CompanionSample } from '../userPreferences';
+import type { CompanionSample } from '../host';
 import { CompanionEngine } from './CompanionEngine';
 
 function drive(parts: ScriptParts, random: () => number = () => 0) {

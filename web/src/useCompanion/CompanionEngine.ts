@@ -4,11 +4,11 @@
 import type {
   CompanionLocale,
   CompanionProfile,
-  CompanionSample,
   CompanionScene,
   ReactionRule,
   WallState,
-} from '../userPreferences';
+} from '../companionData';
+import type { CompanionSample } from '../host';
 import { ActivityTracker } from './ActivityTracker';
 import { chooseRule } from './companionChoice';
 import {

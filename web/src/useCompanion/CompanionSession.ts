@@ -1,6 +1,7 @@
 // Binds one engine and one receiver to a page: feeds samples and interrupts, keeps the one view
 // timer, and tells its owner when the published view, bubble or cancel serial changed.
-import type { CompanionLocale, CompanionProfile, CompanionSample } from '../userPreferences';
+import type { CompanionLocale, CompanionProfile } from '../companionData';
+import type { CompanionSample } from '../host';
 import { CompanionEngine } from './CompanionEngine';
 import type { CompanionDecision, CompanionView, RandomSource } from './companionTypes';
 import { INITIAL_COMPANION_VIEW, nextBubble, nextCompanionView } from './companionView';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { line, randomSequence, rule, script } from '../testing/companionScript';
-import type { CompanionLocale, DialogueLine, ReactionRule } from '../userPreferences';
+import type { CompanionLocale, DialogueLine, ReactionRule } from '../companionData';
 import { bubbleDurationMs, CompanionVoice, hasEmoticon } from './CompanionVoice';
 import type { ActivityFrame } from './companionTypes';
 

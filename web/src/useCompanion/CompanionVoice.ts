@@ -1,7 +1,13 @@
 // Decides whether the character may speak now and which line it says: a per-minute limit, a gap
 // after each line, cool-downs per rule and per line, and a history that keeps lines from repeating.
-import type { CompanionLocale, CompanionProfile, CompanionScene, DialogueLine, ReactionRule } from '../userPreferences';
-import { codePointLength } from '../userPreferences/companionProfile';
+import type {
+  CompanionLocale,
+  CompanionProfile,
+  CompanionScene,
+  DialogueLine,
+  ReactionRule,
+} from '../companionData';
+import { codePointLength } from '../companionData/companionProfile';
 import { draw, lineAffinity, pickWeighted } from './companionChoice';
 import { isDesktopScene } from './companionPhases';
 import type { ActivityFrame, CompanionSpeech, RandomSource } from './companionTypes';

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { goldenPayload } from '../testing/goldenPayloads';
-import { defaultCompanionProfile, type CompanionSampleEvent } from '../userPreferences';
+import { defaultCompanionProfile } from '../companionData';
+import { type CompanionSampleEvent } from '../host';
 import { CompanionEngine } from './CompanionEngine';
 import { isFreshObservation } from './isFreshObservation';
 import { SampleReceiver } from './SampleReceiver';

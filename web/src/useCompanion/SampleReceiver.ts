@@ -1,6 +1,6 @@
 // Guards the back end's samples before the engine sees them: order by sequence number, freshness
 // of the observation stamp, samples observed before an interrupt, and jumps of the wall clock.
-import type { CompanionSample } from '../userPreferences';
+import type { CompanionSample } from '../host';
 import { isFreshObservation } from './isFreshObservation';
 
 const CLOCK_JUMP_MS = 1000;

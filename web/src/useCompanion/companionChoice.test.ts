@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { line, randomSequence, rule } from '../testing/companionScript';
-import { defaultCompanionProfile } from '../userPreferences';
+import { defaultCompanionProfile } from '../companionData';
 import { chooseRule, draw, lineAffinity, pickWeighted, ruleAffinity } from './companionChoice';
 
 const persona = defaultCompanionProfile.persona;

@@ -1,5 +1,5 @@
 // Weighted choices between rules and between lines, coloured by the persona's traits and voice.
-import type { CompanionLocale, CompanionPersona, DialogueLine, ReactionRule } from '../userPreferences';
+import type { CompanionLocale, CompanionPersona, DialogueLine, ReactionRule } from '../companionData';
 import type { RandomSource } from './companionTypes';
 
 const TOP_DRAW = 1 - Number.EPSILON;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultCompanionProfile } from '../userPreferences';
+import { defaultCompanionProfile } from '../companionData';
 import { classifyPhase, isNightHour } from './companionPhases';
 import type { ActivityFrame, CompanionPhase } from './companionTypes';
 

@@ -1,6 +1,6 @@
 // How typing on the rim is read: the phase a frame puts the character in, the wall state each
 // phase shows by default, and which scenes belong to which class.
-import type { CompanionScene, CompanionThresholds, WallState } from '../userPreferences';
+import type { CompanionScene, CompanionThresholds, WallState } from '../companionData';
 import type { ActivityFrame, CompanionPhase } from './companionTypes';
 
 export const PHASE_WALL_STATE: Readonly<Record<CompanionPhase, WallState>> = {

@@ -2,7 +2,7 @@
 // the receiver into the engine with the default profile: nothing throws, and every decision stays
 // one the renderer can show.
 import { describe, expect, it } from 'vitest';
-import { COMPANION_EMOTIONS, WALL_STATES, defaultCompanionProfile } from '../userPreferences';
+import { COMPANION_EMOTIONS, WALL_STATES, defaultCompanionProfile } from '../companionData';
 import type { CompanionDecision } from './companionTypes';
 import { seededRandom } from '../shared/seededRandom';
 import { CompanionEngine } from './CompanionEngine';

@@ -2,11 +2,11 @@
 import type {
   CompanionEmotion,
   CompanionGesture,
-  CompanionSample,
   ReactionRule,
   WallLoopClip,
   WallState,
-} from '../userPreferences';
+} from '../companionData';
+import type { CompanionSample } from '../host';
 
 /** Where the character stands in the user's typing while it sits on the rim. */
 export type CompanionPhase = 'ready' | 'tap' | 'run' | 'burst' | 'sustain' | 'pause' | 'rest';

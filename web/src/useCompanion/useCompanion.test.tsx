@@ -5,12 +5,13 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeIpc, type FakeIpcControl } from '../testing/fakeIpc';
 import { line, rule, script } from '../testing/companionScript';
-import type { CompanionProfile, CompanionSample, Locale } from '../userPreferences';
+import type { CompanionProfile } from '../companionData';
+import type { CompanionSample, Locale } from '../host';
 import { useCompanion } from './useCompanion';
 
 const loader = vi.hoisted(() => ({ deliver: null as ((config: CompanionProfile) => void) | null, stops: 0 }));
-vi.mock('../userPreferences', async (original) => ({
-  ...(await original<typeof import('../userPreferences')>()),
+vi.mock('../companionData', async (original) => ({
+  ...(await original<typeof import('../companionData')>()),
   watchCompanionProfile: (onConfig: (config: CompanionProfile) => void) => {
     loader.deliver = onConfig;
     return () => {

@@ -1,14 +1,8 @@
 // The companion engine as a page hook: one session per component, the profile from the loader,
 // and in the desktop program the back end's samples and interrupts.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import {
-  defaultCompanionProfile,
-  isDesktopHost,
-  subscribeHostEvents,
-  watchCompanionProfile,
-  type CompanionSample,
-  type Locale,
-} from '../userPreferences';
+import { defaultCompanionProfile, watchCompanionProfile } from '../companionData';
+import { isDesktopHost, subscribeHostEvents, type CompanionSample, type Locale } from '../host';
 import type { CompanionView, RandomSource } from './companionTypes';
 import { CompanionSession, type CompanionSnapshot } from './CompanionSession';
 

@@ -4,13 +4,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installMemoryStorage, removeStorage } from '../testing/memoryStorage';
 import { randomOutsideValues as generator } from '../testing/randomOutsideValues';
-import { agentStatusBubbleText } from './agentHook';
-import { readBusMessage } from './busMessages';
-import { CUSTOM_ROLES_KEY, hexToRgba, LEGACY_CUSTOM_ROLES_KEY, loadCustomRoles, matchExpertRole } from './expertRoles';
+import { agentStatusBubbleText } from '../host/agentHook';
+import { readBusMessage } from '../bus/busMessages';
+import { CUSTOM_ROLES_KEY, hexToRgba, LEGACY_CUSTOM_ROLES_KEY, loadCustomRoles, matchExpertRole } from '../catalogues/expertRoles';
 import { PREFERENCES_MIRROR_KEY, readPreferencesMirror } from './preferencesMirror';
 import { normaliseUserPreferences } from './preferencesNormaliser';
-import { searchPianoPieces } from './pianoCatalogue';
-import { normaliseSkinId } from './skins';
+import { searchPianoPieces } from '../catalogues/pianoCatalogue';
+import { normaliseSkinId } from '../catalogues/skins';
 
 const ROUNDS = 1500;
 

@@ -1,6 +1,6 @@
 // The pages' copy of the preferences in browser storage, without the API keys: what a plain
 // browser and the first start in the desktop program have to show.
-import { readStoredJson, writeStoredText } from './browserStorage';
+import { readStoredJson, writeStoredText } from '../host/browserStorage';
 import { normaliseUserPreferences } from './preferencesNormaliser';
 import type { StoredUserPreferences } from './records';
 

@@ -1,16 +1,9 @@
 // The pages' rules for the user preferences record: every record the pages receive or send
 // passes through `normaliseUserPreferences`. The back end normalises again on every save and its
 // answer is adopted.
-import { isPianoPieceId } from './pianoCatalogue';
-import type {
-  AudioSettings,
-  ClientProfile,
-  MagicOptimizeSettings,
-  MagicOptimizeStats,
-  OnboardingState,
-  StoredUserPreferences,
-  TypingToneMode,
-} from './records';
+import { isPianoPieceId } from '../catalogues/pianoCatalogue';
+import type { AudioSettings, ClientProfile, MagicOptimizeSettings, MagicOptimizeStats, OnboardingState, StoredUserPreferences } from './records';
+import type { TypingToneMode } from '../host/records';
 
 export const PREFERENCES_SCHEMA_VERSION = 2;
 export const DEFAULT_MAGIC_SHORTCUT = 'Alt+E';

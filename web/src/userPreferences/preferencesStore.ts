@@ -1,6 +1,6 @@
 // Loading and saving the preferences: the back end's file is the authority inside the desktop
 // program, the mirror in a plain browser.
-import { invokeCommand, isDesktopHost, rejectionText } from './hostBridge';
+import { invokeCommand, isDesktopHost, rejectionText } from '../host/hostBridge';
 import { readPreferencesMirror, writePreferencesMirror } from './preferencesMirror';
 import {
   completedOnboarding,
@@ -10,13 +10,7 @@ import {
   PAGE_ONBOARDING_VERSION,
   PREFERENCES_SCHEMA_VERSION,
 } from './preferencesNormaliser';
-import type {
-  ClientProfile,
-  OnboardingState,
-  OnboardingStatus,
-  StoredUserPreferences,
-  UserPreferencesResponse,
-} from './records';
+import type { ClientProfile, OnboardingState, OnboardingStatus, StoredUserPreferences, UserPreferencesResponse } from './records';
 
 // The first start in the desktop program: the file is created from what the browser kept.
 async function migrateMirrorToFile(mirror: StoredUserPreferences, clientProfile: ClientProfile | null) {

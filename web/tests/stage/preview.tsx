@@ -3,8 +3,9 @@
 // language of `?locale=` (English by default).
 import { createRoot } from 'react-dom/client';
 import { CompanionPreview } from '../../src/CompanionPreview';
-import { defaultCompanionProfile, normaliseLocale, UiDictionary } from '../../src/userPreferences';
-import '../../src/userPreferences/styles.css';
+import { defaultCompanionProfile } from '../../src/companionData';
+import { normaliseLocale, UiDictionary } from '../../src/i18n';
+import '../../src/pages.css';
 
 const locale = normaliseLocale(new URLSearchParams(location.search).get('locale') ?? 'en');
 

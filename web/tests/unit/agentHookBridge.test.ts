@@ -5,7 +5,7 @@ import { spawn, spawnSync, type ChildProcessWithoutNullStreams } from 'node:chil
 import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { AGENT_BRIDGE_PORT, buildAgentHookText } from '../../src/userPreferences/agentHook';
+import { AGENT_BRIDGE_PORT, buildAgentHookText } from '../../src/host/agentHook';
 import { stopHarness } from './harnessProcess';
 
 const harnessPath = process.env.PEMO_HARNESS;

@@ -7,10 +7,10 @@ import { createInterface } from 'node:readline';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { installFakeHost, removeWindow } from '../../src/testing/fakeHost';
 import { installMemoryStorage, removeStorage } from '../../src/testing/memoryStorage';
-import type { CompanionBundle } from '../../src/userPreferences/companionAssembly';
-import { COMPANION_POLL_MS, loadCompanionConfig } from '../../src/userPreferences/companionLoader';
-import { readCompanionSnapshot } from '../../src/userPreferences/companionStore';
-import { defaultCompanionProfile } from '../../src/userPreferences/defaultCompanionProfile';
+import type { CompanionBundle } from '../../src/companionData/companionAssembly';
+import { COMPANION_POLL_MS, loadCompanionConfig } from '../../src/companionData/companionLoader';
+import { readCompanionSnapshot } from '../../src/companionData/companionStore';
+import { defaultCompanionProfile } from '../../src/companionData/defaultCompanionProfile';
 import { stopHarness } from './harnessProcess';
 
 const harnessPath = process.env.PEMO_HARNESS;

@@ -8,7 +8,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { PackManager } from '../../src/PackManager';
 import { OptimizerWindow } from '../../src/OptimizerWindow';
 import { installFakeIpc, type FakeIpcCall } from '../../src/testing/fakeIpc';
-import { assembleCompanionConfig, defaultCompanionOverlay, UiDictionary } from '../../src/userPreferences';
+import { assembleCompanionConfig, defaultCompanionOverlay } from '../../src/companionData';
+import { UiDictionary } from '../../src/i18n';
 import { startCommandReplay, type CommandReplay } from './commandReplay';
 
 const harnessPath = process.env.PEMO_HARNESS;

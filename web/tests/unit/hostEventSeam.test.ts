@@ -40,10 +40,10 @@ function printedEvents(): Map<string, { event: string; payload: unknown; scenari
 
 test('every event payload the back end printed is what the pages read', () => {
   const events = [...printedEvents().values()];
-  const src = join(WEB, 'src/userPreferences/').replaceAll('\\', '/');
+  const src = join(WEB, 'src/').replaceAll('\\', '/');
   const lines = [
-    `import type { HostEventPayloads } from '${src}hostEvents';`,
-    `import type { ${[...new Set(Object.values(READ_AS))].join(', ')} } from '${src}records';`,
+    `import type { HostEventPayloads } from '${src}host/hostEvents';`,
+    `import type { ${[...new Set(Object.values(READ_AS))].join(', ')} } from '${src}userPreferences/records';`,
     ...events.map(({ event, payload, scenario }, i) => {
       const type = READ_AS[event] ?? `HostEventPayloads[${JSON.stringify(event)}]`;
       return `export const e${i}: ${type} = ${JSON.stringify(payload)}; // ${scenario}`;

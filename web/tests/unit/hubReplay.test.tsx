@@ -7,7 +7,7 @@ import { act, cleanup, fireEvent, render, within } from '@testing-library/react'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { OptimizerWindowShell } from '../../src/OptimizerWindowShell';
 import { installFakeIpc, type FakeIpcCall } from '../../src/testing/fakeIpc';
-import { UiDictionary } from '../../src/userPreferences';
+import { UiDictionary } from '../../src/i18n';
 import { startCommandReplay, type CommandReplay } from './commandReplay';
 
 const harnessPath = process.env.PEMO_HARNESS;

@@ -14,7 +14,7 @@ import { act, cleanup, fireEvent, render, within } from '@testing-library/react'
 import { expect, it } from 'vitest';
 import { OptimizerWindowShell } from '../../src/OptimizerWindowShell';
 import { installFakeIpc } from '../../src/testing/fakeIpc';
-import { UiDictionary } from '../../src/userPreferences';
+import { UiDictionary } from '../../src/i18n';
 import { stopHarness } from './harnessProcess';
 
 const harnessPath = process.env.PEMO_HARNESS;

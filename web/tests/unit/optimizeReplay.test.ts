@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { generateInHost, type GenerationParams } from '../../src/PromptOptimizerPanel/generation';
 import { DEFAULT_MODEL_SETTINGS } from '../../src/shared/modelSettings';
 import { installFakeHost, removeWindow, type FakeHost } from '../../src/testing/fakeHost';
-import { findExpertRole, listExpertRoles } from '../../src/userPreferences';
+import { findExpertRole, listExpertRoles } from '../../src/catalogues';
 import { stopHarness } from './harnessProcess';
 
 const harnessPath = process.env.PEMO_HARNESS;
