@@ -82,12 +82,6 @@ std::optional<LoopRest> rest_after_pass(const CompanionLoopState& state, const L
   return rest;
 }
 
-std::uint64_t periods_to_next_tick(const CompanionLoopState& state, Instant now) {
-  if (!state.rest || !state.last_slow_pass_at) return 1;
-  const Instant due = std::min(state.rest->until, *state.last_slow_pass_at + kSlowPassInterval);
-  return std::clamp<std::uint64_t>(elapsed_since(due, now) / kLoopPeriod, 1, kRestPace);
-}
-
 bool run_idle_tick(CompanionLoopState& state, const LoopPass& pass, CompanionLoopContext& ctx) {
   if (!state.rest || pass.slow_pass || pass.resumed || pass.tick_now >= state.rest->until ||
       !counts_unchanged(*state.rest, ctx)) {

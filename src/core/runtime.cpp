@@ -1,6 +1,5 @@
 #include "core/runtime.hpp"
 
-#include <algorithm>
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
@@ -99,13 +98,6 @@ class AsioRuntime final : public Runtime {
   // tick. On the worker pool every expiry woke a second worker to take over the reactor and the
   // re-arm woke it again (several switches a tick, 125 times a second for the companion loop).
   TimerId every(std::uint64_t period_ms, std::function<void()> fn) override {
-    return every_paced(period_ms, [fn = std::move(fn)] {
-      fn();
-      return std::uint64_t{1};
-    });
-  }
-
-  TimerId every_paced(std::uint64_t period_ms, std::function<std::uint64_t()> fn) override {
     auto interval = std::make_shared<Interval>(period_ms, std::move(fn));
     std::lock_guard lock(mutex_);
     const TimerId id = ++next_id_;
@@ -128,7 +120,7 @@ class AsioRuntime final : public Runtime {
 
  private:
   struct Interval {
-    Interval(std::uint64_t p, std::function<std::uint64_t()> f) : period_ms(p), fn(std::move(f)) {}
+    Interval(std::uint64_t p, std::function<void()> f) : period_ms(p), fn(std::move(f)) {}
 
     void run(const std::stop_token& stop) {
       name_current_thread("pemo-interval");
@@ -143,17 +135,15 @@ class AsioRuntime final : public Runtime {
           (void)wake.wait_until(lock, stop, due, [] { return false; });
         }
         if (stop.stop_requested()) return;
-        std::uint64_t pace = 1;
-        run_caught("an interval", [&] { pace = std::max<std::uint64_t>(fn(), 1); });
+        run_caught("an interval", fn);
         const auto elapsed = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());
-        // Ticks missed while `fn` ran are skipped, and so are those its pace gave up.
-        index = std::max(elapsed / period_ms + 1, index + pace);
+        index = elapsed / period_ms + 1;  // ticks missed while `fn` ran are skipped
       }
     }
 
     std::uint64_t period_ms;
-    std::function<std::uint64_t()> fn;
+    std::function<void()> fn;
     std::jthread thread;
   };
 

@@ -33,12 +33,6 @@ class Runtime {
   // Runs `fn` every `period_ms`, first one period from now. A tick that falls due while an earlier
   // one is still late is skipped: the next tick is the next multiple of the period after now.
   virtual TimerId every(std::uint64_t period_ms, std::function<void()> fn) = 0;
-  // The same for work that is sometimes at rest: each tick answers how many periods may pass
-  // before the next one is needed (1: the next period). A runtime may tick sooner; this one does
-  // (every period), the real one sleeps through the ticks given up and so spares their wake-ups.
-  virtual TimerId every_paced(std::uint64_t period_ms, std::function<std::uint64_t()> fn) {
-    return every(period_ms, [fn = std::move(fn)] { (void)fn(); });
-  }
   virtual void cancel(TimerId id) = 0;
 
   // The run's stop signal: long work (a streamed model reply) watches it and ends at once when

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "companion/companion_loop.hpp"
-#include "companion/loop_rest.hpp"
 #include "sensing/raw_input_decoder.hpp"
 #include "shell/app_services.hpp"
 #include "shell/loop_shell_ops.hpp"
@@ -57,14 +56,10 @@ struct LoopTask {
             magic,
             write_to_stderr} {}
 
-  // Answers how many periods may pass before the next tick (at rest the loop's thread sleeps
-  // through the ticks that would find nothing to do).
-  std::uint64_t tick() {
-    if (running.test_and_set()) return 1;
+  void tick() {
+    if (running.test_and_set()) return;
     companion::run_pass(state, ctx);
-    const std::uint64_t pace = companion::periods_to_next_tick(state, ctx.clock.monotonic_ns());
     running.clear();
-    return pace;
   }
 
   LoopShellOps shell;
@@ -79,7 +74,7 @@ struct LoopTask {
 
 void spawn_companion_activity_loop(App& app, std::shared_ptr<companion::CompanionActivityShared> shared) {
   auto task = std::make_shared<LoopTask>(app, std::move(shared));
-  app.runtime.every_paced(kLoopPeriodMs, [task] { return task->tick(); });
+  app.runtime.every(kLoopPeriodMs, [task] { task->tick(); });
 }
 
 }  // namespace pemo::shell

@@ -11,7 +11,6 @@
 
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_pointer_pass.hpp"
-#include "companion/loop_rest.hpp"
 #include "companion/scripted_loop_shell.hpp"
 #include "doubles/scripted_focus_probe.hpp"
 #include "doubles/sim_desktop.hpp"
@@ -704,34 +703,5 @@ TEST_F(CompanionLoopAtRest, a_press_on_the_pet_ends_the_rest) {
   counters.pointer_reports.fetch_add(1);
   sim_tick();
   EXPECT_FALSE(state.rest.has_value());
-}
-
-// At rest the loop's thread may sleep until the next whole pass falls due (the rest's end or the
-// next slow pass, the sooner), at most four periods; otherwise it ticks every period.
-TEST(LoopPace, at_rest_until_the_next_whole_pass_at_most_four_periods) {
-  constexpr Instant now = millis(10'000);
-  struct Case {
-    const char* name;
-    bool at_rest;
-    Nanos rest_ends_in;
-    Nanos slow_pass_due_in;
-    std::uint64_t periods;
-  };
-  const Case cases[] = {
-      {"not at rest", false, millis(200), millis(200), 1},
-      {"both far", true, millis(200), millis(200), kRestPace},
-      {"the rest ends in two periods", true, millis(17), millis(200), 2},
-      {"the slow pass is due in three", true, millis(200), millis(24), 3},
-      {"the rest has ended", true, 0, millis(200), 1},
-  };
-  for (const auto& c : cases) {
-    auto state = start_companion_loop_state(now, 0);
-    state.last_slow_pass_at = now + c.slow_pass_due_in - kSlowPassInterval;
-    if (c.at_rest) {
-      state.rest = LoopRest{};
-      state.rest->until = now + c.rest_ends_in;
-    }
-    EXPECT_EQ(periods_to_next_tick(state, now), c.periods) << c.name;
-  }
 }
 }  // namespace pemo::companion::loop_test

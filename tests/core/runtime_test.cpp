@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -104,31 +103,6 @@ TEST(AsioRuntime, an_interval_never_overlaps_itself_and_may_cancel_itself) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ticks.load(), at_cancel) << "no tick after the cancel";
   EXPECT_EQ(overlaps.load(), 0);
-}
-
-// A paced interval sleeps through the periods its tick gave up: its ticks come at least that many
-// periods apart (a loaded machine only makes them later), and a pace of 0 counts as 1.
-TEST(AsioRuntime, a_paced_interval_skips_the_periods_its_tick_gives_up) {
-  SystemClock clock;
-  auto rt = make_asio_runtime(clock);
-  for (const std::uint64_t pace : {std::uint64_t{0}, std::uint64_t{4}}) {
-    std::mutex mutex;
-    std::vector<std::chrono::steady_clock::time_point> ticks;
-    OneShot<void> six;
-    const auto asked = std::chrono::steady_clock::now();
-    const auto id = rt->every_paced(5, [&] {
-      std::lock_guard lock(mutex);
-      ticks.push_back(std::chrono::steady_clock::now());
-      if (ticks.size() == 6) six.sender.set_value();
-      return pace;
-    });
-    six.receiver.wait();
-    rt->cancel(id);
-    std::lock_guard lock(mutex);
-    // The sixth tick is due one period and five paces after the interval began.
-    const auto sixth = std::chrono::duration_cast<std::chrono::milliseconds>(ticks[5] - asked).count();
-    EXPECT_GE(sixth, static_cast<long long>(5 * (1 + 5 * std::max<std::uint64_t>(pace, 1)))) << "pace " << pace;
-  }
 }
 
 TEST(AsioRuntime, its_end_waits_for_a_tick_under_way) {
