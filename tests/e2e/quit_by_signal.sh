@@ -2,8 +2,9 @@
 # The real program quit by Ctrl+C (SIGINT) or a termination request (SIGTERM) at moments spread from
 # 0.05 s to 8 s after it started (log-spaced, so every stage of the start is hit: libraries still
 # loading, the windows being made, the setup, the loop running), while a GTK form holds the
-# accessibility focus: every run ends with 0 within 1 s of its signal, with no GTK CRITICAL, no
-# assertion and no core. Run by run_desktop.sh:
+# accessibility focus: every run ends with 0, with no GTK CRITICAL, no assertion and no core. A run
+# still there 3 s after its signal hangs: the quit may spend up to 2 s finishing a save, and on a
+# loaded machine tearing down the web processes alone has taken just over 1 s. Run by run_desktop.sh:
 #   quit_by_signal.sh --out <folder> --compositor-pid <pid> <program> <form app>
 set -uo pipefail
 out=$2; program=$5; form_app=$6
@@ -28,9 +29,9 @@ for i in $(seq 0 $((rounds - 1))); do
   sleep "$delay"
   kill -s "$signal" "$pid"
   signalled=$(date +%s%N)
-  while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - signalled) / 1000000 )) -lt 1000 ]; do sleep 0.01; done
+  while kill -0 "$pid" 2>/dev/null && [ $(( ($(date +%s%N) - signalled) / 1000000 )) -lt 3000 ]; do sleep 0.01; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL run $i: SIG$signal at ${delay} s: still running 1 s later"
+    echo "FAIL run $i: SIG$signal at ${delay} s: still running 3 s later"
     kill -s KILL "$pid"
     wait "$pid" 2>/dev/null
     failures=$((failures + 1))
