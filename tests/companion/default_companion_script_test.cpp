@@ -251,8 +251,7 @@ TEST(DefaultCompanionScript, the_quoted_lines_and_the_catchphrase) {
 // The menus' persona table and the pages' presets name the same six personas in the same order,
 // each greeting being that persona's catchphrase (the default script's for fox_gentle).
 TEST(DefaultCompanionScript, the_persona_table_matches_the_pages_presets) {
-  const auto presets =
-      Ordered::parse(pemo::test::file_bytes(kSourceDir / "web/src/companionData/personaPresets.json"));
+  const auto presets = Ordered::parse(pemo::test::file_bytes(kSourceDir / "web/src/companionData/personaPresets.json"));
   ASSERT_EQ(presets.size(), pemo::companion::kPersonaPresets.size());
   const auto s = script();
   for (std::size_t i = 0; i < presets.size(); ++i) {
