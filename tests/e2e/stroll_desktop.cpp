@@ -115,6 +115,24 @@ std::optional<Spot> wait_for_move(Display* d, unsigned long xid, Spot from, Cloc
   return std::nullopt;
 }
 
+// Her window may be shown where the window system first puts it (the top-left corner) and docked at
+// the bottom right of the screen only a moment later; a walk starts from the dock.
+std::optional<Spot> wait_for_dock(Display* d, unsigned long xid, Clock::time_point deadline, pid_t program) {
+  const int screen_width = DisplayWidth(d, DefaultScreen(d));
+  const int screen_height = DisplayHeight(d, DefaultScreen(d));
+  while (Clock::now() < deadline && still_running(program)) {
+    const auto now = position_of(d, xid);
+    if (now && now->x >= screen_width / 2 && now->y >= screen_height / 2) return now;
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, 100);
+    while (XPending(d) > 0) {
+      XEvent event;
+      XNextEvent(d, &event);
+    }
+  }
+  return std::nullopt;
+}
+
 int run(const std::filesystem::path& out, const std::string& program) {
   const auto started = Clock::now();
   const Child pemo({program, "--autostart"}, out / "program.log");  // as at login: no first-run panel
@@ -131,11 +149,9 @@ int run(const std::filesystem::path& out, const std::string& program) {
     return 1;
   }
   XSelectInput(d.get(), *pet, StructureNotifyMask);
-  const auto home = position_of(d.get(), *pet);
-  if (!home) {
-    report(false, "her window's position is read");
-    return 1;
-  }
+  const auto home = wait_for_dock(d.get(), *pet, started + kEarliestWalk, pemo.pid());
+  report(home.has_value(), "her window is docked at the bottom right");
+  if (!home) return 1;
   XWarpPointer(d.get(), None, DefaultRootWindow(d.get()), 0, 0, 0, 0, home->x + kTransparentDx,
                home->y + kTransparentDy);
   XSync(d.get(), False);
