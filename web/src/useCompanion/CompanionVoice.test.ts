@@ -24,9 +24,11 @@ describe('bubble time', () => {
 });
 
 describe('emoticons', () => {
+  // A plain symbol that no Unicode version counts as a pictograph (★ is one in the Unicode data of
+  // Debian's own ICU, which WebKit and Debian's Node use, and not in newer Node releases').
   it.each([
     ['Nice :)', true], ['ok :-(', true], ['yay ;D', true], ['=P', true], [':^)', true], ['^_^', true], ['^-^', true],
-    ['🎉 done', true], ['★ star', false], ['10:30 (later)', false], ['a: b', false], ['^^', false], ['plain', false],
+    ['🎉 done', true], ['→ next', false], ['10:30 (later)', false], ['a: b', false], ['^^', false], ['plain', false],
   ])('%s → %s', (text, expected) => {
     expect(hasEmoticon(text)).toBe(expected);
   });
