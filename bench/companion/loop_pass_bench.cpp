@@ -63,7 +63,7 @@ struct LoopBench {
   core::ManualClock clock{1'000 * 1'000'000'000ULL};
   core::Guarded<CompanionController> controller;
   std::shared_ptr<CompanionActivityShared> frame = std::make_shared<CompanionActivityShared>();
-  platform::RawInputCounters counters;
+  pemo::platform::RawInputCounters counters;
   sensing::RawInputDecoder raw_input{counters};
   sensing::PointerPollCell pointer_poll;
   pemo::platform::NoDesktop desktop;
