@@ -10,10 +10,11 @@
 #include "companion/idle_stroll.hpp"
 #include "companion/pet_gaze.hpp"
 #include "companion/pointer_classifier.hpp"
-#include "sensing/perch_motion.hpp"
+#include "perch/perch_motion.hpp"
 
 using namespace pemo::companion;
 namespace sensing = pemo::sensing;
+namespace perch = pemo::perch;
 
 namespace {
 
@@ -51,9 +52,9 @@ struct Tick {
       stroll.walking = true;
       stroll.target_x = stroll_x < 600.0 ? 1'200.0 : 40.0;
     }
-    if (!sensing::step_perch_motion(perch, kDt)) {
+    if (!perch::step_perch_motion(perch, kDt)) {
       perch_to_right = !perch_to_right;
-      sensing::start_perch_move(perch, {perch_to_right ? 540.0 : 500.0, 300.0}, true);
+      perch::start_perch_move(perch, {perch_to_right ? 540.0 : 500.0, 300.0}, true);
     }
     benchmark::DoNotOptimize(perch.position);
   }

@@ -2,7 +2,7 @@
 
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_sensing_pass.hpp"
-#include "sensing/perch_motion.hpp"
+#include "perch/perch_motion.hpp"
 
 namespace pemo::companion {
 
@@ -53,7 +53,7 @@ std::optional<sensing::Point> stroll(CompanionLoopState& state, const LoopPass& 
 std::optional<sensing::Point> run_motion(CompanionLoopState& state, const LoopPass& pass, CompanionController& c,
                                          CompanionLoopContext& ctx) {
   const double dt = std::min(seconds(pass.tick_dt), kMaxMotionStep);
-  if (const auto moved = sensing::step_perch_motion(c.perch, dt)) {
+  if (const auto moved = perch::step_perch_motion(c.perch, dt)) {
     const StrollBounds home;
     const auto step = plan_pet_stroll(state.stroll_state, pass.tick_now, dt, 0.0, home.min_x, home.max_x, false);
     if (step.stroll) queue_pet_stroll(ctx.frame, *step.stroll);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "companion/pet_transitions.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 
 namespace pemo::companion {
 
@@ -21,7 +21,7 @@ void arm_companion_sensing(CompanionController& c, Instant now, const core::Cloc
   if (c.sensor) {
     c.sensor->write_or_skip([&](sensing::InputSensorState& s) { s = sensing::InputSensorState::fresh(now, clock); });
   }
-  if (!c.perch.perched()) sensing::invalidate_perch_target(c.perch, now);
+  if (!c.perch.perched()) perch::invalidate_perch_target(c.perch, now);
 }
 
 void send_interaction_cue(CompanionLoopContext& ctx, audio::CueId cue) {

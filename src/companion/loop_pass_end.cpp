@@ -4,7 +4,7 @@
 #include "companion/loop_rest.hpp"
 #include "companion/loop_sensing_pass.hpp"
 #include "companion/pet_transitions.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 
 namespace pemo::companion {
 
@@ -30,9 +30,9 @@ void write_back_perch(const LoopPass& pass, CompanionController& c, CompanionLoo
     if (pass.perch_copy) {
       c.perch = *pass.perch_copy;
     } else if ((pass.slow_pass || pass.target_changed) && !pass.foreground) {
-      sensing::check_perch_target_lost(c.perch, pass.pass_now);
+      perch::check_perch_target_lost(c.perch, pass.pass_now);
     }
-    if (perch_lapsed(c.perch, pass.pass_now)) sensing::leave_perch(c.perch, pass.pass_now);
+    if (perch_lapsed(c.perch, pass.pass_now)) perch::leave_perch(c.perch, pass.pass_now);
     sync_sensor_peeking(c, ctx.clock);
   }
 }

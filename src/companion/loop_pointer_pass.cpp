@@ -8,8 +8,8 @@
 #include "companion/pet_drag_transitions.hpp"
 #include "companion/pet_hit_zones.hpp"
 #include "companion/pet_transitions.hpp"
-#include "sensing/perch_operations.hpp"
-#include "sensing/typing_burst.hpp"
+#include "perch/perch_operations.hpp"
+#include "perch/typing_burst.hpp"
 
 namespace pemo::companion {
 
@@ -39,7 +39,7 @@ void take_action_counters(LoopPass& pass, CompanionLoopContext& ctx) {
       c.perch.burst_until.reset();
       burst = false;
     } else if (!optimizer_typing) {
-      burst = sensing::detect_typing_burst(c.perch, injected, pass.tick_now);
+      burst = perch::detect_typing_burst(c.perch, injected, pass.tick_now);
     }
   });
   if (burst) ctx.focus_probe.note_injected_burst(*burst);
@@ -100,7 +100,7 @@ void track_transparent_click(CompanionLoopState& state, const LoopPass& pass, co
     return;
   }
   ctx.controller.write_or_skip([&](CompanionController& c) {
-    sensing::track_pointer_over_perch(c.perch, {press->x, press->y}, pass.tick_now);
+    perch::track_pointer_over_perch(c.perch, {press->x, press->y}, pass.tick_now);
   });
   state.reprobe = ReprobeSchedule{pass.tick_now, 0};
 }
@@ -120,7 +120,7 @@ void hold_perch(const LoopPass& pass, CompanionLoopContext& ctx) {
 // A press on the character: the perch settles, the sensor peeks while perched.
 void settle_for_press(const LoopPass& pass, CompanionLoopContext& ctx) {
   ctx.controller.write_or_skip([&](CompanionController& c) {
-    sensing::settle_perch(c.perch, pass.tick_now);
+    perch::settle_perch(c.perch, pass.tick_now);
     sync_sensor_peeking(c, ctx.clock);
     queue_activity_tick(c, ctx.clock);
   });
@@ -128,7 +128,7 @@ void settle_for_press(const LoopPass& pass, CompanionLoopContext& ctx) {
 
 void drag_step(CompanionLoopState& state, const LoopPass& pass, const PetGesture& gesture, CompanionLoopContext& ctx) {
   ctx.shell.mark_pet_drag_ended(pass.tick_now);
-  sensing::RailDragStep step{gesture.x, gesture.y, false, false, false};
+  perch::RailDragStep step{gesture.x, gesture.y, false, false, false};
   ctx.controller.write_or_skip([&](CompanionController& c) {
     if (auto answer = handle_rail_drag(c, {gesture.x, gesture.y}, pass.tick_now, ctx.clock)) step = *answer;
   });
@@ -144,7 +144,7 @@ void drag_step(CompanionLoopState& state, const LoopPass& pass, const PetGesture
 
 void drop(CompanionLoopState& state, const LoopPass& pass, const PetGesture& gesture, CompanionLoopContext& ctx) {
   ctx.shell.mark_pet_drag_ended(pass.tick_now);
-  sensing::DragLanding landing{gesture.x, gesture.y, false};
+  perch::DragLanding landing{gesture.x, gesture.y, false};
   std::optional<RimRatios> ratios;
   ctx.controller.write_or_skip([&](CompanionController& c) {
     landing = handle_pet_drop(c, {gesture.x, gesture.y}, pass.tick_now, ctx.clock);
@@ -253,7 +253,7 @@ void check_rail_slide(const LoopPass& pass, CompanionLoopContext& ctx) {
   const auto capture = probe_foreground_window(ctx, probe_of(pass), ctx.clock.monotonic_ns() + kRailSlideProbeDeadline);
   if (!capture || (capture->snapshot && !capture->own_in_front)) return;
   ctx.controller.write_or_skip([&](CompanionController& c) {
-    if (!sensing::drop_perch_when_user_placed(c.perch)) return;
+    if (!perch::drop_perch_when_user_placed(c.perch)) return;
     if (c.companion_enabled) wake_companion(c, InterruptReason::drag, ctx.clock);
     sync_sensor_peeking(c, ctx.clock);
   });

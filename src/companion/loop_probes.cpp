@@ -37,7 +37,7 @@ bool probe_refresh_perch(CompanionLoopContext& ctx, const CompanionProbe& probe,
   return run_loop_probe(
              ctx, probe, deadline,
              [&] {
-               sensing::refresh_perch_target({ctx.focus_probe, ctx.clock}, copy, &snapshot, now, typed, window_moved);
+               perch::refresh_perch_target({ctx.focus_probe, ctx.clock}, copy, &snapshot, now, typed, window_moved);
                return true;
              })
       .has_value();
@@ -45,10 +45,10 @@ bool probe_refresh_perch(CompanionLoopContext& ctx, const CompanionProbe& probe,
 
 bool probe_acquire_perch(CompanionLoopContext& ctx, const CompanionProbe& probe, Instant deadline,
                          sensing::PerchState& copy, const sensing::ForegroundAppSnapshot& snapshot, Instant now,
-                         sensing::AcquireTrigger trigger) {
+                         perch::AcquireTrigger trigger) {
   return run_loop_probe(ctx, probe, deadline,
                         [&] {
-                          sensing::acquire_perch_target({ctx.focus_probe, ctx.clock}, copy, &snapshot, now, trigger);
+                          perch::acquire_perch_target({ctx.focus_probe, ctx.clock}, copy, &snapshot, now, trigger);
                           return true;
                         })
       .has_value();

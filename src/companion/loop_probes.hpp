@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "companion/loop_pass.hpp"
-#include "sensing/perch_passes.hpp"
+#include "perch/perch_passes.hpp"
 
 namespace pemo::companion {
 
@@ -39,7 +39,7 @@ void probe_wake_accessibility(CompanionLoopContext& ctx, const CompanionProbe& p
 // The perch's acquire pass on the loop's copy; false as above.
 [[nodiscard]] bool probe_acquire_perch(CompanionLoopContext& ctx, const CompanionProbe& probe, Instant deadline,
                                        sensing::PerchState& copy, const sensing::ForegroundAppSnapshot& snapshot,
-                                       Instant now, sensing::AcquireTrigger trigger);
+                                       Instant now, perch::AcquireTrigger trigger);
 // The focused control of the foreground application, for the optimizer's hint (none: skipped or late).
 [[nodiscard]] std::optional<FocusTarget> probe_focus_target(CompanionLoopContext& ctx, const CompanionProbe& probe,
                                                             Instant deadline,

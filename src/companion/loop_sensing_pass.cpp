@@ -6,7 +6,7 @@
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_probes.hpp"
 #include "companion/pet_transitions.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 
 namespace pemo::companion {
 
@@ -85,7 +85,7 @@ void withdraw_hint_on_typing(CompanionLoopState& state, const LoopPass& pass, Co
   const auto outcome = ctx.magic.dismiss_magic_suggestion(pass.pass_now, ctx.shell.magic_shortcut(), english);
   if (outcome && outcome->view) {
     ctx.controller.write_or_skip(
-        [&](CompanionController& c) { sensing::hold_perch_for_magic(c.perch, outcome->phase_active, pass.pass_now); });
+        [&](CompanionController& c) { perch::hold_perch_for_magic(c.perch, outcome->phase_active, pass.pass_now); });
     queue_magic_state_view(ctx.frame, *outcome->view);
     if (outcome->answer == MagicAnswer::auto_muted) ctx.magic.count_auto_mute();
   }

@@ -2,8 +2,8 @@
 
 #include "companion/companion_activity_shared.hpp"
 #include "companion/loop_sensing_pass.hpp"
+#include "perch/perch_operations.hpp"
 #include "sensing/activity_commands.hpp"
-#include "sensing/perch_operations.hpp"
 
 namespace pemo::companion {
 
@@ -73,7 +73,7 @@ void offer_hint(const LoopPass& pass, CompanionController& c, bool active, std::
                            pass.pass_now};
   const auto outcome = ctx.magic.evaluate_magic_suggestion(in);
   if (!outcome) return;  // the optimizer's state cannot be read: no hint this pass
-  sensing::hold_perch_for_magic(c.perch, outcome->phase_active, pass.pass_now);
+  perch::hold_perch_for_magic(c.perch, outcome->phase_active, pass.pass_now);
   if (!outcome->view) return;
   if (outcome->answer == MagicAnswer::hint_offered) send_interaction_cue(ctx, audio::CueId::magic_suggest);
   queue_magic_state_view(ctx.frame, *outcome->view);

@@ -5,9 +5,9 @@
 
 namespace pemo::companion {
 
-std::optional<sensing::RailDragStep> handle_rail_drag(CompanionController& c, sensing::Point at, sensing::Instant now,
-                                                      const core::Clock& clock) {
-  const sensing::RailDragStep step = sensing::slide_pet_along_rail(c.perch, at, now);
+std::optional<perch::RailDragStep> handle_rail_drag(CompanionController& c, sensing::Point at, sensing::Instant now,
+                                                    const core::Clock& clock) {
+  const perch::RailDragStep step = perch::slide_pet_along_rail(c.perch, at, now);
   if (!step.lifted) {
     advance_probe_epoch(c);
     return step;
@@ -21,11 +21,11 @@ std::optional<sensing::RailDragStep> handle_rail_drag(CompanionController& c, se
   return step;
 }
 
-sensing::DragLanding handle_pet_drop(CompanionController& c, sensing::Point at, sensing::Instant now,
-                                     const core::Clock& clock) {
+perch::DragLanding handle_pet_drop(CompanionController& c, sensing::Point at, sensing::Instant now,
+                                   const core::Clock& clock) {
   const bool was_dragging = c.perch.dragging;
   advance_probe_epoch(c);
-  const sensing::DragLanding landing = sensing::finish_pet_drag(c.perch, at, now);
+  const perch::DragLanding landing = perch::finish_pet_drag(c.perch, at, now);
   if (landing.landed_on_rim) {
     sync_sensor_peeking(c, clock);
     queue_activity_tick(c, clock);

@@ -7,15 +7,15 @@
 
 #include "companion/companion_controller.hpp"
 #include "core/clock.hpp"
-#include "sensing/pet_drag.hpp"
+#include "perch/pet_drag.hpp"
 
 namespace pemo::companion {
 
 // One drag step with the pet window's pointer-derived position `at`; the lock is held by the caller.
-[[nodiscard]] std::optional<sensing::RailDragStep> handle_rail_drag(CompanionController& c, sensing::Point at,
-                                                                    sensing::Instant now, const core::Clock& clock);
+[[nodiscard]] std::optional<perch::RailDragStep> handle_rail_drag(CompanionController& c, sensing::Point at,
+                                                                  sensing::Instant now, const core::Clock& clock);
 // The drop at `at`; the caller saves the rim places when the pet landed on a rim.
-[[nodiscard]] sensing::DragLanding handle_pet_drop(CompanionController& c, sensing::Point at, sensing::Instant now,
-                                                   const core::Clock& clock);
+[[nodiscard]] perch::DragLanding handle_pet_drop(CompanionController& c, sensing::Point at, sensing::Instant now,
+                                                 const core::Clock& clock);
 
 }  // namespace pemo::companion

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 
 namespace pemo::companion {
 
@@ -23,14 +23,14 @@ void queue_activity_tick(CompanionController& c, const core::Clock& clock) {
 
 void mark_pet_user_placed(CompanionController& c) {
   c.user_placed = true;
-  sensing::mark_pet_user_placed(c.perch);
+  perch::mark_pet_user_placed(c.perch);
 }
 
 void apply_user_pet_drag(CompanionController& c, std::optional<sensing::Point> landed, const core::Clock& clock) {
   const bool was_dragging = c.user_placed;
   advance_probe_epoch(c);
   if (landed) {
-    sensing::place_pet_by_user(c.perch, *landed, clock.monotonic_ns());
+    perch::place_pet_by_user(c.perch, *landed, clock.monotonic_ns());
   } else {
     // A drag that ended without a place still ends: the perch's passes must not wait for a drop
     // that will never come.
@@ -48,7 +48,7 @@ void reset_companion_sensing(CompanionController& c, sensing::Instant now, const
   if (c.sensor) {
     c.sensor->write_or_skip([&](sensing::InputSensorState& s) { s = sensing::InputSensorState::fresh(now, clock); });
   }
-  sensing::invalidate_perch_target(c.perch, now);
+  perch::invalidate_perch_target(c.perch, now);
   c.restart_sample_counts(now);
 }
 
@@ -82,7 +82,7 @@ void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
   advance_probe_epoch(c);
   c.sensing = false;
   c.awake_until_ms = clock.monotonic_ms() + kAwakeAfterWakeMs;
-  sensing::settle_perch(c.perch, clock.monotonic_ns());
+  perch::settle_perch(c.perch, clock.monotonic_ns());
   c.restart_sample_counts(clock.monotonic_ns());
   if (!c.perch.perched() && c.activity_shared)
     queue_companion_interrupt(*c.activity_shared, InterruptReason::focus, clock);
@@ -90,12 +90,12 @@ void wake_companion_on_focus(CompanionController& c, const core::Clock& clock) {
 
 void hold_for_panel(CompanionController& c, const core::Clock& clock) {
   c.perch.panel_shown = true;
-  sensing::settle_perch(c.perch, clock.monotonic_ns());
+  perch::settle_perch(c.perch, clock.monotonic_ns());
   if (c.companion_enabled && c.sensing) {
     wake_companion_on_focus(c, clock);
   } else {
     advance_probe_epoch(c);
-    sensing::settle_perch(c.perch, clock.monotonic_ns());
+    perch::settle_perch(c.perch, clock.monotonic_ns());
   }
 }
 
@@ -107,7 +107,7 @@ void sync_sensor_peeking(CompanionController& c, const core::Clock& clock) {
 }
 
 void sync_pet_focus_state(CompanionController& c, const core::Clock& clock) {
-  sensing::settle_perch(c.perch, clock.monotonic_ns());
+  perch::settle_perch(c.perch, clock.monotonic_ns());
   sync_sensor_peeking(c, clock);
   queue_activity_tick(c, clock);
 }
@@ -119,7 +119,7 @@ void release_perch_for_good(CompanionController& c, const core::Clock& clock) {
   c.perch.panel_shown = false;
   c.perch.magic_active = false;
   c.perch.keep_until.reset();
-  sensing::invalidate_perch_target(c.perch, clock.monotonic_ns());
+  perch::invalidate_perch_target(c.perch, clock.monotonic_ns());
 }
 
 }  // namespace
@@ -127,24 +127,24 @@ void release_perch_for_good(CompanionController& c, const core::Clock& clock) {
 void take_perch_preferences(CompanionController& c, bool auto_perch, const std::map<std::string, double>& rim_ratios,
                             const core::Clock& clock) {
   c.perch.auto_perch_enabled = auto_perch;
-  sensing::invalidate_perch_target(c.perch, clock.monotonic_ns());
-  sensing::load_preferred_rim_ratios(c.perch, rim_ratios);
+  perch::invalidate_perch_target(c.perch, clock.monotonic_ns());
+  perch::load_preferred_rim_ratios(c.perch, rim_ratios);
 }
 
 void take_saved_perch_preferences(CompanionController& c, bool auto_perch,
                                   const std::map<std::string, double>& rim_ratios, const core::Clock& clock) {
   c.perch.auto_perch_enabled = auto_perch;
   if (!auto_perch) release_perch_for_good(c, clock);
-  sensing::load_preferred_rim_ratios(c.perch, rim_ratios);
+  perch::load_preferred_rim_ratios(c.perch, rim_ratios);
 }
 
-sensing::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock) {
+perch::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock) {
   advance_probe_epoch(c);
   c.perch.auto_perch_enabled = enabled;
   if (!enabled) release_perch_for_good(c, clock);
   sync_sensor_peeking(c, clock);
   queue_activity_tick(c, clock);
-  return sensing::build_perch_status(c.perch, true);
+  return perch::build_perch_status(c.perch, true);
 }
 
 }  // namespace pemo::companion

@@ -10,7 +10,7 @@
 
 #include "companion/companion_controller.hpp"
 #include "core/clock.hpp"
-#include "sensing/perch_status.hpp"
+#include "perch/perch_status.hpp"
 
 namespace pemo::companion {
 
@@ -56,6 +56,6 @@ void take_perch_preferences(CompanionController& c, bool auto_perch, const std::
 void take_saved_perch_preferences(CompanionController& c, bool auto_perch,
                                   const std::map<std::string, double>& rim_ratios, const core::Clock& clock);
 // The settings page turns auto-perch on or off; answers the status the page then shows.
-sensing::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock);
+perch::PerchStatus switch_auto_perch(CompanionController& c, bool enabled, const core::Clock& clock);
 
 }  // namespace pemo::companion

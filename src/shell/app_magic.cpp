@@ -7,11 +7,11 @@
 #include "ipc/events.hpp"
 #include "magic/magic_cast.hpp"
 #include "magic/magic_publish.hpp"
+#include "perch/perch_operations.hpp"
 #include "prefs/preferences_writer.hpp"
 #include "sensing/activity_commands.hpp"
 #include "sensing/desktop_queries.hpp"
 #include "sensing/foreground_memory.hpp"
-#include "sensing/perch_operations.hpp"
 #include "shell/app_services.hpp"
 #include "shell/undo_key.hpp"
 
@@ -52,7 +52,7 @@ void AppMagicServices::sleep_ms(std::uint64_t ms) { std::this_thread::sleep_for(
 
 void AppMagicServices::hold_perch(bool active, magic::Instant at) {
   app_.state.companion_controller.write_or_skip(
-      [&](companion::CompanionController& c) { sensing::hold_perch_for_magic(c.perch, active, at); });
+      [&](companion::CompanionController& c) { perch::hold_perch_for_magic(c.perch, active, at); });
 }
 
 void AppMagicServices::emit_state(const magic::MagicStateView& view) {

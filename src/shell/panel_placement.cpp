@@ -6,7 +6,7 @@
 
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 #include "shell/native_window_style.hpp"
 #include "shell/optimizer_bounds.hpp"
 
@@ -280,7 +280,7 @@ void dock_pet(App& app) {
       app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
         companion::advance_probe_epoch(c);
         c.user_placed = false;
-        sensing::reset_pet_position(c.perch, {top_left.x, top_left.y});
+        perch::reset_pet_position(c.perch, {top_left.x, top_left.y});
         companion::sync_sensor_peeking(c, app.clock);
       });
     }

@@ -3,7 +3,7 @@
 #include "audio/audio_command.hpp"
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 #include "shell/pet_window_helpers.hpp"
 
 namespace pemo::shell {
@@ -72,7 +72,7 @@ Placed<void> dismiss_optimizer_and_restore_focus(App& app) {
   app.state.optimizer_focused.store(false);
   app.state.pet_focused.store(false);
   app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
-    sensing::release_panel_hold(c.perch, app.clock.monotonic_ns());
+    perch::release_panel_hold(c.perch, app.clock.monotonic_ns());
     companion::sync_sensor_peeking(c, app.clock);
     companion::queue_activity_tick(c, app.clock);
   });

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 #include "support/booted_application.hpp"
 
 namespace pemo::shell {
@@ -94,7 +94,7 @@ TEST_F(PerchCommands, saving_the_preferences_hands_the_perch_its_switch_and_rim_
   ASSERT_EQ(invoke("toggle_optimizer_window", R"({"forceOpen":true})").substr(0, 10), R"({"visible")");
   {
     auto c = state().companion_controller.lock();
-    sensing::hold_perch_for_magic(c->perch, true, boot.clock.monotonic_ns());
+    perch::hold_perch_for_magic(c->perch, true, boot.clock.monotonic_ns());
   }
   const std::string args =
       R"({"preferences":{"schemaVersion":2,"autoPerchEnabled":false,"preferredRimRatios":{"code":0.25,"mail":3}}})";
@@ -115,7 +115,7 @@ TEST_F(PerchCommands, a_drag_takes_the_pet_off_its_box_and_the_drop_makes_a_new_
   const sensing::PerchState p = perch();
   EXPECT_FALSE(p.dragging);
   EXPECT_EQ(p.resting_position, (Point{400.0, 300.0}));
-  EXPECT_EQ(p.manual_hold_until, boot.clock.monotonic_ns() + sensing::kManualHold);
+  EXPECT_EQ(p.manual_hold_until, boot.clock.monotonic_ns() + perch::kManualHold);
 }
 
 TEST_F(PerchCommands, the_panel_holds_the_perch_until_it_is_dismissed) {
@@ -126,7 +126,7 @@ TEST_F(PerchCommands, the_panel_holds_the_perch_until_it_is_dismissed) {
   // Whatever a pass sees now, the perch stays.
   {
     auto c = state().companion_controller.lock();
-    sensing::invalidate_perch_target(c->perch, boot.clock.monotonic_ns());
+    perch::invalidate_perch_target(c->perch, boot.clock.monotonic_ns());
   }
   EXPECT_TRUE(perch().perched());
   // Open longer than an anchor lasts: closing it anchors the perch anew and keeps it 3 s more.

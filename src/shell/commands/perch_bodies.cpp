@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "companion/pet_transitions.hpp"
+#include "perch/perch_status.hpp"
 #include "prefs/preferences_writer.hpp"
-#include "sensing/perch_status.hpp"
 #include "shell/app_services.hpp"
 #include "shell/commands/bodies.hpp"
 
@@ -23,16 +23,16 @@ const core::json::RecordFields<AutoPerchArgs>& describe(std::type_identity<AutoP
 }
 
 // What the page is told when the controller's lock is poisoned: nothing perched, not trusted.
-sensing::PerchStatus unknown_status(bool auto_perch) { return {auto_perch, false, false, std::nullopt, std::nullopt}; }
+perch::PerchStatus unknown_status(bool auto_perch) { return {auto_perch, false, false, std::nullopt, std::nullopt}; }
 
-sensing::PerchStatus read_perch_settings(App& app) {
+perch::PerchStatus read_perch_settings(App& app) {
   return app.state.companion_controller.read_or(unknown_status(true), [](const companion::CompanionController& c) {
-    return sensing::build_perch_status(c.perch, true);
+    return perch::build_perch_status(c.perch, true);
   });
 }
 
-sensing::PerchStatus set_auto_perch_enabled(App& app, bool enabled) {
-  sensing::PerchStatus status = unknown_status(enabled);
+perch::PerchStatus set_auto_perch_enabled(App& app, bool enabled) {
+  perch::PerchStatus status = unknown_status(enabled);
   app.state.companion_controller.write_or_skip(
       [&](companion::CompanionController& c) { status = companion::switch_auto_perch(c, enabled, app.clock); });
   auto ctx = preferences_context(app);
@@ -45,11 +45,11 @@ sensing::PerchStatus set_auto_perch_enabled(App& app, bool enabled) {
 }  // namespace
 
 void attach_perch_bodies(ipc::Dispatcher& d, App& app) {
-  d.attach("get_perch_settings", [&app] { return ipc::Result<sensing::PerchStatus>(read_perch_settings(app)); });
+  d.attach("get_perch_settings", [&app] { return ipc::Result<perch::PerchStatus>(read_perch_settings(app)); });
   d.attach("request_accessibility_permission",
-           [&app] { return ipc::Result<sensing::PerchStatus>(read_perch_settings(app)); });
+           [&app] { return ipc::Result<perch::PerchStatus>(read_perch_settings(app)); });
   d.attach<AutoPerchArgs>("set_auto_perch_enabled", [&app](const AutoPerchArgs& a) {
-    return ipc::Result<sensing::PerchStatus>(set_auto_perch_enabled(app, a.enabled));
+    return ipc::Result<perch::PerchStatus>(set_auto_perch_enabled(app, a.enabled));
   });
 }
 

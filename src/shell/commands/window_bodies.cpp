@@ -4,7 +4,7 @@
 #include "audio/audio_command.hpp"
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 #include "shell/commands/bodies.hpp"
 #include "shell/companion_menu.hpp"
 #include "shell/panel_grip.hpp"
@@ -99,7 +99,7 @@ ipc::Result<ipc::Done> begin_pet_drag(App& app) {
     if (c.user_placed) return;
     started = true;
     companion::mark_pet_user_placed(c);
-    sensing::invalidate_perch_target(c.perch, app.clock.monotonic_ns());
+    perch::invalidate_perch_target(c.perch, app.clock.monotonic_ns());
     if (c.companion_enabled) {
       companion::wake_companion(c, companion::InterruptReason::drag, app.clock);
     } else {

@@ -1,11 +1,12 @@
-#include "sensing/perch_decision.hpp"
+#include "perch/perch_decision.hpp"
 
 #include <gtest/gtest.h>
 
 #include "perch_fixture.hpp"
 
 using namespace pemo::sensing;
-using namespace pemo::sensing::test;
+using namespace pemo::perch;
+using namespace pemo::perch::test;
 
 namespace {
 

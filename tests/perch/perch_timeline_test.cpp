@@ -5,14 +5,15 @@
 
 #include "core/clock.hpp"
 #include "doubles/scripted_focus_probe.hpp"
+#include "perch/perch_motion.hpp"
+#include "perch/perch_operations.hpp"
+#include "perch/perch_passes.hpp"
 #include "perch_fixture.hpp"
-#include "sensing/perch_motion.hpp"
-#include "sensing/perch_operations.hpp"
-#include "sensing/perch_passes.hpp"
 #include "sensing/probe_scope.hpp"
 
 using namespace pemo::sensing;
-using namespace pemo::sensing::test;
+using namespace pemo::perch;
+using namespace pemo::perch::test;
 using pemo::core::ManualClock;
 
 namespace {

@@ -1,8 +1,8 @@
-#include "sensing/perch_status.hpp"
+#include "perch/perch_status.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
-PerchStatus build_perch_status(const PerchState& s, bool trusted) {
+PerchStatus build_perch_status(const sensing::PerchState& s, bool trusted) {
   PerchStatus status{s.auto_perch_enabled, trusted, s.perched(), std::nullopt, std::nullopt};
   if (s.current_target) {
     status.target_app = s.current_target->app;
@@ -13,4 +13,4 @@ PerchStatus build_perch_status(const PerchState& s, bool trusted) {
 
 std::string serialize_perch_status(const PerchStatus& status) { return core::json::to_json(status); }
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

@@ -5,11 +5,11 @@
 
 #include <optional>
 
+#include "perch/perch_evaluation.hpp"
 #include "sensing/foreground_app.hpp"
-#include "sensing/perch_evaluation.hpp"
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 struct AcquireTrigger {
   bool typed = false;           // key strikes were counted in this pass
@@ -19,9 +19,9 @@ struct AcquireTrigger {
 };
 
 // `snapshot` is null without a usable foreground window.
-void acquire_perch_target(PerchProbe env, PerchState& s, const ForegroundAppSnapshot* snapshot, Instant now,
-                          AcquireTrigger trigger);
-void refresh_perch_target(PerchProbe env, PerchState& s, const ForegroundAppSnapshot* snapshot, Instant now, bool typed,
-                          bool window_moved);
+void acquire_perch_target(PerchProbe env, sensing::PerchState& s, const sensing::ForegroundAppSnapshot* snapshot,
+                          sensing::Instant now, AcquireTrigger trigger);
+void refresh_perch_target(PerchProbe env, sensing::PerchState& s, const sensing::ForegroundAppSnapshot* snapshot,
+                          sensing::Instant now, bool typed, bool window_moved);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

@@ -1,8 +1,9 @@
-#include "sensing/rim_geometry.hpp"
+#include "perch/rim_geometry.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace pemo::sensing;
+using namespace pemo::perch;
 
 namespace {
 

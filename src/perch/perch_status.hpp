@@ -8,7 +8,7 @@
 #include "core/json_record.hpp"
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 struct PerchStatus {
   bool auto_perch_enabled = true;
@@ -31,8 +31,8 @@ inline const core::json::RecordFields<PerchStatus>& describe(std::type_identity<
   return fields;
 }
 
-[[nodiscard]] PerchStatus build_perch_status(const PerchState& s, bool trusted);
+[[nodiscard]] PerchStatus build_perch_status(const sensing::PerchState& s, bool trusted);
 // Compact, keys in the record's order, the two texts null when absent.
 [[nodiscard]] std::string serialize_perch_status(const PerchStatus& status);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

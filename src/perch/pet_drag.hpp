@@ -5,7 +5,7 @@
 
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 struct RailDragStep {
   double x = 0.0;
@@ -24,8 +24,8 @@ struct DragLanding {
 };
 
 // One drag step with the pointer-derived pet window position.
-[[nodiscard]] RailDragStep slide_pet_along_rail(PerchState& s, Point at, Instant now);
+[[nodiscard]] RailDragStep slide_pet_along_rail(sensing::PerchState& s, sensing::Point at, sensing::Instant now);
 // The drop of a drag at the pet window position.
-[[nodiscard]] DragLanding finish_pet_drag(PerchState& s, Point at, Instant now);
+[[nodiscard]] DragLanding finish_pet_drag(sensing::PerchState& s, sensing::Point at, sensing::Instant now);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

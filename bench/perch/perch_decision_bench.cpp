@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "allocation_count.hpp"
-#include "sensing/perch_decision.hpp"
+#include "perch/perch_decision.hpp"
 
 using namespace pemo::sensing;
+using namespace pemo::perch;
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 // Counts `injected` presses into a window fixed at its first press (1.2 s); four or more open a
 // burst that runs 2.2 s. Answers whether a burst runs now.
-bool detect_typing_burst(PerchState& s, std::uint32_t injected, Instant now);
+bool detect_typing_burst(sensing::PerchState& s, std::uint32_t injected, sensing::Instant now);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

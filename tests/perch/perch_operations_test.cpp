@@ -1,4 +1,4 @@
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,13 @@
 #include <limits>
 #include <optional>
 
+#include "perch/perch_status.hpp"
+#include "perch/typing_burst.hpp"
 #include "perch_fixture.hpp"
-#include "sensing/perch_status.hpp"
-#include "sensing/typing_burst.hpp"
 
 using namespace pemo::sensing;
-using namespace pemo::sensing::test;
+using namespace pemo::perch;
+using namespace pemo::perch::test;
 
 namespace {
 

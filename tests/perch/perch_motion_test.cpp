@@ -1,10 +1,11 @@
-#include "sensing/perch_motion.hpp"
+#include "perch/perch_motion.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace pemo::sensing;
+using namespace pemo::perch;
 
 namespace {
 

@@ -1,24 +1,24 @@
-#include "sensing/perch_passes.hpp"
+#include "perch/perch_passes.hpp"
 
-#include "sensing/perch_decision.hpp"
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_decision.hpp"
+#include "perch/perch_operations.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 namespace {
 
-constexpr Nanos kUnperchedInterval = 40 * kMs;
-constexpr Nanos kPerchedInterval = 200 * kMs;
-constexpr Nanos kFollowInterval = 28 * kMs;
+constexpr sensing::Nanos kUnperchedInterval = 40 * sensing::kMs;
+constexpr sensing::Nanos kPerchedInterval = 200 * sensing::kMs;
+constexpr sensing::Nanos kFollowInterval = 28 * sensing::kMs;
 
-bool passes_blocked(const PerchState& s, Instant now) {
-  return !s.auto_perch_enabled || s.panel_shown || s.dragging || running(s.manual_hold_until, now);
+bool passes_blocked(const sensing::PerchState& s, sensing::Instant now) {
+  return !s.auto_perch_enabled || s.panel_shown || s.dragging || sensing::running(s.manual_hold_until, now);
 }
 
 // Whether this pass evaluates, and the rate limit it is held to (none: no limit).
 struct Plan {
   bool evaluate = false;
-  std::optional<Nanos> interval;
+  std::optional<sensing::Nanos> interval;
 };
 
 Plan plan_with_hint(bool unperched, AcquireTrigger t) {
@@ -32,26 +32,26 @@ Plan plan_without_hint(bool unperched, AcquireTrigger t) {
   return {unperched && t.typed, std::nullopt};
 }
 
-bool rate_limited(const PerchState& s, Plan plan, bool unperched, AcquireTrigger t, Instant now) {
+bool rate_limited(const sensing::PerchState& s, Plan plan, bool unperched, AcquireTrigger t, sensing::Instant now) {
   if (t.target_changed || (unperched && t.typed)) return false;
-  return plan.interval && s.last_acquire_at && age(*s.last_acquire_at, now) < *plan.interval;
+  return plan.interval && s.last_acquire_at && sensing::age(*s.last_acquire_at, now) < *plan.interval;
 }
 
 }  // namespace
 
-void acquire_perch_target(PerchProbe env, PerchState& s, const ForegroundAppSnapshot* snapshot, Instant now,
-                          AcquireTrigger trigger) {
+void acquire_perch_target(PerchProbe env, sensing::PerchState& s, const sensing::ForegroundAppSnapshot* snapshot,
+                          sensing::Instant now, AcquireTrigger trigger) {
   if (passes_blocked(s, now)) {
     s.last_input_box.reset();
-    s.pointer_hold.state = PointerHoldState::none;
+    s.pointer_hold.state = sensing::PointerHoldState::none;
     return;
   }
-  if (running(s.burst_until, now)) {
+  if (sensing::running(s.burst_until, now)) {
     if (s.perched()) s.target_missing_since.reset();
     return;
   }
   const auto window = snapshot ? std::optional<std::uint32_t>(snapshot->window_id) : std::nullopt;
-  const std::optional<Point> hint = use_pointer_hold(s.pointer_hold, window, now);
+  const std::optional<sensing::Point> hint = use_pointer_hold(s.pointer_hold, window, now);
   const bool unperched = !s.perched();
   const Plan plan = hint ? plan_with_hint(unperched, trigger) : plan_without_hint(unperched, trigger);
   if (!plan.evaluate || rate_limited(s, plan, unperched, trigger, now)) return;
@@ -60,13 +60,13 @@ void acquire_perch_target(PerchProbe env, PerchState& s, const ForegroundAppSnap
   update_perch_target(s, evaluate_perch_target(env, *snapshot, hint, kAcquireWaitMs), now, trigger.typed, hint);
 }
 
-void refresh_perch_target(PerchProbe env, PerchState& s, const ForegroundAppSnapshot* snapshot, Instant now, bool typed,
-                          bool window_moved) {
+void refresh_perch_target(PerchProbe env, sensing::PerchState& s, const sensing::ForegroundAppSnapshot* snapshot,
+                          sensing::Instant now, bool typed, bool window_moved) {
   if (!s.perched() || passes_blocked(s, now)) return;
-  if (!window_moved && s.last_follow_at && age(*s.last_follow_at, now) < kFollowInterval) return;
+  if (!window_moved && s.last_follow_at && sensing::age(*s.last_follow_at, now) < kFollowInterval) return;
   s.last_follow_at = now;
   if (snapshot == nullptr) return;
   update_perch_target(s, evaluate_perch_target(env, *snapshot, std::nullopt, kFollowWaitMs), now, typed, std::nullopt);
 }
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

@@ -1,8 +1,8 @@
-#include "sensing/rim_geometry.hpp"
+#include "perch/rim_geometry.hpp"
 
 #include <algorithm>
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 namespace {
 
@@ -18,7 +18,7 @@ double clamp_guarded(double v, double lo, double hi) { return std::clamp(v, lo, 
 
 }  // namespace
 
-RimSpan rim_span(const InputBox& box) {
+RimSpan rim_span(const sensing::InputBox& box) {
   const double w = std::max(box.right - box.left, 1.0);
   if (w <= kNarrowBox) {
     const double centre = box.left + w / 2.0;
@@ -44,21 +44,22 @@ RimPlace place_on_rim(const RimSpan& span, double centre_x) {
 
 std::optional<RimSide> choose_rim_side(const RimSideInput& in) {
   if (in.top - 2.0 - in.work_top >= kRoomAbove) {
-    return RimSide{in.rim_x - kPetCentreOffset, in.top - kSitHeight, kSourceInputBox};
+    return RimSide{in.rim_x - sensing::kPetCentreOffset, in.top - kSitHeight, sensing::kSourceInputBox};
   }
   const double side_y = std::max(in.top - 36.0, in.work_top + 8.0);
-  if (in.window_right - in.right >= kSideRoom) return RimSide{in.right - 22.0, side_y, kSourceSideRim};
-  if (in.left - in.window_left >= kSideRoom) return RimSide{in.left - 158.0, side_y, kSourceSideRim};
+  if (in.window_right - in.right >= kSideRoom) return RimSide{in.right - 22.0, side_y, sensing::kSourceSideRim};
+  if (in.left - in.window_left >= kSideRoom) return RimSide{in.left - 158.0, side_y, sensing::kSourceSideRim};
   if (in.bottom > in.work_top + 18.0) {
-    return RimSide{in.rim_x - kPetCentreOffset, std::max(in.top - kSitHeight, in.work_top - 30.0), kSourceInputBox};
+    return RimSide{in.rim_x - sensing::kPetCentreOffset, std::max(in.top - kSitHeight, in.work_top - 30.0),
+                   sensing::kSourceInputBox};
   }
   return std::nullopt;
 }
 
 bool in_perched_body(double dx, double dy) {
-  if (dx < 0.0 || dx > kPetWidth || dy < 0.0 || dy > kPetHeight) return false;
+  if (dx < 0.0 || dx > sensing::kPetWidth || dy < 0.0 || dy > sensing::kPetHeight) return false;
   if (dy < 42.0 || dy > 179.0) return false;
   return (dx >= 34.0 && dx <= 152.0) || (dx >= 18.0 && dx <= 74.0 && dy >= 92.0);
 }
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

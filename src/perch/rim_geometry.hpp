@@ -7,7 +7,7 @@
 
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 // The pet-centre x values along a box's rim; lo <= hi for every finite box.
 struct RimSpan {
@@ -15,7 +15,7 @@ struct RimSpan {
   double hi = 0.0;
 };
 
-[[nodiscard]] RimSpan rim_span(const InputBox& box);
+[[nodiscard]] RimSpan rim_span(const sensing::InputBox& box);
 // The pet-centre x at `ratio` (clamped to 0..1) along the rim.
 [[nodiscard]] double rim_x_at(const RimSpan& span, double ratio);
 // Where along the rim a pet centre lies, as a ratio 0..1, and the centre clamped onto the rim.
@@ -49,4 +49,4 @@ struct RimSideInput {
 // Whether (dx, dy), relative to the pet window's top-left, falls on the perched pet's body.
 [[nodiscard]] bool in_perched_body(double dx, double dy);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

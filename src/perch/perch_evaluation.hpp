@@ -10,10 +10,10 @@
 #include "sensing/foreground_app.hpp"
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 struct PerchEvaluation {
-  std::optional<PerchTarget> target;
+  std::optional<sensing::PerchTarget> target;
   std::optional<std::uint32_t> window_id;
   bool keep_current = false;  // the focus sits in a popup of the box
   bool answered = false;      // a definite verdict; confidence is meaningful
@@ -22,14 +22,14 @@ struct PerchEvaluation {
 
 // What the perch passes reach outside themselves: the probe and the time.
 struct PerchProbe {
-  FocusProbe& probe;
+  sensing::FocusProbe& probe;
   const core::Clock& clock;
 };
 
 inline constexpr std::uint64_t kAcquireWaitMs = 120;
 inline constexpr std::uint64_t kFollowWaitMs = 42;
 
-[[nodiscard]] PerchEvaluation evaluate_perch_target(PerchProbe env, const ForegroundAppSnapshot& snapshot,
-                                                    std::optional<Point> hint, std::uint64_t wait_ms);
+[[nodiscard]] PerchEvaluation evaluate_perch_target(PerchProbe env, const sensing::ForegroundAppSnapshot& snapshot,
+                                                    std::optional<sensing::Point> hint, std::uint64_t wait_ms);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

@@ -6,14 +6,14 @@
 
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 // Starts a move to (x, y); `follow` when the pet stays on the same application's box.
-void start_perch_move(PerchState& s, Point to, bool follow);
+void start_perch_move(sensing::PerchState& s, sensing::Point to, bool follow);
 // Advances the move by dt seconds; answers the pet window's new position while a move runs.
 // Runs every loop tick: constant work, no allocation.
-[[nodiscard]] std::optional<Point> step_perch_motion(PerchState& s, double dt);
+[[nodiscard]] std::optional<sensing::Point> step_perch_motion(sensing::PerchState& s, double dt);
 // Ends any move at once, leaving the pet where it is.
-void stop_perch_motion(PerchState& s);
+void stop_perch_motion(sensing::PerchState& s);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

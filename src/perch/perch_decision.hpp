@@ -4,13 +4,14 @@
 
 #include <optional>
 
-#include "sensing/perch_evaluation.hpp"
+#include "perch/perch_evaluation.hpp"
 #include "sensing/perch_state.hpp"
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 // `typed`: the loop counted key strikes in this pass; `point`: a pointer position that belongs
 // to this pass (a press through the pet window).
-void update_perch_target(PerchState& s, PerchEvaluation e, Instant now, bool typed, std::optional<Point> point);
+void update_perch_target(sensing::PerchState& s, PerchEvaluation e, sensing::Instant now, bool typed,
+                         std::optional<sensing::Point> point);
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch

@@ -1,10 +1,11 @@
-#include "sensing/pet_drag.hpp"
+#include "perch/pet_drag.hpp"
 
 #include <gtest/gtest.h>
 
-#include "sensing/perch_operations.hpp"
+#include "perch/perch_operations.hpp"
 
 using namespace pemo::sensing;
+using namespace pemo::perch;
 
 namespace {
 

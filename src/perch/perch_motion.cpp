@@ -1,9 +1,9 @@
-#include "sensing/perch_motion.hpp"
+#include "perch/perch_motion.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace pemo::sensing {
+namespace pemo::perch {
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr double kSettleOffset = 0.35;
 constexpr double kSettleVelocity = 12.0;
 constexpr double kShortestTween = 0.08;
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(sensing::Point a, sensing::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void start_tween(PerchState& s, Point from, Point to, double duration, double hop) {
+void start_tween(sensing::PerchState& s, sensing::Point from, sensing::Point to, double duration, double hop) {
   s.spring_mode = false;
   s.spring_velocity_x = 0.0;
   s.spring_velocity_y = 0.0;
@@ -29,7 +29,7 @@ void start_tween(PerchState& s, Point from, Point to, double duration, double ho
   s.hop_height = hop;
 }
 
-void start_spring(PerchState& s, Point from, Point to) {
+void start_spring(sensing::PerchState& s, sensing::Point from, sensing::Point to) {
   s.position = from;
   s.motion_from = from;
   s.motion_to = to;
@@ -39,7 +39,7 @@ void start_spring(PerchState& s, Point from, Point to) {
   s.motion_progress = 0.0;
 }
 
-bool too_small(const PerchState& s, Point to, bool follow) {
+bool too_small(const sensing::PerchState& s, sensing::Point to, bool follow) {
   const double threshold = follow ? kFollowThreshold : kHopThreshold;
   if (s.motion_to) return distance(*s.motion_to, to) < threshold;
   return s.position && distance(*s.position, to) < threshold;
@@ -68,50 +68,51 @@ Axis spring_axis(double current, double target, double velocity, double omega, d
   return {value, v, false};
 }
 
-Point finish_move(PerchState& s) {
-  const Point to = *s.motion_to;
+sensing::Point finish_move(sensing::PerchState& s) {
+  const sensing::Point to = *s.motion_to;
   s.position = to;
   stop_perch_motion(s);
   return to;
 }
 
-std::optional<Point> step_spring(PerchState& s, double dt) {
-  const Point to = *s.motion_to;
-  const Point c = s.position ? *s.position : s.motion_from ? *s.motion_from : to;
+std::optional<sensing::Point> step_spring(sensing::PerchState& s, double dt) {
+  const sensing::Point to = *s.motion_to;
+  const sensing::Point c = s.position ? *s.position : s.motion_from ? *s.motion_from : to;
   const Axis x = spring_axis(c.x, to.x, s.spring_velocity_x, kSpringOmegaX, dt);
   const Axis y = spring_axis(c.y, to.y, s.spring_velocity_y, s.spring_omega_y, dt);
   if (x.settled && y.settled) return finish_move(s);
   s.spring_velocity_x = x.velocity;
   s.spring_velocity_y = y.velocity;
-  s.position = Point{x.value, y.value};
+  s.position = sensing::Point{x.value, y.value};
   return s.position;
 }
 
-std::optional<Point> step_tween(PerchState& s, double dt) {
+std::optional<sensing::Point> step_tween(sensing::PerchState& s, double dt) {
   if (!s.motion_from) return std::nullopt;
   const double p = std::min(1.0, s.motion_progress + dt / std::max(s.motion_duration, kShortestTween));
   s.motion_progress = p;
   if (p >= 1.0) return finish_move(s);
-  const Point from = *s.motion_from;
-  const Point to = *s.motion_to;
+  const sensing::Point from = *s.motion_from;
+  const sensing::Point to = *s.motion_to;
   const double u = 1.0 - p;
   const double ease = 1.0 - u * u * u;
-  s.position = Point{from.x + (to.x - from.x) * ease, from.y + (to.y - from.y) * ease + 4.0 * s.hop_height * p * u};
+  s.position =
+      sensing::Point{from.x + (to.x - from.x) * ease, from.y + (to.y - from.y) * ease + 4.0 * s.hop_height * p * u};
   return s.position;
 }
 
 }  // namespace
 
-void stop_perch_motion(PerchState& s) {
+void stop_perch_motion(sensing::PerchState& s) {
   s.motion_to.reset();
   s.spring_mode = false;
   s.spring_velocity_x = 0.0;
   s.spring_velocity_y = 0.0;
 }
 
-void start_perch_move(PerchState& s, Point to, bool follow) {
+void start_perch_move(sensing::PerchState& s, sensing::Point to, bool follow) {
   if (too_small(s, to, follow)) return;
-  Point from = s.position ? *s.position : s.resting_position ? *s.resting_position : to;
+  sensing::Point from = s.position ? *s.position : s.resting_position ? *s.resting_position : to;
   const double dist = distance(from, to);
   if (!follow) {
     const bool first = !s.current_target;
@@ -124,7 +125,7 @@ void start_perch_move(PerchState& s, Point to, bool follow) {
       return;
     }
     // Far above: take the new height at once and slide sideways.
-    from = Point{from.x, std::min(from.y, to.y)};
+    from = sensing::Point{from.x, std::min(from.y, to.y)};
     s.position = from;
     start_tween(s, from, to, kShortestTween, 0.0);
     return;
@@ -132,9 +133,9 @@ void start_perch_move(PerchState& s, Point to, bool follow) {
   start_tween(s, from, to, dist < 240.0 ? 0.12 : 0.16, 0.0);
 }
 
-std::optional<Point> step_perch_motion(PerchState& s, double dt) {
+std::optional<sensing::Point> step_perch_motion(sensing::PerchState& s, double dt) {
   if (!s.motion_to) return std::nullopt;
   return s.spring_mode ? step_spring(s, dt) : step_tween(s, dt);
 }
 
-}  // namespace pemo::sensing
+}  // namespace pemo::perch
