@@ -64,7 +64,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
               platform::audio_out::PulseOptions{}, std::make_shared<platform::audio_out::AlsaOutput>()),
           .audio_sender = std::nullopt,
           .secrets = secrets,
-          .agent_bridge_port = companion::kAgentBridgePort,
+          .agent_bridge_port = agents::kAgentBridgePort,
           .own_origins = {std::string(platform::gtk::pages_origin())},
           .releases = {},
           .launcher = launcher,

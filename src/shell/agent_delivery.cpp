@@ -5,7 +5,7 @@
 
 namespace pemo::shell {
 
-companion::AgentStatusDelivery agent_status_delivery(App& app) {
+agents::AgentStatusDelivery agent_status_delivery(App& app) {
   return {
       [&app] {
         // One lock at a time; a poisoned part counts as switched on.
@@ -15,11 +15,11 @@ companion::AgentStatusDelivery agent_status_delivery(App& app) {
         return app.state.user_preferences.read_or(
             true, [](const prefs::StoredUserPreferences& p) { return p.agent_bridge_enabled; });
       },
-      [&app](companion::AgentCue cue) {
+      [&app](agents::AgentCue cue) {
         app.state.audio_sender.send(audio::PlayCue{{static_cast<audio::CueId>(cue.id), 0, 0, 0}});
       },
-      [&app](const companion::AgentStatusPayload& payload) {
-        ipc::event::emit(app.host, ipc::event::kAgentStatus, companion::serialize_agent_status_payload(payload));
+      [&app](const agents::AgentStatusPayload& payload) {
+        ipc::event::emit(app.host, ipc::event::kAgentStatus, agents::serialize_agent_status_payload(payload));
       },
   };
 }

@@ -2,11 +2,11 @@
 // audio thread and the `pemo://agent-status` event.
 #pragma once
 
-#include "companion/agent_status_delivery.hpp"
+#include "agents/agent_status_delivery.hpp"
 #include "shell/app.hpp"
 
 namespace pemo::shell {
 
-[[nodiscard]] companion::AgentStatusDelivery agent_status_delivery(App& app);
+[[nodiscard]] agents::AgentStatusDelivery agent_status_delivery(App& app);
 
 }  // namespace pemo::shell

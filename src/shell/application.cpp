@@ -85,8 +85,7 @@ void Application::set_up() {
 // A bind failure leaves the program without a bridge; the bridge has said why on standard error.
 void Application::start_agent_bridge() {
   if (!bridge_port_) return;
-  auto bridge =
-      companion::spawn_agent_bridge({*bridge_port_, {own_origins_}}, agent_status_delivery(*app_), app_->clock);
+  auto bridge = agents::spawn_agent_bridge({*bridge_port_, {own_origins_}}, agent_status_delivery(*app_), app_->clock);
   if (bridge) agent_bridge_ = std::move(*bridge);
 }
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "agents/agent_bridge.hpp"
 #include "audio/audio_engine.hpp"
-#include "companion/agent_bridge.hpp"
 #include "core/clock.hpp"
 #include "core/quit_request.hpp"
 #include "core/runtime.hpp"
@@ -55,7 +55,7 @@ struct ApplicationParts {
   // The desktop's secret store for the API keys; null when there is none.
   platform::SecretStore* secrets = nullptr;
   // Where the agent bridge listens (none: no bridge) and the page origins it trusts.
-  std::optional<std::uint16_t> agent_bridge_port = companion::kAgentBridgePort;
+  std::optional<std::uint16_t> agent_bridge_port = agents::kAgentBridgePort;
   std::vector<std::string> own_origins;
   // Where releases are looked for (the built-in hosting by default) and what starts an installer.
   updater::ReleaseAccess releases;
@@ -114,7 +114,7 @@ class Application {
   std::unique_ptr<SharedAppState> state_;
   std::unique_ptr<secrets::CredentialStore> vault_;
   std::unique_ptr<App> app_;
-  std::unique_ptr<companion::AgentBridge> agent_bridge_;
+  std::unique_ptr<agents::AgentBridge> agent_bridge_;
   core::QuitRequest* quit_;
   bool stopped_ = false;
 };

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "companion/agent_bridge_raw_client.hpp"
+#include "agents/agent_bridge_raw_client.hpp"
 #include "core/quit_request.hpp"
 #include "doubles/recording_audio_output.hpp"
 #include "doubles/sim_process_launcher.hpp"
@@ -76,7 +76,7 @@ TEST(ApplicationStop, nothing_reaches_the_stopped_application) {
 
   EXPECT_EQ(boot.invoke("get_activity_snapshot", "{}", "pet"),
             std::unexpected(std::string("Command get_activity_snapshot not found")));
-  EXPECT_FALSE(companion::testing::RawClient(port).connected()) << "the bridge no longer listens";
+  EXPECT_FALSE(agents::testing::RawClient(port).connected()) << "the bridge no longer listens";
 }
 
 // A quit asked for from outside (Ctrl+C, a termination request) at each stage of the start ends

@@ -23,7 +23,7 @@ const core::json::RecordFields<AgentDemoArgs>& describe(std::type_identity<Agent
 
 void attach_agent_bodies(ipc::Dispatcher& d, App& app) {
   d.attach<AgentDemoArgs>("trigger_agent_status_demo", [&app](const AgentDemoArgs& args) -> ipc::Result<bool> {
-    return companion::trigger_agent_status_demo(agent_status_delivery(app), args.status, args.agent);
+    return agents::trigger_agent_status_demo(agent_status_delivery(app), args.status, args.agent);
   });
 }
 

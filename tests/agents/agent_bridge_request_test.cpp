@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/agent_bridge_request.hpp"
+#include "agents/agent_bridge_request.hpp"
 #include "core/json_parse.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 namespace {
 
 TEST(AgentBridgeFraming, content_length_is_a_plain_decimal_number_and_the_first_valid_one_counts) {
@@ -111,4 +111,4 @@ TEST(AgentBridgeAnswer, every_body_is_json_and_its_length_is_declared) {
 }
 
 }  // namespace
-}  // namespace pemo::companion
+}  // namespace pemo::agents

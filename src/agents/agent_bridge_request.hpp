@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "companion/agent_status.hpp"
+#include "agents/agent_status.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 inline constexpr std::size_t kAgentBridgeBufferBytes = 4096;
 
@@ -74,4 +74,4 @@ struct AgentBridgeAnswer {
 // The whole response: status line, the three fixed headers, a blank line and the body.
 [[nodiscard]] std::string format_agent_bridge_response(std::string_view status, std::string_view body);
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

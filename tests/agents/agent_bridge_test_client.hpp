@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/agent_bridge.hpp"
-#include "companion/agent_bridge_raw_client.hpp"
+#include "agents/agent_bridge.hpp"
+#include "agents/agent_bridge_raw_client.hpp"
 #include "core/clock.hpp"
 
-namespace pemo::companion::testing {
+namespace pemo::agents::testing {
 
 struct Delivered {
   std::vector<AgentCue> cues;
@@ -87,4 +87,4 @@ class BridgeFixture : public ::testing::Test {
   std::unique_ptr<AgentBridge> bridge;
 };
 
-}  // namespace pemo::companion::testing
+}  // namespace pemo::agents::testing

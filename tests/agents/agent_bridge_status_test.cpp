@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/agent_bridge_test_client.hpp"
-#include "companion/agent_status.hpp"
-#include "companion/agent_status_delivery.hpp"
+#include "agents/agent_bridge_test_client.hpp"
+#include "agents/agent_status.hpp"
+#include "agents/agent_status_delivery.hpp"
 #include "core/json_parse.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 namespace {
 
 using enum AgentStatus;
@@ -155,4 +155,4 @@ TEST(AgentStatusDemo, demo_defaults_only_absent_arguments) {
 }
 
 }  // namespace
-}  // namespace pemo::companion
+}  // namespace pemo::agents

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/agent_bridge_test_client.hpp"
+#include "agents/agent_bridge_test_client.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 namespace {
 
 using testing::BridgeFixture;
@@ -287,4 +287,4 @@ TEST_F(ConformanceTest, a_peer_is_closed_at_the_deadline_of_what_it_has_sent) {
 }
 
 }  // namespace
-}  // namespace pemo::companion
+}  // namespace pemo::agents

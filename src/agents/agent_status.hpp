@@ -13,7 +13,7 @@
 
 #include "core/json_read.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 enum class AgentStatus : std::uint8_t { thinking = 0, waiting = 1, done = 2, error = 3, idle = 4 };
 
@@ -63,4 +63,4 @@ inline constexpr std::string_view kUnsupportedStatus = "unsupported status";
 [[nodiscard]] std::string serialize_incoming_agent_event(const IncomingAgentEvent& event);
 [[nodiscard]] core::json::Read<IncomingAgentEvent> deserialize_incoming_agent_event(std::string_view json_text);
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

@@ -1,4 +1,4 @@
-#include "companion/agent_bridge_request.hpp"
+#include "agents/agent_bridge_request.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "core/json_write.hpp"
 #include "core/unicode.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 namespace unicode = core::unicode;
 namespace outcome = bridge_outcome;
@@ -278,4 +278,4 @@ std::string format_agent_bridge_response(std::string_view status, std::string_vi
   return out;
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

@@ -1,8 +1,8 @@
-#include "companion/agent_status_delivery.hpp"
+#include "agents/agent_status_delivery.hpp"
 
 #include <utility>
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 std::optional<AgentCue> agent_status_cue(AgentStatus status) {
   switch (status) {
@@ -37,4 +37,4 @@ bool trigger_agent_status_demo(const AgentStatusDelivery& delivery, std::optiona
   return deliver_agent_status(delivery, *payload);
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

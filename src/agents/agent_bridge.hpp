@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "companion/agent_bridge_request.hpp"
-#include "companion/agent_status.hpp"
-#include "companion/agent_status_delivery.hpp"
+#include "agents/agent_bridge_request.hpp"
+#include "agents/agent_status.hpp"
+#include "agents/agent_status_delivery.hpp"
 #include "core/clock.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 inline constexpr std::uint16_t kAgentBridgePort = 27431;
 inline constexpr std::string_view kAgentBridgeThreadName = "pemo-agent-tcp";
@@ -65,4 +65,4 @@ class AgentBridge {
                                                                                           AgentStatusDelivery delivery,
                                                                                           const core::Clock& clock);
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

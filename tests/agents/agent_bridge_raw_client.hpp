@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-namespace pemo::companion::testing {
+namespace pemo::agents::testing {
 
 inline constexpr int kSafetyMs = 15'000;
 
@@ -125,4 +125,4 @@ inline std::optional<std::string> exchange(std::uint16_t port, std::string_view 
   return client.read_to_end();
 }
 
-}  // namespace pemo::companion::testing
+}  // namespace pemo::agents::testing

@@ -1,4 +1,4 @@
-#include "companion/agent_bridge.hpp"
+#include "agents/agent_bridge.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,7 +25,7 @@
 #include "core/thread_name.hpp"
 #include "core/unique_fd.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 namespace {
 
@@ -343,4 +343,4 @@ std::expected<std::unique_ptr<AgentBridge>, std::string> spawn_agent_bridge(Agen
   return std::unique_ptr<AgentBridge>(new AgentBridge(std::move(impl)));
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

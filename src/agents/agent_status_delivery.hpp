@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "companion/agent_status.hpp"
+#include "agents/agent_status.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 // An interaction cue by its id and name in the audio engine's table.
 struct AgentCue {
@@ -46,4 +46,4 @@ inline constexpr std::string_view kDemoAgentName = "Claude Code";
 [[nodiscard]] bool trigger_agent_status_demo(const AgentStatusDelivery& delivery, std::optional<std::string> status,
                                              std::optional<std::string> agent);
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents

@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "companion/agent_bridge_request.hpp"
-#include "companion/agent_status.hpp"
+#include "agents/agent_bridge_request.hpp"
+#include "agents/agent_status.hpp"
 #include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 
 namespace {
 
-using namespace pemo::companion;
+using namespace pemo::agents;
 namespace unicode = pemo::core::unicode;
 
 void require(bool holds) {

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "companion/agent_bridge_test_client.hpp"
+#include "agents/agent_bridge_test_client.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 namespace {
 
 using testing::BridgeFixture;
@@ -214,4 +214,4 @@ TEST_F(AbuseTest, a_restarted_bridge_binds_its_port_again_at_once) {
 }
 
 }  // namespace
-}  // namespace pemo::companion
+}  // namespace pemo::agents

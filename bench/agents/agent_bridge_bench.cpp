@@ -14,10 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "companion/agent_bridge.hpp"
-#include "companion/agent_bridge_raw_client.hpp"
+#include "agents/agent_bridge.hpp"
+#include "agents/agent_bridge_raw_client.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -166,6 +166,6 @@ void BM_ParseNotifyRequest(benchmark::State& state) {
 BENCHMARK(BM_ParseNotifyRequest);
 
 }  // namespace
-}  // namespace pemo::companion
+}  // namespace pemo::agents
 
 BENCHMARK_MAIN();

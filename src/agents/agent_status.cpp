@@ -1,4 +1,4 @@
-#include "companion/agent_status.hpp"
+#include "agents/agent_status.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "core/json_write.hpp"
 #include "core/unicode.hpp"
 
-namespace pemo::companion {
+namespace pemo::agents {
 
 namespace json = core::json;
 namespace unicode = core::unicode;
@@ -213,4 +213,4 @@ json::Read<IncomingAgentEvent> deserialize_incoming_agent_event(std::string_view
   return event;
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::agents
