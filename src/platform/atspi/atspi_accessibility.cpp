@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -25,6 +26,9 @@ constexpr int kEventBatchLimit = 512;
 constexpr std::size_t kPidCacheLimit = 1024;  // bus names are never reused: the cache only grows
 // A call to an application that hangs ends here; the worker goes on with its next request.
 constexpr int kCallTimeoutMs = 800;
+// The registry is started on demand and may not answer yet when the worker connects: the focus
+// events are asked for again this long after a refusal.
+constexpr auto kRegistrationRetry = std::chrono::seconds(1);
 
 constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
@@ -95,11 +99,31 @@ struct AtspiAccessibility::State {
   RawInputSink* raw_input = nullptr;  // told of each focus change
   gtk::GObjectPtr<GDBusConnection> bus;
   guint focus_subscription = 0;
+  bool focus_events_registered = false;
+  bool registration_refused_before = false;
+  std::chrono::steady_clock::time_point next_registration{};
   std::optional<AtspiNode> focused;                 // the last element the service reported focused
   std::map<std::string, std::uint32_t> pids;        // by bus name
   std::map<std::uint32_t, AtspiNode> applications;  // by process, as last found on the registry
   bool woken = false;
   std::uint32_t own_pid = static_cast<std::uint32_t>(getpid());
+
+  // Applications send their events only once someone has asked the registry for them. Unlike the
+  // calls to applications, this one may start the registry: it is the desktop's own service.
+  void register_focus_events() {
+    if (focus_events_registered || std::chrono::steady_clock::now() < next_registration) return;
+    Error error;
+    const Value registered(g_dbus_connection_call_sync(
+        bus.get(), kRegistryName, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "RegisterEvent",
+        g_variant_new("(s@ass)", kFocusEvent, g_variant_new_strv(nullptr, 0), ""), G_VARIANT_TYPE("()"),
+        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
+    focus_events_registered = static_cast<bool>(registered);
+    if (focus_events_registered) return;
+    next_registration = std::chrono::steady_clock::now() + kRegistrationRetry;
+    if (!std::exchange(registration_refused_before, true))
+      core::diagnostic("Accessibility",
+                       "focus events cannot be followed yet; the focus is searched for until they can");
+  }
 
   Value call(const AtspiNode& n, const char* interface, const char* method, GVariant* args, const char* reply_type) {
     Error error;
@@ -415,20 +439,19 @@ bool AtspiAccessibility::connect() {
   s.focus_subscription =
       g_dbus_connection_signal_subscribe(s.bus.get(), nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr,
                                          "focused", G_DBUS_SIGNAL_FLAGS_NONE, on_focus_event, &s, nullptr);
-  // Applications send their events only once someone has asked the registry for them.
-  const Value registered =
-      s.call({kRegistryName, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry", "RegisterEvent",
-             g_variant_new("(s@ass)", kFocusEvent, g_variant_new_strv(nullptr, 0), ""), "()");
-  if (!registered) core::diagnostic("Accessibility", "focus events cannot be followed; the focus is searched for");
+  s.register_focus_events();
   return true;
 }
 
 void AtspiAccessibility::disconnect() {
   auto& s = *state_;
   if (s.bus) {
-    if (s.focus_subscription != 0) {
+    if (s.focus_events_registered) {
       (void)s.call({kRegistryName, "/org/a11y/atspi/registry"}, "org.a11y.atspi.Registry", "DeregisterEvent",
                    g_variant_new("(s)", kFocusEvent), "()");
+      s.focus_events_registered = false;
+    }
+    if (s.focus_subscription != 0) {
       g_dbus_connection_signal_unsubscribe(s.bus.get(), s.focus_subscription);
       s.focus_subscription = 0;
     }
@@ -449,7 +472,6 @@ void AtspiAccessibility::disconnect() {
 
 void AtspiAccessibility::wake() {
   if (state_->woken) return;
-  state_->woken = true;
   Error error;
   gtk::GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!session) return;
@@ -458,10 +480,13 @@ void AtspiAccessibility::wake() {
       session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
       g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr,
       G_DBUS_CALL_FLAGS_NONE, 500, nullptr, &set_error));
+  // Only a switch the bus took counts: one that timed out is asked again by the next wake.
+  state_->woken = static_cast<bool>(reply);
 }
 
 void AtspiAccessibility::serve_events() {
   if (!state_->context) return;
+  if (state_->bus) state_->register_focus_events();
   for (int i = 0; i < kEventBatchLimit && g_main_context_iteration(state_->context, FALSE); ++i) {}
 }
 

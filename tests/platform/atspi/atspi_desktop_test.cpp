@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -358,6 +360,121 @@ TEST_F(ChromiumPage, started_before_the_desktops_accessibility_was_on_it_shows_t
   ASSERT_TRUE(eventually([] { return desktop_accessibility_on() == true; }, 10s));
   const auto r = probe(worker, browser->pid(), true);
   EXPECT_EQ(r.text.value_or(""), "") << "found " << r.input_found;
+}
+
+// A bus of the test's own standing in for the accessibility bus, on which no registry runs until
+// the test starts one; ended by its process id.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    std::istringstream out(command_output("dbus-daemon --session --fork --print-address=1 --print-pid=1"));
+    out >> address_ >> pid_;
+  }
+  ~PrivateBus() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+  [[nodiscard]] const std::string& address() const { return address_; }
+
+ private:
+  std::string address_;
+  pid_t pid_ = 0;
+};
+
+// A registry that comes late: on its own thread, it takes the registry's name on `address` and
+// counts the focus-event registrations it is sent.
+class LateRegistry {
+ public:
+  explicit LateRegistry(const std::string& address) : thread_([this, address] { serve(address); }) {}
+  ~LateRegistry() {
+    while (loop_.load() == nullptr && !failed_.load()) std::this_thread::sleep_for(10ms);
+    if (GMainLoop* loop = loop_.load()) g_main_loop_quit(loop);
+    thread_.join();
+  }
+  LateRegistry(const LateRegistry&) = delete;
+  LateRegistry& operator=(const LateRegistry&) = delete;
+  [[nodiscard]] int focus_registrations() const { return focus_registrations_.load(); }
+
+ private:
+  static constexpr const char* kInterface =
+      "<node><interface name='org.a11y.atspi.Registry'>"
+      "<method name='RegisterEvent'><arg type='s'/><arg type='as'/><arg type='s'/></method>"
+      "<method name='DeregisterEvent'><arg type='s'/></method>"
+      "</interface></node>";
+
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+    if (std::string_view(method) == "RegisterEvent") {
+      const gchar* event = nullptr;
+      g_variant_get_child(parameters, 0, "&s", &event);
+      if (std::string_view(event) == "object:state-changed:focused")
+        static_cast<LateRegistry*>(self)->focus_registrations_.fetch_add(1);
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+
+  void serve(const std::string& address) {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+    static const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
+    GVariant* owned = nullptr;
+    if (bus != nullptr && node != nullptr &&
+        g_dbus_connection_register_object(bus, "/org/a11y/atspi/registry", node->interfaces[0], &vtable, this, nullptr,
+                                          nullptr) != 0) {
+      owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                          "RequestName", g_variant_new("(su)", "org.a11y.atspi.Registry", 0u),
+                                          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    }
+    if (owned != nullptr) {
+      g_variant_unref(owned);
+      GMainLoop* loop = g_main_loop_new(context, FALSE);
+      loop_.store(loop);
+      g_main_loop_run(loop);
+      g_main_loop_unref(loop);
+    } else {
+      failed_.store(true);
+    }
+    if (node != nullptr) g_dbus_node_info_unref(node);
+    if (bus != nullptr) g_object_unref(bus);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+
+  std::atomic<int> focus_registrations_{0};
+  std::atomic<GMainLoop*> loop_{nullptr};
+  std::atomic<bool> failed_{false};
+  std::thread thread_;
+};
+
+// The worker can connect before the desktop's registry answers (it is started on demand, and the
+// program now connects at its start): the focus events are asked for once it does, or the focus
+// would be searched for, never followed, for the program's whole run.
+TEST(AtspiRegistry, focus_events_are_asked_for_once_a_late_registry_answers) {
+  const PrivateBus bus;
+  ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+  ASSERT_EQ(setenv("AT_SPI_BUS_ADDRESS", bus.address().c_str(), 1), 0);
+  const std::unique_ptr<const char, void (*)(const char*)> restore("AT_SPI_BUS_ADDRESS",
+                                                                   [](const char* name) { unsetenv(name); });
+  RawInputCounters counters;
+  sensing::RawInputDecoder raw_input(counters);
+  AtspiAccessibility atspi(raw_input);
+  ASSERT_TRUE(atspi.connect());
+  atspi.serve_events();
+  {
+    const LateRegistry registry(bus.address());
+    EXPECT_TRUE(eventually([&] {
+      atspi.serve_events();
+      return registry.focus_registrations() == 1;
+    })) << "the focus events were not asked for again";
+    atspi.disconnect();
+  }
 }
 
 }  // namespace
