@@ -24,6 +24,8 @@ void ScriptedFocusProbe::wake_accessibility(std::uint32_t pid) {
   woken_.push_back(pid);
 }
 
+void ScriptedFocusProbe::wake_desktop_accessibility() { wake_accessibility(0); }
+
 std::size_t ScriptedFocusProbe::pending() const {
   const std::lock_guard lock(mutex_);
   return replies_.size();

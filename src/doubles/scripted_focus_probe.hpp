@@ -25,9 +25,10 @@ class ScriptedFocusProbe final : public sensing::FocusProbe {
   void queue(sensing::FocusProbeResult result, sensing::Nanos delay = 0);
   [[nodiscard]] std::vector<sensing::FocusProbeRequest> requests() const;
   [[nodiscard]] std::size_t pending() const;
-  // The processes whose accessibility was woken, in order.
+  // The processes whose accessibility was woken, in order; 0 for the desktop's wake at start.
   [[nodiscard]] std::vector<std::uint32_t> woken() const;
   void wake_accessibility(std::uint32_t pid) override;
+  void wake_desktop_accessibility() override;
 
  protected:
   // The next reply, or the empty one when the script ran out or the reply came after the wait.

@@ -91,6 +91,8 @@ void AccessibilityWorker::wake_accessibility(std::uint32_t pid) {
   if (pid >= 1) (void)send(WakeAccessibilityRequest{pid});
 }
 
+void AccessibilityWorker::wake_desktop_accessibility() { (void)send(WakeAccessibilityRequest{0}); }
+
 int AccessibilityWorker::threads_started() const {
   const std::lock_guard lock(mutex_);
   return threads_started_;

@@ -60,6 +60,8 @@ class AccessibilityWorker final : public FocusProbe {
   [[nodiscard]] bool set_focused_value(std::uint32_t pid, std::string_view text, std::uint64_t wait_ms) override;
   // Sends the wake to the worker (starting it) when `pid` is at least 1; the service is told once.
   void wake_accessibility(std::uint32_t pid) override;
+  // Sends the wake to the worker (starting it) for no application in particular.
+  void wake_desktop_accessibility() override;
   // Read by the probes the worker runs from then on.
   void note_injected_burst(bool running) override;
 

@@ -45,6 +45,9 @@ class FocusProbe {
   // Asks the desktop to have applications expose their elements (a browser builds its tree only
   // then), for the application `pid` that came to the front; answers nothing and never waits.
   virtual void wake_accessibility(std::uint32_t /*pid*/) {}
+  // Asks the desktop once, at start, to have every application started from then on expose its
+  // elements, before any of them comes to the front; answers nothing and never waits.
+  virtual void wake_desktop_accessibility() {}
   // Told by the companion loop whenever a burst of injected presses starts or ends: while one runs,
   // the pointer is a tool's, not the user's, and the probe leaves it out of its search.
   virtual void note_injected_burst(bool /*running*/) {}

@@ -59,6 +59,14 @@ void schedule_onboarding(App& app) {
   });
 }
 
+// A browser builds its accessibility tree only when it starts with the desktop's accessibility on:
+// switched on now, the applications started after the program can be perched on.
+void wake_desktop_accessibility_for_perch(App& app) {
+  const bool auto_perch = app.state.user_preferences.read_or(
+      true, [](const prefs::StoredUserPreferences& p) { return p.auto_perch_enabled; });
+  if (auto_perch) app.focus_probe.wake_desktop_accessibility();
+}
+
 }  // namespace
 
 void setup_app(App& app) {
@@ -78,6 +86,7 @@ void setup_app(App& app) {
     load_preferences_into_state(app, *folder);
     load_optimizer_bounds(app, *folder);
   }
+  wake_desktop_accessibility_for_perch(app);
   // The pet is a tool window that never takes the focus from its first show on: waiting for a
   // focus it never gets would leave it a normal window to the window manager.
   (void)apply_native_window_style(app, "pet", true);

@@ -134,6 +134,7 @@ class RecordedFocusProbe final : public sensing::FocusProbe {
     return inner_.set_focused_value(pid, text, wait_ms);
   }
   void wake_accessibility(std::uint32_t pid) override { inner_.wake_accessibility(pid); }
+  void wake_desktop_accessibility() override { inner_.wake_desktop_accessibility(); }
   [[nodiscard]] std::vector<Answer> answers() const {
     const std::lock_guard lock(mutex_);
     return answers_;
@@ -185,16 +186,14 @@ std::filesystem::path user_folder(const char* variable) {
   return path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
 }
 
-// Debian's Chromium on a page whose textarea has the focus, in a profile of its own in `folder`;
-// with `accessibility` it also has its accessibility switch.
-std::vector<std::string> cast_page_browser(const std::filesystem::path& folder, bool accessibility) {
+// Debian's Chromium on a page whose textarea has the focus, in a profile of its own in `folder`.
+std::vector<std::string> cast_page_browser(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "page.html") << "<!doctype html><title>cast page</title>"
                                          "<textarea autofocus cols=40 rows=4>chromium text</textarea>";
   std::vector<std::string> argv = {"chromium",       "--no-sandbox",
                                    "--no-first-run", "--no-default-browser-check",
                                    "--disable-gpu",  "--user-data-dir=" + (folder / "profile").string()};
-  if (accessibility) argv.emplace_back("--force-renderer-accessibility");
   argv.push_back("file://" + (folder / "page.html").string());
   return argv;
 }
@@ -773,15 +772,16 @@ class PanelChecks : public PageChecks {
     check_no_keys_into_a_terminal();
   }
 
-  // Debian's Chromium with its accessibility switch: its textarea is read, but it offers no
-  // editable text, so the answer goes to the clipboard.
+  // Debian's Chromium started after the program, which switched the desktop's accessibility on at
+  // its start: its textarea is read, but it offers no editable text, so the answer goes to the
+  // clipboard.
   void check_magic_in_chromium(test::MockHttpServer& model) {
     const std::string answer = "Explain the textarea in one line.";
     model.push(test::ScriptedReply::text(
         200, "text/event-stream",
         R"(data: {"choices":[{"delta":{"content":")" + answer + "\"}}]}\n\ndata: [DONE]\n\n"));
-    const std::string with = "Chromium with its accessibility switch";
-    const Child browser(cast_page_browser(args_.out / "chromium", true), args_.out / "chromium.log");
+    const std::string with = "Chromium started after the program";
+    const Child browser(cast_page_browser(args_.out / "chromium"), args_.out / "chromium.log");
     const auto pid = static_cast<std::uint32_t>(browser.pid());
     if (!wait_until(
             with + ": the program's probe reads its textarea", [&] { return probed_text(pid) == "chromium text"; },
@@ -1589,7 +1589,7 @@ bool wait_for_file(const std::filesystem::path& file, Ready ready) {
 // is started once its page has loaded.
 std::unique_ptr<Child> start_early_browser(const Args& args) {
   auto browser =
-      std::make_unique<Child>(cast_page_browser(args.out / "chromium-early", false), args.out / "chromium-early.log");
+      std::make_unique<Child>(cast_page_browser(args.out / "chromium-early"), args.out / "chromium-early.log");
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (browser->started() && std::chrono::steady_clock::now() < deadline) {
     if (run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(browser->pid()), "--name",

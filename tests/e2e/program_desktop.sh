@@ -86,11 +86,22 @@ within 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' |
 }
 # The accessibility bridge is on, as on a desktop: the form and the program both speak AT-SPI.
 unset NO_AT_BRIDGE
+# The desktop's accessibility switch (the session's accessibility service's IsEnabled).
+accessibility_is() {
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Get org.a11y.Status IsEnabled | grep -q "<$1>"
+}
+# A fresh user's desktop has never had it on: applications started now would not expose their
+# elements (a browser builds its tree only when started with it on).
+expect_within "the fresh user's desktop starts with its accessibility off" 10 accessibility_is false
 # --autostart: no first-run panel takes the focus from the form.
 "$program" --autostart >"$out/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
 expect_within "her window is shown with her in it" 30 pet_drawn
+# With auto-perch on (a new user's default), she switches it on at her start, before any other
+# application has come to the front, so that those started after her can be perched on.
+expect_within "she switches the desktop's accessibility on at her start" 10 accessibility_is true
 # The form comes after her, to the front, with its entry focused; it counts how often an
 # assistive tool (she is the only one) asks that entry for its caret.
 asks=$out/caret_asks.txt

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "support/booted_application.hpp"
 
@@ -89,6 +90,34 @@ TEST(Setup, without_a_data_folder_the_controller_the_audio_thread_and_the_tray_a
   EXPECT_TRUE(boot.application->state().companion_controller.lock()->companion_enabled);
   EXPECT_EQ(boot.audio_commands().front(), audio::AudioCommand{audio::SetCompanionActive{true}});
   EXPECT_EQ(boot.host.tray()->menu[1].text, "✓ 伴写与打字音效：已开启（点击暂停）");
+}
+
+// A browser builds its accessibility tree only if the desktop's accessibility is on when it starts:
+// switched on at the program's start, the applications started after it can be perched on.
+TEST(Setup, the_desktops_accessibility_is_switched_on_at_start_only_while_auto_perch_is_on) {
+  const auto with_preferences = [](std::string json) {
+    return
+        [json](pemo::doubles::SimHost& host) { put_file(host.app_data_dir().value() / "user_preferences.json", json); };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(pemo::doubles::SimHost&)> arrange;
+    bool woken;
+  };
+  const std::vector<Case> cases = {
+      {"no preferences yet", nullptr, true},
+      {"auto-perch on", with_preferences(R"({"schemaVersion":2,"autoPerchEnabled":true})"), true},
+      {"auto-perch off", with_preferences(R"({"schemaVersion":2,"autoPerchEnabled":false})"), false},
+  };
+  for (const auto& c : cases) {
+    test::BootOptions options;
+    options.argv = {"pemo", "--autostart"};
+    options.arrange = c.arrange;
+    options.companion_loop = false;  // only the start's own wake, none for an application in front
+    test::BootedApplication boot(std::move(options));
+    EXPECT_EQ(boot.focus_probe.woken(), c.woken ? std::vector<std::uint32_t>{0} : std::vector<std::uint32_t>{})
+        << c.name;
+  }
 }
 
 TEST(SetupDeathTest, a_tray_that_cannot_be_built_ends_the_program_with_101_and_the_reason) {

@@ -51,6 +51,7 @@ BootedApplication::BootedApplication(BootOptions options) {
           .own_origins = {},
           .releases = std::move(options.releases),
           .launcher = launcher,
+          .focus_probe = &focus_probe,
           .companion_loop = options.companion_loop,
           .quit = options.quit,
       },

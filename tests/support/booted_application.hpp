@@ -14,6 +14,7 @@
 #include "core/clock.hpp"
 #include "core/quit_request.hpp"
 #include "core/runtime.hpp"
+#include "doubles/scripted_focus_probe.hpp"
 #include "doubles/sim_desktop.hpp"
 #include "doubles/sim_host.hpp"
 #include "doubles/sim_process_launcher.hpp"
@@ -65,6 +66,7 @@ class BootedApplication {
   pemo::doubles::SimHost host{data_dir.path()};
   pemo::doubles::SimProcessLauncher launcher;
   pemo::doubles::SimDesktop desktop;
+  pemo::doubles::ScriptedFocusProbe focus_probe;  // answers nothing unless a test queues replies
   platform::RawInputCounters raw_input_counters;  // the simulated desktop starts no watcher on them
   sensing::RawInputDecoder raw_input{raw_input_counters};
   core::VirtualRuntime* runtime = nullptr;  // owned by the application
