@@ -24,20 +24,20 @@ MenuItem check_item(std::string id, std::string_view text, bool checked) {
   return entry;
 }
 
-companion::SelectionChange persona_change(std::string_view persona) {
-  companion::SelectionChange change;
+companion_store::SelectionChange persona_change(std::string_view persona) {
+  companion_store::SelectionChange change;
   change.persona = std::string(persona);
   return change;
 }
 
-companion::SelectionChange tempo_change(std::string_view tempo) {
-  companion::SelectionChange change;
+companion_store::SelectionChange tempo_change(std::string_view tempo) {
+  companion_store::SelectionChange change;
   change.tempo = std::string(tempo);
   return change;
 }
 
-companion::SelectionChange mute_toggle(std::int64_t now_ms) {
-  companion::SelectionChange change;
+companion_store::SelectionChange mute_toggle(std::int64_t now_ms) {
+  companion_store::SelectionChange change;
   change.toggle_mute = true;
   change.now_ms = now_ms;
   return change;
@@ -56,9 +56,9 @@ void announce_selection(App& app, const companion::PersonaSwitchedEvent& event) 
 
 // The choice is saved to the overlay; a save that fails is told on standard error, and the menu
 // still answers the user: the bubble, the cue and the pages' events follow either way.
-std::optional<companion::CompanionSelection> save_selection(const std::filesystem::path& folder,
-                                                            const companion::SelectionChange& change) {
-  auto saved = companion::update_companion_selection(folder, change);
+std::optional<companion_store::CompanionSelection> save_selection(const std::filesystem::path& folder,
+                                                                  const companion_store::SelectionChange& change) {
+  auto saved = companion_store::update_companion_selection(folder, change);
   if (saved) return std::move(*saved);
   core::diagnostic("Companion", "cannot save the menu choice to the overlay: " + saved.error().text);
   return std::nullopt;
@@ -79,8 +79,8 @@ void toggle_mute(App& app, const std::filesystem::path& folder) {
   const std::int64_t now = now_unix_ms(app);
   const auto saved = save_selection(folder, mute_toggle(now));
   // Unsaved, the bubble answers the choice the user made: the opposite of what the overlay holds.
-  const bool muted =
-      saved ? companion::is_muted(*saved, now) : !companion::is_muted(companion::read_companion_selection(folder), now);
+  const bool muted = saved ? companion_store::is_muted(*saved, now)
+                           : !companion_store::is_muted(companion_store::read_companion_selection(folder), now);
   const auto& bubble = muted ? menu_text::kMutedBubble : menu_text::kUnmutedBubble;
   announce_selection(app, {std::nullopt, std::nullopt, muted, std::string(bubble.in(english_ui(app)))});
 }
@@ -95,7 +95,7 @@ MenuItem menu_entry(MenuItemKind kind, std::string_view id, std::string_view tex
   return entry;
 }
 
-MenuItem persona_submenu(const companion::CompanionSelection& selection, bool english) {
+MenuItem persona_submenu(const companion_store::CompanionSelection& selection, bool english) {
   MenuItem menu = menu_entry(MenuItemKind::submenu, menu_id::kPersonaSubmenu, menu_text::kPersonaTitle.in(english));
   for (const auto& p : companion::kPersonaPresets) {
     menu.children.push_back(check_item(std::string(menu_id::kPersonaPrefix) + std::string(p.id),
@@ -104,7 +104,7 @@ MenuItem persona_submenu(const companion::CompanionSelection& selection, bool en
   return menu;
 }
 
-MenuItem tempo_submenu(const companion::CompanionSelection& selection, bool muted, bool english) {
+MenuItem tempo_submenu(const companion_store::CompanionSelection& selection, bool muted, bool english) {
   MenuItem menu = menu_entry(MenuItemKind::submenu, menu_id::kTempoSubmenu, menu_text::kTempoTitle.in(english));
   for (const auto& t : kTempoModes) {
     menu.children.push_back(check_item(std::string(menu_id::kTempoPrefix) + std::string(t.id), t.label.in(english),
@@ -121,8 +121,8 @@ std::expected<void, std::string> show_pet_quick_menu(App& app) {
   if (!app.host.has_window("pet")) return std::unexpected(std::string(kNoPetWindow));
   const auto folder = app.host.app_data_dir();
   if (!folder) return std::unexpected(folder.error());
-  const auto selection = companion::read_companion_selection(*folder);
-  const bool muted = companion::is_muted(selection, now_unix_ms(app));
+  const auto selection = companion_store::read_companion_selection(*folder);
+  const bool muted = companion_store::is_muted(selection, now_unix_ms(app));
   const bool english = english_ui(app);
   const std::vector<MenuItem> menu{
       persona_submenu(selection, english), tempo_submenu(selection, muted, english),

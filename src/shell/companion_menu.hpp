@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "companion/companion_selection.hpp"
+#include "companion_store/companion_selection.hpp"
 #include "platform/host.hpp"
 #include "shell/app.hpp"
 
@@ -18,9 +18,9 @@ namespace pemo::shell {
 [[nodiscard]] platform::MenuItem menu_entry(platform::MenuItemKind kind, std::string_view id, std::string_view text);
 
 // The persona submenu, each persona checked when it is the selected one.
-[[nodiscard]] platform::MenuItem persona_submenu(const companion::CompanionSelection& selection, bool english);
+[[nodiscard]] platform::MenuItem persona_submenu(const companion_store::CompanionSelection& selection, bool english);
 // The tempo submenu: the three tempos, a separator, and the mute entry.
-[[nodiscard]] platform::MenuItem tempo_submenu(const companion::CompanionSelection& selection, bool muted,
+[[nodiscard]] platform::MenuItem tempo_submenu(const companion_store::CompanionSelection& selection, bool muted,
                                                bool english);
 
 // The wall clock in Unix milliseconds (0 before 1970).

@@ -1,8 +1,8 @@
 #include "shell/companion_switch.hpp"
 
 #include "audio/audio_command.hpp"
-#include "companion/companion_config.hpp"
 #include "companion/pet_transitions.hpp"
+#include "companion_store/companion_config.hpp"
 #include "ipc/events.hpp"
 
 namespace pemo::shell {
@@ -24,7 +24,7 @@ std::expected<bool, std::string> switch_companion(App& app, bool enabled) {
   }
   const auto folder = app.host.app_data_dir();
   if (!folder) return std::unexpected(folder.error());
-  if (auto written = companion::write_companion_enabled_flag(*folder, enabled); !written) {
+  if (auto written = companion_store::write_companion_enabled_flag(*folder, enabled); !written) {
     return std::unexpected(std::move(written.error().text));
   }
   const auto now_on = set_controller(app, enabled);

@@ -1,8 +1,8 @@
 #include "shell/setup.hpp"
 
 #include "audio/audio_command.hpp"
-#include "companion/companion_config.hpp"
 #include "companion/pet_transitions.hpp"
+#include "companion_store/companion_config.hpp"
 #include "ipc/events.hpp"
 #include "prefs/preferences_loader.hpp"
 #include "sensing/raw_input_counters.hpp"
@@ -80,7 +80,7 @@ void setup_app(App& app) {
     const auto local = app.host.local_data_dir();
     remove_stale_temp_files_at_start(*folder, local ? std::optional(*local) : std::nullopt, app.clock.wall_ms());
   }
-  const bool companion_on = folder ? companion::read_companion_enabled_flag(*folder) : true;
+  const bool companion_on = folder ? companion_store::read_companion_enabled_flag(*folder) : true;
   apply_companion_switch(app, companion_on);
   if (folder) {
     load_preferences_into_state(app, *folder);

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <optional>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 #include "core/diagnostics.hpp"
 #include "secrets/credential_store.hpp"
 #include "updater/release_staging.hpp"
@@ -83,7 +83,7 @@ void remove_stale_temp_files_at_start(const fs::path& data_dir, const std::optio
                                       std::uint64_t now_ms) {
   if (auto data = core::OwnFolder::open(data_dir)) {
     remove_stale_temp_files(*data, now_ms);
-    if (auto packs = data->subfolder(companion::kPacksFolderName, core::FolderCreation::existing)) {
+    if (auto packs = data->subfolder(companion_store::kPacksFolderName, core::FolderCreation::existing)) {
       remove_stale_temp_files(*packs, now_ms);
     }
   } else if (data.error().error_number == ELOOP) {

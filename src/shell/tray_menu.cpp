@@ -34,14 +34,14 @@ void on_main_in_order(App& app, std::function<void()> change) {
   }
 }
 
-companion::CompanionSelection selection_on_disk(App& app) {
+companion_store::CompanionSelection selection_on_disk(App& app) {
   const auto folder = app.host.app_data_dir();
-  return folder ? companion::read_companion_selection(*folder) : companion::default_companion_selection();
+  return folder ? companion_store::read_companion_selection(*folder) : companion_store::default_companion_selection();
 }
 
 std::vector<MenuItem> tray_entries(App& app, bool autostart_on, bool companion_on) {
   const auto selection = selection_on_disk(app);
-  const bool muted = companion::is_muted(selection, now_unix_ms(app));
+  const bool muted = companion_store::is_muted(selection, now_unix_ms(app));
   return {item(menu_id::kToggleOpt, toggle_opt_tray_text(false)),
           item(menu_id::kToggleCompanion, toggle_companion_text(companion_on, false)),
           persona_submenu(selection, false),
@@ -116,8 +116,8 @@ platform::Status build_tray_icon_and_menu(App& app, bool autostart_on, bool comp
 void refresh_tray_menu_texts(App& app) {
   const auto folder = app.host.app_data_dir();
   if (!folder) return;
-  const auto selection = companion::read_companion_selection(*folder);
-  const bool muted = companion::is_muted(selection, now_unix_ms(app));
+  const auto selection = companion_store::read_companion_selection(*folder);
+  const bool muted = companion_store::is_muted(selection, now_unix_ms(app));
   TrayMenuHandles handles;
   if (!copy_tray_handles(app, handles)) return;
   const bool english = english_ui(app);

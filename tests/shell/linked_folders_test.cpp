@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "companion/companion_config.hpp"
-#include "companion/companion_overlay_files.hpp"
+#include "companion_store/companion_config.hpp"
+#include "companion_store/companion_overlay_files.hpp"
 #include "core/clock.hpp"
 #include "prefs/preferences_writer.hpp"
 #include "prefs/user_preferences.hpp"
@@ -56,19 +56,19 @@ TEST(LinkedFolders, writers_refuse_a_linked_data_packs_or_staging_folder_and_tou
   const core::ManualClock clock;
   const secrets::CredentialStore vault{nullptr};
   const Write import_pack = [](const fs::path& data) {
-    return refusal(companion::import_companion_pack_file(data, "victim.pemopack.json", R"({"id":"new"})"));
+    return refusal(companion_store::import_companion_pack_file(data, "victim.pemopack.json", R"({"id":"new"})"));
   };
   const Write delete_pack = [](const fs::path& data) {
-    return refusal(companion::delete_companion_pack_file(data, "victim.pemopack.json"));
+    return refusal(companion_store::delete_companion_pack_file(data, "victim.pemopack.json"));
   };
   const Write save_overlay = [](const fs::path& data) {
-    return refusal(companion::write_companion_overlay(data, R"({"version":2})"));
+    return refusal(companion_store::write_companion_overlay(data, R"({"version":2})"));
   };
   const Write reset_overlay = [](const fs::path& data) {
-    return refusal(companion::reset_companion_overlay_file(data));
+    return refusal(companion_store::reset_companion_overlay_file(data));
   };
   const Write switch_companion = [](const fs::path& data) {
-    return refusal(companion::write_companion_enabled_flag(data, false));
+    return refusal(companion_store::write_companion_enabled_flag(data, false));
   };
   const Write save_settings = [&](const fs::path& data) {
     return refusal(prefs::write_user_preferences(data, prefs::default_stored_user_preferences(clock), vault, clock));

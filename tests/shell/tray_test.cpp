@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 #include "ipc/events.hpp"
 #include "shell/companion_switch.hpp"
 #include "support/booted_application.hpp"
@@ -259,7 +259,7 @@ TEST_F(Tray, choosing_the_selected_persona_again_still_saves_sounds_and_tells_th
 // rights that no file mode refuses), yet every choice still answers the user.
 TEST_F(Tray, a_choice_whose_overlay_cannot_be_saved_still_bubbles_sounds_and_reaches_the_pages) {
   const fs::path overlay = boot.data_dir.path() / "companion.custom.json";
-  const std::string full = "{\"p\":\"" + std::string(companion::kOverlayLimit - 28, 'x') + "\"}";
+  const std::string full = "{\"p\":\"" + std::string(companion_store::kOverlayLimit - 28, 'x') + "\"}";
   write_file(overlay, full);
   struct Case {
     std::string_view id;

@@ -2,10 +2,10 @@
 // application-data folder anew; only the two readers take the companion configuration lock.
 #include "shell/commands/bodies.hpp"
 
-#include "companion/companion_config.hpp"
-#include "companion/companion_overlay_files.hpp"
-#include "companion/companion_snapshot.hpp"
-#include "companion/companion_stamp.hpp"
+#include "companion_store/companion_config.hpp"
+#include "companion_store/companion_overlay_files.hpp"
+#include "companion_store/companion_snapshot.hpp"
+#include "companion_store/companion_stamp.hpp"
 #include "core/unicode.hpp"
 #include "ipc/events.hpp"
 #include "shell/companion_switch.hpp"
@@ -52,7 +52,7 @@ const core::json::RecordFields<PackNameArgs>& describe(std::type_identity<PackNa
 }
 
 template <class T>
-ipc::Result<T> shown(companion::FileResult<T> result) {
+ipc::Result<T> shown(companion_store::FileResult<T> result) {
   if (!result) return std::unexpected(std::move(result.error().text));
   return std::move(*result);
 }
@@ -83,16 +83,18 @@ ipc::Result<std::string> announce_change(App& app, ipc::Result<std::string> stam
 }
 
 void attach_file_readers(ipc::Dispatcher& d, App& app) {
-  d.attach("read_companion_config",
-           [&app]() -> ipc::Result<std::string> { return under_config_lock(app, companion::ensure_companion_config); });
-  d.attach("read_companion_snapshot", [&app]() -> ipc::Result<companion::CompanionSnapshot> {
-    return under_config_lock(app, companion::load_companion_snapshot);
+  d.attach("read_companion_config", [&app]() -> ipc::Result<std::string> {
+    return under_config_lock(app, companion_store::ensure_companion_config);
   });
-  d.attach("companion_config_stamp",
-           [&app]() -> ipc::Result<std::string> { return in_folder(app, companion::compute_companion_config_stamp); });
+  d.attach("read_companion_snapshot", [&app]() -> ipc::Result<companion_store::CompanionSnapshot> {
+    return under_config_lock(app, companion_store::load_companion_snapshot);
+  });
+  d.attach("companion_config_stamp", [&app]() -> ipc::Result<std::string> {
+    return in_folder(app, companion_store::compute_companion_config_stamp);
+  });
   d.attach("companion_config_path", [&app]() -> ipc::Result<std::string> {
-    return in_folder(app, [](const std::filesystem::path& folder) -> companion::FileResult<std::string> {
-      return core::unicode::to_valid_utf8((folder / companion::kScriptFileName).string());
+    return in_folder(app, [](const std::filesystem::path& folder) -> companion_store::FileResult<std::string> {
+      return core::unicode::to_valid_utf8((folder / companion_store::kScriptFileName).string());
     });
   });
 }
@@ -101,23 +103,23 @@ void attach_file_changes(ipc::Dispatcher& d, App& app) {
   // The overlay holds the selection the tray shows: a new or removed one relabels it.
   d.attach<OverlayArgs>("save_companion_overlay", [&app](const OverlayArgs& args) {
     auto stamp =
-        in_folder(app, [&](const auto& folder) { return companion::write_companion_overlay(folder, args.json); });
+        in_folder(app, [&](const auto& folder) { return companion_store::write_companion_overlay(folder, args.json); });
     refresh_tray_menu_texts(app);
     return announce_change(app, std::move(stamp));
   });
   d.attach("reset_companion_overlay", [&app]() {
-    auto stamp = in_folder(app, companion::reset_companion_overlay_file);
+    auto stamp = in_folder(app, companion_store::reset_companion_overlay_file);
     refresh_tray_menu_texts(app);
     return announce_change(app, std::move(stamp));
   });
   d.attach<PackArgs>("import_companion_pack", [&app](const PackArgs& args) {
     return announce_change(app, in_folder(app, [&](const auto& folder) {
-                             return companion::import_companion_pack_file(folder, args.filename, args.content);
+                             return companion_store::import_companion_pack_file(folder, args.filename, args.content);
                            }));
   });
   d.attach<PackNameArgs>("delete_companion_pack", [&app](const PackNameArgs& args) {
     return announce_change(app, in_folder(app, [&](const auto& folder) {
-                             return companion::delete_companion_pack_file(folder, args.filename);
+                             return companion_store::delete_companion_pack_file(folder, args.filename);
                            }));
   });
 }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "companion/companion_overlay_files.hpp"
+#include "companion_store/companion_overlay_files.hpp"
 #include "companion_test_files.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace fs = std::filesystem;
-using namespace pemo::companion;
+using namespace pemo::companion_store;
 using pemo::test::file_bytes;
 using pemo::test::json_object_of_size;
 using pemo::test::names_in;

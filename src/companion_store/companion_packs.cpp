@@ -1,11 +1,11 @@
-#include "companion/companion_packs.hpp"
+#include "companion_store/companion_packs.hpp"
 
 #include <set>
 #include <system_error>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 bool is_pack_filename_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
@@ -36,4 +36,4 @@ std::vector<std::string> list_companion_packs(const std::filesystem::path& folde
   return {first.begin(), first.end()};
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include "companion/companion_config.hpp"
-#include "companion/default_companion_script.hpp"
+#include "companion_store/companion_config.hpp"
+#include "companion_store/default_companion_script.hpp"
 #include "companion_test_files.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace fs = std::filesystem;
-using namespace pemo::companion;
+using namespace pemo::companion_store;
 using pemo::test::file_bytes;
 using pemo::test::names_in;
 using pemo::test::put_file;

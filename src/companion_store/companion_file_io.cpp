@@ -1,11 +1,11 @@
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 
 #include <unistd.h>
 #include <cerrno>
 
 #include "core/unicode.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 namespace {
 
@@ -96,4 +96,4 @@ FileResult<void> write_companion_file(const std::filesystem::path& path, std::st
   return write_companion_file(*folder, path.filename().string(), bytes, mode);
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 inline constexpr std::string_view kOverlayTooLarge = "companion custom overlay exceeds 128 KiB limit";
 inline constexpr std::string_view kOverlayNotObject = "companion custom overlay must be a JSON object";
@@ -45,4 +45,4 @@ inline constexpr std::string_view kPackNotObject = "tone pack must be a JSON obj
 // standard error says where it went. A usable or missing overlay stays as it is.
 [[nodiscard]] FileResult<void> set_damaged_overlay_aside(const std::filesystem::path& folder);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

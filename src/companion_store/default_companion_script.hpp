@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 // Exactly the bytes of the shared file: CR LF line ends, no terminator.
 [[nodiscard]] std::string_view default_companion_script();
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

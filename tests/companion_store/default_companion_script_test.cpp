@@ -9,11 +9,11 @@
 #include <set>
 
 #include "companion/companion_personas.hpp"
-#include "companion/default_companion_script.hpp"
+#include "companion_store/default_companion_script.hpp"
 #include "companion_test_files.hpp"
 #include "core/unicode.hpp"
 
-using pemo::companion::default_companion_script;
+using pemo::companion_store::default_companion_script;
 using Ordered = nlohmann::ordered_json;
 
 namespace {

@@ -8,10 +8,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 #include "core/json_record.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 struct CompanionPackFile {
   std::string filename;
@@ -51,4 +51,4 @@ struct CompanionSnapshot {
 // that cannot be taken fails the whole snapshot.
 [[nodiscard]] FileResult<CompanionSnapshot> load_companion_snapshot(bool& seeded, const std::filesystem::path& folder);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "companion/companion_file_io.hpp"
-#include "companion/companion_overlay_files.hpp"
-#include "companion/companion_selection.hpp"
-#include "companion/companion_snapshot.hpp"
+#include "companion_store/companion_file_io.hpp"
+#include "companion_store/companion_overlay_files.hpp"
+#include "companion_store/companion_selection.hpp"
+#include "companion_store/companion_snapshot.hpp"
 #include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 #include "support/fuzz_scratch_folder.hpp"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace json = pemo::core::json;
-using namespace pemo::companion;
+using namespace pemo::companion_store;
 
 constexpr std::string_view kPackName = "fuzz.pemopack.json";
 

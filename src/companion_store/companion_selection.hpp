@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 #include "core/json_write.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 inline constexpr std::int64_t kMuteDurationMs = 3'600'000;
 
@@ -53,4 +53,4 @@ struct SelectionChange {
 [[nodiscard]] FileResult<CompanionSelection> update_companion_selection(const std::filesystem::path& folder,
                                                                         const SelectionChange& change);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 inline constexpr std::string_view kPackSuffix = ".pemopack.json";
 inline constexpr std::size_t kMinPackNameBytes = 15;
@@ -26,4 +26,4 @@ inline constexpr std::size_t kMaxListedPacks = 24;
 // A folder that cannot be listed has none; entries are not tested for being files.
 [[nodiscard]] std::vector<std::string> list_companion_packs(const std::filesystem::path& folder);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 #include "companion_test_files.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace fs = std::filesystem;
-using namespace pemo::companion;
+using namespace pemo::companion_store;
 using pemo::test::file_bytes;
 using pemo::test::names_in;
 using pemo::test::put_file;

@@ -1,13 +1,13 @@
-#include "companion/companion_stamp.hpp"
+#include "companion_store/companion_stamp.hpp"
 
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
-#include "companion/companion_packs.hpp"
+#include "companion_store/companion_packs.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 namespace {
 
@@ -52,4 +52,4 @@ FileResult<std::string> compute_companion_config_stamp(const std::filesystem::pa
   return stamp;
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -9,13 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "companion/companion_file_io.hpp"
-#include "companion/companion_snapshot.hpp"
-#include "companion/companion_stamp.hpp"
-#include "companion/default_companion_script.hpp"
+#include "companion_store/companion_file_io.hpp"
+#include "companion_store/companion_snapshot.hpp"
+#include "companion_store/companion_stamp.hpp"
+#include "companion_store/default_companion_script.hpp"
 #include "support/unique_temp_dir.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 namespace {
 
 // A JSON object of exactly `size` bytes of valid UTF-8 (Chinese text, as packs carry).
@@ -64,6 +64,6 @@ void BM_ReadCompanionSnapshotAtLimits(benchmark::State& state) {
 BENCHMARK(BM_ReadCompanionSnapshotAtLimits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store
 
 BENCHMARK_MAIN();

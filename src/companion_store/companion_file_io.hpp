@@ -13,7 +13,7 @@
 
 #include "core/atomic_file.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 enum class FileErrorKind : std::uint8_t { not_found, already_exists, invalid_input, invalid_data, system };
 
@@ -76,4 +76,4 @@ enum class CompanionFolder : std::uint8_t { data, packs };
 [[nodiscard]] FileError system_file_error(int error_number, std::string text);
 [[nodiscard]] FileError folder_file_error(core::FolderError error);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -1,10 +1,10 @@
-#include "companion/companion_selection.hpp"
+#include "companion_store/companion_selection.hpp"
 
-#include "companion/companion_overlay_files.hpp"
+#include "companion_store/companion_overlay_files.hpp"
 #include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 namespace {
 
@@ -109,4 +109,4 @@ FileResult<CompanionSelection> update_companion_selection(const std::filesystem:
   return parse_companion_selection(overlay);
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

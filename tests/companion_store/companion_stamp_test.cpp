@@ -5,17 +5,17 @@
 
 #include <cstdio>
 
-#include "companion/companion_config.hpp"
-#include "companion/companion_packs.hpp"
-#include "companion/companion_snapshot.hpp"
-#include "companion/companion_stamp.hpp"
-#include "companion/default_companion_script.hpp"
+#include "companion_store/companion_config.hpp"
+#include "companion_store/companion_packs.hpp"
+#include "companion_store/companion_snapshot.hpp"
+#include "companion_store/companion_stamp.hpp"
+#include "companion_store/default_companion_script.hpp"
 #include "companion_test_files.hpp"
 #include "core/json_record.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace fs = std::filesystem;
-using namespace pemo::companion;
+using namespace pemo::companion_store;
 using pemo::test::put_file;
 
 namespace {

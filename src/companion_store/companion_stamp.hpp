@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 // "SystemTime { intervals: N }", N the instant as 100-nanosecond intervals since 1601-01-01 UTC.
 [[nodiscard]] std::string system_time_text(std::int64_t unix_seconds, std::int64_t nanoseconds);
@@ -19,4 +19,4 @@ namespace pemo::companion {
 // "v2|<companion.json>|<companion.custom.json>|<pack>:<stamp or err>,…"
 [[nodiscard]] FileResult<std::string> compute_companion_config_stamp(const std::filesystem::path& folder);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -1,9 +1,9 @@
-#include "companion/companion_config.hpp"
+#include "companion_store/companion_config.hpp"
 
-#include "companion/default_companion_script.hpp"
+#include "companion_store/default_companion_script.hpp"
 #include "core/json_parse.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 FileResult<std::string> ensure_companion_config(bool& seeded, const std::filesystem::path& folder) {
   const auto path = folder / kScriptFileName;
@@ -37,4 +37,4 @@ FileResult<void> write_companion_enabled_flag(const std::filesystem::path& folde
   return write_companion_file(folder / kEnabledFlagFileName, companion_enabled_text(on), core::WriteMode::replace);
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

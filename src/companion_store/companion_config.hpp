@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "companion/companion_file_io.hpp"
+#include "companion_store/companion_file_io.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 // The text of companion.json. While it is missing and nothing was seen this run, the built-in
 // script is written first (create-only: a file another writer made meanwhile is kept). `seeded`
@@ -24,4 +24,4 @@ namespace pemo::companion {
 
 [[nodiscard]] FileResult<void> write_companion_enabled_flag(const std::filesystem::path& folder, bool on);
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

@@ -1,14 +1,14 @@
-#include "companion/companion_overlay_files.hpp"
+#include "companion_store/companion_overlay_files.hpp"
 
 #include <cerrno>
 
-#include "companion/companion_packs.hpp"
-#include "companion/companion_stamp.hpp"
+#include "companion_store/companion_packs.hpp"
+#include "companion_store/companion_stamp.hpp"
 #include "core/diagnostics.hpp"
 #include "core/json_parse.hpp"
 #include "core/unicode.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 namespace {
 
@@ -114,4 +114,4 @@ FileResult<std::string> reset_companion_overlay_file(const std::filesystem::path
   return compute_companion_config_stamp(folder);
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store

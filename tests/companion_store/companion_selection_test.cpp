@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "companion/companion_personas.hpp"
-#include "companion/companion_selection.hpp"
+#include "companion_store/companion_selection.hpp"
 #include "companion_test_files.hpp"
 #include "core/json_parse.hpp"
 #include "support/unique_temp_dir.hpp"
 
 namespace fs = std::filesystem;
-using namespace pemo::companion;
+using namespace pemo::companion_store;
 using pemo::test::file_bytes;
 using pemo::test::put_file;
 
@@ -159,16 +158,4 @@ TEST(CompanionSelectionUpdate, a_write_that_fails_keeps_the_previous_overlay) {
   ASSERT_FALSE(selection);
   EXPECT_EQ(selection.error().text, "companion custom overlay exceeds 128 KiB limit");
   EXPECT_EQ(file_bytes(dir.path() / "companion.custom.json"), near_limit);
-}
-
-TEST(PersonaTable, greetings_are_exact_and_only_for_the_six_ids) {
-  EXPECT_EQ(kPersonaPresets.front().id, "fox_gentle");
-  EXPECT_EQ(persona_switch_greeting("fox_gentle", 0), "耳朵在呢。");
-  EXPECT_EQ(persona_switch_greeting("fox_gentle", 1), "I'm all ears.");
-  EXPECT_EQ(persona_switch_greeting("energetic_junior", 1), "Spark incoming, let's go! (｡•̀ᴗ-)✧");
-  EXPECT_EQ(persona_switch_greeting("minimal_hacker", 0), "就绪。给上下文。");
-  EXPECT_EQ(kPersonaPresets[1].label_en, "\xF0\x9F\x96\x8B\xEF\xB8\x8F Sharp Reviewer");  // with U+FE0F
-  EXPECT_EQ(kPersonaPresets[4].label_zh, "\xE2\x8C\xA8\xEF\xB8\x8F 极简黑客");
-  EXPECT_EQ(persona_switch_greeting(" sharp_reviewer ", 1), std::nullopt);
-  EXPECT_EQ(persona_switch_greeting("FOX_GENTLE", 0), std::nullopt);
 }

@@ -1,12 +1,12 @@
-#include "companion/companion_snapshot.hpp"
+#include "companion_store/companion_snapshot.hpp"
 
-#include "companion/companion_config.hpp"
-#include "companion/companion_packs.hpp"
-#include "companion/companion_stamp.hpp"
-#include "companion/default_companion_script.hpp"
+#include "companion_store/companion_config.hpp"
+#include "companion_store/companion_packs.hpp"
+#include "companion_store/companion_stamp.hpp"
+#include "companion_store/default_companion_script.hpp"
 #include "core/unicode.hpp"
 
-namespace pemo::companion {
+namespace pemo::companion_store {
 
 const core::json::RecordFields<CompanionPackFile>& describe(std::type_identity<CompanionPackFile>) {
   using R = CompanionPackFile;
@@ -77,4 +77,4 @@ FileResult<CompanionSnapshot> load_companion_snapshot(bool& seeded, const std::f
   return snapshot;
 }
 
-}  // namespace pemo::companion
+}  // namespace pemo::companion_store
