@@ -57,7 +57,7 @@ int run_with(platform::Host& host, platform::Desktop* desktop, sensing::FocusPro
           .raw_input = raw_input,
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(desktop_configuration()); },
-          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .make_command_handler = [](shell::state::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = nullptr,
           // PulseAudio first, ALSA as the fallback path; no device at all leaves the engine silent.
           .audio_device = std::make_shared<platform::audio_out::PulseOutput>(

@@ -5,7 +5,7 @@
 
 namespace pemo::shell {
 
-agents::AgentStatusDelivery agent_status_delivery(App& app) {
+agents::AgentStatusDelivery agent_status_delivery(state::App& app) {
   return {
       [&app] {
         // One lock at a time; a poisoned part counts as switched on.

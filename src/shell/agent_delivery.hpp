@@ -3,10 +3,10 @@
 #pragma once
 
 #include "agents/agent_status_delivery.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
-[[nodiscard]] agents::AgentStatusDelivery agent_status_delivery(App& app);
+[[nodiscard]] agents::AgentStatusDelivery agent_status_delivery(state::App& app);
 
 }  // namespace pemo::shell

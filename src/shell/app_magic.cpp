@@ -32,7 +32,7 @@ audio::CueId cue_id(magic::MagicCue cue) {
 }
 
 // The sensor and whether it runs, read under the controller's lock; none when that lock is unusable.
-std::optional<std::pair<bool, std::shared_ptr<sensing::SensorCell>>> sensor_of(App& app) {
+std::optional<std::pair<bool, std::shared_ptr<sensing::SensorCell>>> sensor_of(state::App& app) {
   using Sensor = std::optional<std::pair<bool, std::shared_ptr<sensing::SensorCell>>>;
   return app.state.companion_controller.read_or(Sensor{}, [](const companion::CompanionController& c) {
     return Sensor{std::pair{c.sensing, c.sensor}};
@@ -41,7 +41,7 @@ std::optional<std::pair<bool, std::shared_ptr<sensing::SensorCell>>> sensor_of(A
 
 }  // namespace
 
-AppMagicServices::AppMagicServices(App& app)
+AppMagicServices::AppMagicServices(state::App& app)
     : MagicServices(app.state.magic_runtime, app.state.user_preferences), app_(app) {}
 
 bool AppMagicServices::english() const { return app_.state.english_ui.load(std::memory_order_relaxed); }
@@ -175,7 +175,7 @@ void AppMagicServices::broadcast_preferences(const prefs::StoredUserPreferences&
   prefs::broadcast_preferences(ctx, written);
 }
 
-void publish_magic_state(App& app) {
+void publish_magic_state(state::App& app) {
   AppMagicServices services(app);
   magic::publish_magic_state(services);
 }

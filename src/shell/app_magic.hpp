@@ -4,13 +4,13 @@
 #pragma once
 
 #include "magic/magic_services.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
 class AppMagicServices final : public magic::MagicServices {
  public:
-  explicit AppMagicServices(App& app);
+  explicit AppMagicServices(state::App& app);
 
   [[nodiscard]] bool english() const override;
   [[nodiscard]] magic::Instant now() const override;
@@ -40,9 +40,9 @@ class AppMagicServices final : public magic::MagicServices {
   void broadcast_preferences(const prefs::StoredUserPreferences& written) override;
 
  private:
-  App& app_;
+  state::App& app_;
 };
 
-void publish_magic_state(App& app);
+void publish_magic_state(state::App& app);
 
 }  // namespace pemo::shell

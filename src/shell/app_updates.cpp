@@ -5,7 +5,7 @@
 
 namespace pemo::shell {
 
-updater::UpdateCheckResult check_for_update(App& app, std::optional<bool> silent) {
+updater::UpdateCheckResult check_for_update(state::App& app, std::optional<bool> silent) {
   const auto settings = updater::copy_update_fields(app.state.user_preferences, app.clock);
   auto result = updater::run_update_check(settings, {app.releases, app.clock, app.runtime.stop_token(), {}});
   if (result.update) app.state.update_offers.remember(*result.update);
@@ -15,12 +15,12 @@ updater::UpdateCheckResult check_for_update(App& app, std::optional<bool> silent
   return result;
 }
 
-void spawn_delayed_startup_update_check(App& app) {
+void spawn_delayed_startup_update_check(state::App& app) {
   app.runtime.call_after(kStartupUpdateCheckDelayMs,
                          [&app] { app.runtime.spawn([&app] { (void)check_for_update(app, true); }); });
 }
 
-updater::UpdateInstallResult install_update(App& app, const updater::AppUpdateInfo& offer) {
+updater::UpdateInstallResult install_update(state::App& app, const updater::AppUpdateInfo& offer) {
   const auto local = app.host.local_data_dir();
   const updater::InstallEnvironment env{
       .access = app.releases,
@@ -35,7 +35,7 @@ updater::UpdateInstallResult install_update(App& app, const updater::AppUpdateIn
             ipc::event::emit(app.host, ipc::event::kUpdateProgress, core::json::to_json(p));
           },
       .exit_after_launch =
-          [&app] { app.runtime.call_after(updater::kExitAfterLaunchMs, [&app] { exit_application(app, 0); }); },
+          [&app] { app.runtime.call_after(updater::kExitAfterLaunchMs, [&app] { state::exit_application(app, 0); }); },
       .limits = {},
   };
   return updater::download_and_install_update(offer, env);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 #include "updater/app_updater.hpp"
 #include "updater/update_check.hpp"
 
@@ -15,11 +15,11 @@ namespace pemo::shell {
 
 inline constexpr std::uint64_t kStartupUpdateCheckDelayMs = 15'000;
 
-[[nodiscard]] updater::UpdateCheckResult check_for_update(App& app, std::optional<bool> silent);
+[[nodiscard]] updater::UpdateCheckResult check_for_update(state::App& app, std::optional<bool> silent);
 // Runs one silent check on the runtime, kStartupUpdateCheckDelayMs from now; its result goes
 // only to the pages (as the event, when an offer is found).
-void spawn_delayed_startup_update_check(App& app);
+void spawn_delayed_startup_update_check(state::App& app);
 
-[[nodiscard]] updater::UpdateInstallResult install_update(App& app, const updater::AppUpdateInfo& offer);
+[[nodiscard]] updater::UpdateInstallResult install_update(state::App& app, const updater::AppUpdateInfo& offer);
 
 }  // namespace pemo::shell

@@ -8,7 +8,7 @@
 #include "shell/global_shortcuts.hpp"
 #include "shell/setup.hpp"
 #include "shell/tray_menu.hpp"
-#include "shell/window_events.hpp"
+#include "shell/windows/window_events.hpp"
 
 namespace pemo::shell {
 
@@ -38,13 +38,13 @@ Application::Application(ApplicationParts parts, std::span<const std::string_vie
     audio_.emplace(audio::start_audio_engine(runtime_audio_settings(prefs::AudioSettings{}), true,
                                              std::move(parts.audio_device), system_clock_));
   }
-  state_ =
-      build_shared_app_state(clock, audio_ ? audio_->sender() : sender_without_device(std::move(parts.audio_sender)),
-                             std::make_shared<companion::CompanionActivityShared>());
+  state_ = state::build_shared_app_state(
+      clock, audio_ ? audio_->sender() : sender_without_device(std::move(parts.audio_sender)),
+      std::make_shared<companion::CompanionActivityShared>());
   vault_ = std::make_unique<secrets::CredentialStore>(parts.secrets);
-  app_ = std::make_unique<App>(App{host_, desktop_, parts.raw_input, *runtime_, clock, *state_, *vault_, releases_,
-                                   launcher_, focus_probe_, shell::started_by_login(argv), parts.companion_loop,
-                                   parts.selection});
+  app_ = std::make_unique<state::App>(state::App{host_, desktop_, parts.raw_input, *runtime_, clock, *state_, *vault_,
+                                                 releases_, launcher_, focus_probe_, shell::started_by_login(argv),
+                                                 parts.companion_loop, parts.selection});
 }
 
 Application::~Application() { stop(); }
@@ -52,7 +52,7 @@ Application::~Application() { stop(); }
 int Application::run() {
   if (quit_requested()) return 0;
   platform::HostHandlers handlers;
-  handlers.window_event = [app = app_.get()](const platform::WindowEvent& e) { on_window_event(*app, e); };
+  handlers.window_event = [app = app_.get()](const platform::WindowEvent& e) { windows::on_window_event(*app, e); };
   handlers.command = make_command_handler_(*app_);
   handlers.menu = [app = app_.get()](std::string_view id) { on_tray_menu_event(*app, id); };
   handlers.tray = [app = app_.get()](platform::TrayClick click) { on_tray_icon_event(*app, click); };

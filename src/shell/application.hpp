@@ -27,9 +27,9 @@
 #include "platform/secret_store.hpp"
 #include "secrets/credential_store.hpp"
 #include "sensing/focus_probe.hpp"
-#include "shell/app.hpp"
-#include "shell/app_state.hpp"
 #include "shell/startup.hpp"
+#include "shell/state/app.hpp"
+#include "shell/state/app_state.hpp"
 #include "updater/release_access.hpp"
 
 namespace pemo::shell {
@@ -45,7 +45,7 @@ struct ApplicationParts {
   platform::RawInputSink& raw_input;
   ConfigurationBuilder build_configuration;
   // Builds the page-call handler once the state exists.
-  std::function<platform::CommandHandler(App&)> make_command_handler;
+  std::function<platform::CommandHandler(state::App&)> make_command_handler;
   // The runtime, whose clock is the logic's clock; none: worker threads on the system clock.
   std::unique_ptr<core::Runtime> runtime;
   // Where the audio thread plays (on real time); none: no audio thread, and the audio commands go
@@ -86,8 +86,8 @@ class Application {
   // Stops everything in order; later calls do nothing. The destructor calls it.
   void stop();
 
-  [[nodiscard]] App& app() { return *app_; }
-  [[nodiscard]] SharedAppState& state() { return *state_; }
+  [[nodiscard]] state::App& app() { return *app_; }
+  [[nodiscard]] state::SharedAppState& state() { return *state_; }
   [[nodiscard]] bool started_by_login() const { return app_->started_by_login; }
   // The bridge's port once it listens (0 asks the system for a free one), else none.
   [[nodiscard]] std::optional<std::uint16_t> agent_bridge_port() const;
@@ -104,16 +104,16 @@ class Application {
   sensing::NoFocusProbe no_focus_probe_;
   sensing::FocusProbe& focus_probe_;
   ConfigurationBuilder build_configuration_;
-  std::function<platform::CommandHandler(App&)> make_command_handler_;
+  std::function<platform::CommandHandler(state::App&)> make_command_handler_;
   std::optional<std::uint16_t> bridge_port_;
   std::vector<std::string> own_origins_;
   updater::ReleaseAccess releases_;
   platform::ProcessLauncher& launcher_;
   std::unique_ptr<core::Runtime> runtime_;
   std::optional<audio::AudioEngine> audio_;
-  std::unique_ptr<SharedAppState> state_;
+  std::unique_ptr<state::SharedAppState> state_;
   std::unique_ptr<secrets::CredentialStore> vault_;
-  std::unique_ptr<App> app_;
+  std::unique_ptr<state::App> app_;
   std::unique_ptr<agents::AgentBridge> agent_bridge_;
   core::QuitRequest* quit_;
   bool stopped_ = false;

@@ -16,7 +16,7 @@ audio::AudioRuntimeSettings runtime_audio_settings(const prefs::AudioSettings& s
   return audio::sanitize_volumes(runtime);
 }
 
-void send_audio_settings(const App& app, const prefs::AudioSettings& settings) {
+void send_audio_settings(const state::App& app, const prefs::AudioSettings& settings) {
   app.state.audio_sender.send(audio::ApplySettings{runtime_audio_settings(settings)});
 }
 

@@ -16,13 +16,13 @@ namespace {
 
 constexpr std::uint64_t kLoopPeriodMs = companion::kLoopPeriod / 1'000'000U;
 
-prefs::MagicOptimizeSettings magic_settings(App& app) {
+prefs::MagicOptimizeSettings magic_settings(state::App& app) {
   return app.state.user_preferences.read_or(prefs::MagicOptimizeSettings{},
                                             [](const prefs::StoredUserPreferences& p) { return p.magic_optimize; });
 }
 
 // Counted off the loop's thread: the count saves the preferences file.
-void count_magic_stat(App& app, prefs::MagicStat stat) {
+void count_magic_stat(state::App& app, prefs::MagicStat stat) {
   app.runtime.spawn_blocking([&app, stat] {
     auto ctx = preferences_context(app);
     prefs::bump_magic_stat(ctx, app.host.app_data_dir(), stat);
@@ -37,7 +37,7 @@ void write_to_stderr(std::string_view line) {
 // Everything one run of the loop holds. Passes never overlap: a tick that finds the previous
 // pass still running is skipped.
 struct LoopTask {
-  LoopTask(App& app, std::shared_ptr<companion::CompanionActivityShared> shared_frame)
+  LoopTask(state::App& app, std::shared_ptr<companion::CompanionActivityShared> shared_frame)
       : shell(app),
         magic(
             app.state.magic_runtime, [&app] { return magic_settings(app); },
@@ -72,7 +72,7 @@ struct LoopTask {
 
 }  // namespace
 
-void spawn_companion_activity_loop(App& app, std::shared_ptr<companion::CompanionActivityShared> shared) {
+void spawn_companion_activity_loop(state::App& app, std::shared_ptr<companion::CompanionActivityShared> shared) {
   auto task = std::make_shared<LoopTask>(app, std::move(shared));
   app.runtime.every(kLoopPeriodMs, [task] { task->tick(); });
 }

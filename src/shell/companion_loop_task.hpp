@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "companion/companion_activity_shared.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
 // Started once, after the pump that applies what it queues into `shared`.
-void spawn_companion_activity_loop(App& app, std::shared_ptr<companion::CompanionActivityShared> shared);
+void spawn_companion_activity_loop(state::App& app, std::shared_ptr<companion::CompanionActivityShared> shared);
 
 }  // namespace pemo::shell

@@ -6,8 +6,8 @@
 #include "core/diagnostics.hpp"
 #include "ipc/events.hpp"
 #include "shell/menu_texts.hpp"
-#include "shell/panel_visibility.hpp"
 #include "shell/tray_menu.hpp"
+#include "shell/windows/panel_visibility.hpp"
 
 namespace pemo::shell {
 
@@ -43,11 +43,11 @@ companion_store::SelectionChange mute_toggle(std::int64_t now_ms) {
   return change;
 }
 
-bool english_ui(const App& app) { return app.state.english_ui.load(std::memory_order_relaxed); }
+bool english_ui(const state::App& app) { return app.state.english_ui.load(std::memory_order_relaxed); }
 
 // After a changed selection: the tray follows, a cue sounds, and the pages hear of the overlay
 // and of the switch (in that order).
-void announce_selection(App& app, const companion::PersonaSwitchedEvent& event) {
+void announce_selection(state::App& app, const companion::PersonaSwitchedEvent& event) {
   refresh_tray_menu_texts(app);
   app.state.audio_sender.send(audio::PlayCue{{audio::CueId::bubble_pop, 0, 0, 0}});
   ipc::event::emit_null(app.host, ipc::event::kCompanionOverlayUpdated);
@@ -64,18 +64,18 @@ std::optional<companion_store::CompanionSelection> save_selection(const std::fil
   return std::nullopt;
 }
 
-void choose_persona(App& app, const std::filesystem::path& folder, std::string_view persona) {
+void choose_persona(state::App& app, const std::filesystem::path& folder, std::string_view persona) {
   (void)save_selection(folder, persona_change(persona));
   announce_selection(app, {std::string(persona), std::nullopt, std::nullopt, persona_bubble(persona, english_ui(app))});
 }
 
-void choose_tempo(App& app, const std::filesystem::path& folder, std::string_view tempo) {
+void choose_tempo(state::App& app, const std::filesystem::path& folder, std::string_view tempo) {
   (void)save_selection(folder, tempo_change(tempo));
   const std::string bubble = "✦ " + std::string(tempo_label(tempo, english_ui(app)));
   announce_selection(app, {std::nullopt, std::string(tempo), std::nullopt, bubble});
 }
 
-void toggle_mute(App& app, const std::filesystem::path& folder) {
+void toggle_mute(state::App& app, const std::filesystem::path& folder) {
   const std::int64_t now = now_unix_ms(app);
   const auto saved = save_selection(folder, mute_toggle(now));
   // Unsaved, the bubble answers the choice the user made: the opposite of what the overlay holds.
@@ -115,9 +115,9 @@ MenuItem tempo_submenu(const companion_store::CompanionSelection& selection, boo
   return menu;
 }
 
-std::int64_t now_unix_ms(const App& app) { return static_cast<std::int64_t>(app.clock.wall_ms()); }
+std::int64_t now_unix_ms(const state::App& app) { return static_cast<std::int64_t>(app.clock.wall_ms()); }
 
-std::expected<void, std::string> show_pet_quick_menu(App& app) {
+std::expected<void, std::string> show_pet_quick_menu(state::App& app) {
   if (!app.host.has_window("pet")) return std::unexpected(std::string(kNoPetWindow));
   const auto folder = app.host.app_data_dir();
   if (!folder) return std::unexpected(folder.error());
@@ -131,9 +131,9 @@ std::expected<void, std::string> show_pet_quick_menu(App& app) {
   return app.host.popup_menu("pet", menu);
 }
 
-bool handle_companion_menu_item(App& app, std::string_view id) {
+bool handle_companion_menu_item(state::App& app, std::string_view id) {
   if (id == menu_id::kCompanionSettings) {
-    (void)set_optimizer_window_visibility(app, PanelVisibility::show);
+    (void)windows::set_optimizer_window_visibility(app, windows::PanelVisibility::show);
     ipc::event::emit_null(app.host, ipc::event::kOpenCompanionSettings);
     return true;
   }

@@ -10,7 +10,7 @@
 
 #include "companion_store/companion_selection.hpp"
 #include "platform/host.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
@@ -24,14 +24,14 @@ namespace pemo::shell {
                                                bool english);
 
 // The wall clock in Unix milliseconds (0 before 1970).
-[[nodiscard]] std::int64_t now_unix_ms(const App& app);
+[[nodiscard]] std::int64_t now_unix_ms(const state::App& app);
 
 // Builds the quick menu anew and pops it up on the pet window at the pointer; the rejection text
 // ("未找到桌宠窗口" without a pet window) otherwise.
-std::expected<void, std::string> show_pet_quick_menu(App& app);
+std::expected<void, std::string> show_pet_quick_menu(state::App& app);
 
 // Acts on a companion id (settings, persona, tempo, mute) and answers whether it was one; every
 // other id is left to the tray handler.
-bool handle_companion_menu_item(App& app, std::string_view id);
+bool handle_companion_menu_item(state::App& app, std::string_view id);
 
 }  // namespace pemo::shell

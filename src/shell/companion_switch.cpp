@@ -9,14 +9,14 @@ namespace pemo::shell {
 
 namespace {
 
-std::expected<bool, std::string> set_controller(App& app, bool on) {
+std::expected<bool, std::string> set_controller(state::App& app, bool on) {
   return app.state.companion_controller.with_or_reject([&app, on](companion::CompanionController& c) {
     companion::set_companion_active(c, on, app.clock);
     return c.companion_enabled;
   });
 }
 
-std::expected<bool, std::string> switch_companion(App& app, bool enabled) {
+std::expected<bool, std::string> switch_companion(state::App& app, bool enabled) {
   // Off takes effect before the file is written, so a failed write still silences the companion.
   if (!enabled) {
     if (auto off = set_controller(app, false); !off) return off;
@@ -31,7 +31,7 @@ std::expected<bool, std::string> switch_companion(App& app, bool enabled) {
   if (!now_on) return now_on;
   app.state.audio_sender.send(audio::SetCompanionActive{*now_on});
   const bool tray_built =
-      app.state.tray_menu.read_or(false, [](const std::optional<TrayMenuHandles>& h) { return h.has_value(); });
+      app.state.tray_menu.read_or(false, [](const std::optional<state::TrayMenuHandles>& h) { return h.has_value(); });
   const bool english = app.state.english_ui.load(std::memory_order_relaxed);
   platform::Host& host = app.host;
   host.post_to_main([&host, tray_built, english, on = *now_on] {
@@ -48,7 +48,7 @@ std::string_view toggle_companion_text(bool on, bool english) {
   return english ? "▶ Companion & Typing SFX: Paused (Click to Resume)" : "▶ 伴写与打字音效：已暂停（点击恢复）";
 }
 
-std::expected<bool, std::string> apply_companion_enabled(App& app, bool enabled) {
+std::expected<bool, std::string> apply_companion_enabled(state::App& app, bool enabled) {
   auto switched = app.state.companion_switch_lock.with_or_reject([&](bool&) { return switch_companion(app, enabled); });
   if (!switched) return std::unexpected(std::move(switched.error()));
   return std::move(*switched);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
@@ -16,6 +16,6 @@ namespace pemo::shell {
 
 // Switches the companion and answers the state now in force, or a rejection text. May run on a
 // worker: the tray relabel and the event are posted to the main thread in order, never awaited.
-[[nodiscard]] std::expected<bool, std::string> apply_companion_enabled(App& app, bool enabled);
+[[nodiscard]] std::expected<bool, std::string> apply_companion_enabled(state::App& app, bool enabled);
 
 }  // namespace pemo::shell

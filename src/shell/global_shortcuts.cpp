@@ -5,8 +5,8 @@
 
 #include "core/hotkey.hpp"
 #include "core/unicode.hpp"
-#include "shell/panel_visibility.hpp"
 #include "shell/undo_key.hpp"
+#include "shell/windows/panel_visibility.hpp"
 
 namespace pemo::shell {
 
@@ -41,8 +41,8 @@ ShortcutResult accepted(core::Guarded<std::string>& shortcut, core::Guarded<std:
   return ShortcutStatus{std::string(text), registered, std::nullopt};
 }
 
-ShortcutResult register_panel(App& app, std::string_view text, const Parsed& parsed) {
-  SharedAppState& s = app.state;
+ShortcutResult register_panel(state::App& app, std::string_view text, const Parsed& parsed) {
+  state::SharedAppState& s = app.state;
   if (!parsed) return refused(s.panel_shortcut_error, filled(kPanelInvalid, text, parsed.error()));
   if (auto ok = app.host.register_shortcut(text); !ok) {
     return refused(s.panel_shortcut_error, filled(kPanelTaken, text, ok.error()));
@@ -52,9 +52,9 @@ ShortcutResult register_panel(App& app, std::string_view text, const Parsed& par
 
 // The same-as-panel test comes before the switch: a text equal to the panel's is refused even
 // while the in-place optimizer is off.
-ShortcutResult register_magic(App& app, std::string_view text, const Parsed& parsed, const Parsed& panel,
+ShortcutResult register_magic(state::App& app, std::string_view text, const Parsed& parsed, const Parsed& panel,
                               bool enabled) {
-  SharedAppState& s = app.state;
+  state::SharedAppState& s = app.state;
   if (!parsed) return refused(s.magic_shortcut_error, filled(kMagicInvalid, text, parsed.error()));
   if (panel && *panel == *parsed) return refused(s.magic_shortcut_error, filled(kSameAsPanel, text));
   if (!enabled) return accepted(s.magic_shortcut, s.magic_shortcut_error, text, false);
@@ -74,7 +74,7 @@ const json::RecordFields<ShortcutStatus>& describe(std::type_identity<ShortcutSt
   return fields;
 }
 
-ShortcutResults register_global_shortcuts(App& app, std::string_view panel_text, std::string_view magic_text,
+ShortcutResults register_global_shortcuts(state::App& app, std::string_view panel_text, std::string_view magic_text,
                                           bool magic_enabled) {
   const std::string_view panel = core::unicode::trim(panel_text);
   const std::string_view magic = core::unicode::trim(magic_text);
@@ -86,38 +86,38 @@ ShortcutResults register_global_shortcuts(App& app, std::string_view panel_text,
   return {std::move(panel_result), std::move(magic_result)};
 }
 
-std::pair<std::string, bool> magic_shortcut_setting(App& app) {
+std::pair<std::string, bool> magic_shortcut_setting(state::App& app) {
   return app.state.user_preferences.read_or(
-      std::pair<std::string, bool>{std::string(kDefaultMagicShortcut), true},
+      std::pair<std::string, bool>{std::string(state::kDefaultMagicShortcut), true},
       [](const prefs::StoredUserPreferences& p) {
         return std::pair<std::string, bool>{p.magic_optimize.shortcut, p.magic_optimize.enabled};
       });
 }
 
-ShortcutResult apply_global_shortcut(App& app, std::string_view panel_text) {
+ShortcutResult apply_global_shortcut(state::App& app, std::string_view panel_text) {
   const auto [magic, enabled] = magic_shortcut_setting(app);
   return register_global_shortcuts(app, panel_text, magic, enabled).panel;
 }
 
-void register_startup_shortcuts(App& app) {
+void register_startup_shortcuts(state::App& app) {
   const auto [magic, enabled] = magic_shortcut_setting(app);
-  if (!register_global_shortcuts(app, kDefaultPanelShortcut, magic, enabled).panel) {
-    (void)register_global_shortcuts(app, kDefaultPanelShortcut, magic, enabled);
+  if (!register_global_shortcuts(app, state::kDefaultPanelShortcut, magic, enabled).panel) {
+    (void)register_global_shortcuts(app, state::kDefaultPanelShortcut, magic, enabled);
   }
 }
 
-ShortcutStatus panel_shortcut_status(App& app) {
-  auto shortcut =
-      app.state.panel_shortcut.read_or(std::string(kDefaultPanelShortcut), [](const std::string& t) { return t; });
+ShortcutStatus panel_shortcut_status(state::App& app) {
+  auto shortcut = app.state.panel_shortcut.read_or(std::string(state::kDefaultPanelShortcut),
+                                                   [](const std::string& t) { return t; });
   auto error = app.state.panel_shortcut_error.read_or(std::optional<std::string>{},
                                                       [](const std::optional<std::string>& e) { return e; });
   const bool registered = !error.has_value();
   return {std::move(shortcut), registered, std::move(error)};
 }
 
-ShortcutStatus magic_shortcut_status(App& app) {
-  auto shortcut =
-      app.state.magic_shortcut.read_or(std::string(kDefaultMagicShortcut), [](const std::string& t) { return t; });
+ShortcutStatus magic_shortcut_status(state::App& app) {
+  auto shortcut = app.state.magic_shortcut.read_or(std::string(state::kDefaultMagicShortcut),
+                                                   [](const std::string& t) { return t; });
   const bool enabled = magic_shortcut_setting(app).second;
   auto error = app.state.magic_shortcut_error.read_or(std::optional<std::string>{},
                                                       [](const std::optional<std::string>& e) { return e; });
@@ -125,7 +125,7 @@ ShortcutStatus magic_shortcut_status(App& app) {
   return {std::move(shortcut), registered, std::move(error)};
 }
 
-ShortcutAction shortcut_action(App& app, std::string_view pressed, platform::ShortcutState state) {
+ShortcutAction shortcut_action(state::App& app, std::string_view pressed, platform::ShortcutState state) {
   if (state != platform::ShortcutState::pressed) return ShortcutAction::none;
   const auto [magic, enabled] = magic_shortcut_setting(app);
   if (enabled) {
@@ -136,11 +136,11 @@ ShortcutAction shortcut_action(App& app, std::string_view pressed, platform::Sho
   return ShortcutAction::toggle_panel;
 }
 
-void on_global_shortcut(App& app, std::string_view pressed, platform::ShortcutState state) {
+void on_global_shortcut(state::App& app, std::string_view pressed, platform::ShortcutState state) {
   if (state == platform::ShortcutState::pressed && press_undo_key(app, pressed)) return;
   switch (shortcut_action(app, pressed, state)) {
     case ShortcutAction::toggle_panel:
-      (void)set_optimizer_window_visibility(app, PanelVisibility::toggle);
+      (void)windows::set_optimizer_window_visibility(app, windows::PanelVisibility::toggle);
       return;
     case ShortcutAction::start_magic: {
       AppMagicServices services(app);

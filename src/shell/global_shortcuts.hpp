@@ -12,7 +12,7 @@
 
 #include "core/json_record.hpp"
 #include "platform/host.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
@@ -35,29 +35,29 @@ struct ShortcutResults {
 
 // Unregisters every shortcut of the program, then registers the panel's and, when switched on, the
 // in-place optimizer's; stores what was accepted and the rejection texts.
-ShortcutResults register_global_shortcuts(App& app, std::string_view panel_text, std::string_view magic_text,
+ShortcutResults register_global_shortcuts(state::App& app, std::string_view panel_text, std::string_view magic_text,
                                           bool magic_enabled);
 
 // The in-place optimizer's text and switch in force ("Alt+E" and on when the preferences' lock is
 // poisoned).
-[[nodiscard]] std::pair<std::string, bool> magic_shortcut_setting(App& app);
+[[nodiscard]] std::pair<std::string, bool> magic_shortcut_setting(state::App& app);
 
 // Re-registers both with a new panel text (the in-place optimizer's from the preferences).
-ShortcutResult apply_global_shortcut(App& app, std::string_view panel_text);
+ShortcutResult apply_global_shortcut(state::App& app, std::string_view panel_text);
 
 // At start: "Alt+S" and the preferences' text; a refused panel shortcut is tried once more.
-void register_startup_shortcuts(App& app);
+void register_startup_shortcuts(state::App& app);
 
-[[nodiscard]] ShortcutStatus panel_shortcut_status(App& app);
-[[nodiscard]] ShortcutStatus magic_shortcut_status(App& app);
+[[nodiscard]] ShortcutStatus panel_shortcut_status(state::App& app);
+[[nodiscard]] ShortcutStatus magic_shortcut_status(state::App& app);
 
 enum class ShortcutAction : std::uint8_t { none, start_magic, toggle_panel };
 
 // What a press or release of a registered combination does: a release nothing; the in-place
 // optimizer's combination (while switched on) starts it; any other toggles the panel.
-[[nodiscard]] ShortcutAction shortcut_action(App& app, std::string_view pressed, platform::ShortcutState state);
+[[nodiscard]] ShortcutAction shortcut_action(state::App& app, std::string_view pressed, platform::ShortcutState state);
 
 // The host's shortcut handler.
-void on_global_shortcut(App& app, std::string_view pressed, platform::ShortcutState state);
+void on_global_shortcut(state::App& app, std::string_view pressed, platform::ShortcutState state);
 
 }  // namespace pemo::shell

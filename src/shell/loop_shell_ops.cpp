@@ -6,10 +6,10 @@
 #include "prefs/preferences_writer.hpp"
 #include "sensing/raw_input_counters.hpp"
 #include "shell/app_services.hpp"
-#include "shell/panel_placement.hpp"
-#include "shell/panel_visibility.hpp"
-#include "shell/pet_overlay_guard.hpp"
-#include "shell/pet_window_helpers.hpp"
+#include "shell/windows/panel_placement.hpp"
+#include "shell/windows/panel_visibility.hpp"
+#include "shell/windows/pet_overlay_guard.hpp"
+#include "shell/windows/pet_window_helpers.hpp"
 
 namespace pemo::shell {
 
@@ -22,8 +22,8 @@ companion::OverlayBusy busy_answer(bool busy) {
 // The desktop's logical pixels are physical ones over the scale the guard last cached for the pet's
 // monitor (one scale for the whole desktop on X11). Asking the host for its monitors instead would
 // cost the main thread a call on every pass.
-double pointer_scale(App& app) {
-  const double scale = app.state.pet_monitor_cache.read_or(1.0, [](const MonitorCache& m) { return m.scale; });
+double pointer_scale(state::App& app) {
+  const double scale = app.state.pet_monitor_cache.read_or(1.0, [](const state::MonitorCache& m) { return m.scale; });
   return scale >= 1.0 ? scale : 1.0;
 }
 
@@ -38,11 +38,12 @@ companion::OverlayBusy LoopShellOps::check_pet_overlay_busy(bool refresh) {
 // The main thread never waits for the loop; the loop waits for the main thread's one answer. A
 // closure dropped unrun (the event loop has gone) answers unavailable.
 companion::OverlayBusy LoopShellOps::guard_on_main_thread() {
-  if (app_.host.on_main_thread()) return busy_answer(guard_pet_overlay(app_));
+  if (app_.host.on_main_thread()) return busy_answer(windows::guard_pet_overlay(app_));
   auto answer = std::make_shared<std::promise<bool>>();
   auto future = answer->get_future();
   // The closure holds the only promise: refused or dropped unrun, it breaks it and the wait ends.
-  app_.host.post_to_main([&app = app_, answer = std::move(answer)] { answer->set_value(guard_pet_overlay(app)); });
+  app_.host.post_to_main(
+      [&app = app_, answer = std::move(answer)] { answer->set_value(windows::guard_pet_overlay(app)); });
   try {
     return busy_answer(future.get());
   } catch (const std::future_error&) {
@@ -75,38 +76,43 @@ bool LoopShellOps::left_button_down() {
 }
 
 std::optional<sensing::Point> LoopShellOps::pet_position() {
-  return app_.state.pet_position.read_or(std::optional<sensing::Point>{},
-                                         [](const std::optional<LogicalPoint>& p) -> std::optional<sensing::Point> {
-                                           if (!p) return std::nullopt;
-                                           return sensing::Point{p->x, p->y};
-                                         });
+  return app_.state.pet_position.read_or(
+      std::optional<sensing::Point>{},
+      [](const std::optional<state::LogicalPoint>& p) -> std::optional<sensing::Point> {
+        if (!p) return std::nullopt;
+        return sensing::Point{p->x, p->y};
+      });
 }
 
 void LoopShellOps::set_pet_position(sensing::Point at) {
-  app_.state.pet_position.write_or_skip([&](std::optional<LogicalPoint>& p) { p = LogicalPoint{at.x, at.y}; });
+  app_.state.pet_position.write_or_skip([&](std::optional<state::LogicalPoint>& p) {
+    p = state::LogicalPoint{at.x, at.y};
+  });
 }
 
 companion::StrollBounds LoopShellOps::stroll_range() {
-  return app_.state.pet_stroll_range.read_or(companion::StrollBounds{}, [](const StrollRange& r) {
+  return app_.state.pet_stroll_range.read_or(companion::StrollBounds{}, [](const state::StrollRange& r) {
     return companion::StrollBounds{r.min_x, r.max_x};
   });
 }
 
 std::optional<sensing::Point> LoopShellOps::pet_window_logical_position() {
-  const auto p = shell::pet_window_logical_position(app_);
+  const auto p = shell::windows::pet_window_logical_position(app_);
   if (!p) return std::nullopt;
   return sensing::Point{p->x, p->y};
 }
 
-bool LoopShellOps::point_in_optimizer_rect(double x, double y) { return shell::point_in_optimizer_rect(app_, {x, y}); }
+bool LoopShellOps::point_in_optimizer_rect(double x, double y) {
+  return shell::windows::point_in_optimizer_rect(app_, {x, y});
+}
 
 bool LoopShellOps::is_pet_unobscured(double x, double y) {
   return sensing::is_pet_unobscured(app_.desktop, x, y, app_.desktop.own_pid());
 }
 
-void LoopShellOps::remember_focus_return_target() { shell::remember_focus_return_target(app_); }
+void LoopShellOps::remember_focus_return_target() { shell::windows::remember_focus_return_target(app_); }
 
-void LoopShellOps::mark_pet_drag_ended(companion::Instant at) { shell::mark_pet_drag_ended(app_.state, at); }
+void LoopShellOps::mark_pet_drag_ended(companion::Instant at) { shell::windows::mark_pet_drag_ended(app_.state, at); }
 
 void LoopShellOps::schedule_rim_ratios_save(companion::RimRatios ratios) {
   auto ctx = preferences_context(app_);
@@ -116,7 +122,7 @@ void LoopShellOps::schedule_rim_ratios_save(companion::RimRatios ratios) {
 
 std::string LoopShellOps::magic_shortcut() {
   return app_.state.user_preferences.read_or(
-      std::string(kDefaultMagicShortcut),
+      std::string(state::kDefaultMagicShortcut),
       [](const prefs::StoredUserPreferences& p) { return p.magic_optimize.shortcut; });
 }
 

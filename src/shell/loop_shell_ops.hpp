@@ -3,14 +3,14 @@
 #pragma once
 
 #include "companion/loop_shell.hpp"
-#include "shell/app.hpp"
 #include "shell/pointer_reading.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
 class LoopShellOps final : public companion::LoopShell {
  public:
-  explicit LoopShellOps(App& app) : app_(app) {}
+  explicit LoopShellOps(state::App& app) : app_(app) {}
 
   [[nodiscard]] companion::OverlayBusy check_pet_overlay_busy(bool refresh) override;
   [[nodiscard]] bool optimizer_visible() override;
@@ -36,7 +36,7 @@ class LoopShellOps final : public companion::LoopShell {
  private:
   [[nodiscard]] companion::OverlayBusy guard_on_main_thread();
 
-  App& app_;
+  state::App& app_;
   PointerReading pointer_;
 };
 

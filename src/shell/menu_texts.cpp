@@ -1,7 +1,7 @@
 #include "shell/menu_texts.hpp"
 
 #include "companion/companion_personas.hpp"
-#include "shell/app_state.hpp"
+#include "shell/state/app_state.hpp"
 
 namespace pemo::shell {
 
@@ -12,7 +12,7 @@ constexpr std::string_view kTooltipTemplate = "汀禾 · 提示词优化助手 (
 
 std::string with_panel_shortcut(std::string_view text) {
   std::string out(text);
-  out.replace(out.find("{}"), 2, kDefaultPanelShortcut);
+  out.replace(out.find("{}"), 2, state::kDefaultPanelShortcut);
   return out;
 }
 

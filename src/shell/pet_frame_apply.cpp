@@ -8,10 +8,10 @@
 #include "magic/magic_trigger.hpp"
 #include "shell/app_magic.hpp"
 #include "shell/companion_menu.hpp"
-#include "shell/panel_placement.hpp"
-#include "shell/panel_visibility.hpp"
-#include "shell/pet_window_helpers.hpp"
 #include "shell/undo_key.hpp"
+#include "shell/windows/panel_placement.hpp"
+#include "shell/windows/panel_visibility.hpp"
+#include "shell/windows/pet_window_helpers.hpp"
 
 namespace pemo::shell {
 
@@ -21,25 +21,26 @@ using companion::PetFrame;
 
 // A given position wins over a follow; a follow moves the pet only while no newer drag step or
 // sensing reset has happened since it was queued.
-void apply_pet_position(App& app, const PetFrame& frame) {
+void apply_pet_position(state::App& app, const PetFrame& frame) {
   if (frame.position) {
-    move_pet_window(app, {frame.position->x, frame.position->y});
+    windows::move_pet_window(app, {frame.position->x, frame.position->y});
   } else if (frame.drag_follow && frame.drag_follow->still_current()) {
-    move_pet_window(app, {frame.drag_follow->x, frame.drag_follow->y});
+    windows::move_pet_window(app, {frame.drag_follow->x, frame.drag_follow->y});
   }
 }
 
-void apply_pet_pat(App& app, std::uint8_t zone) {
-  if (zone < companion::kPatZoneNames.size()) (void)handle_pet_pat(app, static_cast<companion::PatZone>(zone));
+void apply_pet_pat(state::App& app, std::uint8_t zone) {
+  if (zone < companion::kPatZoneNames.size()) (void)windows::handle_pet_pat(app, static_cast<companion::PatZone>(zone));
 }
 
-void run_pet_actions(App& app, const PetFrame& frame) {
-  if (frame.click_through && app.host.has_window("pet")) (void)apply_pet_click_through(app, *frame.click_through);
+void run_pet_actions(state::App& app, const PetFrame& frame) {
+  if (frame.click_through && app.host.has_window("pet"))
+    (void)windows::apply_pet_click_through(app, *frame.click_through);
   if (frame.magic_bubble_tap) {
     AppMagicServices services(app);
     magic::activate_magic_bubble(services);
   }
-  if (frame.toggle_optimizer) (void)toggle_optimizer_window_from_pet(app);
+  if (frame.toggle_optimizer) (void)windows::toggle_optimizer_window_from_pet(app);
   if (frame.pat_zone != companion::kNoPatZone) apply_pet_pat(app, frame.pat_zone);
   if (frame.quick_menu) (void)show_pet_quick_menu(app);
 }
@@ -71,7 +72,7 @@ void emit_pet_events(platform::Host& host, const PetFrame& frame) {
 
 }  // namespace
 
-void apply_pet_frame(App& app, companion::CompanionActivityShared& shared) {
+void apply_pet_frame(state::App& app, companion::CompanionActivityShared& shared) {
   const PetFrame frame = companion::take_pet_frame(shared);
   apply_pet_position(app, frame);
   run_pet_actions(app, frame);

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "companion/companion_activity_shared.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
 // Takes the pending frame and applies it (main thread). Failed window calls and emits are skipped
 // one at a time; the later steps still run.
-void apply_pet_frame(App& app, companion::CompanionActivityShared& shared);
+void apply_pet_frame(state::App& app, companion::CompanionActivityShared& shared);
 
 }  // namespace pemo::shell

@@ -20,7 +20,7 @@ class PumpRunEnd {
 
 }  // namespace
 
-void run_pet_frame_pump(App& app, const std::shared_ptr<companion::CompanionActivityShared>& shared) {
+void run_pet_frame_pump(state::App& app, const std::shared_ptr<companion::CompanionActivityShared>& shared) {
   // The wake-up lives inside `shared`, so it holds the record weakly; each posted application
   // holds it strongly until it has run.
   std::weak_ptr<companion::CompanionActivityShared> weak = shared;
@@ -34,7 +34,7 @@ void run_pet_frame_pump(App& app, const std::shared_ptr<companion::CompanionActi
   });
 }
 
-std::shared_ptr<companion::CompanionActivityShared> companion_activity_shared(App& app) {
+std::shared_ptr<companion::CompanionActivityShared> companion_activity_shared(state::App& app) {
   return app.state.companion_controller.read_or(
       std::shared_ptr<companion::CompanionActivityShared>{},
       [](const companion::CompanionController& c) { return c.activity_shared; });

@@ -9,21 +9,21 @@
 #include "shell/audio_link.hpp"
 #include "shell/companion_loop_task.hpp"
 #include "shell/global_shortcuts.hpp"
-#include "shell/native_window_style.hpp"
-#include "shell/optimizer_bounds.hpp"
-#include "shell/panel_placement.hpp"
-#include "shell/panel_visibility.hpp"
 #include "shell/pet_frame_pump.hpp"
 #include "shell/stale_temp_files.hpp"
 #include "shell/startup.hpp"
+#include "shell/state/optimizer_bounds.hpp"
 #include "shell/tray_menu.hpp"
+#include "shell/windows/native_window_style.hpp"
+#include "shell/windows/panel_placement.hpp"
+#include "shell/windows/panel_visibility.hpp"
 
 namespace pemo::shell {
 
 namespace {
 
 // Loads the preferences, tells the audio thread and the perch, and puts the record in force.
-void load_preferences_into_state(App& app, const std::filesystem::path& folder) {
+void load_preferences_into_state(state::App& app, const std::filesystem::path& folder) {
   auto loaded = prefs::load_user_preferences(folder, app.vault, app.clock);
   send_audio_settings(app, loaded.preferences.audio);
   app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
@@ -35,13 +35,13 @@ void load_preferences_into_state(App& app, const std::filesystem::path& folder) 
 }
 
 // The controller, the audio thread and (later) the tray start from the same switch.
-void apply_companion_switch(App& app, bool on) {
+void apply_companion_switch(state::App& app, bool on) {
   // Nothing has been sensed yet, so there is nothing to reset: the controller only takes the flag.
   app.state.companion_controller.write_or_skip([on](companion::CompanionController& c) { c.companion_enabled = on; });
   app.state.audio_sender.send(audio::SetCompanionActive{on});
 }
 
-bool onboarding_pending(App& app) {
+bool onboarding_pending(state::App& app) {
   return app.state.user_preferences.read_or(false, [](const prefs::StoredUserPreferences& p) {
     return p.onboarding.status == prefs::OnboardingStatus::pending;
   });
@@ -49,11 +49,11 @@ bool onboarding_pending(App& app) {
 
 // First run: the panel opens shortly after start and the pages are told to show the onboarding,
 // unless the login started the program. Decided once, now.
-void schedule_onboarding(App& app) {
+void schedule_onboarding(state::App& app) {
   if (app.started_by_login || !onboarding_pending(app)) return;
   app.runtime.call_after(kOnboardingDelayMs, [&app] {
     app.host.post_to_main([&app] {
-      (void)set_optimizer_window_visibility(app, PanelVisibility::show);
+      (void)windows::set_optimizer_window_visibility(app, windows::PanelVisibility::show);
       ipc::event::emit_null(app.host, ipc::event::kOpenOnboarding);
     });
   });
@@ -61,7 +61,7 @@ void schedule_onboarding(App& app) {
 
 // A browser builds its accessibility tree only when it starts with the desktop's accessibility on:
 // switched on now, the applications started after the program can be perched on.
-void wake_desktop_accessibility_for_perch(App& app) {
+void wake_desktop_accessibility_for_perch(state::App& app) {
   const bool auto_perch = app.state.user_preferences.read_or(
       true, [](const prefs::StoredUserPreferences& p) { return p.auto_perch_enabled; });
   if (auto_perch) app.focus_probe.wake_desktop_accessibility();
@@ -69,7 +69,7 @@ void wake_desktop_accessibility_for_perch(App& app) {
 
 }  // namespace
 
-void setup_app(App& app) {
+void setup_app(state::App& app) {
   // From here on a keystroke reading may start the raw-input watcher itself.
   app.raw_input.counters().setup_started.store(true);
   app.desktop.start_raw_input(app.raw_input);
@@ -84,13 +84,13 @@ void setup_app(App& app) {
   apply_companion_switch(app, companion_on);
   if (folder) {
     load_preferences_into_state(app, *folder);
-    load_optimizer_bounds(app, *folder);
+    state::load_optimizer_bounds(app, *folder);
   }
   wake_desktop_accessibility_for_perch(app);
   // The pet is a tool window that never takes the focus from its first show on: waiting for a
   // focus it never gets would leave it a normal window to the window manager.
-  (void)apply_native_window_style(app, "pet", true);
-  dock_optimizer_beside_pet(app, false);
+  (void)windows::apply_native_window_style(app, "pet", true);
+  windows::dock_optimizer_beside_pet(app, false);
   register_startup_shortcuts(app);
   const bool autostart_on = app.host.autostart_enabled().value_or(false);
   if (auto tray = build_tray_icon_and_menu(app, autostart_on, companion_on); !tray) {

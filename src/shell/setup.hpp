@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
 inline constexpr std::uint64_t kOnboardingDelayMs = 450;
 
-void setup_app(App& app);
+void setup_app(state::App& app);
 
 }  // namespace pemo::shell

@@ -8,21 +8,21 @@ namespace pemo::shell {
 
 namespace {
 
-std::optional<std::uint32_t> offered_window(App& app) {
+std::optional<std::uint32_t> offered_window(state::App& app) {
   return app.state.magic_runtime.read_or(std::optional<std::uint32_t>{}, &magic::undo_key_window);
 }
 
-std::optional<std::uint32_t> held_window(App& app) {
+std::optional<std::uint32_t> held_window(state::App& app) {
   return app.state.undo_key_window.read_or(std::optional<std::uint32_t>{},
                                            [](const std::optional<std::uint32_t>& w) { return w; });
 }
 
-void hold_window(App& app, std::optional<std::uint32_t> window) {
+void hold_window(state::App& app, std::optional<std::uint32_t> window) {
   app.state.undo_key_window.write_or_skip([&](std::optional<std::uint32_t>& w) { w = window; });
 }
 
 // Main thread only, so two reconciliations never interleave their host calls.
-void reconcile_undo_key(App& app) {
+void reconcile_undo_key(state::App& app) {
   const auto wanted = offered_window(app);
   const auto held = held_window(app);
   if (wanted == held) return;
@@ -33,7 +33,7 @@ void reconcile_undo_key(App& app) {
 
 }  // namespace
 
-void sync_undo_key(App& app) {
+void sync_undo_key(state::App& app) {
   if (app.host.on_main_thread()) {
     reconcile_undo_key(app);
     return;
@@ -41,7 +41,7 @@ void sync_undo_key(App& app) {
   app.host.post_to_main([&app] { reconcile_undo_key(app); });
 }
 
-bool press_undo_key(App& app, std::string_view pressed) {
+bool press_undo_key(state::App& app, std::string_view pressed) {
   const auto undo_key = core::parse_hotkey(kUndoKey);
   const auto key = core::parse_hotkey(pressed);
   if (!key || !undo_key || *key != *undo_key || !held_window(app)) return false;

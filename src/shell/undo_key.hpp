@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
 namespace pemo::shell {
 
@@ -14,10 +14,10 @@ inline constexpr std::string_view kUndoKey = "Ctrl+Z";
 
 // Grabs the key in the window the optimizer's phase offers the undo for, or lets it go; done on
 // the main thread (posted there from another thread).
-void sync_undo_key(App& app);
+void sync_undo_key(state::App& app);
 
 // A press of the held undo key undoes the last cast; false when `pressed` is not that key or it
 // is not held now.
-bool press_undo_key(App& app, std::string_view pressed);
+bool press_undo_key(state::App& app, std::string_view pressed);
 
 }  // namespace pemo::shell

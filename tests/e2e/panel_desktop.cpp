@@ -1675,7 +1675,7 @@ int run_application(const Args& args, std::span<const std::string_view> argv, St
                     shell::AppConfiguration{context.configuration.windows, webapp::make_asset_resolver(assets),
                                             context.default_window_icon.value_or(webapp::WindowIcon{}).png});
               },
-          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .make_command_handler = [](shell::state::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = nullptr,
           .audio_device = nullptr,
           .audio_sender = std::nullopt,

@@ -526,7 +526,7 @@ int run(const std::filesystem::path& out, std::span<const std::string_view> argv
                 return std::expected<shell::AppConfiguration, std::string>(shell::AppConfiguration{
                     webapp::window_definitions(), webapp::make_asset_resolver(webapp::embedded_assets())});
               },
-          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .make_command_handler = [](shell::state::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = nullptr,
           .audio_device = std::make_shared<platform::audio_out::PulseOutput>(
               platform::audio_out::PulseOptions{.server = sound.address()},

@@ -105,7 +105,7 @@ HarnessSession::HarnessSession(HarnessOptions options, std::ostream& out)
           .raw_input = decoder_,
           .build_configuration =
               [] { return std::expected<shell::AppConfiguration, std::string>(harness_configuration()); },
-          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .make_command_handler = [](shell::state::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = std::move(runtime),
           .audio_device = std::make_shared<pemo::doubles::RecordingAudioOutput>(),
           .audio_sender = std::nullopt,
@@ -274,7 +274,7 @@ void HarnessSession::register_stimuli() {
   // thread), so both delivery branches of the agent bridge can be driven.
   stimuli_["companion"] = [this](const json::Value& v) {
     if (!v.is_boolean()) return error_line("companion: expected true or false");
-    shell::App& app = application_->app();
+    shell::state::App& app = application_->app();
     app.state.companion_controller.write_or_skip(
         [&](companion::CompanionController& c) { companion::set_companion_active(c, v.get<bool>(), app.clock); });
     return std::string("{\"desktop\":\"companion\"}");

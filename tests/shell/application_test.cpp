@@ -135,7 +135,7 @@ TEST(QuitAtEachStage, the_headless_program_ends_with_0_and_stops_whole) {
                  if (stage == Stage::before_setup) quit.request();
                  return pet_only();
                },
-           .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+           .make_command_handler = [](shell::state::App& app) { return shell::commands::make_command_handler(app); },
            .runtime = std::move(runtime),
            .audio_device = nullptr,
            .audio_sender = std::nullopt,

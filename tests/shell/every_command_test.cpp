@@ -114,7 +114,7 @@ struct Commands : ::testing::Test {
   platform::PageAnswer invoke(const std::string& command, const std::string& args = "{}") {
     return boot.invoke(command, args);
   }
-  SharedAppState& state() { return boot.application->state(); }
+  state::SharedAppState& state() { return boot.application->state(); }
 
   test::BootedApplication boot{quiet_boot()};
 };

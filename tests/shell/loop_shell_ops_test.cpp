@@ -14,7 +14,7 @@ struct LoopShellOpsFixture : ::testing::Test {
   LoopShellOpsFixture() { options.argv = {"pemo", "--autostart"}; }
   test::BootOptions options;
   test::BootedApplication boot{options};
-  App& app() { return boot.application->app(); }
+  state::App& app() { return boot.application->app(); }
 };
 
 TEST_F(LoopShellOpsFixture, the_guard_answers_a_waiting_loop_from_the_main_thread_and_runs_inline_there) {

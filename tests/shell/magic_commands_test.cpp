@@ -24,7 +24,7 @@ test::BootOptions without_loop() {
 struct MagicCommands : ::testing::Test {
   test::BootedApplication boot{without_loop()};
 
-  SharedAppState& state() { return boot.application->state(); }
+  state::SharedAppState& state() { return boot.application->state(); }
   std::string invoke(const std::string& command, const std::string& args = "{}") {
     auto answer = boot.invoke(command, args);
     return answer ? *answer : "rejected: " + answer.error();
@@ -120,7 +120,7 @@ TEST_F(MagicCommands, copying_a_prompt_keeps_its_spaces_and_rejects_blank_text) 
 }
 
 TEST_F(MagicCommands, a_tap_on_the_bubble_reaches_the_optimizer) {
-  App& app = boot.application->app();
+  state::App& app = boot.application->app();
   const auto shared = companion_activity_shared(app);
   const auto tap = [&](magic::MagicPhaseState before) {
     state().magic_runtime.lock()->phase = std::move(before);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host.hpp"
-#include "shell/native_window_style.hpp"
+#include "shell/windows/native_window_style.hpp"
 
 namespace pemo::shell {
 namespace {
@@ -32,9 +32,9 @@ TEST(NativeWindowStyle, each_window_kind_gets_its_row) {
        kTransparent | kLayered | kNoActivate | kToolWindow | kForeign},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(native_extended_style(c.current, c.pet), c.wanted) << c.what;
+    EXPECT_EQ(windows::native_extended_style(c.current, c.pet), c.wanted) << c.what;
     // Applying the rule again changes nothing, so a window that has it is not written again.
-    EXPECT_EQ(native_extended_style(c.wanted, c.pet), c.wanted) << c.what;
+    EXPECT_EQ(windows::native_extended_style(c.wanted, c.pet), c.wanted) << c.what;
   }
 }
 

@@ -1,5 +1,5 @@
 // The bounds file: its bytes, the reader's accepted and refused forms, rounding.
-#include "shell/optimizer_bounds.hpp"
+#include "shell/state/optimizer_bounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@ namespace pemo::shell {
 namespace {
 
 TEST(BoundsFile, pretty_form_with_fractions_and_no_trailing_newline) {
-  OptimizerWindowBounds b;
+  state::OptimizerWindowBounds b;
   b.logical_x = 120;
   b.logical_y = 64.5;
   b.customized = true;
   b.panel_height = 400;  // memory only
-  EXPECT_EQ(optimizer_bounds_file_text(b),
+  EXPECT_EQ(state::optimizer_bounds_file_text(b),
             "{\n  \"logicalX\": 120.0,\n  \"logicalY\": 64.5,\n  \"logicalW\": 412.0,\n  \"customized\": true\n}");
-  EXPECT_EQ(read_optimizer_bounds(optimizer_bounds_file_text(b))->logical_y, 64.5);
+  EXPECT_EQ(state::read_optimizer_bounds(state::optimizer_bounds_file_text(b))->logical_y, 64.5);
 }
 
 TEST(BoundsFile, reader_accepts_the_two_forms_and_refuses_the_rest) {
@@ -39,9 +39,10 @@ TEST(BoundsFile, reader_accepts_the_two_forms_and_refuses_the_rest) {
       {R"({"logicalX": 1e400, "logicalY": 20, "logicalW": 500, "customized": true})", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_optimizer_bounds(c.text).has_value(), c.accepted) << c.text;
+    EXPECT_EQ(state::read_optimizer_bounds(c.text).has_value(), c.accepted) << c.text;
   }
-  const auto extra = read_optimizer_bounds(R"({"logicalX": 10, "logicalY": 20, "logicalW": 500, "customized": true})");
+  const auto extra =
+      state::read_optimizer_bounds(R"({"logicalX": 10, "logicalY": 20, "logicalW": 500, "customized": true})");
   ASSERT_TRUE(extra);
   EXPECT_EQ(extra->logical_w, 500.0);
   EXPECT_EQ(extra->panel_height, 280.0);  // in-memory members at their defaults
@@ -49,10 +50,10 @@ TEST(BoundsFile, reader_accepts_the_two_forms_and_refuses_the_rest) {
 }
 
 TEST(BoundsFile, sizes_round_half_away_and_clamp) {
-  EXPECT_EQ(round_to_u32(411.5), 412U);
-  EXPECT_EQ(round_to_u32(-3), 0U);
-  EXPECT_EQ(round_to_u32(1e12), 4294967295U);
-  EXPECT_EQ(round_to_u32(std::nan("")), 0U);
+  EXPECT_EQ(state::round_to_u32(411.5), 412U);
+  EXPECT_EQ(state::round_to_u32(-3), 0U);
+  EXPECT_EQ(state::round_to_u32(1e12), 4294967295U);
+  EXPECT_EQ(state::round_to_u32(std::nan("")), 0U);
 }
 
 }  // namespace

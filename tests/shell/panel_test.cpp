@@ -10,10 +10,10 @@
 #include "audio/audio_command.hpp"
 #include "ipc/events.hpp"
 #include "platform/host.hpp"
-#include "shell/native_window_style.hpp"
-#include "shell/optimizer_bounds.hpp"
-#include "shell/panel_placement.hpp"
-#include "shell/pet_window_helpers.hpp"
+#include "shell/state/optimizer_bounds.hpp"
+#include "shell/windows/native_window_style.hpp"
+#include "shell/windows/panel_placement.hpp"
+#include "shell/windows/pet_window_helpers.hpp"
 #include "support/booted_application.hpp"
 
 namespace pemo::shell {
@@ -71,8 +71,8 @@ struct Panel : ::testing::Test {
     for (const auto& line : events_since_mark(name)) out.push_back(line.substr(name.size() + 1));
     return out;
   }
-  OptimizerWindowBounds bounds() { return *state().optimizer_bounds.lock(); }
-  SharedAppState& state() { return boot->application->state(); }
+  state::OptimizerWindowBounds bounds() { return *state().optimizer_bounds.lock(); }
+  state::SharedAppState& state() { return boot->application->state(); }
   void advance_ms(std::uint64_t ms) {
     boot->runtime->advance_ms(ms);
     boot->runtime->wait_idle();
@@ -265,19 +265,19 @@ TEST_F(Panel, a_burst_of_moves_ends_in_one_write_300_ms_after_the_last) {
   advance_ms(199);
   EXPECT_FALSE(std::filesystem::exists(bounds_file()));
   advance_ms(1);
-  EXPECT_EQ(read_optimizer_bounds(file_text(bounds_file()))->logical_x, 1290.0);
+  EXPECT_EQ(state::read_optimizer_bounds(file_text(bounds_file()))->logical_x, 1290.0);
   EXPECT_EQ(state().bounds_generation->load(), 10U);
 }
 
 TEST_F(Panel, reset_makes_the_panel_follow_again_and_saves) {
   ASSERT_TRUE(invoke("toggle_optimizer_window"));
   boot->host.user_moves("optimizer", {1000, 500});
-  dock_optimizer_beside_pet(boot->application->app(), true);
+  windows::dock_optimizer_beside_pet(boot->application->app(), true);
   EXPECT_FALSE(bounds().customized);
   EXPECT_EQ(bounds().logical_w, 412.0);
   EXPECT_EQ(boot->host.window("optimizer").position, (PhysicalPosition{1280, 736}));
   advance_ms(300);
-  EXPECT_FALSE(read_optimizer_bounds(file_text(bounds_file()))->customized);
+  EXPECT_FALSE(state::read_optimizer_bounds(file_text(bounds_file()))->customized);
 }
 
 TEST_F(Panel, grip_places_the_panel_and_saves_only_when_released) {
@@ -295,7 +295,7 @@ TEST_F(Panel, grip_places_the_panel_and_saves_only_when_released) {
   EXPECT_FALSE(std::filesystem::exists(bounds_file()));
   ASSERT_TRUE(invoke("resize_optimizer_from_grip", R"({"x":900,"y":400,"width":400,"height":360,"finished":true})"));
   advance_ms(300);
-  EXPECT_TRUE(read_optimizer_bounds(file_text(bounds_file()))->customized);
+  EXPECT_TRUE(state::read_optimizer_bounds(file_text(bounds_file()))->customized);
 }
 
 TEST_F(Panel, a_huge_grip_width_reaches_the_window_as_32767_and_is_stored_as_given) {
@@ -320,7 +320,7 @@ TEST_F(Panel, a_failing_bounds_write_changes_nothing_and_keeps_the_old_file) {
   advance_ms(299);
   EXPECT_EQ(file_text(bounds_file()), "old");
   advance_ms(1);
-  EXPECT_EQ(read_optimizer_bounds(file_text(bounds_file()))->logical_x, 1001.0);
+  EXPECT_EQ(state::read_optimizer_bounds(file_text(bounds_file()))->logical_x, 1001.0);
 }
 
 TEST_F(Panel, content_height_is_clamped_and_resizes_only_a_visible_unmanaged_panel) {
@@ -372,10 +372,10 @@ TEST_F(Panel, pats_count_to_a_combo_with_gates_and_locks) {
 }
 
 TEST_F(Panel, pat_history_keeps_only_the_last_four_and_a_half_seconds) {
-  PatHistory h;
-  EXPECT_EQ(record_pet_pat_time(h, 0), (PatCount{1, false}));
-  EXPECT_EQ(record_pet_pat_time(h, 3'000'000'000), (PatCount{2, false}));
-  EXPECT_EQ(record_pet_pat_time(h, 5'000'000'000), (PatCount{2, false}));
+  state::PatHistory h;
+  EXPECT_EQ(windows::record_pet_pat_time(h, 0), (windows::PatCount{1, false}));
+  EXPECT_EQ(windows::record_pet_pat_time(h, 3'000'000'000), (windows::PatCount{2, false}));
+  EXPECT_EQ(windows::record_pet_pat_time(h, 5'000'000'000), (windows::PatCount{2, false}));
 }
 
 TEST_F(Panel, the_pat_gate_and_the_drag_end_drop_clicks) {
@@ -459,9 +459,9 @@ TEST_F(Panel, click_through_switches_the_pet_style_and_off_is_never_layered) {
   using namespace platform::window_style;
   const std::uint32_t all = kDlgModalFrame | kTransparent | kToolWindow | kWindowEdge | kClientEdge | kStaticEdge |
                             kAppWindow | kLayered | kNoActivate;
-  EXPECT_EQ(click_through_style(all, false), kNoActivate | kToolWindow);
-  EXPECT_EQ(click_through_style(0x1, true), kNoActivate | kToolWindow | kLayered | kTransparent);
-  EXPECT_EQ(click_through_style(0x4000'0000, false), 0x4000'0000U | kNoActivate | kToolWindow);  // others kept
+  EXPECT_EQ(windows::click_through_style(all, false), kNoActivate | kToolWindow);
+  EXPECT_EQ(windows::click_through_style(0x1, true), kNoActivate | kToolWindow | kLayered | kTransparent);
+  EXPECT_EQ(windows::click_through_style(0x4000'0000, false), 0x4000'0000U | kNoActivate | kToolWindow);  // others kept
   ASSERT_TRUE(invoke("set_pet_click_through", R"({"ignore":true})"));
   EXPECT_TRUE(boot->host.window("pet").ignore_cursor);
   ASSERT_TRUE(invoke("set_pet_click_through", R"({"ignore":false})"));
@@ -491,22 +491,22 @@ TEST_F(Panel, a_window_that_has_its_style_is_not_written_and_a_refusal_is_report
   ASSERT_TRUE(boot->host.set_extended_style("pet", kNoActivate | kToolWindow));
   ASSERT_TRUE(boot->host.set_extended_style("optimizer", kAppWindow));
   boot->host.fail("set_extended_style", "refused");
-  EXPECT_TRUE(apply_native_window_style(app, "pet", true));  // nothing to write
-  const auto refused = apply_native_window_style(app, "optimizer", false);
+  EXPECT_TRUE(windows::apply_native_window_style(app, "pet", true));  // nothing to write
+  const auto refused = windows::apply_native_window_style(app, "optimizer", false);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "refused");
-  EXPECT_FALSE(apply_native_window_style(app, "nowhere", false));
+  EXPECT_FALSE(windows::apply_native_window_style(app, "nowhere", false));
 }
 
 TEST_F(Panel, drag_velocity_is_smoothed_and_clamped) {
-  PetDragTracker t;
-  EXPECT_EQ(track_pet_drag_motion(t, 0, 0, 0, false)->phase, "started");
-  EXPECT_FALSE(track_pet_drag_motion(t, 2'000'000, 50, 0, false));  // 2 ms: no sample, within 20 ms
+  windows::PetDragTracker t;
+  EXPECT_EQ(windows::track_pet_drag_motion(t, 0, 0, 0, false)->phase, "started");
+  EXPECT_FALSE(windows::track_pet_drag_motion(t, 2'000'000, 50, 0, false));  // 2 ms: no sample, within 20 ms
   EXPECT_EQ(t.vx, 0.0);
-  const auto m = track_pet_drag_motion(t, 22'000'000, 100, 0, false);  // 100 px in 22 ms: clamped
+  const auto m = windows::track_pet_drag_motion(t, 22'000'000, 100, 0, false);  // 100 px in 22 ms: clamped
   ASSERT_TRUE(m);
   EXPECT_DOUBLE_EQ(m->vx, 0.42 * 2600);
-  const auto rail = track_pet_drag_motion(t, 23'000'000, 100, 0, true);
+  const auto rail = windows::track_pet_drag_motion(t, 23'000'000, 100, 0, true);
   ASSERT_TRUE(rail);
   EXPECT_EQ(rail->phase, "moving");
   EXPECT_TRUE(rail->rail_sliding);
@@ -542,25 +542,25 @@ TEST_F(Panel, a_click_on_the_pet_gives_the_focus_back_unless_the_panel_is_open) 
 
 TEST_F(Panel, a_point_counts_as_on_the_open_panel_up_to_two_pixels_outside) {
   auto& app = boot->application->app();
-  EXPECT_FALSE(point_in_optimizer_rect(app, {1300, 800}));  // closed
-  ASSERT_TRUE(invoke("toggle_optimizer_window"));           // logical (1280, 736) 412x280
+  EXPECT_FALSE(windows::point_in_optimizer_rect(app, {1300, 800}));  // closed
+  ASSERT_TRUE(invoke("toggle_optimizer_window"));                    // logical (1280, 736) 412x280
   struct Case {
-    LogicalPoint p;
+    state::LogicalPoint p;
     bool inside;
   };
   for (const Case c : {Case{{1278, 800}, true}, Case{{1277.5, 800}, false}, Case{{1694, 1018}, true},
                        Case{{1694.5, 800}, false}, Case{{1300, 733.5}, false}}) {
-    EXPECT_EQ(point_in_optimizer_rect(app, c.p), c.inside) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(windows::point_in_optimizer_rect(app, c.p), c.inside) << c.p.x << "," << c.p.y;
   }
   state().optimizer_rect.poison_for_test();
-  EXPECT_FALSE(point_in_optimizer_rect(app, {1300, 800}));
+  EXPECT_FALSE(windows::point_in_optimizer_rect(app, {1300, 800}));
 }
 
 TEST_F(Panel, the_pet_monitor_geometry_follows_the_pet) {
   auto& app = boot->application->app();
-  refresh_pet_monitor_geometry(app);
-  EXPECT_EQ(*state().pet_monitor_cache.lock(), (MonitorCache{0, 0, 1920, 1032, 1.0}));
-  EXPECT_EQ(*state().pet_stroll_range.lock(), (StrollRange{16, 1920 - 196}));
+  windows::refresh_pet_monitor_geometry(app);
+  EXPECT_EQ(*state().pet_monitor_cache.lock(), (state::MonitorCache{0, 0, 1920, 1032, 1.0}));
+  EXPECT_EQ(*state().pet_stroll_range.lock(), (state::StrollRange{16, 1920 - 196}));
 }
 
 TEST_F(Panel, a_missing_panel_window_is_named_in_the_rejection) {

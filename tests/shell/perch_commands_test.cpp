@@ -17,7 +17,7 @@ constexpr std::string_view kNotPerched =
 struct PerchCommands : ::testing::Test {
   test::BootedApplication boot;
 
-  SharedAppState& state() { return boot.application->state(); }
+  state::SharedAppState& state() { return boot.application->state(); }
   std::string invoke(const std::string& command, const std::string& args = "{}") {
     auto answer = boot.invoke(command, args);
     return answer ? *answer : "rejected: " + answer.error();

@@ -12,7 +12,7 @@
 #include "ipc/events.hpp"
 #include "platform/host.hpp"
 #include "shell/pet_frame_pump.hpp"
-#include "shell/pet_overlay_guard.hpp"
+#include "shell/windows/pet_overlay_guard.hpp"
 #include "support/booted_application.hpp"
 
 namespace pemo::shell {
@@ -52,8 +52,8 @@ struct PetFramePump : ::testing::Test {
     mark();
   }
 
-  App& app() { return boot->application->app(); }
-  SharedAppState& state() { return app().state; }
+  state::App& app() { return boot->application->app(); }
+  state::SharedAppState& state() { return app().state; }
   void mark() {
     boot->host.run_posted();
     seen_events = boot->host.events().size();
@@ -79,7 +79,7 @@ struct PetFramePump : ::testing::Test {
     const auto all = boot->host.calls();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_calls, all.size())), all.end()};
   }
-  std::optional<LogicalPoint> pet_position() { return *state().pet_position.lock(); }
+  std::optional<state::LogicalPoint> pet_position() { return *state().pet_position.lock(); }
 
   std::unique_ptr<test::BootedApplication> boot;
   std::shared_ptr<CompanionActivityShared> shared;
@@ -134,7 +134,7 @@ TEST_F(PetFramePump, the_window_moves_before_click_through_and_the_pet_actions_i
   EXPECT_LT(moved, click_through);
   EXPECT_LT(click_through, panel_shown);
   EXPECT_LT(panel_shown, menu);
-  EXPECT_EQ(pet_position(), (LogicalPoint{400, 300}));
+  EXPECT_EQ(pet_position(), (state::LogicalPoint{400, 300}));
   EXPECT_TRUE(boot->host.window("optimizer").visible);
   const auto pats = payloads_since_mark(ipc::event::kPetTouchFeedback);
   ASSERT_EQ(pats.size(), 1U);
@@ -145,7 +145,7 @@ TEST_F(PetFramePump, no_pat_zone_means_no_pat) {
   companion::queue_pet_move(*shared, 400, 300, std::nullopt);
   companion::queue_pet_pat(*shared, companion::kNoPatZone);
   EXPECT_EQ(event_names_since_mark(), std::vector<std::string>{});
-  EXPECT_EQ(pet_position(), (LogicalPoint{400, 300}));
+  EXPECT_EQ(pet_position(), (state::LogicalPoint{400, 300}));
 }
 
 TEST_F(PetFramePump, a_position_beats_a_follow_and_a_follow_moves_only_in_its_own_generation) {
@@ -153,7 +153,7 @@ TEST_F(PetFramePump, a_position_beats_a_follow_and_a_follow_moves_only_in_its_ow
     const char* name;
     bool position;
     bool generation_moved_on;
-    LogicalPoint expected;
+    state::LogicalPoint expected;
   };
   const std::vector<Case> cases = {
       {"a follow alone moves the pet", false, false, {500, 250}},
@@ -218,18 +218,18 @@ pemo::doubles::SimForeignWindow full_screen_player() {
 TEST_F(PetFramePump, the_guard_hides_the_pet_for_full_screen_and_shows_it_again_restyled) {
   const auto player = boot->desktop.open(full_screen_player());
   boot->desktop.bring_to_front(player);
-  EXPECT_TRUE(guard_pet_overlay(app())) << "a hidden pet is busy";
+  EXPECT_TRUE(windows::guard_pet_overlay(app())) << "a hidden pet is busy";
   EXPECT_FALSE(boot->host.window("pet").visible);
   EXPECT_TRUE(state().pet_hidden_for_fullscreen.load());
   EXPECT_FALSE(state().pet_shown.load());
-  EXPECT_TRUE(guard_pet_overlay(app())) << "still full screen";
+  EXPECT_TRUE(windows::guard_pet_overlay(app())) << "still full screen";
   EXPECT_FALSE(boot->host.window("pet").visible);
 
   boot->desktop.close(player);
   boot->desktop.bring_to_front(std::nullopt);
   ASSERT_TRUE(boot->host.set_extended_style("pet", 0));  // spoilt, so the restyle shows as a call
   mark();
-  EXPECT_FALSE(guard_pet_overlay(app()));
+  EXPECT_FALSE(windows::guard_pet_overlay(app()));
   EXPECT_TRUE(boot->host.window("pet").visible);
   EXPECT_FALSE(state().pet_hidden_for_fullscreen.load());
   EXPECT_TRUE(state().pet_shown.load());
@@ -242,18 +242,18 @@ TEST_F(PetFramePump, a_pet_hidden_before_the_full_screen_stays_hidden_after_it) 
   ASSERT_TRUE(boot->host.hide("pet"));
   const auto player = boot->desktop.open(full_screen_player());
   boot->desktop.bring_to_front(player);
-  EXPECT_TRUE(guard_pet_overlay(app()));
+  EXPECT_TRUE(windows::guard_pet_overlay(app()));
   EXPECT_FALSE(state().pet_hidden_for_fullscreen.load());
   boot->desktop.close(player);
   boot->desktop.bring_to_front(std::nullopt);
   mark();
-  EXPECT_TRUE(guard_pet_overlay(app()));
+  EXPECT_TRUE(windows::guard_pet_overlay(app()));
   EXPECT_FALSE(boot->host.window("pet").visible);
   EXPECT_EQ(pump_call_index(calls_since_mark(), "show pet"), calls_since_mark().size());
 }
 
 TEST_F(PetFramePump, the_guard_answers_busy_for_the_panel_or_an_own_window_in_front_and_caches_what_it_saw) {
-  EXPECT_FALSE(guard_pet_overlay(app()));
+  EXPECT_FALSE(windows::guard_pet_overlay(app()));
   EXPECT_FALSE(state().optimizer_visible.load());
   EXPECT_TRUE(state().pet_shown.load());
 
@@ -262,23 +262,23 @@ TEST_F(PetFramePump, the_guard_answers_busy_for_the_panel_or_an_own_window_in_fr
   own.name = "settings";
   const auto own_window = boot->desktop.open(own);
   boot->desktop.bring_to_front(own_window);
-  EXPECT_TRUE(guard_pet_overlay(app()));
+  EXPECT_TRUE(windows::guard_pet_overlay(app()));
   EXPECT_FALSE(state().optimizer_visible.load()) << "an own window in front is not cached";
   boot->desktop.close(own_window);
   boot->desktop.bring_to_front(std::nullopt);
 
   ASSERT_TRUE(boot->host.show("optimizer"));
-  EXPECT_TRUE(guard_pet_overlay(app()));
+  EXPECT_TRUE(windows::guard_pet_overlay(app()));
   EXPECT_TRUE(state().optimizer_visible.load());
   ASSERT_TRUE(boot->host.hide("optimizer"));
-  EXPECT_FALSE(guard_pet_overlay(app()));
+  EXPECT_FALSE(windows::guard_pet_overlay(app()));
   EXPECT_FALSE(state().optimizer_visible.load());
 }
 
 TEST_F(PetFramePump, the_guard_refreshes_the_stroll_range) {
   state().pet_stroll_range.lock()->max_x = 5;
-  (void)guard_pet_overlay(app());
-  EXPECT_EQ(*state().pet_stroll_range.lock(), (StrollRange{16, 1920 - 196}));
+  (void)windows::guard_pet_overlay(app());
+  EXPECT_EQ(*state().pet_stroll_range.lock(), (state::StrollRange{16, 1920 - 196}));
 }
 
 struct PetFramePumpWithoutPet : PetFramePump {
@@ -291,7 +291,7 @@ TEST_F(PetFramePumpWithoutPet, click_through_and_the_guard_do_nothing_and_the_pe
   EXPECT_EQ(event_names_since_mark(), std::vector<std::string>{std::string(ipc::event::kPetDragEnded)});
   const auto player = boot->desktop.open(full_screen_player());
   boot->desktop.bring_to_front(player);
-  EXPECT_TRUE(guard_pet_overlay(app()));
+  EXPECT_TRUE(windows::guard_pet_overlay(app()));
   EXPECT_FALSE(state().pet_hidden_for_fullscreen.load());
   const auto calls = calls_since_mark();
   for (const auto& call : calls) EXPECT_EQ(call.find(" pet"), std::string::npos) << call;

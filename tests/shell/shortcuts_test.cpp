@@ -56,7 +56,7 @@ struct Shortcuts : ::testing::Test {
     o.argv = {"pemo", "--autostart"};
     return o;
   }()};
-  shell::App& app() { return boot.application->app(); }
+  shell::state::App& app() { return boot.application->app(); }
 };
 
 TEST_F(Shortcuts, start_up_registers_the_panel_and_in_place_shortcuts_after_clearing_all) {

@@ -89,10 +89,10 @@ TEST(Startup, shared_state_holds_every_start_value) {
   EXPECT_TRUE(s.tray_menu.lock()->has_value());  // the tray is built even without a folder
   EXPECT_FALSE(s.optimizer_bounds_path.lock()->has_value());
   EXPECT_FALSE(s.pet_position.lock()->has_value());
-  EXPECT_EQ(*s.pet_stroll_range.lock(), (shell::StrollRange{16.0, 1244.0}));
-  EXPECT_EQ(*s.optimizer_rect.lock(), shell::LogicalRect{});
-  EXPECT_EQ(*s.pet_monitor_cache.lock(), (shell::MonitorCache{0, 25, 1920, 1055, 2.0}));
-  EXPECT_EQ(*s.optimizer_bounds.lock(), shell::OptimizerWindowBounds{});
+  EXPECT_EQ(*s.pet_stroll_range.lock(), (shell::state::StrollRange{16.0, 1244.0}));
+  EXPECT_EQ(*s.optimizer_rect.lock(), shell::state::LogicalRect{});
+  EXPECT_EQ(*s.pet_monitor_cache.lock(), (shell::state::MonitorCache{0, 25, 1920, 1055, 2.0}));
+  EXPECT_EQ(*s.optimizer_bounds.lock(), shell::state::OptimizerWindowBounds{});
   const auto mask = *s.pet_alpha_mask.lock();
   EXPECT_EQ(mask[3], 0U);
   EXPECT_EQ(mask[4], 0x07FFFFE0U);
@@ -133,8 +133,9 @@ TEST(Startup, a_poisoned_part_gives_each_use_its_fallback) {
   BootedApplication boot;
   auto& s = boot.application->state();
   s.pet_monitor_cache.poison_for_test();
-  EXPECT_EQ(s.pet_monitor_cache.read_or(shell::MonitorCache{}, [](const shell::MonitorCache& m) { return m; }),
-            (shell::MonitorCache{0, 25, 1920, 1055, 2.0}));
+  EXPECT_EQ(
+      s.pet_monitor_cache.read_or(shell::state::MonitorCache{}, [](const shell::state::MonitorCache& m) { return m; }),
+      (shell::state::MonitorCache{0, 25, 1920, 1055, 2.0}));
   s.user_preferences.poison_for_test();
   const auto rejected =
       s.user_preferences.with_or_reject([](prefs::StoredUserPreferences& p) { return p.schema_version; });

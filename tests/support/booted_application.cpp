@@ -42,7 +42,7 @@ BootedApplication::BootedApplication(BootOptions options) {
           .raw_input = raw_input,
           .build_configuration =
               options.build_configuration ? std::move(options.build_configuration) : pet_and_hidden_panel,
-          .make_command_handler = [](shell::App& app) { return shell::commands::make_command_handler(app); },
+          .make_command_handler = [](shell::state::App& app) { return shell::commands::make_command_handler(app); },
           .runtime = std::move(virtual_runtime),
           .audio_device = std::move(options.audio_device),
           .audio_sender = std::move(recording_sender),

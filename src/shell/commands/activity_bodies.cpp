@@ -24,7 +24,7 @@ struct SensorView {
 
 }  // namespace
 
-void attach_activity_bodies(ipc::Dispatcher& d, App& app) {
+void attach_activity_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach("get_activity_snapshot", [&app]() -> ipc::Result<sensing::ActivitySample> {
     auto view = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
       return SensorView{{c.sensing, c.perch.perched()}, c.sensor};

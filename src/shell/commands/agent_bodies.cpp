@@ -21,7 +21,7 @@ const core::json::RecordFields<AgentDemoArgs>& describe(std::type_identity<Agent
 
 }  // namespace
 
-void attach_agent_bodies(ipc::Dispatcher& d, App& app) {
+void attach_agent_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach<AgentDemoArgs>("trigger_agent_status_demo", [&app](const AgentDemoArgs& args) -> ipc::Result<bool> {
     return agents::trigger_agent_status_demo(agent_status_delivery(app), args.status, args.agent);
   });

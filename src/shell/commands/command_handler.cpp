@@ -7,7 +7,7 @@
 
 namespace pemo::shell::commands {
 
-std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
+std::shared_ptr<ipc::Dispatcher> build_dispatcher(state::App& app) {
   auto dispatcher = std::make_shared<ipc::Dispatcher>(app.runtime);
   attach_activity_bodies(*dispatcher, app);
   attach_preference_bodies(*dispatcher, app);
@@ -24,7 +24,7 @@ std::shared_ptr<ipc::Dispatcher> build_dispatcher(App& app) {
   return dispatcher;
 }
 
-platform::CommandHandler make_command_handler(App& app) {
+platform::CommandHandler make_command_handler(state::App& app) {
   std::shared_ptr<ipc::Dispatcher> dispatcher;
   try {
     dispatcher = build_dispatcher(app);

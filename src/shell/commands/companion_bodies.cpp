@@ -59,7 +59,7 @@ ipc::Result<T> shown(companion_store::FileResult<T> result) {
 
 // Runs `operation` on the folder (a failure to resolve it is the framework's text).
 template <class Operation>
-auto in_folder(App& app, Operation operation) -> decltype(shown(operation(std::filesystem::path()))) {
+auto in_folder(state::App& app, Operation operation) -> decltype(shown(operation(std::filesystem::path()))) {
   const auto folder = app.host.app_data_dir();
   if (!folder) return std::unexpected(folder.error());
   return shown(operation(*folder));
@@ -67,7 +67,8 @@ auto in_folder(App& app, Operation operation) -> decltype(shown(operation(std::f
 
 // The two readers are serialised by the companion configuration lock, which holds the seeded flag.
 template <class Read>
-auto under_config_lock(App& app, Read read) -> decltype(shown(read(std::declval<bool&>(), std::filesystem::path()))) {
+auto under_config_lock(state::App& app, Read read)
+    -> decltype(shown(read(std::declval<bool&>(), std::filesystem::path()))) {
   const auto folder = app.host.app_data_dir();
   if (!folder) return std::unexpected(folder.error());
   auto result =
@@ -77,12 +78,12 @@ auto under_config_lock(App& app, Read read) -> decltype(shown(read(std::declval<
 }
 
 // A change the pages made: on success every page hears of it; the answer is the new stamp.
-ipc::Result<std::string> announce_change(App& app, ipc::Result<std::string> stamp) {
+ipc::Result<std::string> announce_change(state::App& app, ipc::Result<std::string> stamp) {
   if (stamp) ipc::event::emit_null(app.host, ipc::event::kCompanionOverlayUpdated);
   return stamp;
 }
 
-void attach_file_readers(ipc::Dispatcher& d, App& app) {
+void attach_file_readers(ipc::Dispatcher& d, state::App& app) {
   d.attach("read_companion_config", [&app]() -> ipc::Result<std::string> {
     return under_config_lock(app, companion_store::ensure_companion_config);
   });
@@ -99,7 +100,7 @@ void attach_file_readers(ipc::Dispatcher& d, App& app) {
   });
 }
 
-void attach_file_changes(ipc::Dispatcher& d, App& app) {
+void attach_file_changes(ipc::Dispatcher& d, state::App& app) {
   // The overlay holds the selection the tray shows: a new or removed one relabels it.
   d.attach<OverlayArgs>("save_companion_overlay", [&app](const OverlayArgs& args) {
     auto stamp =
@@ -124,7 +125,7 @@ void attach_file_changes(ipc::Dispatcher& d, App& app) {
   });
 }
 
-void attach_switch(ipc::Dispatcher& d, App& app) {
+void attach_switch(ipc::Dispatcher& d, state::App& app) {
   d.attach("get_companion_enabled", [&app]() -> ipc::Result<bool> {
     return app.state.companion_controller.with_or_reject(
         [](const companion::CompanionController& c) { return c.companion_enabled; });
@@ -136,7 +137,7 @@ void attach_switch(ipc::Dispatcher& d, App& app) {
 
 }  // namespace
 
-void attach_companion_bodies(ipc::Dispatcher& d, App& app) {
+void attach_companion_bodies(ipc::Dispatcher& d, state::App& app) {
   attach_file_readers(d, app);
   attach_file_changes(d, app);
   attach_switch(d, app);

@@ -45,7 +45,7 @@ inline constexpr std::string_view kEmptyCopy = "复制内容为空";
 inline constexpr std::string_view kCopyFailed = "写入剪贴板失败: ";
 
 // The mark goes first, so the character does not take this clipboard change for the user's copy.
-ipc::Result<ipc::Done> copy_prompt_to_clipboard(App& app, const std::string& text) {
+ipc::Result<ipc::Done> copy_prompt_to_clipboard(state::App& app, const std::string& text) {
   if (core::unicode::trim(text).empty()) return std::unexpected(std::string(kEmptyCopy));
   auto sensor = app.state.companion_controller.with_or_reject([](companion::CompanionController& c) {
     return std::pair{c.sensing, c.sensor};
@@ -61,7 +61,7 @@ ipc::Result<ipc::Done> copy_prompt_to_clipboard(App& app, const std::string& tex
 
 }  // namespace
 
-void attach_magic_bodies(ipc::Dispatcher& d, App& app) {
+void attach_magic_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach("get_magic_state", [&app]() -> ipc::Result<magic::MagicStateView> {
     AppMagicServices services(app);
     return magic::current_magic_state(services);

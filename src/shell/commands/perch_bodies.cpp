@@ -25,13 +25,13 @@ const core::json::RecordFields<AutoPerchArgs>& describe(std::type_identity<AutoP
 // What the page is told when the controller's lock is poisoned: nothing perched, not trusted.
 perch::PerchStatus unknown_status(bool auto_perch) { return {auto_perch, false, false, std::nullopt, std::nullopt}; }
 
-perch::PerchStatus read_perch_settings(App& app) {
+perch::PerchStatus read_perch_settings(state::App& app) {
   return app.state.companion_controller.read_or(unknown_status(true), [](const companion::CompanionController& c) {
     return perch::build_perch_status(c.perch, true);
   });
 }
 
-perch::PerchStatus set_auto_perch_enabled(App& app, bool enabled) {
+perch::PerchStatus set_auto_perch_enabled(state::App& app, bool enabled) {
   perch::PerchStatus status = unknown_status(enabled);
   app.state.companion_controller.write_or_skip(
       [&](companion::CompanionController& c) { status = companion::switch_auto_perch(c, enabled, app.clock); });
@@ -44,7 +44,7 @@ perch::PerchStatus set_auto_perch_enabled(App& app, bool enabled) {
 
 }  // namespace
 
-void attach_perch_bodies(ipc::Dispatcher& d, App& app) {
+void attach_perch_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach("get_perch_settings", [&app] { return ipc::Result<perch::PerchStatus>(read_perch_settings(app)); });
   d.attach("request_accessibility_permission",
            [&app] { return ipc::Result<perch::PerchStatus>(read_perch_settings(app)); });

@@ -27,11 +27,11 @@ const core::json::RecordFields<StatusArgs>& describe(std::type_identity<StatusAr
   return fields;
 }
 
-prefs::SoundSink sound_sink(App& app) {
+prefs::SoundSink sound_sink(state::App& app) {
   return [&app](const prefs::AudioSettings& s) { send_audio_settings(app, s); };
 }
 
-prefs::SaveEffects save_effects(App& app) {
+prefs::SaveEffects save_effects(state::App& app) {
   return {sound_sink(app),
           [&app](const prefs::StoredUserPreferences& p) {
             app.state.companion_controller.write_or_skip([&](companion::CompanionController& c) {
@@ -39,7 +39,7 @@ prefs::SaveEffects save_effects(App& app) {
             });
           },
           [&app](const prefs::StoredUserPreferences& p) {
-            const std::string panel = app.state.panel_shortcut.read_or(std::string(kDefaultPanelShortcut),
+            const std::string panel = app.state.panel_shortcut.read_or(std::string(state::kDefaultPanelShortcut),
                                                                        [](const std::string& t) { return t; });
             (void)register_global_shortcuts(app, panel, p.magic_optimize.shortcut, p.magic_optimize.enabled);
             if (!p.magic_optimize.enabled) {
@@ -51,7 +51,7 @@ prefs::SaveEffects save_effects(App& app) {
 
 }  // namespace
 
-void attach_preference_bodies(ipc::Dispatcher& d, App& app) {
+void attach_preference_bodies(ipc::Dispatcher& d, state::App& app) {
   // The sent record is read with the running clock (it fills an install client id the page left out).
   const core::json::RecordFields<SaveArgs> save_args{
       "SaveArgs",

@@ -36,7 +36,7 @@ const json::RecordFields<ConnectionTestArgs>& describe(std::type_identity<Connec
 
 }  // namespace
 
-void attach_prompt_bodies(ipc::Dispatcher& d, App& app) {
+void attach_prompt_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach<OptimizeArgs>("stream_optimize_prompt", [&app](OptimizeArgs args) -> ipc::Result<ipc::Done> {
     OptimizeStreamRelay relay(app.host);
     auto done = prompt::optimize_prompt_stream(std::move(args.request), client_options(app),

@@ -30,13 +30,14 @@ const core::json::RecordFields<LocaleArgs>& describe(std::type_identity<LocaleAr
   return fields;
 }
 
-std::string panel_text_in_force(App& app) {
-  return app.state.panel_shortcut.read_or(std::string(kDefaultPanelShortcut), [](const std::string& t) { return t; });
+std::string panel_text_in_force(state::App& app) {
+  return app.state.panel_shortcut.read_or(std::string(state::kDefaultPanelShortcut),
+                                          [](const std::string& t) { return t; });
 }
 
 // A refused panel text puts the previous one back (unless it is the same text) and answers the
 // first refusal.
-ipc::Result<ShortcutStatus> update_global_shortcut(App& app, std::string_view text) {
+ipc::Result<ShortcutStatus> update_global_shortcut(state::App& app, std::string_view text) {
   const std::string previous = panel_text_in_force(app);
   auto result = apply_global_shortcut(app, text);
   if (result) return result;
@@ -47,7 +48,7 @@ ipc::Result<ShortcutStatus> update_global_shortcut(App& app, std::string_view te
 // Saves an accepted in-place text. When the save fails the shortcut stays accepted in memory, so
 // the handler takes the newly registered combination for the in-place optimizer's; the file and
 // the pages keep the old text.
-void keep_magic_shortcut(App& app, const std::string& accepted, prefs::StoredUserPreferences copy) {
+void keep_magic_shortcut(state::App& app, const std::string& accepted, prefs::StoredUserPreferences copy) {
   auto ctx = preferences_context(app);
   copy.magic_optimize.shortcut = accepted;
   const auto folder = app.host.app_data_dir();
@@ -64,7 +65,7 @@ void keep_magic_shortcut(App& app, const std::string& accepted, prefs::StoredUse
 }
 
 // A refused in-place text always registers the previous one again and saves nothing.
-ipc::Result<ShortcutStatus> update_magic_shortcut(App& app, std::string_view text) {
+ipc::Result<ShortcutStatus> update_magic_shortcut(state::App& app, std::string_view text) {
   const std::string panel = panel_text_in_force(app);
   const auto [previous, enabled] = magic_shortcut_setting(app);
   auto result = register_global_shortcuts(app, panel, text, enabled).magic;
@@ -81,7 +82,7 @@ ipc::Result<ShortcutStatus> update_magic_shortcut(App& app, std::string_view tex
 
 }  // namespace
 
-void attach_shortcut_bodies(ipc::Dispatcher& d, App& app) {
+void attach_shortcut_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach("get_global_shortcut_status",
            [&app]() -> ipc::Result<ShortcutStatus> { return panel_shortcut_status(app); });
   d.attach("get_magic_shortcut_status", [&app]() -> ipc::Result<ShortcutStatus> { return magic_shortcut_status(app); });

@@ -35,7 +35,7 @@ ipc::Result<ipc::Done> null_or_rejection(const std::expected<void, std::string>&
 
 }  // namespace
 
-void attach_sound_bodies(ipc::Dispatcher& d, App& app) {
+void attach_sound_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach<CueArgs>("play_interaction_sfx", [&app](const CueArgs& args) -> ipc::Result<ipc::Done> {
     return null_or_rejection(audio::play_interaction_sfx(app.state.audio_sender, args.cue));
   });

@@ -29,7 +29,7 @@ const json::RecordFields<InstallArgs>& describe(std::type_identity<InstallArgs>)
 
 }  // namespace
 
-void attach_update_bodies(ipc::Dispatcher& d, App& app) {
+void attach_update_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach<CheckArgs>("check_app_update", [&app](const CheckArgs& args) -> ipc::Result<updater::UpdateCheckResult> {
     return check_for_update(app, args.silent);
   });

@@ -38,7 +38,7 @@ bool is_https(std::string_view url) {
 }
 
 // Only a release page over https is opened, as the user wrote it (spaces around it dropped).
-ipc::Result<ipc::Done> open_external_update_url(App& app, std::string_view url) {
+ipc::Result<ipc::Done> open_external_update_url(state::App& app, std::string_view url) {
   const std::string_view trimmed = core::unicode::trim(url);
   if (!is_https(trimmed)) return std::unexpected(std::string("仅支持打开 HTTPS 发布页链接"));
   if (auto opened = app.host.open_url(trimmed); !opened)
@@ -48,7 +48,7 @@ ipc::Result<ipc::Done> open_external_update_url(App& app, std::string_view url) 
 
 }  // namespace
 
-void attach_update_settings_bodies(ipc::Dispatcher& d, App& app) {
+void attach_update_settings_bodies(ipc::Dispatcher& d, state::App& app) {
   d.attach("get_app_update_config", [&app]() -> ipc::Result<updater::UpdaterSettings> {
     auto ctx = preferences_context(app);
     return updater::get_app_update_config(ctx, updater::running_program_environment(app.releases));

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/optimizer_bounds.hpp"
+#include "shell/state/optimizer_bounds.hpp"
 
 namespace {
 
@@ -22,12 +22,12 @@ bool same_number(double a, double b) { return a == b || (a != a && b != b); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto bounds = pemo::shell::read_optimizer_bounds(text);
+  const auto bounds = pemo::shell::state::read_optimizer_bounds(text);
   if (!bounds) {
     require(!bounds.error().empty());
     return 0;
   }
-  const auto again = pemo::shell::read_optimizer_bounds(pemo::shell::optimizer_bounds_file_text(*bounds));
+  const auto again = pemo::shell::state::read_optimizer_bounds(pemo::shell::state::optimizer_bounds_file_text(*bounds));
   // A non-finite number is written as null, which the reader refuses: the only way back to none.
   const bool finite = std::abs(bounds->logical_x) <= 1e308 && std::abs(bounds->logical_y) <= 1e308 &&
                       std::abs(bounds->logical_w) <= 1e308;

@@ -14,7 +14,7 @@
 #include "core/json_record.hpp"
 #include "platform/host.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::state {
 
 struct App;
 
@@ -62,4 +62,4 @@ void schedule_optimizer_bounds_save(App& app);
 // round(v), halves away from zero, clamped to 0..4,294,967,295.
 [[nodiscard]] std::uint32_t round_to_u32(double v);
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::state

@@ -1,26 +1,26 @@
-#include "shell/pet_overlay_guard.hpp"
+#include "shell/windows/pet_overlay_guard.hpp"
 
 #include <cstdint>
 
 #include "sensing/desktop_queries.hpp"
-#include "shell/native_window_style.hpp"
-#include "shell/panel_placement.hpp"
-#include "shell/panel_visibility.hpp"
+#include "shell/windows/native_window_style.hpp"
+#include "shell/windows/panel_placement.hpp"
+#include "shell/windows/panel_visibility.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 namespace {
 
 // The flag is set even when the hide fails: the next pass without a full-screen window then tries
 // to show the pet again rather than leave it hidden for good.
-void hide_pet_for_full_screen(App& app) {
+void hide_pet_for_full_screen(state::App& app) {
   const auto visible = app.host.is_visible("pet");
   if (!visible || !*visible) return;
   (void)app.host.hide("pet");
   app.state.pet_hidden_for_fullscreen.store(true);
 }
 
-void show_pet_after_full_screen(App& app) {
+void show_pet_after_full_screen(state::App& app) {
   if (!app.state.pet_hidden_for_fullscreen.exchange(false)) return;
   (void)app.host.show("pet");
   (void)apply_native_window_style(app, "pet", true);
@@ -33,7 +33,7 @@ bool own_window_in_front(const platform::Desktop& desktop, std::uint32_t own_pid
 
 }  // namespace
 
-bool guard_pet_overlay(App& app) {
+bool guard_pet_overlay(state::App& app) {
   const std::uint32_t own_pid = app.desktop.own_pid();
   const bool full_screen = sensing::is_foreground_fullscreen(app.desktop, own_pid);
   if (app.host.has_window("pet")) {
@@ -54,4 +54,4 @@ bool guard_pet_overlay(App& app) {
   return own_front || optimizer_visible || optimizer_focused || !pet_shown;
 }
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

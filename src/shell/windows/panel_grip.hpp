@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/panel_placement.hpp"
+#include "shell/windows/panel_placement.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 struct GripRequest {
   std::int32_t x = 0;  // physical outer top-left
@@ -20,6 +20,6 @@ struct GripRequest {
 // {"x","y","width","height","finished"}: the command's arguments.
 const core::json::RecordFields<GripRequest>& describe(std::type_identity<GripRequest>);
 
-Placed<void> resize_optimizer_from_grip(App& app, const GripRequest& grip);
+Placed<void> resize_optimizer_from_grip(state::App& app, const GripRequest& grip);
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

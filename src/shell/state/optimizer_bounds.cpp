@@ -1,4 +1,4 @@
-#include "shell/optimizer_bounds.hpp"
+#include "shell/state/optimizer_bounds.hpp"
 
 #include <cmath>
 #include <set>
@@ -6,9 +6,9 @@
 #include "core/atomic_file.hpp"
 #include "core/diagnostics.hpp"
 #include "core/json_parse.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::state {
 
 namespace json = core::json;
 
@@ -111,4 +111,4 @@ std::uint32_t round_to_u32(double v) {
   return r >= 4294967295.0 ? 4294967295U : static_cast<std::uint32_t>(r);
 }
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::state

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "platform/host.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 // The extended style (platform::window_style bits) a window with style `current` should have.
 [[nodiscard]] std::uint32_t native_extended_style(std::uint32_t current, bool pet);
 
 // Rewrites the window's extended style when it differs from the wanted one (on the main thread).
-platform::Status apply_native_window_style(App& app, std::string_view label, bool pet);
+platform::Status apply_native_window_style(state::App& app, std::string_view label, bool pet);
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

@@ -1,6 +1,6 @@
-#include "shell/app_state.hpp"
+#include "shell/state/app_state.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::state {
 
 AlphaMask default_alpha_mask() {
   AlphaMask rows{};
@@ -23,4 +23,4 @@ std::unique_ptr<SharedAppState> build_shared_app_state(
   return state;
 }
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::state

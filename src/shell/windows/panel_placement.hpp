@@ -12,9 +12,9 @@
 
 #include "core/json_record.hpp"
 #include "platform/host.hpp"
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 inline constexpr std::string_view kPanelNotFound = "未找到提示词面板窗口";
 inline constexpr std::string_view kPetNotFound = "未找到桌面伴侣窗口";
@@ -52,10 +52,11 @@ struct MonitorLayout {
 // The monitors as layouts; without any, one 1440x900 monitor at the window's scale (2 unknown).
 [[nodiscard]] std::vector<MonitorLayout> monitor_layouts(
     const platform::Result<std::vector<platform::Monitor>>& monitors, const platform::Result<double>& window_scale);
-[[nodiscard]] std::vector<MonitorLayout> collect_monitor_layouts(App& app, std::string_view label);
-[[nodiscard]] LogicalPoint layouts_physical_to_logical(const std::vector<MonitorLayout>& layouts,
-                                                       platform::PhysicalPosition p);
-[[nodiscard]] LogicalPoint physical_to_logical_point(App& app, std::string_view label, platform::PhysicalPosition p);
+[[nodiscard]] std::vector<MonitorLayout> collect_monitor_layouts(state::App& app, std::string_view label);
+[[nodiscard]] state::LogicalPoint layouts_physical_to_logical(const std::vector<MonitorLayout>& layouts,
+                                                              platform::PhysicalPosition p);
+[[nodiscard]] state::LogicalPoint physical_to_logical_point(state::App& app, std::string_view label,
+                                                            platform::PhysicalPosition p);
 
 // A user-placed panel's size and placement inside the monitor that holds its saved point. Pure.
 struct FittedPanel {
@@ -64,19 +65,19 @@ struct FittedPanel {
   PopupPlacement placement;
   bool operator==(const FittedPanel&) const = default;
 };
-[[nodiscard]] FittedPanel fit_panel_into_monitor(const OptimizerWindowBounds& bounds,
+[[nodiscard]] FittedPanel fit_panel_into_monitor(const state::OptimizerWindowBounds& bounds,
                                                  const std::vector<MonitorLayout>& layouts);
 
-Placed<PopupPlacement> place_optimizer_window(App& app, double width, double height, const PopupPlacement& p,
+Placed<PopupPlacement> place_optimizer_window(state::App& app, double width, double height, const PopupPlacement& p,
                                               double scale);
-Placed<PopupPlacement> show_optimizer_beside_pet(App& app);
-Placed<PopupPlacement> fit_optimizer_window(App& app);
-void move_pet_window(App& app, LogicalPoint top_left);
-void dock_optimizer_beside_pet(App& app, bool reset);
-void refresh_pet_monitor_geometry(App& app);
-[[nodiscard]] bool point_in_optimizer_rect(App& app, LogicalPoint p);
+Placed<PopupPlacement> show_optimizer_beside_pet(state::App& app);
+Placed<PopupPlacement> fit_optimizer_window(state::App& app);
+void move_pet_window(state::App& app, state::LogicalPoint top_left);
+void dock_optimizer_beside_pet(state::App& app, bool reset);
+void refresh_pet_monitor_geometry(state::App& app);
+[[nodiscard]] bool point_in_optimizer_rect(state::App& app, state::LogicalPoint p);
 
 // The physical point of a logical one on `m`, each offset rounded and saturated to 32 bits.
-[[nodiscard]] platform::PhysicalPosition logical_to_physical(const MonitorLayout& m, LogicalPoint p);
+[[nodiscard]] platform::PhysicalPosition logical_to_physical(const MonitorLayout& m, state::LogicalPoint p);
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

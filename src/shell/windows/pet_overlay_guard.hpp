@@ -3,14 +3,14 @@
 // windows is in front, or the pet is not shown.
 #pragma once
 
-#include "shell/app.hpp"
+#include "shell/state/app.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 // Main thread. Hides the pet while another application's full-screen window is in front (only a
 // pet that was showing, so only that one is shown again), restores its style when it comes back,
 // refreshes its stroll range and monitor, caches what it saw in the shared state and answers
 // whether the pet is busy.
-[[nodiscard]] bool guard_pet_overlay(App& app);
+[[nodiscard]] bool guard_pet_overlay(state::App& app);
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

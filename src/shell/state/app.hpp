@@ -14,10 +14,10 @@
 #include "platform/selection_desktop.hpp"
 #include "secrets/credential_store.hpp"
 #include "sensing/focus_probe.hpp"
-#include "shell/app_state.hpp"
+#include "shell/state/app_state.hpp"
 #include "updater/release_access.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::state {
 
 struct App {
   platform::Host& host;
@@ -41,4 +41,4 @@ struct App {
 // Ends the application with `code` through the host's event loop (normal shutdown).
 inline void exit_application(App& app, int code) { app.host.exit(code); }
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::state

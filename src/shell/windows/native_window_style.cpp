@@ -1,6 +1,6 @@
-#include "shell/native_window_style.hpp"
+#include "shell/windows/native_window_style.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 std::uint32_t native_extended_style(std::uint32_t current, bool pet) {
   using namespace platform::window_style;
@@ -14,7 +14,7 @@ std::uint32_t native_extended_style(std::uint32_t current, bool pet) {
   return next | kNoActivate | kToolWindow;
 }
 
-platform::Status apply_native_window_style(App& app, std::string_view label, bool pet) {
+platform::Status apply_native_window_style(state::App& app, std::string_view label, bool pet) {
   const auto style = app.host.extended_style(label);
   if (!style) return std::unexpected(style.error());
   const auto wanted = native_extended_style(*style, pet);
@@ -22,4 +22,4 @@ platform::Status apply_native_window_style(App& app, std::string_view label, boo
   return app.host.set_extended_style(label, wanted);
 }
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

@@ -1,4 +1,4 @@
-#include "shell/panel_placement.hpp"
+#include "shell/windows/panel_placement.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "companion/pet_transitions.hpp"
 #include "ipc/events.hpp"
 #include "perch/perch_operations.hpp"
-#include "shell/native_window_style.hpp"
-#include "shell/optimizer_bounds.hpp"
+#include "shell/state/optimizer_bounds.hpp"
+#include "shell/windows/native_window_style.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::windows {
 
 namespace {
 
@@ -32,20 +32,20 @@ std::int32_t saturate32(std::int64_t v) {
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-bool holds(const MonitorLayout& m, LogicalPoint p, bool far_edges) {
+bool holds(const MonitorLayout& m, state::LogicalPoint p, bool far_edges) {
   const bool in_x = p.x >= m.x && (far_edges ? p.x <= m.x + m.width : p.x < m.x + m.width);
   const bool in_y = p.y >= m.y && (far_edges ? p.y <= m.y + m.height : p.y < m.y + m.height);
   return in_x && in_y;
 }
 
-const MonitorLayout& monitor_holding(const std::vector<MonitorLayout>& layouts, LogicalPoint p, bool far_edges) {
+const MonitorLayout& monitor_holding(const std::vector<MonitorLayout>& layouts, state::LogicalPoint p, bool far_edges) {
   for (const auto& m : layouts) {
     if (holds(m, p, far_edges)) return m;
   }
   return layouts.front();
 }
 
-void emit_manual_height(App& app, bool manual) {
+void emit_manual_height(state::App& app, bool manual) {
   ipc::event::emit_bool(app.host, ipc::event::kOptimizerManualHeight, manual);
 }
 
@@ -115,11 +115,12 @@ std::vector<MonitorLayout> monitor_layouts(const platform::Result<std::vector<pl
   return layouts;
 }
 
-std::vector<MonitorLayout> collect_monitor_layouts(App& app, std::string_view label) {
+std::vector<MonitorLayout> collect_monitor_layouts(state::App& app, std::string_view label) {
   return monitor_layouts(app.host.monitors(), app.host.scale_factor(label));
 }
 
-LogicalPoint layouts_physical_to_logical(const std::vector<MonitorLayout>& layouts, platform::PhysicalPosition p) {
+state::LogicalPoint layouts_physical_to_logical(const std::vector<MonitorLayout>& layouts,
+                                                platform::PhysicalPosition p) {
   const MonitorLayout* chosen = &layouts.front();
   for (const auto& m : layouts) {
     const double right = m.physical_x + std::round(m.width * m.scale);
@@ -133,19 +134,21 @@ LogicalPoint layouts_physical_to_logical(const std::vector<MonitorLayout>& layou
           chosen->y + (p.y - chosen->physical_y) / chosen->scale};
 }
 
-LogicalPoint physical_to_logical_point(App& app, std::string_view label, platform::PhysicalPosition p) {
+state::LogicalPoint physical_to_logical_point(state::App& app, std::string_view label, platform::PhysicalPosition p) {
   return layouts_physical_to_logical(collect_monitor_layouts(app, label), p);
 }
 
-platform::PhysicalPosition logical_to_physical(const MonitorLayout& m, LogicalPoint p) {
+platform::PhysicalPosition logical_to_physical(const MonitorLayout& m, state::LogicalPoint p) {
   return {saturate32(static_cast<std::int64_t>(m.physical_x) + saturate32(std::round((p.x - m.x) * m.scale))),
           saturate32(static_cast<std::int64_t>(m.physical_y) + saturate32(std::round((p.y - m.y) * m.scale)))};
 }
 
-FittedPanel fit_panel_into_monitor(const OptimizerWindowBounds& b, const std::vector<MonitorLayout>& layouts) {
+FittedPanel fit_panel_into_monitor(const state::OptimizerWindowBounds& b, const std::vector<MonitorLayout>& layouts) {
   const auto& m = monitor_holding(layouts, {b.logical_x + 80, b.logical_y + 20}, true);
-  const double width = std::min(std::max(0.9 * m.width, kMinPanelWidth), std::max(kMinPanelWidth, b.logical_w));
-  const double height = std::min(std::max(m.height - 40, kMinPanelHeight), std::max(kMinPanelHeight, b.panel_height));
+  const double width =
+      std::min(std::max(0.9 * m.width, state::kMinPanelWidth), std::max(state::kMinPanelWidth, b.logical_w));
+  const double height =
+      std::min(std::max(m.height - 40, state::kMinPanelHeight), std::max(state::kMinPanelHeight, b.panel_height));
   const double min_x = m.x + 8;
   const double max_x = std::max(m.x + m.width - width - 8, min_x);
   const double x = std::min(max_x, std::max(min_x, b.logical_x));
@@ -156,15 +159,15 @@ FittedPanel fit_panel_into_monitor(const OptimizerWindowBounds& b, const std::ve
   return {width, height, {true, "none", physical.x, physical.y}};
 }
 
-Placed<PopupPlacement> place_optimizer_window(App& app, double width, double height, const PopupPlacement& p,
+Placed<PopupPlacement> place_optimizer_window(state::App& app, double width, double height, const PopupPlacement& p,
                                               double scale) {
-  const LogicalSize size{round_to_u32(width), round_to_u32(height)};
-  app.state.optimizer_bounds.write_or_skip([&](OptimizerWindowBounds& b) {
+  const state::LogicalSize size{state::round_to_u32(width), state::round_to_u32(height)};
+  app.state.optimizer_bounds.write_or_skip([&](state::OptimizerWindowBounds& b) {
     b.last_logical_size = size;
     b.last_physical_position = platform::PhysicalPosition{p.x, p.y};
   });
   const double s = std::max(scale, 1.0);
-  app.state.optimizer_rect.write_or_skip([&](LogicalRect& r) { r = {p.x / s, p.y / s, width, height}; });
+  app.state.optimizer_rect.write_or_skip([&](state::LogicalRect& r) { r = {p.x / s, p.y / s, width, height}; });
   app.state.placing_optimizer.store(true);
   const auto lower = [&app] { app.state.placing_optimizer.store(false); };
   const auto current_size = app.host.outer_size("optimizer");
@@ -174,8 +177,10 @@ Placed<PopupPlacement> place_optimizer_window(App& app, double width, double hei
     return std::unexpected(!current_size ? current_size.error() : current_scale.error());
   }
   const double cs = std::max(*current_scale, 1.0);
-  if (round_to_u32(current_size->width / cs) != size.width || round_to_u32(current_size->height / cs) != size.height) {
-    const auto physical = platform::clamp_window_size({round_to_u32(width * cs), round_to_u32(height * cs)});
+  if (state::round_to_u32(current_size->width / cs) != size.width ||
+      state::round_to_u32(current_size->height / cs) != size.height) {
+    const auto physical =
+        platform::clamp_window_size({state::round_to_u32(width * cs), state::round_to_u32(height * cs)});
     if (auto resized = app.host.set_size("optimizer", physical); !resized) {
       lower();
       return std::unexpected(resized.error());
@@ -197,7 +202,7 @@ Placed<PopupPlacement> place_optimizer_window(App& app, double width, double hei
   return p;
 }
 
-Placed<PopupPlacement> show_optimizer_beside_pet(App& app) {
+Placed<PopupPlacement> show_optimizer_beside_pet(state::App& app) {
   if (!app.host.has_window("pet")) return std::unexpected(std::string(kPetNotFound));
   if (!app.host.has_window("optimizer")) return std::unexpected(std::string(kPanelNotFound));
   const auto pet_position = app.host.outer_position("pet");
@@ -205,21 +210,22 @@ Placed<PopupPlacement> show_optimizer_beside_pet(App& app) {
   const auto pet_size = app.host.outer_size("pet");
   if (!pet_size) return std::unexpected(pet_size.error());
   (void)apply_native_window_style(app, "optimizer", false);
-  const auto bounds = app.state.optimizer_bounds.with_or_reject([](const OptimizerWindowBounds& b) { return b; });
+  const auto bounds =
+      app.state.optimizer_bounds.with_or_reject([](const state::OptimizerWindowBounds& b) { return b; });
   if (!bounds) return std::unexpected(bounds.error());
   const auto monitor = app.host.monitor_of("pet");
   if (!monitor) return std::unexpected(monitor.error());
   const platform::PhysicalRect area = *monitor ? (*monitor)->work_area : platform::PhysicalRect{0, 0, 1920, 1080};
   const double s = *monitor ? (*monitor)->scale : 1.0;
   const platform::PhysicalRect pet{pet_position->x, pet_position->y, pet_size->width, pet_size->height};
-  const auto p =
-      compute_popup_placement(pet, round_to_u32(bounds->logical_w * s), round_to_u32(bounds->panel_height * s), area);
+  const auto p = compute_popup_placement(pet, state::round_to_u32(bounds->logical_w * s),
+                                         state::round_to_u32(bounds->panel_height * s), area);
   return place_optimizer_window(app, bounds->logical_w, bounds->panel_height, p, s);
 }
 
-Placed<PopupPlacement> fit_optimizer_window(App& app) {
-  const auto bounds = app.state.optimizer_bounds.read_or(std::optional<OptimizerWindowBounds>{},
-                                                         [](const OptimizerWindowBounds& b) { return b; });
+Placed<PopupPlacement> fit_optimizer_window(state::App& app) {
+  const auto bounds = app.state.optimizer_bounds.read_or(std::optional<state::OptimizerWindowBounds>{},
+                                                         [](const state::OptimizerWindowBounds& b) { return b; });
   if (!bounds || !bounds->customized) return show_optimizer_beside_pet(app);
   if (!app.host.has_window("optimizer")) return std::unexpected(std::string(kPanelNotFound));
   const auto layouts = collect_monitor_layouts(app, "optimizer");
@@ -231,23 +237,24 @@ Placed<PopupPlacement> fit_optimizer_window(App& app) {
 namespace {
 
 // The panel follows the pet, using the cached monitor of the pet.
-void panel_follows_pet(App& app, LogicalPoint pet) {
-  const auto bounds = app.state.optimizer_bounds.read_or(std::optional<OptimizerWindowBounds>{},
-                                                         [](const OptimizerWindowBounds& b) { return b; });
+void panel_follows_pet(state::App& app, state::LogicalPoint pet) {
+  const auto bounds = app.state.optimizer_bounds.read_or(std::optional<state::OptimizerWindowBounds>{},
+                                                         [](const state::OptimizerWindowBounds& b) { return b; });
   if (!bounds || bounds->customized || !app.host.has_window("optimizer")) return;
-  const auto cache = app.state.pet_monitor_cache.read_or(MonitorCache{}, [](const MonitorCache& c) { return c; });
+  const auto cache =
+      app.state.pet_monitor_cache.read_or(state::MonitorCache{}, [](const state::MonitorCache& c) { return c; });
   const double j = cache.scale;
   const platform::PhysicalRect pet_rect{saturate32(std::round(pet.x * j)), saturate32(std::round(pet.y * j)),
-                                        round_to_u32(kPetWidth * j), round_to_u32(kPetHeight * j)};
+                                        state::round_to_u32(kPetWidth * j), state::round_to_u32(kPetHeight * j)};
   const platform::PhysicalRect area{cache.x, cache.y, cache.width, cache.height};
-  const auto p = compute_popup_placement(pet_rect, round_to_u32(bounds->logical_w * j),
-                                         round_to_u32(bounds->panel_height * j), area);
+  const auto p = compute_popup_placement(pet_rect, state::round_to_u32(bounds->logical_w * j),
+                                         state::round_to_u32(bounds->panel_height * j), area);
   (void)place_optimizer_window(app, bounds->logical_w, bounds->panel_height, p, j);
 }
 
 }  // namespace
 
-void move_pet_window(App& app, LogicalPoint top_left) {
+void move_pet_window(state::App& app, state::LogicalPoint top_left) {
   app.state.pet_position.write_or_skip([&](auto& p) { p = top_left; });
   app.state.moving_pet.store(true);
   if (app.host.has_window("pet")) {
@@ -268,7 +275,7 @@ void move_pet_window(App& app, LogicalPoint top_left) {
 
 namespace {
 
-void dock_pet(App& app) {
+void dock_pet(state::App& app) {
   (void)app.host.set_focusable("pet", false);
   (void)app.host.set_on_all_workspaces("pet", true);
   const auto monitors = app.host.monitors();
@@ -290,19 +297,19 @@ void dock_pet(App& app) {
 
 }  // namespace
 
-void dock_optimizer_beside_pet(App& app, bool reset) {
+void dock_optimizer_beside_pet(state::App& app, bool reset) {
   if (reset) {
-    app.state.optimizer_bounds.write_or_skip([](OptimizerWindowBounds& b) {
+    app.state.optimizer_bounds.write_or_skip([](state::OptimizerWindowBounds& b) {
       b.logical_x = 0;
       b.logical_y = 0;
-      b.logical_w = kDefaultPanelWidth;
+      b.logical_w = state::kDefaultPanelWidth;
       b.last_logical_size.reset();
       b.last_physical_position.reset();
       b.customized = false;
       b.manual_height = false;
     });
     emit_manual_height(app, false);
-    schedule_optimizer_bounds_save(app);
+    state::schedule_optimizer_bounds_save(app);
   }
   if (app.host.has_window("pet")) dock_pet(app);
   if (!app.host.has_window("optimizer")) return;
@@ -313,29 +320,31 @@ void dock_optimizer_beside_pet(App& app, bool reset) {
   if (reset && app.host.is_visible("optimizer").value_or(false)) (void)show_optimizer_beside_pet(app);
 }
 
-void refresh_pet_monitor_geometry(App& app) {
+void refresh_pet_monitor_geometry(state::App& app) {
   if (!app.host.has_window("pet")) return;
   const auto layouts = collect_monitor_layouts(app, "pet");
-  const auto stored = app.state.pet_position.read_or(std::optional<LogicalPoint>{}, [](const auto& p) { return p; });
-  const LogicalPoint centre = stored ? LogicalPoint{stored->x + 90, stored->y + 110} : LogicalPoint{990, 730};
+  const auto stored =
+      app.state.pet_position.read_or(std::optional<state::LogicalPoint>{}, [](const auto& p) { return p; });
+  const state::LogicalPoint centre =
+      stored ? state::LogicalPoint{stored->x + 90, stored->y + 110} : state::LogicalPoint{990, 730};
   const auto& m = monitor_holding(layouts, centre, true);
-  app.state.pet_stroll_range.write_or_skip([&](StrollRange& r) {
+  app.state.pet_stroll_range.write_or_skip([&](state::StrollRange& r) {
     r = {m.x + 16, std::max(m.x + m.width - 196, m.x + 16)};
   });
   const auto monitor = app.host.monitor_of("pet");
   if (!monitor || !*monitor) return;
   const auto& area = (*monitor)->work_area;
-  app.state.pet_monitor_cache.write_or_skip([&](MonitorCache& c) {
+  app.state.pet_monitor_cache.write_or_skip([&](state::MonitorCache& c) {
     c = {area.x, area.y, area.width, area.height, std::max((*monitor)->scale, 1.0)};
   });
 }
 
-bool point_in_optimizer_rect(App& app, LogicalPoint p) {
+bool point_in_optimizer_rect(state::App& app, state::LogicalPoint p) {
   if (!app.state.optimizer_open.load()) return false;
-  return app.state.optimizer_rect.read_or(false, [&](const LogicalRect& r) {
+  return app.state.optimizer_rect.read_or(false, [&](const state::LogicalRect& r) {
     if (r.width <= 1 || r.height <= 1) return false;
     return r.x - 2 <= p.x && p.x <= r.x + r.width + 2 && r.y - 2 <= p.y && p.y <= r.y + r.height + 2;
   });
 }
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::windows

@@ -19,10 +19,10 @@
 #include "magic/magic_runtime.hpp"
 #include "prefs/user_preferences.hpp"
 #include "sensing/foreground_memory.hpp"
-#include "shell/optimizer_bounds.hpp"
+#include "shell/state/optimizer_bounds.hpp"
 #include "updater/offer_ledger.hpp"
 
-namespace pemo::shell {
+namespace pemo::shell::state {
 
 struct LogicalPoint {
   double x = 0.0;
@@ -130,4 +130,4 @@ struct SharedAppState {
     const core::Clock& clock, audio::AudioSender audio_sender,
     std::shared_ptr<companion::CompanionActivityShared> activity_shared);
 
-}  // namespace pemo::shell
+}  // namespace pemo::shell::state
