@@ -40,7 +40,13 @@ for i in $(seq 0 $((rounds - 1))); do
   wait "$pid"
   code=$?
   took=$(( ($(date +%s%N) - signalled) / 1000000 ))
-  problems=$(grep -E "CRITICAL|[Aa]ssertion|core dumped" "$log" | head -3)
+  # WebKit's web process, cut off by the quit while it is still joining the accessibility bus
+  # (about 1.5 to 2 s in), finds that bus's connection closed under it and says so (about one
+  # quit in 250 on a loaded machine, with or without the program's own accessibility wake). The
+  # program runs no code there; those two lines are shown, not counted.
+  web_bus_closed='^\(WebKitWebProcess:[0-9]+\): GLib-(GIO-CRITICAL \*\*: [0-9:.]+: Error while sending AddMatch\(\) message: The connection is closed|GObject-CRITICAL \*\*: [0-9:.]+: g_object_ref: assertion .G_IS_OBJECT \(object\). failed)$'
+  grep -E "$web_bus_closed" "$log" | sed "s/^/note run $i: /"
+  problems=$(grep -E "CRITICAL|[Aa]ssertion|core dumped" "$log" | grep -vE "$web_bus_closed" | head -3)
   if [ "$code" -ne 0 ] || [ -n "$problems" ]; then
     echo "FAIL run $i: SIG$signal at ${delay} s: exit $code after ${took} ms ${problems}"
     failures=$((failures + 1))
