@@ -764,7 +764,12 @@ class PanelChecks : public PageChecks {
     const Child password({PEMO_A11Y_FORM_APP, "password", (args_.out / "password.txt").string()},
                          args_.out / "password.log");
     const auto password_pid = static_cast<std::uint32_t>(password.pid());
-    if (comes_to_front("a password field", password_pid)) {
+    // In front is not yet found: until the probe has seen the field's focus, a cast finds no box
+    // there and copies instead (seen on two loaded cores).
+    if (comes_to_front("a password field", password_pid) &&
+        wait_until(
+            "the program's probe finds the password field",
+            [&] { return probed(password_pid).value_or(sensing::FocusProbeResult{}).secure_input; }, 30s)) {
       refused("a password field", magic::CastFailure::blocked_terminal_or_secure);
     }
     check_magic_in_chromium(model);
@@ -871,13 +876,18 @@ class PanelChecks : public PageChecks {
     return asked->first;
   }
 
-  // The focused input's text of that application, as the program's probe reads it.
-  std::optional<std::string> probed_text(std::uint32_t pid) {
+  // The focused input of that application as the program's probe finds it now, asked as the
+  // program last asked it; none before the program has asked about it.
+  std::optional<sensing::FocusProbeResult> probed(std::uint32_t pid) {
     auto request = last_probe_request(pid);
     if (!request) return std::nullopt;
     request->want_text = true;
     request->wait_ms = 500;
-    return focus_probe_->request_focus_probe(*request).text;
+    return focus_probe_->request_focus_probe(*request);
+  }
+  std::optional<std::string> probed_text(std::uint32_t pid) {
+    const auto found = probed(pid);
+    return found ? found->text : std::nullopt;
   }
 
   bool comes_to_front(const std::string& name, std::uint32_t pid) {
