@@ -133,7 +133,13 @@ std::optional<Spot> wait_for_dock(Display* d, unsigned long xid, Clock::time_poi
   return std::nullopt;
 }
 
+// Windows come and go between the listing of the screen's windows and the reading of one (the
+// program's start makes and drops a few): Xlib's own handler would end this test on the first
+// that is gone. A window gone is simply not hers.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 int run(const std::filesystem::path& out, const std::string& program) {
+  XSetErrorHandler(ignore_x_error);
   const auto started = Clock::now();
   const Child pemo({program, "--autostart"}, out / "program.log");  // as at login: no first-run panel
   if (!pemo.started()) {
